@@ -1,0 +1,55 @@
+# Helpers every module's CMakeLists.txt uses. Includes are relative to the
+# repository root: #include "Runtime/Allocator/MemoryManager.h".
+set(BRUME_ROOT ${CMAKE_SOURCE_DIR})
+
+# brume_module(<target> SOURCES <files...> [DEPS <public libs...>] [PRIVATE_DEPS <libs...>])
+function(brume_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${M_SOURCES})
+  target_include_directories(${name} PUBLIC ${BRUME_ROOT})
+  target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+endfunction()
+
+# Every executable of the project (player, tests, benchmarks, tools) is made
+# here so that process-wide pieces (the global new/delete) are linked once.
+# brume_executable(<target> SOURCES <files...> [DEPS <libs...>])
+function(brume_executable name)
+  cmake_parse_arguments(E "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${E_SOURCES})
+  target_include_directories(${name} PRIVATE ${BRUME_ROOT})
+  target_link_libraries(${name} PRIVATE ${E_DEPS} ${BRUME_PROCESS_LIBS})
+endfunction()
+
+# brume_tests(<module> SOURCES <files...> [DEPS <libs...>])
+# One test executable per module: <module>_tests, registered with CTest.
+function(brume_tests module)
+  if(NOT BRUME_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  brume_executable(${module}_tests SOURCES ${T_SOURCES} DEPS ${module} ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${module}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS ${module})
+endfunction()
+
+# brume_benchmark(<module> SOURCES <files...> [DEPS <libs...>])
+# Built, never run by CI.
+function(brume_benchmark module)
+  if(NOT BRUME_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
+  brume_executable(${module}_bench SOURCES ${B_SOURCES} DEPS ${module} ${B_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# brume_fuzzer(<name> SOURCES <files...> [DEPS <libs...>])
+# libFuzzer targets, built only in the clang fuzz configuration.
+function(brume_fuzzer name)
+  if(NOT BRUME_FUZZERS)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;DEPS" ${ARGN})
+  brume_executable(${name} SOURCES ${F_SOURCES} DEPS ${F_DEPS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()

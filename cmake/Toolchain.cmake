@@ -1,0 +1,35 @@
+# Compiler, linker and cache settings shared by every target.
+
+# ccache with a base dir so a clone in another folder (as CI uses) still hits.
+find_program(BRUME_CCACHE ccache)
+if(BRUME_CCACHE)
+  set(_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${BRUME_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+endif()
+
+find_program(BRUME_LLD ld.lld)
+if(BRUME_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Numeric code must be bit-exact: no fused multiply-add, no fast-math.
+add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fvisibility-inlines-hidden>)
+add_compile_options(-fvisibility=hidden)
+
+if(BRUME_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+if(BRUME_JUMBO)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 12)
+endif()
+
+if(BRUME_FUZZERS)
+  # Every library is instrumented for coverage; the fuzz targets add the driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
