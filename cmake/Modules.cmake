@@ -1,6 +1,8 @@
 # Every module folder, lowest layer first. Each holds one static library,
 # its tests in tests/ and, where speed matters, benchmarks in bench/.
 set(BRUME_MODULE_DIRS
+  Runtime/Allocator
+  Runtime/Containers
 )
 
 foreach(dir IN LISTS BRUME_MODULE_DIRS)
