@@ -3,6 +3,9 @@
 set(BRUME_MODULE_DIRS
   Runtime/Allocator
   Runtime/Containers
+  Runtime/Threads
+  Runtime/Logging
+  Runtime/Utilities
 )
 
 foreach(dir IN LISTS BRUME_MODULE_DIRS)

@@ -1,0 +1,47 @@
+#pragma once
+
+// Configuration of the log system: console hook, sinks, stack-trace policy.
+// Written during start-up, settings load and shutdown only.
+
+#include <cstdarg>
+#include <cstdint>
+
+#include "Runtime/Logging/LogAssert.h"
+
+enum class StackTraceLogType : int32_t
+{
+    None = 0,
+    ScriptOnly = 1,
+    Full = 2,
+};
+
+// Console print hook: (level, format, arguments) -> whether the line should
+// also reach standard output. Null removes it.
+typedef bool (*LogPrintHook)(LogType level, const char* format, va_list arguments);
+void SetLogPrintHook(LogPrintHook hook);
+LogPrintHook GetLogPrintHook();
+
+// printf-style sinks that receive the first-line text of every printed entry,
+// in the order they were added.
+typedef void (*LogSink)(LogType type, const char* format, va_list arguments);
+void LogSystemAddSink(LogSink sink);
+void LogSystemRemoveSink(LogSink sink);
+// Releases the sink list (runtime shutdown).
+void LogSystemCleanup();
+
+// Prints a long text line by line; empty lines are skipped and no printed
+// chunk is longer than maxLength (-1 means 1023).
+void ConsolePrintLines(const char* text, int maxLength = -1);
+
+// Stack-trace policy per log type; an override set from the command line
+// wins over the other setters.
+void SetStackTraceLogTypeAll(StackTraceLogType policy);
+void SetStackTraceLogType(LogType type, StackTraceLogType policy);
+// -1 clears the override record and leaves the policy as it is.
+void OverrideStackTraceLogType(LogType type, int32_t policy);
+StackTraceLogType GetStackTraceLogType(LogType type);
+// Back to the start-up policy with no overrides (tests and re-initialisation).
+void ResetStackTraceLogTypes();
+
+// Name of a log type as the command line spells it ("Error" ... "Debug").
+const char* LogTypeName(LogType type);
