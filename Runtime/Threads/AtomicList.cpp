@@ -1,0 +1,53 @@
+#include "Runtime/Threads/AtomicList.h"
+
+#include "Runtime/Threads/AtomicPair.h"
+
+uint64_t AtomicList::GetTag() const
+{
+    return atomic_pair::Load(&m_Head).tag;
+}
+
+AtomicNode* AtomicList::Load() const
+{
+    return atomic_pair::Load(&m_Head).pointer;
+}
+
+AtomicNode* AtomicList::LoadWithTag(uint64_t& tag) const
+{
+    const PointerAndTag pair = atomic_pair::Load(&m_Head);
+    tag = pair.tag;
+    return pair.pointer;
+}
+
+bool AtomicList::AddIfTag(AtomicNode* first, AtomicNode* last, uint64_t expectedTag)
+{
+    PointerAndTag current = atomic_pair::Load(&m_Head);
+    for (;;)
+    {
+        if (current.tag != expectedTag)
+            return false;
+        last->SetNext(current.pointer);
+        if (atomic_pair::CompareExchange(&m_Head, current, {first, expectedTag}))
+            return true;
+    }
+}
+
+AtomicNode* AtomicList::ExchangeAndSetTag(uint64_t newTag)
+{
+    PointerAndTag current = atomic_pair::Load(&m_Head);
+    while (!atomic_pair::CompareExchange(&m_Head, current, {nullptr, newTag}))
+    {
+    }
+    return current.pointer;
+}
+
+void AtomicList::Reset(AtomicNode* head, uint64_t tag)
+{
+    atomic_pair::Store(&m_Head, {head, tag});
+}
+
+AtomicNode* AtomicList::CloseIfUnchanged(AtomicNode* head, uint64_t tag)
+{
+    PointerAndTag expected = {head, tag};
+    return atomic_pair::CompareExchange(&m_Head, expected, {nullptr, tag + 1}) ? head : nullptr;
+}

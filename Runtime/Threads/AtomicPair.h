@@ -1,0 +1,57 @@
+#pragma once
+
+// Internal to the lock-free containers: a pointer and a 64-bit tag read and
+// swapped as one 16-byte unit (cmpxchg16b). Only the containers' sources
+// include this; they are built with -mcx16.
+
+#include <cstdint>
+
+struct AtomicNode;
+
+struct PointerAndTag
+{
+    AtomicNode* pointer;
+    uint64_t tag;
+};
+
+namespace atomic_pair
+{
+typedef unsigned __int128 Word;
+
+inline Word Pack(AtomicNode* pointer, uint64_t tag)
+{
+    return Word(reinterpret_cast<uintptr_t>(pointer)) | (Word(tag) << 64);
+}
+
+inline PointerAndTag Unpack(Word word)
+{
+    return {reinterpret_cast<AtomicNode*>(uintptr_t(uint64_t(word))), uint64_t(word >> 64)};
+}
+
+// `location` is the 16-byte aligned pair (pointer first).
+inline bool CompareExchange(void* location, PointerAndTag& expected, PointerAndTag desired)
+{
+    const Word expectedWord = Pack(expected.pointer, expected.tag);
+    const Word found = __sync_val_compare_and_swap(static_cast<Word*>(location), expectedWord,
+                                                   Pack(desired.pointer, desired.tag));
+    if (found == expectedWord)
+        return true;
+    expected = Unpack(found);
+    return false;
+}
+
+// A consistent read of both halves (a swap of the value with itself).
+inline PointerAndTag Load(const void* location)
+{
+    Word* word = static_cast<Word*>(const_cast<void*>(location));
+    return Unpack(__sync_val_compare_and_swap(word, Word(0), Word(0)));
+}
+
+inline void Store(void* location, PointerAndTag value)
+{
+    PointerAndTag expected = Load(location);
+    while (!CompareExchange(location, expected, value))
+    {
+    }
+}
+} // namespace atomic_pair
