@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "Runtime/Containers/basic_string.h"
 #include "Runtime/Logging/AssertionFailure.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadSpecificValue.h"
@@ -19,6 +20,7 @@ constexpr int32_t kDefaultPolicy[kLogTypeCount] = {1, 1, 1, 0, 1, 1};
 int32_t g_Policy[kLogTypeCount] = {1, 1, 1, 0, 1, 1};
 int32_t g_PolicyOverride[kLogTypeCount] = {-1, -1, -1, -1, -1, -1};
 LogPrintHook g_PrintHook = nullptr;
+ScriptStackTraceCallback g_ScriptStackTraceCallback = nullptr;
 FILE* g_ConsoleStream = nullptr;
 bool g_AssertionsThrow = false;
 
@@ -168,24 +170,34 @@ void LogSubmitEntry(const LogEntry& entry)
     }
 
     LogEntry copy = entry;
+    core::string stackTrace;
+    core::string strippedStackTrace;
+    core::string file;
     const LogType type = LogTypeFromMode(entry.mode);
-    static const char kNotSupported[] = "Stacktrace is not supported on this platform.";
-    const char* stackTrace = "";
-    const char* strippedStackTrace = "";
     if ((entry.mode & LogMode::kNoStackTrace) == 0)
     {
         switch (g_Policy[int(type)])
         {
             case int32_t(StackTraceLogType::Full):
-                stackTrace = kNotSupported;
-                strippedStackTrace = kNotSupported;
+                stackTrace = "Stacktrace is not supported on this platform.";
+                strippedStackTrace = stackTrace;
+                break;
+            case int32_t(StackTraceLogType::ScriptOnly):
+                if (g_ScriptStackTraceCallback != nullptr)
+                {
+                    file = entry.file != nullptr ? entry.file : "";
+                    const core::string message(entry.message);
+                    g_ScriptStackTraceCallback(message, strippedStackTrace, stackTrace, entry.errorNum, file, &copy.line,
+                                               entry.mode, entry.instanceID);
+                    copy.file = file.c_str();
+                }
                 break;
             default:
                 break;
         }
     }
-    copy.strippedStackTrace = strippedStackTrace;
-    copy.stackTrace = stackTrace;
+    copy.strippedStackTrace = strippedStackTrace.c_str();
+    copy.stackTrace = stackTrace.c_str();
     LogFormatAndPrint(copy);
 }
 
@@ -271,6 +283,26 @@ void ConsolePrintLines(const char* text, int maxLength)
                 ++p;
     }
     free(heapChunk);
+}
+
+void SetScriptStackTraceCallback(ScriptStackTraceCallback callback)
+{
+    g_ScriptStackTraceCallback = callback;
+}
+
+void LogString(const core::string& message, int32_t errorNum, const char* file, int32_t line, uint32_t mode,
+               int32_t instanceID, int32_t reservedInt, int64_t identifier)
+{
+    LogEntry entry;
+    entry.message = message.c_str();
+    entry.errorNum = errorNum;
+    entry.file = file;
+    entry.line = line;
+    entry.mode = mode;
+    entry.instanceID = instanceID;
+    entry.reservedInt = reservedInt;
+    entry.identifier = identifier;
+    LogSubmitEntry(entry);
 }
 
 void SetLogPrintHook(LogPrintHook hook)

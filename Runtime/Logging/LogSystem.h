@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "Runtime/Containers/ContainersFwd.h"
 #include "Runtime/Logging/LogAssert.h"
 
 enum class StackTraceLogType : int32_t
@@ -42,6 +43,18 @@ void OverrideStackTraceLogType(LogType type, int32_t policy);
 StackTraceLogType GetStackTraceLogType(LogType type);
 // Back to the start-up policy with no overrides (tests and re-initialisation).
 void ResetStackTraceLogTypes();
+
+// Produces script stack traces for entries whose policy is ScriptOnly:
+// (message, stripped trace out, full trace out, errorNum, file in/out,
+// line in/out, mode, instanceID). Installed by the scripting layer.
+typedef void (*ScriptStackTraceCallback)(const core::string& message, core::string& strippedStackTrace,
+                                         core::string& stackTrace, int32_t errorNum, core::string& file,
+                                         int32_t* line, uint32_t mode, int32_t instanceID);
+void SetScriptStackTraceCallback(ScriptStackTraceCallback callback);
+
+// Submits an engine-string message with empty stack traces.
+void LogString(const core::string& message, int32_t errorNum, const char* file, int32_t line, uint32_t mode,
+               int32_t instanceID = 0, int32_t reservedInt = 0, int64_t identifier = 0);
 
 // Name of a log type as the command line spells it ("Error" ... "Debug").
 const char* LogTypeName(LogType type);

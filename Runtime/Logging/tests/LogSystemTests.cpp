@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Containers/basic_string.h"
 #include "Runtime/Logging/AssertionFailure.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -246,5 +247,35 @@ TEST_F(LogSystemTest, CaptureSeesExactMessagesAndAssertionsThrowInTestMode)
     EXPECT_EQ(capture.Records()[1].type, LogType::Assert);
     EXPECT_EQ(capture.Count("false"), 2u);
     EXPECT_TRUE(g_Printed.empty()) << "the capture keeps the console quiet";
+}
+} // namespace
+
+namespace
+{
+void FakeScriptTrace(const core::string& message, core::string& stripped, core::string& full, int32_t, core::string& file,
+                     int32_t* line, uint32_t, int32_t)
+{
+    stripped = "at Script.Run()";
+    full = "at Script.Run()\nat Script.Main()";
+    file = "Script.cs";
+    *line = 99;
+    EXPECT_STREQ(message.c_str(), "boom");
+}
+
+TEST_F(LogSystemTest, ScriptOnlyPolicyAsksTheScriptCallback)
+{
+    SetScriptStackTraceCallback(&FakeScriptTrace);
+    LogCapture capture(true);
+    Submit(LogMode::kError);
+    SetScriptStackTraceCallback(nullptr);
+    ASSERT_EQ(g_Printed.size(), 1u);
+    EXPECT_EQ(g_Printed[0].text, "boom\nat Script.Run()\nat Script.Main() \n(Filename: Script.cs Line: 99)\n\n");
+
+    // Log entries have no trace by default: the callback is not asked.
+    g_Printed.clear();
+    SetScriptStackTraceCallback(&FakeScriptTrace);
+    Submit(LogMode::kLog);
+    SetScriptStackTraceCallback(nullptr);
+    EXPECT_EQ(g_Printed[0].text, "boom\n");
 }
 } // namespace
