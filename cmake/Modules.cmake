@@ -6,6 +6,7 @@ set(BRUME_MODULE_DIRS
   Runtime/Threads
   Runtime/Logging
   Runtime/Utilities
+  Runtime/Profiler
 )
 
 foreach(dir IN LISTS BRUME_MODULE_DIRS)
