@@ -12,6 +12,9 @@ endfunction()
 
 # Every executable of the project (player, tests, benchmarks, tools) is made
 # here so that process-wide pieces (the global new/delete) are linked once.
+# brume_new_delete (Runtime/Allocator) routes every new and delete through
+# memory label 9; the name resolves when the build is generated.
+set(BRUME_PROCESS_LIBS brume_new_delete)
 # brume_executable(<target> SOURCES <files...> [DEPS <libs...>])
 function(brume_executable name)
   cmake_parse_arguments(E "" "" "SOURCES;DEPS" ${ARGN})
@@ -21,13 +24,14 @@ function(brume_executable name)
 endfunction()
 
 # brume_tests(<module> SOURCES <files...> [DEPS <libs...>])
-# One test executable per module: <module>_tests, registered with CTest.
+# One test executable per module: <module>_tests, registered with CTest. Its
+# main() (brume_test_main) sets the memory manager up first.
 function(brume_tests module)
   if(NOT BRUME_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
-  brume_executable(${module}_tests SOURCES ${T_SOURCES} DEPS ${module} ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  brume_executable(${module}_tests SOURCES ${T_SOURCES} DEPS ${module} ${T_DEPS} GTest::gtest GTest::gmock brume_test_main)
   gtest_discover_tests(${module}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS ${module})
 endfunction()

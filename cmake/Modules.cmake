@@ -1,6 +1,7 @@
 # Every module folder, lowest layer first. Each holds one static library,
 # its tests in tests/ and, where speed matters, benchmarks in bench/.
 set(BRUME_MODULE_DIRS
+  platform/tlsf
   Runtime/Allocator
   Runtime/Containers
   Runtime/Threads

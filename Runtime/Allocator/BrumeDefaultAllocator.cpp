@@ -1,0 +1,149 @@
+#include "Runtime/Allocator/BrumeDefaultAllocator.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/Allocator/LowLevelAllocator.h"
+
+namespace PaddedBlock
+{
+void* Write(void* systemBlock, size_t size, size_t align)
+{
+    uintptr_t base = reinterpret_cast<uintptr_t>(systemBlock);
+    size_t pad = (align - 1) & (0 - (base + 8));
+    unsigned char* header = reinterpret_cast<unsigned char*>(base + pad);
+    uint64_t word = (static_cast<uint64_t>(size) << 1) | (pad > 0 ? 1u : 0u);
+    std::memcpy(header, &word, sizeof(word));
+    if (pad > 0)
+    {
+        std::memset(systemBlock, kPadFill, pad - 4);
+        uint32_t pad32 = static_cast<uint32_t>(pad);
+        std::memcpy(header - 4, &pad32, sizeof(pad32));
+    }
+    return header + 8;
+}
+
+size_t Size(const void* p)
+{
+    uint64_t word;
+    std::memcpy(&word, static_cast<const char*>(p) - 8, sizeof(word));
+    return static_cast<size_t>(word >> 1);
+}
+
+size_t Padding(const void* p)
+{
+    uint64_t word;
+    std::memcpy(&word, static_cast<const char*>(p) - 8, sizeof(word));
+    if ((word & 1) == 0)
+        return 0;
+    uint32_t pad;
+    std::memcpy(&pad, static_cast<const char*>(p) - 12, sizeof(pad));
+    return pad;
+}
+}
+
+template<typename LowLevel>
+BrumeDefaultAllocator<LowLevel>::BrumeDefaultAllocator(const char* name) : BaseAllocator(name)
+{
+}
+
+template<typename LowLevel>
+BrumeDefaultAllocator<LowLevel>::~BrumeDefaultAllocator() = default;
+
+template<typename LowLevel>
+bool BrumeDefaultAllocator<LowLevel>::RegisterBlock(void* p, size_t size)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    if (!m_Registry.Register(p))
+        return false;
+    AddAllocation(size, kBlockOverhead, size + kBlockOverhead);
+    // Tree nodes count as bookkeeping too.
+    size_t registry = m_Registry.GetBookkeepingBytes();
+    m_OverheadBytes += registry - m_RegistryBytes;
+    m_RegistryBytes = registry;
+    return true;
+}
+
+template<typename LowLevel>
+void BrumeDefaultAllocator<LowLevel>::UnregisterBlock(void* p, size_t size)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    m_Registry.Unregister(p);
+    RemoveAllocation(size, kBlockOverhead, size + kBlockOverhead);
+    size_t registry = m_Registry.GetBookkeepingBytes();
+    m_OverheadBytes -= m_RegistryBytes - registry;
+    m_RegistryBytes = registry;
+}
+
+template<typename LowLevel>
+void* BrumeDefaultAllocator<LowLevel>::Allocate(size_t size, size_t align)
+{
+    void* block = LowLevel::Malloc(PaddedBlock::SystemSize(size, align));
+    if (block == nullptr)
+        return nullptr;
+    void* p = PaddedBlock::Write(block, size, align);
+    if (!RegisterBlock(p, size))
+    {
+        LowLevel::Free(block);
+        return nullptr;
+    }
+    return p;
+}
+
+template<typename LowLevel>
+void BrumeDefaultAllocator<LowLevel>::Deallocate(void* p)
+{
+    if (p == nullptr)
+        return;
+    size_t size = PaddedBlock::Size(p);
+    void* block = PaddedBlock::SystemBlock(p);
+    UnregisterBlock(p, size);
+    LowLevel::Free(block);
+}
+
+template<typename LowLevel>
+void* BrumeDefaultAllocator<LowLevel>::Reallocate(void* p, size_t size, size_t align)
+{
+    if (p == nullptr)
+        return Allocate(size, align);
+    size_t oldSize = PaddedBlock::Size(p);
+    size_t oldPad = PaddedBlock::Padding(p);
+    void* oldBlock = static_cast<char*>(p) - 8 - oldPad;
+    UnregisterBlock(p, oldSize);
+    void* block = LowLevel::Realloc(oldBlock, PaddedBlock::SystemSize(size, align));
+    if (block == nullptr)
+    {
+        // The system keeps the old block: it stays ours.
+        RegisterBlock(p, oldSize);
+        return nullptr;
+    }
+    uintptr_t base = reinterpret_cast<uintptr_t>(block);
+    size_t newPad = (align - 1) & (0 - (base + 8));
+    if (newPad != oldPad)
+    {
+        size_t keep = size < oldSize ? size : oldSize;
+        std::memmove(reinterpret_cast<char*>(base + newPad + 8), reinterpret_cast<char*>(base + oldPad + 8), keep);
+    }
+    void* fresh = PaddedBlock::Write(block, size, align);
+    if (!RegisterBlock(fresh, size))
+    {
+        LowLevel::Free(block);
+        return nullptr;
+    }
+    return fresh;
+}
+
+template<typename LowLevel>
+bool BrumeDefaultAllocator<LowLevel>::Contains(const void* p)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    return m_Registry.Contains(p);
+}
+
+template<typename LowLevel>
+size_t BrumeDefaultAllocator<LowLevel>::GetPtrSize(const void* p)
+{
+    return PaddedBlock::Size(p);
+}
+
+template class BrumeDefaultAllocator<LowLevelAllocator>;

@@ -1,0 +1,55 @@
+#pragma once
+// The general-purpose allocator behind most labels: system heap blocks with a
+// small header (size and alignment padding), statistics, and a pointer
+// registry that answers ownership for any address.
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/PointerRegistry.h"
+#include "Runtime/Threads/Mutex.h"
+
+// Padded system block, shared with the heap allocator's large blocks: the
+// system block is size + align + 7 bytes; the 8 bytes before the pointer hold
+// (size << 1) | padded; when padded, the 32-bit padding length sits just below
+// that header and the padding bytes before it are 0xAB.
+namespace PaddedBlock
+{
+constexpr size_t kExtraBytes = 7;
+constexpr unsigned char kPadFill = 0xAB;
+
+inline size_t SystemSize(size_t size, size_t align)
+{
+    return size + align + kExtraBytes;
+}
+// Lays the header out in a system block; returns the user pointer.
+void* Write(void* systemBlock, size_t size, size_t align);
+size_t Size(const void* p);
+size_t Padding(const void* p);
+inline void* SystemBlock(void* p)
+{
+    return static_cast<char*>(p) - 8 - Padding(p);
+}
+}
+
+template<typename LowLevel>
+class BrumeDefaultAllocator : public BaseAllocator
+{
+public:
+    explicit BrumeDefaultAllocator(const char* name);
+    ~BrumeDefaultAllocator() override;
+
+    void* Allocate(size_t size, size_t align) override;
+    void* Reallocate(void* p, size_t size, size_t align) override;
+    void Deallocate(void* p) override;
+    bool Contains(const void* p) override;
+    size_t GetPtrSize(const void* p) override;
+
+    // Bytes counted per block for its header and bookkeeping.
+    static constexpr size_t kBlockOverhead = 23;
+
+private:
+    bool RegisterBlock(void* p, size_t size);
+    void UnregisterBlock(void* p, size_t size);
+
+    Mutex m_Mutex;
+    PointerRegistry m_Registry;
+    size_t m_RegistryBytes = 0; // registry bookkeeping already in the statistics
+};

@@ -1,0 +1,42 @@
+#pragma once
+// Routes every request to the calling thread's own allocator (for the stack
+// allocators: temporary memory without locks). A table of 128 slots lists the
+// per-thread allocators for statistics and shutdown; a thread beyond that is
+// served but not counted.
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/ThreadSpecificValue.h"
+
+template<typename Allocator>
+class TLSAllocator : public BaseAllocator
+{
+public:
+    static constexpr int kMaxThreads = 128;
+
+    explicit TLSAllocator(const char* name);
+    ~TLSAllocator() override;
+
+    void* Allocate(size_t size, size_t align) override;
+    void* Reallocate(void* p, size_t size, size_t align) override;
+    void Deallocate(void* p) override;
+    bool TryDeallocate(void* p) override;
+    bool Contains(const void* p) override;
+    size_t GetPtrSize(const void* p) override;
+    bool IsAssigned() const override;
+    size_t GetAllocatedMemorySize() const override;
+    size_t GetReservedMemorySize() const override;
+    size_t GetAllocatorOverheadSize() const override;
+
+    // Binds `allocator` (an Allocator made under kMemManager) to the calling thread.
+    void ThreadInitialize(BaseAllocator* allocator) override;
+    // Unbinds, destroys and frees the calling thread's allocator.
+    void ThreadCleanup() override;
+    void FrameMaintenance(bool cleanup) override;
+
+    Allocator* GetCurrentAllocator() const { return m_Current.Get(); }
+
+private:
+    ThreadSpecificValue<Allocator*> m_Current;
+    Allocator* m_Threads[kMaxThreads] = {};
+    mutable Mutex m_TableMutex;
+};
