@@ -4,6 +4,7 @@ set(BRUME_MODULE_DIRS
   platform/tlsf
   Runtime/Allocator
   Runtime/Containers
+  Runtime/Math
   Runtime/Threads
   Runtime/Logging
   Runtime/Utilities

@@ -1,0 +1,90 @@
+#include "Runtime/Math/PerlinNoise.h"
+
+#include <cmath>
+
+namespace
+{
+// The reference permutation of improved noise, repeated to 512 entries so
+// that p[i + j] needs no wrap for i, j < 256.
+constexpr unsigned char kPermutation[256] = {
+    151, 160, 137, 91,  90,  15,  131, 13,  201, 95,  96,  53,  194, 233, 7,   225, 140, 36,  103, 30,  69,  142,
+    8,   99,  37,  240, 21,  10,  23,  190, 6,   148, 247, 120, 234, 75,  0,   26,  197, 62,  94,  252, 219, 203,
+    117, 35,  11,  32,  57,  177, 33,  88,  237, 149, 56,  87,  174, 20,  125, 136, 171, 168, 68,  175, 74,  165,
+    71,  134, 139, 48,  27,  166, 77,  146, 158, 231, 83,  111, 229, 122, 60,  211, 133, 230, 220, 105, 92,  41,
+    55,  46,  245, 40,  244, 102, 143, 54,  65,  25,  63,  161, 1,   216, 80,  73,  209, 76,  132, 187, 208, 89,
+    18,  169, 200, 196, 135, 130, 116, 188, 159, 86,  164, 100, 109, 198, 173, 186, 3,   64,  52,  217, 226, 250,
+    124, 123, 5,   202, 38,  147, 118, 126, 255, 82,  85,  212, 207, 206, 59,  227, 47,  16,  58,  17,  182, 189,
+    28,  42,  223, 183, 170, 213, 119, 248, 152, 2,   44,  154, 163, 70,  221, 153, 101, 155, 167, 43,  172, 9,
+    129, 22,  39,  253, 19,  98,  108, 110, 79,  113, 224, 232, 178, 185, 112, 104, 218, 246, 97,  228, 251, 34,
+    242, 193, 238, 210, 144, 12,  191, 179, 162, 241, 81,  51,  145, 235, 249, 14,  239, 107, 49,  192, 214, 31,
+    181, 199, 106, 157, 184, 84,  204, 176, 115, 121, 50,  45,  127, 4,   150, 254, 138, 236, 205, 93,  222, 114,
+    67,  29,  24,  72,  243, 141, 128, 195, 78,  66,  215, 61,  156, 180};
+
+constexpr bool IsPermutation()
+{
+    bool seen[256] = {};
+    for (unsigned char v : kPermutation)
+    {
+        if (seen[v])
+            return false;
+        seen[v] = true;
+    }
+    return true;
+}
+static_assert(IsPermutation(), "the noise table must hold every byte once");
+
+inline int P(int i)
+{
+    return kPermutation[i & 255];
+}
+
+inline float Fade(float t)
+{
+    return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
+}
+
+inline float Lerp(float s, float a, float b)
+{
+    return a + s * (b - a);
+}
+
+inline float Grad(int hash, float a, float b)
+{
+    const int k = hash & 15;
+    float first = k < 8 ? a : b;
+    float second = k < 4 ? b : (k == 12 || k == 14 ? a : 0.0f);
+    if (hash & 1)
+        first = -first;
+    if (hash & 2)
+        second = -second;
+    return first + second;
+}
+
+// Integer part (truncated) and its lattice cell modulo 256. Done in float so
+// that huge or non-finite inputs never overflow an integer conversion.
+inline void SplitCoordinate(float v, int& cell, float& fraction)
+{
+    const float whole = std::trunc(v);
+    fraction = std::fmin(v - whole, 1.0f);
+    const float wrapped = std::fmod(whole, 256.0f);
+    cell = wrapped == wrapped ? int(wrapped) : 0;
+}
+} // namespace
+
+float PerlinNoise(float x, float y)
+{
+    x = std::fabs(x);
+    y = std::fabs(y);
+    int X, Y;
+    float fx, fy;
+    SplitCoordinate(x, X, fx);
+    SplitCoordinate(y, Y, fy);
+
+    const float u = Fade(fx);
+    const float v = Fade(fy);
+    const int A = P(X) + Y;
+    const int B = P(X + 1) + Y;
+
+    return Lerp(v, Lerp(u, Grad(P(P(A)), fx, fy), Grad(P(P(B)), fx - 1.0f, fy)),
+                Lerp(u, Grad(P(P(A + 1)), fx, fy - 1.0f), Grad(P(P(B + 1)), fx - 1.0f, fy - 1.0f)));
+}
