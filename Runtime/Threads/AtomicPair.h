@@ -47,6 +47,24 @@ inline PointerAndTag Load(const void* location)
     return Unpack(__sync_val_compare_and_swap(word, Word(0), Word(0)));
 }
 
+// A consistent read without a locked instruction: the tag changes with every
+// swap, so an unchanged tag around the pointer read means no swap happened in
+// between. Falls back to Load under heavy churn.
+inline PointerAndTag Snapshot(const void* location)
+{
+    AtomicNode* const* pointer = static_cast<AtomicNode* const*>(location);
+    const uint64_t* tag = reinterpret_cast<const uint64_t*>(pointer + 1);
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        const uint64_t before = __atomic_load_n(tag, __ATOMIC_ACQUIRE);
+        AtomicNode* value = __atomic_load_n(pointer, __ATOMIC_ACQUIRE);
+        const uint64_t after = __atomic_load_n(tag, __ATOMIC_ACQUIRE);
+        if (before == after)
+            return {value, before};
+    }
+    return Load(location);
+}
+
 inline void Store(void* location, PointerAndTag value)
 {
     PointerAndTag expected = Load(location);

@@ -15,20 +15,13 @@ void AtomicQueue::EnqueueAll(AtomicNode* first, AtomicNode* last)
 
 AtomicNode* AtomicQueue::Dequeue()
 {
-    PointerAndTag current = {__atomic_load_n(&m_Head, __ATOMIC_ACQUIRE), __atomic_load_n(&m_HeadTag, __ATOMIC_ACQUIRE)};
+    PointerAndTag current = atomic_pair::Snapshot(&m_Head);
     void* payload[3];
     for (;;)
     {
         AtomicNode* next = current.pointer->Next();
         if (next == nullptr)
-        {
-            // Empty, or a torn first read: confirm with a consistent one.
-            PointerAndTag confirmed = atomic_pair::Load(&m_Head);
-            if (confirmed.pointer == current.pointer && confirmed.tag == current.tag)
-                return nullptr;
-            current = confirmed;
-            continue;
-        }
+            return nullptr;
         for (int i = 0; i < 3; ++i)
             payload[i] = next->Data(i);
         if (atomic_pair::CompareExchange(&m_Head, current, {next, current.tag + 1}))

@@ -5,19 +5,9 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Threads/AtomicPair.h"
 
-namespace
-{
-// The first read may be torn between the halves; the swap then fails and the
-// loop reads again.
-PointerAndTag ReadHead(AtomicNode* const* head, const uint64_t* tag)
-{
-    return {__atomic_load_n(head, __ATOMIC_ACQUIRE), __atomic_load_n(tag, __ATOMIC_ACQUIRE)};
-}
-} // namespace
-
 void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
 {
-    PointerAndTag current = ReadHead(&m_Head, &m_Tag);
+    PointerAndTag current = atomic_pair::Snapshot(&m_Head);
     do
     {
         last->SetNext(current.pointer);
@@ -26,7 +16,7 @@ void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
 
 AtomicNode* AtomicStack::Pop()
 {
-    PointerAndTag current = ReadHead(&m_Head, &m_Tag);
+    PointerAndTag current = atomic_pair::Snapshot(&m_Head);
     for (;;)
     {
         if (current.pointer == nullptr)
@@ -41,7 +31,7 @@ AtomicNode* AtomicStack::Pop()
 
 AtomicNode* AtomicStack::PopAll()
 {
-    PointerAndTag current = ReadHead(&m_Head, &m_Tag);
+    PointerAndTag current = atomic_pair::Snapshot(&m_Head);
     for (;;)
     {
         if (current.pointer == nullptr)

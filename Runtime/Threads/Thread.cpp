@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <time.h>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -94,6 +95,8 @@ void PlatformThread::Create(Thread* thread, uint32_t stackSize, int32_t processo
     else
         GetSetQosClass()(&attributes, QosClassForPriority(thread->m_Priority), 0);
 
+    // Set before the thread starts: the thread may join itself at once.
+    m_HasHandle = true;
     const int result = pthread_create(&m_Handle, &attributes, &Thread::ThreadEntry, thread);
     pthread_attr_destroy(&attributes);
     if (result != 0)
@@ -104,7 +107,6 @@ void PlatformThread::Create(Thread* thread, uint32_t stackSize, int32_t processo
         LOG_ERROR("Could not create thread '%s': %d", thread->m_Name != nullptr ? thread->m_Name : "", result);
         return;
     }
-    m_HasHandle = true;
 
     int policy = 0;
     sched_param parameters{};
@@ -151,7 +153,12 @@ void PlatformThread::Join(Thread* thread)
     {
         const int result = pthread_join(m_Handle, nullptr);
         if (result != 0)
+        {
             LOG_ERROR("Error joining threads: %d", result);
+            // The handle is dropped below; detach so the finished thread's
+            // resources are still reclaimed.
+            pthread_detach(m_Handle);
+        }
         m_HasHandle = false;
         m_Handle = pthread_t();
     }
@@ -191,12 +198,15 @@ void Thread::SetPriority(ThreadPriority priority)
 void* Thread::ThreadEntry(void* argument)
 {
     Thread* thread = static_cast<Thread*>(argument);
+    // The thread's own temporary allocator, before anything can allocate.
+    MemoryManager::ThreadInitialize(thread->m_TempAllocatorSize);
     if (thread->m_Name != nullptr)
         SetCurrentThreadName(thread->m_Name);
 
     void* result = thread->m_EntryPoint(thread->m_UserData);
 
     thread->m_Running.store(false, std::memory_order_seq_cst);
+    MemoryManager::ThreadCleanup();
     return result;
 }
 

@@ -91,18 +91,27 @@ TEST(Thread, WaitForExitSignalsQuitOnlyWhenAsked)
     helper.WaitForExit();
 }
 
+std::atomic<bool> g_Started{false};
 void* JoinSelf(void* data)
 {
+    // Wait until Run has returned: the owner still writes the record until then.
+    while (!g_Started.load())
+        Thread::Sleep(0.0005);
     static_cast<Thread*>(data)->WaitForExit(false);
     return nullptr;
 }
 
 TEST(Thread, JoiningItselfLogsTwiceAndReturns)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's runtime cannot follow a thread that detaches itself";
+#endif
     LogCapture capture;
     Thread thread;
     thread.SetName("Selfish");
+    g_Started = false;
     thread.Run(&JoinSelf, &thread);
+    g_Started = true;
     // The thread cleared its own handle; this join only waits for nothing.
     while (thread.IsRunning())
         Thread::Sleep(0.001);
