@@ -1,0 +1,177 @@
+// 4x4 products and inverses, quaternion products and vector rotation, each
+// against the same operation in glm on the same data.
+#include <benchmark/benchmark.h>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Math/Matrix4x4f.h"
+#include "Runtime/Math/Quaternionf.h"
+#include "Runtime/Math/Random.h"
+
+namespace
+{
+constexpr int kCount = 1024; // small enough to stay in cache
+
+struct Data
+{
+    std::vector<Matrix4x4f> matrices, matrixOut;
+    std::vector<glm::mat4> glmMatrices, glmMatrixOut;
+    std::vector<Quaternionf> quats, quatOut;
+    std::vector<glm::quat> glmQuats, glmQuatOut;
+    std::vector<Vector3f> vectors, vectorOut;
+    std::vector<glm::vec3> glmVectors, glmVectorOut;
+
+    Data()
+    {
+        Rand rand(2024);
+        auto r = [&rand]() { return rand.GetFloat() * 2.0f - 1.0f; };
+        for (int i = 0; i < kCount; ++i)
+        {
+            const Quaternionf q = EulerToQuaternion(Vector3f(r() * 3, r() * 3, r() * 3), kOrderZXY);
+            Matrix4x4f m;
+            m.SetTRS(Vector3f(r() * 10, r() * 10, r() * 10), q, Vector3f(1 + r() * 0.5f, 1 + r() * 0.5f, 1 + r()));
+            m.Get(3, 0) = r() * 0.1f; // a full matrix, not only affine
+            matrices.push_back(m);
+            glm::mat4 g;
+            std::memcpy(&g, m.m_Data, sizeof(g)); // both column-major
+            glmMatrices.push_back(g);
+
+            quats.push_back(q);
+            glmQuats.push_back(glm::quat(q.w, q.x, q.y, q.z));
+            const Vector3f v(r() * 5, r() * 5, r() * 5);
+            vectors.push_back(v);
+            glmVectors.push_back(glm::vec3(v.x, v.y, v.z));
+        }
+        // Outputs touched once here so that timing never meets fresh pages.
+        matrixOut = matrices;
+        glmMatrixOut = glmMatrices;
+        quatOut = quats;
+        glmQuatOut = glmQuats;
+        vectorOut = vectors;
+        glmVectorOut = glmVectors;
+    }
+};
+
+Data& GetData()
+{
+    static Data data;
+    return data;
+}
+
+void BM_Multiply4x4(benchmark::State& state)
+{
+    Data& d = GetData();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            MultiplyMatrices4x4(d.matrices[i], d.matrices[(i + 1) % kCount], d.matrixOut[i]);
+        benchmark::DoNotOptimize(d.matrixOut.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void BM_Multiply4x4_glm(benchmark::State& state)
+{
+    Data& d = GetData();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            d.glmMatrixOut[i] = d.glmMatrices[i] * d.glmMatrices[(i + 1) % kCount];
+        benchmark::DoNotOptimize(d.glmMatrixOut.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void BM_InvertFull(benchmark::State& state)
+{
+    Data& d = GetData();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            d.matrices[i].InvertFull(d.matrixOut[i]);
+        benchmark::DoNotOptimize(d.matrixOut.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void BM_InvertFull_glm(benchmark::State& state)
+{
+    Data& d = GetData();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            d.glmMatrixOut[i] = glm::inverse(d.glmMatrices[i]);
+        benchmark::DoNotOptimize(d.glmMatrixOut.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void BM_QuaternionMultiply(benchmark::State& state)
+{
+    Data& d = GetData();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            d.quatOut[i] = d.quats[i] * d.quats[(i + 1) % kCount];
+        benchmark::DoNotOptimize(d.quatOut.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void BM_QuaternionMultiply_glm(benchmark::State& state)
+{
+    Data& d = GetData();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            d.glmQuatOut[i] = d.glmQuats[i] * d.glmQuats[(i + 1) % kCount];
+        benchmark::DoNotOptimize(d.glmQuatOut.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void BM_RotateVector(benchmark::State& state)
+{
+    Data& d = GetData();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            d.vectorOut[i] = RotateVectorByQuat(d.quats[i], d.vectors[i]);
+        benchmark::DoNotOptimize(d.vectorOut.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void BM_RotateVector_glm(benchmark::State& state)
+{
+    Data& d = GetData();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            d.glmVectorOut[i] = d.glmQuats[i] * d.glmVectors[i];
+        benchmark::DoNotOptimize(d.glmVectorOut.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+} // namespace
+
+BENCHMARK(BM_Multiply4x4);
+BENCHMARK(BM_Multiply4x4_glm);
+BENCHMARK(BM_InvertFull);
+BENCHMARK(BM_InvertFull_glm);
+BENCHMARK(BM_QuaternionMultiply);
+BENCHMARK(BM_QuaternionMultiply_glm);
+BENCHMARK(BM_RotateVector);
+BENCHMARK(BM_RotateVector_glm);
