@@ -152,6 +152,7 @@ public:
 };
 
 typedef KeyframeTpl<float> Keyframe;
+typedef CurveCacheTpl<float> CurveCache;
 typedef AnimationCurveTpl<float> AnimationCurve;
 typedef AnimationCurveTpl<Vector3f> AnimationCurveVec3;
 typedef AnimationCurveTpl<Quaternionf> AnimationCurveQuat;

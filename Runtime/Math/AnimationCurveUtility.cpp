@@ -181,6 +181,7 @@ bool CopyCurveRange(const AnimationCurveTpl<T>& source, AnimationCurveTpl<T>& de
         ++j;
     if (ta - a > 0.001f && i > 0)
         --i;
+    // A range given end first can leave j before i: nothing to copy.
     if (j < i)
         return false;
     destination.Assign(&source.GetKey(i), &source.GetKey(j) + 1);

@@ -99,6 +99,9 @@ TEST(AnimationCurveUtility, CopyCurveRange)
     // Ranges not wider than 0.001 and unusable sources fail.
     AnimationCurve unused;
     EXPECT_FALSE(CopyCurveRange(source, unused, 0.9995f, 1.0f));
+    // A reversed range across several keys would copy a negative number of keys.
+    const AnimationCurve five = Curve({Key(0, 0), Key(1, 1), Key(2, 0), Key(3, 1), Key(4, 0)});
+    EXPECT_FALSE(CopyCurveRange(five, unused, 3.9f, 0.1f));
     EXPECT_FALSE(CopyCurveRange(AnimationCurve(), unused, 0, 1));
     AnimationCurve infinite = Curve({Key(0, 0), Key(1, 1)});
     infinite.m_Curve[1].time = kInf;
