@@ -95,6 +95,30 @@ TEST(Quaternionf, GimbalLockIsResolvedDifferentlyByEachConversion)
     }
 }
 
+TEST(Quaternionf, GimbalLockInEveryOrderKeepsTheRotation)
+{
+    // The middle axis of each order (the one at +-90 degrees in gimbal lock).
+    const int middleAxis[6] = {1, 2, 2, 0, 0, 1};
+    Rand rand(5);
+    for (RotationOrder order : kAllOrders)
+    {
+        for (float middle : {kHalfPi, -kHalfPi})
+        {
+            Vector3f angles((rand.GetFloat() * 2 - 1) * 1.2f, (rand.GetFloat() * 2 - 1) * 1.2f,
+                            (rand.GetFloat() * 2 - 1) * 1.2f);
+            angles[middleAxis[order]] = middle;
+            SCOPED_TRACE(::testing::Message() << "order " << order << " angles " << angles);
+            const Quaternionf q = EulerToQuaternion(angles, order);
+            const Vector3f exact = QuaternionToEuler(q, order);
+            const Vector3f simd = QuaternionToEulerSimd(q, order);
+            EXPECT_NEAR(exact[middleAxis[order]], middle, 1e-3f);
+            EXPECT_NEAR(simd[middleAxis[order]], middle, 1e-3f);
+            EXPECT_LT(AngleBetween(EulerToQuaternion(exact, order), q), 2e-3f);
+            EXPECT_LT(AngleBetween(EulerToQuaternion(simd, order), q), 2e-3f);
+        }
+    }
+}
+
 TEST(Quaternionf, SimdConversionAtExactlyAQuarterTurnIsNotNaN)
 {
     // s = 2(xz - yw) is exactly -1 and +1 for these.
