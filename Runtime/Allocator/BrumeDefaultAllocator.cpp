@@ -109,8 +109,29 @@ void* BrumeDefaultAllocator<LowLevel>::Reallocate(void* p, size_t size, size_t a
     size_t oldSize = PaddedBlock::Size(p);
     size_t oldPad = PaddedBlock::Padding(p);
     void* oldBlock = static_cast<char*>(p) - 8 - oldPad;
+    size_t keep = size < oldSize ? size : oldSize;
+    size_t systemSize = PaddedBlock::SystemSize(size, align);
+    if (oldPad + 8 + keep > systemSize)
+    {
+        // The kept bytes reach past the new system size (a smaller alignment
+        // than before): a system realloc would cut them off before they could
+        // be moved down, so copy into a fresh block instead.
+        void* block = LowLevel::Malloc(systemSize);
+        if (block == nullptr)
+            return nullptr;
+        void* fresh = PaddedBlock::Write(block, size, align);
+        std::memcpy(fresh, p, keep);
+        if (!RegisterBlock(fresh, size))
+        {
+            LowLevel::Free(block);
+            return nullptr;
+        }
+        UnregisterBlock(p, oldSize);
+        LowLevel::Free(oldBlock);
+        return fresh;
+    }
     UnregisterBlock(p, oldSize);
-    void* block = LowLevel::Realloc(oldBlock, PaddedBlock::SystemSize(size, align));
+    void* block = LowLevel::Realloc(oldBlock, systemSize);
     if (block == nullptr)
     {
         // The system keeps the old block: it stays ours.
@@ -121,7 +142,6 @@ void* BrumeDefaultAllocator<LowLevel>::Reallocate(void* p, size_t size, size_t a
     size_t newPad = (align - 1) & (0 - (base + 8));
     if (newPad != oldPad)
     {
-        size_t keep = size < oldSize ? size : oldSize;
         std::memmove(reinterpret_cast<char*>(base + newPad + 8), reinterpret_cast<char*>(base + oldPad + 8), keep);
     }
     void* fresh = PaddedBlock::Write(block, size, align);

@@ -218,13 +218,15 @@ void* DynamicHeapAllocator<LowLevel>::AllocateLocked(size_t size, size_t align)
         LOG_WITH_MODE(0x11, 0, "Size overflow in allocator.");
         return nullptr;
     }
-    PoolList& list = rounded < m_SplitSize ? m_SmallPools : m_LargePools;
-    if (rounded < m_PoolSize && list.head != nullptr)
+    // The thresholds look at the request as made: a 255 KiB request in 1 MiB
+    // pools is small even though it rounds up to 256 KiB.
+    PoolList& list = size < m_SplitSize ? m_SmallPools : m_LargePools;
+    if (size < m_PoolSize && list.head != nullptr)
     {
         if (void* p = AllocateFromPool(list.head, rounded, align))
             return p;
     }
-    if (rounded < m_PoolSize / 4)
+    if (size < m_PoolSize / 4)
     {
         for (Pool* pool = list.tail; pool != nullptr; pool = pool->previous)
         {

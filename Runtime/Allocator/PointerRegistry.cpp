@@ -118,7 +118,6 @@ PointerRegistry::Region* PointerRegistry::FindOrAddRegion(uint32_t high)
         Region* grown = static_cast<Region*>(std::realloc(m_Regions, capacity * sizeof(Region)));
         if (grown == nullptr)
             return nullptr;
-        m_BookkeepingBytes += (capacity - m_RegionCapacity) * sizeof(Region);
         m_Regions = grown;
         m_RegionCapacity = capacity;
     }

@@ -21,7 +21,7 @@ public:
     bool Unregister(const void* p);
     bool Contains(const void* p) const;
 
-    // Bytes of tree nodes and region table currently held.
+    // Bytes of tree nodes currently held (the small window table aside).
     size_t GetBookkeepingBytes() const { return m_BookkeepingBytes; }
     size_t GetRegionCount() const { return m_RegionCount; }
 
