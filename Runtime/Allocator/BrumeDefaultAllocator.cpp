@@ -51,28 +51,15 @@ template<typename LowLevel>
 BrumeDefaultAllocator<LowLevel>::~BrumeDefaultAllocator() = default;
 
 template<typename LowLevel>
-bool BrumeDefaultAllocator<LowLevel>::RegisterBlock(void* p, size_t size)
+size_t BrumeDefaultAllocator<LowLevel>::GetReservedMemorySize() const
 {
-    Mutex::AutoLock lock(m_Mutex);
-    if (!m_Registry.Register(p))
-        return false;
-    AddAllocation(size, kBlockOverhead, size + kBlockOverhead);
-    // Tree nodes count as bookkeeping too.
-    size_t registry = m_Registry.GetBookkeepingBytes();
-    m_OverheadBytes += registry - m_RegistryBytes;
-    m_RegistryBytes = registry;
-    return true;
+    return GetAllocatedMemorySize() + static_cast<size_t>(GetNumberOfAllocations()) * kBlockOverhead;
 }
 
 template<typename LowLevel>
-void BrumeDefaultAllocator<LowLevel>::UnregisterBlock(void* p, size_t size)
+size_t BrumeDefaultAllocator<LowLevel>::GetAllocatorOverheadSize() const
 {
-    Mutex::AutoLock lock(m_Mutex);
-    m_Registry.Unregister(p);
-    RemoveAllocation(size, kBlockOverhead, size + kBlockOverhead);
-    size_t registry = m_Registry.GetBookkeepingBytes();
-    m_OverheadBytes -= m_RegistryBytes - registry;
-    m_RegistryBytes = registry;
+    return static_cast<size_t>(GetNumberOfAllocations()) * kBlockOverhead + m_Registry.GetBookkeepingBytes();
 }
 
 template<typename LowLevel>
@@ -82,7 +69,7 @@ void* BrumeDefaultAllocator<LowLevel>::Allocate(size_t size, size_t align)
     if (block == nullptr)
         return nullptr;
     void* p = PaddedBlock::Write(block, size, align);
-    if (!RegisterBlock(p, size))
+    if (!m_Registry.Register(p, size))
     {
         LowLevel::Free(block);
         return nullptr;
@@ -95,10 +82,18 @@ void BrumeDefaultAllocator<LowLevel>::Deallocate(void* p)
 {
     if (p == nullptr)
         return;
-    size_t size = PaddedBlock::Size(p);
     void* block = PaddedBlock::SystemBlock(p);
-    UnregisterBlock(p, size);
+    m_Registry.Unregister(p, &PaddedBlock::Size);
     LowLevel::Free(block);
+}
+
+template<typename LowLevel>
+bool BrumeDefaultAllocator<LowLevel>::TryDeallocate(void* p)
+{
+    if (p == nullptr || !m_Registry.Unregister(p, &PaddedBlock::Size))
+        return false;
+    LowLevel::Free(PaddedBlock::SystemBlock(p));
+    return true;
 }
 
 template<typename LowLevel>
@@ -121,21 +116,21 @@ void* BrumeDefaultAllocator<LowLevel>::Reallocate(void* p, size_t size, size_t a
             return nullptr;
         void* fresh = PaddedBlock::Write(block, size, align);
         std::memcpy(fresh, p, keep);
-        if (!RegisterBlock(fresh, size))
+        if (!m_Registry.Register(fresh, size))
         {
             LowLevel::Free(block);
             return nullptr;
         }
-        UnregisterBlock(p, oldSize);
+        m_Registry.Unregister(p, &PaddedBlock::Size);
         LowLevel::Free(oldBlock);
         return fresh;
     }
-    UnregisterBlock(p, oldSize);
+    m_Registry.Unregister(p, &PaddedBlock::Size);
     void* block = LowLevel::Realloc(oldBlock, systemSize);
     if (block == nullptr)
     {
         // The system keeps the old block: it stays ours.
-        RegisterBlock(p, oldSize);
+        m_Registry.Register(p, oldSize);
         return nullptr;
     }
     uintptr_t base = reinterpret_cast<uintptr_t>(block);
@@ -145,7 +140,7 @@ void* BrumeDefaultAllocator<LowLevel>::Reallocate(void* p, size_t size, size_t a
         std::memmove(reinterpret_cast<char*>(base + newPad + 8), reinterpret_cast<char*>(base + oldPad + 8), keep);
     }
     void* fresh = PaddedBlock::Write(block, size, align);
-    if (!RegisterBlock(fresh, size))
+    if (!m_Registry.Register(fresh, size))
     {
         LowLevel::Free(block);
         return nullptr;
@@ -156,7 +151,6 @@ void* BrumeDefaultAllocator<LowLevel>::Reallocate(void* p, size_t size, size_t a
 template<typename LowLevel>
 bool BrumeDefaultAllocator<LowLevel>::Contains(const void* p)
 {
-    Mutex::AutoLock lock(m_Mutex);
     return m_Registry.Contains(p);
 }
 

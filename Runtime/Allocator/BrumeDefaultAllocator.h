@@ -4,7 +4,7 @@
 // registry that answers ownership for any address.
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/PointerRegistry.h"
-#include "Runtime/Threads/Mutex.h"
+#include <atomic>
 
 // Padded system block, shared with the heap allocator's large blocks: the
 // system block is size + align + 7 bytes; the 8 bytes before the pointer hold
@@ -39,17 +39,25 @@ public:
     void* Allocate(size_t size, size_t align) override;
     void* Reallocate(void* p, size_t size, size_t align) override;
     void Deallocate(void* p) override;
+    // One registry visit: forgetting the block is the ownership test.
+    bool TryDeallocate(void* p) override;
     bool Contains(const void* p) override;
     size_t GetPtrSize(const void* p) override;
+
+    // allocated: bytes requested by live blocks; overhead: 23 per block plus
+    // the registry's nodes; reserved: allocated + 23 per block. The peak is
+    // kept per registry shard and summed (an upper bound).
+    size_t GetAllocatedMemorySize() const override { return m_Registry.GetAllocatedBytes(); }
+    size_t GetReservedMemorySize() const override;
+    size_t GetPeakAllocatedMemorySize() const override { return m_Registry.GetPeakAllocatedBytes(); }
+    size_t GetAllocatorOverheadSize() const override;
+    int32_t GetNumberOfAllocations() const override { return m_Registry.GetCount(); }
 
     // Bytes counted per block for its header and bookkeeping.
     static constexpr size_t kBlockOverhead = 23;
 
 private:
-    bool RegisterBlock(void* p, size_t size);
-    void UnregisterBlock(void* p, size_t size);
-
-    Mutex m_Mutex;
-    PointerRegistry m_Registry;
-    size_t m_RegistryBytes = 0; // registry bookkeeping already in the statistics
+    // Counters live in the sharded registry: threads never meet on one
+    // allocator-wide lock or counter.
+    ShardedPointerRegistry m_Registry;
 };

@@ -11,31 +11,10 @@ IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name) : BaseAllocat
 
 IphoneNewLabelAllocator::~IphoneNewLabelAllocator() = default;
 
-IphoneNewLabelAllocator::Shard& IphoneNewLabelAllocator::ShardOf(const void* p)
-{
-    // Neighbouring blocks share a leaf; spread by 64 KiB spans.
-    uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    return m_Shards[((a >> 16) ^ (a >> 24)) & (kShards - 1)];
-}
-
-bool IphoneNewLabelAllocator::Record(void* p)
-{
-    Shard& shard = ShardOf(p);
-    Mutex::AutoLock lock(shard.mutex);
-    return shard.registry.Register(p);
-}
-
-void IphoneNewLabelAllocator::Forget(void* p)
-{
-    Shard& shard = ShardOf(p);
-    Mutex::AutoLock lock(shard.mutex);
-    shard.registry.Unregister(p);
-}
-
 void* IphoneNewLabelAllocator::Allocate(size_t size, size_t align)
 {
     void* p = align > 8 ? LowLevelAllocator::AlignedMalloc(align, size) : LowLevelAllocator::Malloc(size);
-    if (p != nullptr && !Record(p))
+    if (p != nullptr && !m_Registry.Register(p, 0))
     {
         LowLevelAllocator::Free(p);
         return nullptr;
@@ -65,14 +44,14 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t align)
         Deallocate(p);
         return nullptr;
     }
-    Forget(p);
+    m_Registry.Unregister(p, nullptr);
     void* fresh = LowLevelAllocator::Realloc(p, size);
     if (fresh == nullptr)
     {
-        Record(p); // the system kept the old block
+        m_Registry.Register(p, 0); // the system kept the old block
         return nullptr;
     }
-    Record(fresh);
+    m_Registry.Register(fresh, 0);
     return fresh;
 }
 
@@ -80,17 +59,22 @@ void IphoneNewLabelAllocator::Deallocate(void* p)
 {
     if (p == nullptr)
         return;
-    Forget(p);
+    m_Registry.Unregister(p, nullptr);
     LowLevelAllocator::Free(p);
+}
+
+// One registry visit: forgetting the block is the ownership test.
+bool IphoneNewLabelAllocator::TryDeallocate(void* p)
+{
+    if (p == nullptr || !m_Registry.Unregister(p, nullptr))
+        return false;
+    LowLevelAllocator::Free(p);
+    return true;
 }
 
 bool IphoneNewLabelAllocator::Contains(const void* p)
 {
-    if (p == nullptr)
-        return false;
-    Shard& shard = ShardOf(p);
-    Mutex::AutoLock lock(shard.mutex);
-    return shard.registry.Contains(p);
+    return p != nullptr && m_Registry.Contains(p);
 }
 
 size_t IphoneNewLabelAllocator::GetPtrSize(const void* p)

@@ -4,7 +4,6 @@
 // asking the system about a pointer it may not know.
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/PointerRegistry.h"
-#include "Runtime/Threads/Mutex.h"
 
 class IphoneNewLabelAllocator : public BaseAllocator
 {
@@ -15,20 +14,10 @@ public:
     void* Allocate(size_t size, size_t align) override;
     void* Reallocate(void* p, size_t size, size_t align) override;
     void Deallocate(void* p) override;
+    bool TryDeallocate(void* p) override;
     bool Contains(const void* p) override;
     size_t GetPtrSize(const void* p) override;
 
 private:
-    // The registry is split by address so threads rarely share a lock.
-    static constexpr int kShards = 16;
-    struct alignas(64) Shard
-    {
-        Mutex mutex;
-        PointerRegistry registry;
-    };
-    Shard& ShardOf(const void* p);
-    bool Record(void* p);
-    void Forget(void* p);
-
-    Shard m_Shards[kShards];
+    ShardedPointerRegistry m_Registry;
 };

@@ -233,3 +233,72 @@ bool PointerRegistry::Contains(const void* p) const
     const Leaf* l = t != nullptr ? t->children[path.third] : nullptr;
     return l != nullptr && (l->words[path.word] & (1u << path.bit)) != 0;
 }
+
+// Counters are written only under the shard's lock; relaxed loads and
+// stores keep the unlocked readers well-defined without atomic read-modify-write.
+bool ShardedPointerRegistry::Register(const void* p, size_t size)
+{
+    Shard& shard = ShardOf(p);
+    SimpleLock::AutoLock lock(shard.lock);
+    if (!shard.registry.Register(p))
+        return false;
+    size_t allocated = shard.allocated.load(std::memory_order_relaxed) + size;
+    shard.allocated.store(allocated, std::memory_order_relaxed);
+    if (allocated > shard.peak.load(std::memory_order_relaxed))
+        shard.peak.store(allocated, std::memory_order_relaxed);
+    shard.count.store(shard.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    shard.bookkeeping.store(shard.registry.GetBookkeepingBytes(), std::memory_order_relaxed);
+    return true;
+}
+
+bool ShardedPointerRegistry::Unregister(const void* p, SizeFunction sizeOf)
+{
+    Shard& shard = ShardOf(p);
+    SimpleLock::AutoLock lock(shard.lock);
+    if (!shard.registry.Unregister(p))
+        return false;
+    size_t size = sizeOf != nullptr ? sizeOf(p) : 0;
+    shard.allocated.store(shard.allocated.load(std::memory_order_relaxed) - size, std::memory_order_relaxed);
+    shard.count.store(shard.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    shard.bookkeeping.store(shard.registry.GetBookkeepingBytes(), std::memory_order_relaxed);
+    return true;
+}
+
+bool ShardedPointerRegistry::Contains(const void* p)
+{
+    Shard& shard = ShardOf(p);
+    SimpleLock::AutoLock lock(shard.lock);
+    return shard.registry.Contains(p);
+}
+
+size_t ShardedPointerRegistry::GetBookkeepingBytes() const
+{
+    size_t total = 0;
+    for (const Shard& shard : m_Shards)
+        total += shard.bookkeeping.load(std::memory_order_relaxed);
+    return total;
+}
+
+size_t ShardedPointerRegistry::GetAllocatedBytes() const
+{
+    size_t total = 0;
+    for (const Shard& shard : m_Shards)
+        total += shard.allocated.load(std::memory_order_relaxed);
+    return total;
+}
+
+size_t ShardedPointerRegistry::GetPeakAllocatedBytes() const
+{
+    size_t total = 0;
+    for (const Shard& shard : m_Shards)
+        total += shard.peak.load(std::memory_order_relaxed);
+    return total;
+}
+
+int32_t ShardedPointerRegistry::GetCount() const
+{
+    int32_t total = 0;
+    for (const Shard& shard : m_Shards)
+        total += shard.count.load(std::memory_order_relaxed);
+    return total;
+}

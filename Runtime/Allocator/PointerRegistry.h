@@ -4,8 +4,11 @@
 // four-level radix tree per 4 GiB region (same upper 32 address bits); any
 // number of regions. Nodes come from the system heap, are created on demand
 // and freed when their last block goes. Not thread-safe: the owner locks.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+#include "Runtime/Threads/SimpleLock.h"
 
 class PointerRegistry
 {
@@ -41,4 +44,47 @@ private:
     size_t m_RegionCapacity = 0;
     mutable size_t m_LastRegion = 0;
     size_t m_BookkeepingBytes = 0;
+};
+
+// A PointerRegistry split by address into independently locked shards, so
+// threads allocating in different heap regions rarely meet on one lock. Each
+// shard also keeps the statistics of its blocks (written under its lock, so
+// threads never share a counter). Thread-safe.
+class ShardedPointerRegistry
+{
+public:
+    static constexpr int kShards = 16;
+    using SizeFunction = size_t (*)(const void* p);
+
+    bool Register(const void* p, size_t size);
+    // `sizeOf` (may be null: sizes not counted) is only called for a pointer
+    // found in the registry, so it may read the block's own header.
+    bool Unregister(const void* p, SizeFunction sizeOf);
+    bool Contains(const void* p);
+
+    size_t GetBookkeepingBytes() const;
+    size_t GetAllocatedBytes() const;
+    // Sum of the shards' peaks: an upper bound of the true peak.
+    size_t GetPeakAllocatedBytes() const;
+    int32_t GetCount() const;
+
+private:
+    struct alignas(64) Shard
+    {
+        SimpleLock lock;
+        PointerRegistry registry;
+        std::atomic<size_t> allocated{0};
+        std::atomic<size_t> peak{0};
+        std::atomic<size_t> bookkeeping{0};
+        std::atomic<int32_t> count{0};
+    };
+    Shard& ShardOf(const void* p)
+    {
+        // Blocks of one 64 KiB span share tree nodes; bits 26 and up tell the
+        // per-thread heap arenas apart.
+        uintptr_t a = reinterpret_cast<uintptr_t>(p);
+        return m_Shards[((a >> 16) ^ (a >> 26)) & (kShards - 1)];
+    }
+
+    Shard m_Shards[kShards];
 };
