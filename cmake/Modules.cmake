@@ -9,6 +9,7 @@ set(BRUME_MODULE_DIRS
   Runtime/Logging
   Runtime/Utilities
   Runtime/Profiler
+  Runtime/File
 )
 
 foreach(dir IN LISTS BRUME_MODULE_DIRS)
