@@ -16,7 +16,7 @@ struct DebugHeader
 };
 static_assert(sizeof(DebugHeader) == 16, "debug header is 16 bytes");
 
-DebugHeader ReadHeader(const void* p)
+DebugHeader ReadDebugHeader(const void* p)
 {
     DebugHeader h;
     std::memcpy(&h, static_cast<const char*>(p) - sizeof(DebugHeader), sizeof(h));
@@ -108,7 +108,7 @@ void DebugAllocator::Deallocate(void* p)
 {
     if (p == nullptr)
         return;
-    DebugHeader header = ReadHeader(p);
+    DebugHeader header = ReadDebugHeader(p);
     size_t total = header.size + header.extraBytes;
     {
         Mutex::AutoLock lock(m_Mutex);
@@ -128,5 +128,5 @@ bool DebugAllocator::Contains(const void* p)
 
 size_t DebugAllocator::GetPtrSize(const void* p)
 {
-    return static_cast<size_t>(ReadHeader(p).size);
+    return static_cast<size_t>(ReadDebugHeader(p).size);
 }

@@ -26,15 +26,15 @@ struct StackHeader
 };
 static_assert(sizeof(StackHeader) == StackAllocator::kHeaderSize, "stack header is 16 bytes");
 
-StackHeader* HeaderOf(const void* p)
+StackHeader* StackHeaderOf(const void* p)
 {
     return reinterpret_cast<StackHeader*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(StackHeader));
 }
-size_t SizeOf(const void* p)
+size_t StackSizeOf(const void* p)
 {
-    return HeaderOf(p)->sizeAndFreed >> 1;
+    return StackHeaderOf(p)->sizeAndFreed >> 1;
 }
-uintptr_t AlignUp(uintptr_t x, size_t align)
+uintptr_t StackAlignUp(uintptr_t x, size_t align)
 {
     return (x + align - 1) & ~(uintptr_t(align) - 1);
 }
@@ -60,7 +60,7 @@ StackAllocator::~StackAllocator()
 
 char* StackAllocator::TopEnd() const
 {
-    return m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block;
+    return m_Top != nullptr ? m_Top + StackSizeOf(m_Top) : m_Block;
 }
 
 void* StackAllocator::Allocate(size_t size, size_t align)
@@ -68,15 +68,15 @@ void* StackAllocator::Allocate(size_t size, size_t align)
     // Sizes live in 31 bits of the header.
     if (m_Block != nullptr && size < (size_t(1) << 31) && align <= m_BlockSize)
     {
-        uintptr_t start = AlignUp(reinterpret_cast<uintptr_t>(TopEnd()), align);
-        size_t header = AlignUp(kHeaderSize, align);
-        size_t need = AlignUp(size + header, align);
+        uintptr_t start = StackAlignUp(reinterpret_cast<uintptr_t>(TopEnd()), align);
+        size_t header = StackAlignUp(kHeaderSize, align);
+        size_t need = StackAlignUp(size + header, align);
         uintptr_t blockEnd = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
         if (start >= reinterpret_cast<uintptr_t>(m_Block) && start <= blockEnd && blockEnd - start >= need)
         {
             char* p = reinterpret_cast<char*>(start + header);
             STACK_UNPOISON(p - kHeaderSize, size + kHeaderSize);
-            StackHeader* h = HeaderOf(p);
+            StackHeader* h = StackHeaderOf(p);
             h->previous = m_Top;
             h->sizeAndFreed = static_cast<uint32_t>(size << 1);
             h->unused = 0;
@@ -90,11 +90,11 @@ void* StackAllocator::Allocate(size_t size, size_t align)
 
 void StackAllocator::Pop()
 {
-    while (m_Top != nullptr && (HeaderOf(m_Top)->sizeAndFreed & 1) != 0)
+    while (m_Top != nullptr && (StackHeaderOf(m_Top)->sizeAndFreed & 1) != 0)
     {
         char* popped = m_Top;
-        m_Top = HeaderOf(popped)->previous;
-        STACK_POISON(popped - kHeaderSize, SizeOf(popped) + kHeaderSize);
+        m_Top = StackHeaderOf(popped)->previous;
+        STACK_POISON(popped - kHeaderSize, StackSizeOf(popped) + kHeaderSize);
     }
 }
 
@@ -107,7 +107,7 @@ bool StackAllocator::TryDeallocate(void* p)
         MemoryManager::Get().GetAllocator(m_FallbackLabel)->Deallocate(p);
         return true;
     }
-    StackHeader* h = HeaderOf(p);
+    StackHeader* h = StackHeaderOf(p);
     RemoveAllocation(h->sizeAndFreed >> 1, kHeaderSize, 0);
     h->sizeAndFreed |= 1;
     if (p == m_Top)
@@ -126,14 +126,14 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t align)
         return Allocate(size, align);
     if (!InBlock(p))
         return MemoryManager::Get().GetAllocator(m_FallbackLabel)->Reallocate(p, size, FallbackAlign(align));
-    size_t old = SizeOf(p);
+    size_t old = StackSizeOf(p);
     uintptr_t blockEnd = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
-    uintptr_t topEnd = AlignUp(reinterpret_cast<uintptr_t>(TopEnd()), align);
+    uintptr_t topEnd = StackAlignUp(reinterpret_cast<uintptr_t>(TopEnd()), align);
     size_t room = topEnd < blockEnd ? blockEnd - topEnd : 0;
     bool aligned = (reinterpret_cast<uintptr_t>(p) & (align - 1)) == 0;
     if ((old >= size || p == m_Top) && aligned && old + room > size && size < (size_t(1) << 31))
     {
-        StackHeader* h = HeaderOf(p);
+        StackHeader* h = StackHeaderOf(p);
         STACK_UNPOISON(p, size);
         h->sizeAndFreed = static_cast<uint32_t>(size << 1) | (h->sizeAndFreed & 1);
         m_AllocatedBytes += size;
@@ -162,7 +162,7 @@ size_t StackAllocator::GetPtrSize(const void* p)
 {
     if (!InBlock(p))
         return MemoryManager::Get().GetAllocator(m_FallbackLabel)->GetPtrSize(p);
-    return SizeOf(p);
+    return StackSizeOf(p);
 }
 
 void StackAllocator::FrameMaintenance(bool)

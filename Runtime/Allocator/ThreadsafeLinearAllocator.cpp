@@ -21,7 +21,7 @@ struct LinearHeader
     uint64_t size;
     uint64_t word;
 };
-LinearHeader* HeaderOf(const void* p)
+LinearHeader* LinearHeaderOf(const void* p)
 {
     return reinterpret_cast<LinearHeader*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(LinearHeader));
 }
@@ -126,7 +126,7 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t align)
     uint64_t distance = p - reinterpret_cast<uintptr_t>(start);
     uint64_t word = (index >= 0 ? static_cast<uint64_t>(index) & 0xFF : kOverflowBit) | (distance << 9) | (kMagic << 32) |
                     (static_cast<uint64_t>(slot) << 60);
-    LinearHeader* h = HeaderOf(reinterpret_cast<void*>(p));
+    LinearHeader* h = LinearHeaderOf(reinterpret_cast<void*>(p));
     h->size = size;
     h->word = word;
     m_FrameCounts[slot].fetch_add(1);
@@ -137,7 +137,7 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
 {
     if (p == nullptr)
         return;
-    LinearHeader* h = HeaderOf(p);
+    LinearHeader* h = LinearHeaderOf(p);
     uint64_t word = h->word;
     if (Magic(word) != kMagic)
     {
@@ -199,7 +199,7 @@ bool ThreadsafeLinearAllocator::Contains(const void* p)
 
 size_t ThreadsafeLinearAllocator::GetPtrSize(const void* p)
 {
-    return static_cast<size_t>(HeaderOf(p)->size);
+    return static_cast<size_t>(LinearHeaderOf(p)->size);
 }
 
 size_t ThreadsafeLinearAllocator::GetAllocatedMemorySize() const
