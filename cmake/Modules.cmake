@@ -10,6 +10,10 @@ set(BRUME_MODULE_DIRS
   Runtime/Utilities
   Runtime/Profiler
   Runtime/File
+  Runtime/Scripting
+  Runtime/BaseClasses
+  serialize
+  Runtime/PreloadManager
 )
 
 foreach(dir IN LISTS BRUME_MODULE_DIRS)

@@ -1,0 +1,46 @@
+#pragma once
+// The class factories and static registration behind
+// BRUME_IMPLEMENT_OBJECT_CLASS (included from Object.h).
+#include <type_traits>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+
+template<typename T>
+Object* ProduceObjectOfClass(MemLabelId label, ObjectCreationMode mode)
+{
+    return BRUME_NEW_ALIGNED(T, label, 16)(label, mode);
+}
+
+template<typename T, bool Abstract>
+constexpr ObjectFactory ObjectFactoryFor()
+{
+    if constexpr (Abstract || std::is_abstract_v<T>)
+        return nullptr;
+    else
+        return &ProduceObjectOfClass<T>;
+}
+
+// Registers the descriptor from a static initialiser.
+struct ObjectClassRegistration
+{
+    explicit ObjectClassRegistration(const TypeRegistrationDescriptor& descriptor);
+};
+
+#define BRUME_OBJECT_CONCAT2(a, b) a##b
+#define BRUME_OBJECT_CONCAT(a, b) BRUME_OBJECT_CONCAT2(a, b)
+
+#define BRUME_IMPLEMENT_OBJECT_CLASS(Class, Base, nameText, namespaceText, classID, isAbstract, init, postInit, cleanup) \
+    TypeRecord Class::s_TypeRecord;                                                                                    \
+    namespace                                                                                                          \
+    {                                                                                                                  \
+    const TypeRegistrationDescriptor BRUME_OBJECT_CONCAT(g_TypeDescriptor, __LINE__) = {                               \
+        {Base, ObjectFactoryFor<Class, isAbstract>(), nameText, namespaceText, "Core", classID,                        \
+         static_cast<int32_t>(sizeof(Class)), kUndefinedRuntimeTypeIndex, 0, static_cast<uint8_t>(isAbstract), 0,     \
+         {0, 0}, nullptr, 0},                                                                                          \
+        &Class::s_TypeRecord,                                                                                          \
+        init,                                                                                                          \
+        postInit,                                                                                                      \
+        cleanup};                                                                                                      \
+    const ObjectClassRegistration BRUME_OBJECT_CONCAT(g_TypeRegistration, __LINE__)(                                   \
+        BRUME_OBJECT_CONCAT(g_TypeDescriptor, __LINE__));                                                              \
+    }

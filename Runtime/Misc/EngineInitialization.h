@@ -1,0 +1,27 @@
+#pragma once
+// Seam until player start-up lands: the object-model steps of the engine
+// start and shutdown, in their order. The real InitializeEngine,
+// InitializeEngineGraphics and CleanupEngine run many more steps around
+// these and replace this file.
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+
+inline bool InitializeEngine()
+{
+    TypeRegistry* types = TypeRegistry::Get();
+    types->InitializeAllTypes();
+    GameManagerTable::FillExpectedTypes();
+    types->CallInitializeClass();
+    return true;
+}
+
+inline bool InitializeEngineGraphics()
+{
+    TypeRegistry::Get()->CallPostInitializeClass();
+    return true;
+}
+
+inline void CleanupEngine()
+{
+    TypeRegistry::Get()->CallCleanupClass();
+}
