@@ -8,6 +8,7 @@ set(BRUME_MODULE_DIRS
   Runtime/Threads
   Runtime/Logging
   Runtime/Utilities
+  Runtime/Utilities/Compression
   Runtime/Profiler
   Runtime/File
   Runtime/Scripting
