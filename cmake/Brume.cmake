@@ -37,13 +37,14 @@ function(brume_tests module)
 endfunction()
 
 # brume_benchmark(<module> SOURCES <files...> [DEPS <libs...>])
-# Built, never run by CI.
+# Built, never run by CI. Its main() (brume_bench_main) sets the memory
+# manager up first; a benchmark source may bring its own main() instead.
 function(brume_benchmark module)
   if(NOT BRUME_BENCHMARKS)
     return()
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
-  brume_executable(${module}_bench SOURCES ${B_SOURCES} DEPS ${module} ${B_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  brume_executable(${module}_bench SOURCES ${B_SOURCES} DEPS ${module} ${B_DEPS} benchmark::benchmark brume_bench_main)
 endfunction()
 
 # brume_fuzzer(<name> SOURCES <files...> [DEPS <libs...>])
