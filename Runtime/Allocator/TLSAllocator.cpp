@@ -85,33 +85,31 @@ bool TLSAllocator<Allocator>::IsAssigned() const
 }
 
 template<typename Allocator>
-size_t TLSAllocator<Allocator>::GetAllocatedMemorySize() const
+size_t TLSAllocator<Allocator>::SumOverThreads(size_t (BaseAllocator::*statistic)() const) const
 {
     Mutex::AutoLock lock(m_TableMutex);
     size_t total = 0;
     for (Allocator* a : m_Threads)
-        total += a != nullptr ? a->GetAllocatedMemorySize() : 0;
+        total += a != nullptr ? (a->*statistic)() : 0;
     return total;
+}
+
+template<typename Allocator>
+size_t TLSAllocator<Allocator>::GetAllocatedMemorySize() const
+{
+    return SumOverThreads(&BaseAllocator::GetAllocatedMemorySize);
 }
 
 template<typename Allocator>
 size_t TLSAllocator<Allocator>::GetReservedMemorySize() const
 {
-    Mutex::AutoLock lock(m_TableMutex);
-    size_t total = 0;
-    for (Allocator* a : m_Threads)
-        total += a != nullptr ? a->GetReservedMemorySize() : 0;
-    return total;
+    return SumOverThreads(&BaseAllocator::GetReservedMemorySize);
 }
 
 template<typename Allocator>
 size_t TLSAllocator<Allocator>::GetAllocatorOverheadSize() const
 {
-    Mutex::AutoLock lock(m_TableMutex);
-    size_t total = 0;
-    for (Allocator* a : m_Threads)
-        total += a != nullptr ? a->GetAllocatorOverheadSize() : 0;
-    return total;
+    return SumOverThreads(&BaseAllocator::GetAllocatorOverheadSize);
 }
 
 template<typename Allocator>

@@ -36,6 +36,9 @@ public:
     Allocator* GetCurrentAllocator() const { return m_Current.Get(); }
 
 private:
+    // Statistics sum over the listed threads' allocators.
+    size_t SumOverThreads(size_t (BaseAllocator::*statistic)() const) const;
+
     ThreadSpecificValue<Allocator*> m_Current;
     Allocator* m_Threads[kMaxThreads] = {};
     mutable Mutex m_TableMutex;
