@@ -1,0 +1,37 @@
+#pragma once
+// The conventions of serializable classes. A structure:
+//
+//     struct Limits
+//     {
+//         DECLARE_SERIALIZE(Limits)
+//         float min, max;
+//     };
+//     template<class TransferFunction>
+//     void Limits::Transfer(TransferFunction& transfer)
+//     {
+//         TRANSFER(min);
+//         TRANSFER(max);
+//     }
+//
+// Fields are announced in the same order to every transfer kind; the order
+// is the serialized order. A one-byte field followed by other data is
+// followed by transfer.Align(). Meta flags go with the field:
+// transfer.Transfer(m_Target, "m_Target", TransferMetaFlags::StrongReference).
+// Pass TransferMetaFlags::AlignAfter only on leaf fields; after anything else
+// call transfer.Align(). Class code that needs to know the kind asks
+// TransferFunction::IsReading() / IsWriting() (constant expressions).
+//
+// Headers declare the Transfer template only (with serialize/TransferFwd.h
+// for the kinds); the body lives in the .cpp, which includes
+// serialize/TransferKinds.h and instantiates it for the kinds it needs.
+#include "serialize/SerializeTraits.h"
+#include "serialize/TransferMetaFlags.h"
+#include "serialize/TransferOptions.h"
+
+#define DECLARE_SERIALIZE(typeName)                                                                                    \
+    static const char* GetTypeString() { return #typeName; }                                                          \
+    template<class TransferFunction>                                                                                   \
+    void Transfer(TransferFunction& transfer);
+
+// The field announced under its member name.
+#define TRANSFER(field) transfer.Transfer(field, #field)
