@@ -6,6 +6,7 @@
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileList.h"
 #include "Runtime/File/LocalFileSystemPosix.h"
+#include "Runtime/File/MemoryFileSystem.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -37,11 +38,12 @@ VirtualFileSystem::VirtualFileSystem() : m_Mounted(kMemFile)
 {
     m_Local = BRUME_NEW(LocalFileSystemPosix, kMemFile)();
     m_Root = m_Local;
-    m_Memory = nullptr;
+    m_Memory = BRUME_NEW(MemoryFileSystem, kMemFile)("mem:/");
 }
 
 VirtualFileSystem::~VirtualFileSystem()
 {
+    BRUME_DELETE(m_Memory, kMemFile);
     BRUME_DELETE(m_Local, kMemFile);
 }
 
@@ -114,8 +116,8 @@ bool VirtualFileSystem::IsAbsolutePath(const char* path)
 MemoryFileSystem* VirtualFileSystem::AcquireMemoryFileSystem()
 {
     Mutex::AutoLock lock(m_MemoryLock);
-    if (m_MemoryMountCount++ == 0 && m_Memory != nullptr)
-        Mount(reinterpret_cast<FileSystemHandler*>(m_Memory));
+    if (m_MemoryMountCount++ == 0)
+        Mount(m_Memory);
     return m_Memory;
 }
 
@@ -125,7 +127,7 @@ void VirtualFileSystem::ReleaseMemoryFileSystem()
     if (m_MemoryMountCount == 0)
         return;
     if (--m_MemoryMountCount == 0)
-        Unmount(reinterpret_cast<FileSystemHandler*>(m_Memory));
+        Unmount(m_Memory);
 }
 
 bool VirtualFileSystem::Delete(const char* path, bool recursive)
