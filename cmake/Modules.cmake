@@ -2,6 +2,8 @@
 # its tests in tests/ and, where speed matters, benchmarks in bench/.
 set(BRUME_MODULE_DIRS
   platform/tlsf
+  platform/foundation
+  platform/uikit
   Runtime/Allocator
   Runtime/Containers
   Runtime/Math
@@ -15,6 +17,10 @@ set(BRUME_MODULE_DIRS
   Runtime/BaseClasses
   serialize
   Runtime/PreloadManager
+  PlatformDependent/iPhonePlayer
+  Runtime/Misc
+  Runtime/GfxDevice
+  Classes
 )
 
 foreach(dir IN LISTS BRUME_MODULE_DIRS)

@@ -1,0 +1,5 @@
+#pragma once
+
+// The application loop. It runs the application with the delegate class of
+// the given name and returns only when the application ends.
+int UIApplicationMain(int argc, char* argv[], const char* principalClassName, const char* delegateClassName);
