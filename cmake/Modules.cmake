@@ -17,6 +17,8 @@ set(BRUME_MODULE_DIRS
   Runtime/BaseClasses
   serialize
   Runtime/PreloadManager
+  Runtime/Transform
+  Runtime/GameCode
   PlatformDependent/iPhonePlayer
   Runtime/Misc
   Runtime/GfxDevice

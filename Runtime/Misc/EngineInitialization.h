@@ -4,12 +4,14 @@
 // InitializeEngineGraphics and CleanupEngine run many more steps around
 // these and replace this file.
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/MessageHandlerRegistry.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 
 inline bool InitializeEngine()
 {
     TypeRegistry* types = TypeRegistry::Get();
     types->InitializeAllTypes();
+    MessageHandlerRegistry::Initialize(&Object::s_TypeRecord);
     GameManagerTable::FillExpectedTypes();
     types->CallInitializeClass();
     return true;
@@ -18,10 +20,12 @@ inline bool InitializeEngine()
 inline bool InitializeEngineGraphics()
 {
     TypeRegistry::Get()->CallPostInitializeClass();
+    MessageHandlerRegistry::BuildSupportedMessageBits();
     return true;
 }
 
 inline void CleanupEngine()
 {
+    MessageHandlerRegistry::Cleanup();
     TypeRegistry::Get()->CallCleanupClass();
 }

@@ -101,11 +101,9 @@ TEST(Object, FindAllObjectsOfTypeCoversSubclassesAndSortsById)
 
     dynamic_array<Object*> found(kMemTempAlloc);
     Object::FindAllObjectsOfType(&TestObject::s_TypeRecord, found, true);
-    ASSERT_EQ(3u, found.size());
     // Run-time ids count down: the newest object comes first.
-    EXPECT_EQ(c, found[0]);
-    EXPECT_EQ(b, found[1]);
-    EXPECT_EQ(a, found[2]);
+    std::vector<Object*> expected{c, b, a};
+    EXPECT_EQ(expected, std::vector<Object*>(found.begin(), found.end()));
 
     dynamic_array<int32_t> ids(kMemTempAlloc);
     Object::FindAllObjectIdsOfType(&TestObjectChild::s_TypeRecord, ids);
