@@ -1,0 +1,219 @@
+#include "Runtime/File/BlockStreamReader.h"
+
+#include "Runtime/File/CacheReaderBase.h"
+#include "Runtime/Logging/LogAssert.h"
+
+void BlockStreamReader::Reset()
+{
+    m_Cursor = nullptr;
+    m_BlockStart = nullptr;
+    m_BlockEnd = nullptr;
+    m_Cache = nullptr;
+    m_Block = -1;
+    m_BlockSize = 0;
+    m_RangeStart = 0;
+    m_RangeEnd = 0;
+    m_Failed = false;
+    m_ResourceImages = ResourceImageGroup();
+}
+
+void BlockStreamReader::Fail()
+{
+    m_Failed = true;
+    // The fast path must not hand out bytes any more.
+    m_BlockEnd = m_Cursor;
+}
+
+void BlockStreamReader::AcquireBlock(size_t block)
+{
+    if (m_Block >= 0)
+        m_Cache->ReleaseBlock(size_t(m_Block));
+    m_Block = int64_t(block);
+    m_Cache->AcquireBlock(block, &m_BlockStart, &m_BlockEnd);
+    // Every block ends at the range end, wherever the range ends.
+    uint64_t blockBegin = uint64_t(block) * m_BlockSize;
+    if (m_RangeEnd >= blockBegin && m_RangeEnd - blockBegin < uint64_t(m_BlockEnd - m_BlockStart))
+        m_BlockEnd = m_BlockStart + (m_RangeEnd - blockBegin);
+    else if (m_RangeEnd < blockBegin)
+        m_BlockEnd = m_BlockStart;
+}
+
+void BlockStreamReader::InitRead(CacheReaderBase& cache, uint64_t position, uint64_t size)
+{
+    m_Cache = &cache;
+    m_BlockSize = cache.GetBlockSize();
+    m_RangeStart = position;
+    if (__builtin_add_overflow(position, size, &m_RangeEnd))
+    {
+        // A range that wraps cannot be read; reads yield zeros.
+        m_RangeEnd = position;
+        m_Cursor = m_BlockStart = m_BlockEnd = nullptr;
+        CheckBounds(position, size);
+        return;
+    }
+    AcquireBlock(size_t(position / m_BlockSize));
+    SetPosition(position);
+}
+
+void BlockStreamReader::CheckBounds(uint64_t position, uint64_t length)
+{
+    if (m_Failed)
+        return;
+    uint64_t end;
+    bool wraps = __builtin_add_overflow(position, length, &end);
+    if (wraps || m_Cache == nullptr || m_Cache->GetLength() < end || m_RangeEnd < end || position < m_RangeStart)
+    {
+        core::string source = m_Cache != nullptr ? m_Cache->GetSourceName() : core::string("none");
+        LOG_ERROR("The file '%s' is corrupted! Remove it and launch brume again!\n[Position out of bounds!]", source.c_str());
+        Fail();
+    }
+}
+
+void BlockStreamReader::SetPosition(uint64_t position)
+{
+    CheckBounds(position, 0);
+    if (m_Failed)
+        return;
+    size_t block = size_t(position / m_BlockSize);
+    if (int64_t(block) != m_Block)
+        AcquireBlock(block);
+    uint64_t offset = position - uint64_t(block) * m_BlockSize;
+    // A block that came back short (the file changed under the reader) is
+    // not read past.
+    if (offset > uint64_t(m_BlockEnd - m_BlockStart))
+    {
+        m_Cursor = m_BlockEnd;
+        Fail();
+        return;
+    }
+    m_Cursor = m_BlockStart + offset;
+}
+
+uint64_t BlockStreamReader::GetPosition() const
+{
+    if (m_Block < 0)
+        return m_RangeStart;
+    return uint64_t(m_Cursor - m_BlockStart) + uint64_t(m_Block) * m_BlockSize;
+}
+
+void BlockStreamReader::ReadSlow(void* destination, size_t length)
+{
+    uint64_t position = GetPosition();
+    CheckBounds(position, length);
+    if (!m_Failed)
+        SetPosition(position);
+    if (m_Failed)
+    {
+        memset(destination, 0, length);
+        return;
+    }
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    size_t here = size_t(m_BlockEnd - m_Cursor);
+    if (here >= length)
+    {
+        memcpy(out, m_Cursor, length);
+        m_Cursor += length;
+        return;
+    }
+    memcpy(out, m_Cursor, here);
+    SetPosition(position + length);
+    // The rest lies at the start of the next block, which must hold it.
+    size_t rest = length - here;
+    if (m_Failed || uint64_t(m_Cursor - m_BlockStart) != rest)
+    {
+        Fail();
+        memset(destination, 0, length);
+        return;
+    }
+    memcpy(out + here, m_BlockStart, rest);
+}
+
+void BlockStreamReader::Read(void* destination, size_t length)
+{
+    if (m_Cursor <= m_BlockEnd && size_t(m_BlockEnd - m_Cursor) >= length)
+    {
+        if (length > 0)
+            memcpy(destination, m_Cursor, length);
+        m_Cursor += length;
+        return;
+    }
+    uint64_t position = GetPosition();
+    CheckBounds(position, length);
+    if (m_Failed)
+    {
+        memset(destination, 0, length);
+        return;
+    }
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    size_t done = 0;
+    // The rest of the current block.
+    if (position % m_BlockSize != 0)
+    {
+        SetPosition(position);
+        size_t here = m_Cursor <= m_BlockEnd ? size_t(m_BlockEnd - m_Cursor) : 0;
+        if (here > length)
+            here = length;
+        memcpy(out, m_Cursor, here);
+        m_Cursor += here;
+        done = here;
+    }
+    // Whole blocks straight from the source.
+    uint64_t at = position + done;
+    uint64_t limit = m_Cache->GetLength() < at + (length - done) ? m_Cache->GetLength() : at + (length - done);
+    uint64_t wholeBlocks = limit > at ? (limit - at) / m_BlockSize : 0;
+    if (wholeBlocks > 0 && at % m_BlockSize == 0)
+    {
+        uint64_t bytes = wholeBlocks * m_BlockSize;
+        if (!m_Cache->ReadDirect(out + done, at, bytes))
+        {
+            Fail();
+            memset(destination, 0, length);
+            return;
+        }
+        done += size_t(bytes);
+        SetPosition(at + bytes);
+    }
+    // The remainder, one block at a time.
+    while (done < length && !m_Failed)
+    {
+        size_t piece = length - done < m_BlockSize ? length - done : size_t(m_BlockSize);
+        ReadSlow(out + done, piece);
+        done += piece;
+    }
+    if (m_Failed)
+        memset(destination, 0, length);
+}
+
+void BlockStreamReader::Skip(uint64_t count)
+{
+    if (m_Cursor <= m_BlockEnd && uint64_t(m_BlockEnd - m_Cursor) >= count)
+    {
+        m_Cursor += count;
+        return;
+    }
+    uint64_t position = GetPosition();
+    uint64_t target;
+    if (__builtin_add_overflow(position, count, &target))
+    {
+        CheckBounds(position, count);
+        return;
+    }
+    SetPosition(target);
+}
+
+void BlockStreamReader::Align()
+{
+    uint32_t offset = uint32_t(m_Cursor - m_BlockStart);
+    m_Cursor = m_BlockStart + ((offset + 3) & ~uint32_t(3));
+}
+
+uint64_t BlockStreamReader::EndRead()
+{
+    uint64_t position = GetPosition();
+    CheckBounds(position, 0);
+    if (m_Block >= 0 && m_Cache != nullptr)
+        m_Cache->ReleaseBlock(size_t(m_Block));
+    m_Block = -1;
+    m_Cursor = m_BlockStart = m_BlockEnd = nullptr;
+    return position;
+}
