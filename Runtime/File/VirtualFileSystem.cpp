@@ -5,7 +5,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileList.h"
-#include "Runtime/File/LocalFileSystemPosix.h"
+#include "Runtime/File/LocalFileSystemiPhone.h"
 #include "Runtime/File/MemoryFileSystem.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -36,7 +36,7 @@ void VirtualFileSystem::Destroy()
 
 VirtualFileSystem::VirtualFileSystem() : m_Mounted(kMemFile)
 {
-    m_Local = BRUME_NEW(LocalFileSystemPosix, kMemFile)();
+    m_Local = BRUME_NEW(LocalFileSystemiPhone, kMemFile)();
     m_Root = m_Local;
     m_Memory = BRUME_NEW(MemoryFileSystem, kMemFile)("mem:/");
 }

@@ -256,3 +256,39 @@ TEST_F(LocalFileSystemTest, AvailableDiskSpace)
     EXPECT_FALSE(GetVirtualFileSystem()->GetAvailableDiskSpace(Scratch("missing").c_str(), &bytes));
 }
 } // namespace
+
+#include <sys/xattr.h>
+
+#include "PlatformDependent/iPhonePlayer/PlatformPaths.h"
+
+namespace
+{
+// The local handler the file system makes drives the backup exclusion from
+// file flags 1 and 8.
+TEST_F(LocalFileSystemTest, FileFlagsDriveTheBackupExclusion)
+{
+    std::string path = Scratch("cached");
+    WriteText(path, "x");
+    auto excluded = [&] { return getxattr(path.c_str(), kExcludedFromBackupAttribute, nullptr, 0) >= 0; };
+
+    static const struct
+    {
+        uint32_t mask;
+        uint32_t value;
+        bool excludedAfter;
+    } kSteps[] = {
+        {10, 10, true},  // value has bit 8: set
+        {1, 0, true},    // clearing bit 1 alone keeps an exclusion
+        {8, 0, false},   // mask bit 8 without value: removed
+        {3, 3, true},    // value bit 1: set
+        {4, 0, true},    // neither bit in the mask: nothing changes
+        {11, 2, false},  // mask has bit 8, value neither: removed
+    };
+    for (const auto& step : kSteps)
+    {
+        SCOPED_TRACE(step.mask * 100 + step.value);
+        SetFileFlags(path.c_str(), step.mask, step.value);
+        EXPECT_EQ(excluded(), step.excludedAfter);
+    }
+}
+} // namespace
