@@ -66,12 +66,12 @@ std::vector<NSString> NSSearchPathForDirectoriesInUserDomain(NSSearchPathDirecto
     case NSLibraryDirectory:
         path = BaseFolder("XDG_DATA_HOME", ".local/share");
         if (!path.empty())
-            path += "/" + ApplicationSandboxName() + (directory == NSDocumentDirectory ? "/Documents" : "/Library");
+            path.append("/").append(ApplicationSandboxName()).append(directory == NSDocumentDirectory ? "/Documents" : "/Library");
         break;
     case NSCachesDirectory:
         path = BaseFolder("XDG_CACHE_HOME", ".cache");
         if (!path.empty())
-            path += "/" + ApplicationSandboxName();
+            path.append("/").append(ApplicationSandboxName());
         break;
     }
     if (path.empty())
