@@ -83,59 +83,57 @@ Object* FakeObject(int32_t id)
     return reinterpret_cast<Object*>(static_cast<uintptr_t>(static_cast<uint32_t>(id)) << 4);
 }
 
+void Insert(IntKeyHashMap<Object*>& map, int32_t id, Object* obj)
+{
+    map.insert(id, obj);
+}
+template<typename Map>
+void Insert(Map& map, int32_t id, Object* obj)
+{
+    map.emplace(id, obj);
+}
+
+// Lookups of present ids in shuffled order. `prepare` sizes the map.
+template<typename Map, typename Prepare>
+void ResolveLoop(benchmark::State& state, Map& map, Prepare prepare)
+{
+    IdData data(static_cast<size_t>(state.range(0)));
+    prepare(map, data.ids.size());
+    for (int32_t id : data.ids)
+        Insert(map, id, FakeObject(id));
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        auto it = map.find(data.order[i]);
+        benchmark::DoNotOptimize(it->second);
+        if (++i == data.order.size())
+            i = 0;
+    }
+}
+
 // state.range(1): 1 creates the map at the registry's 262,144 buckets, 0
 // lets it grow to its natural size (shows what the fixed size costs small
 // worlds in cache misses).
 void BM_ResolveIdMap(benchmark::State& state)
 {
-    IdData data(static_cast<size_t>(state.range(0)));
     IntKeyHashMap<Object*> map(kMemBaseObject);
-    if (state.range(1) != 0)
-        map.reserve(ObjectRegistry::kInitialIdMapBuckets * 2 / 3);
-    for (int32_t id : data.ids)
-        map.insert(id, FakeObject(id));
-    size_t i = 0;
-    for (auto _ : state)
-    {
-        auto it = map.find(data.order[i]);
-        benchmark::DoNotOptimize(it->second);
-        if (++i == data.order.size())
-            i = 0;
-    }
+    bool registrySized = state.range(1) != 0;
+    ResolveLoop(state, map, [registrySized](IntKeyHashMap<Object*>& m, size_t) {
+        if (registrySized)
+            m.reserve(ObjectRegistry::kInitialIdMapBuckets * 2 / 3);
+    });
 }
 
 void BM_ResolveStdUnorderedMap(benchmark::State& state)
 {
-    IdData data(static_cast<size_t>(state.range(0)));
     std::unordered_map<int32_t, Object*> map;
-    map.reserve(data.ids.size());
-    for (int32_t id : data.ids)
-        map.emplace(id, FakeObject(id));
-    size_t i = 0;
-    for (auto _ : state)
-    {
-        auto it = map.find(data.order[i]);
-        benchmark::DoNotOptimize(it->second);
-        if (++i == data.order.size())
-            i = 0;
-    }
+    ResolveLoop(state, map, [](std::unordered_map<int32_t, Object*>& m, size_t n) { m.reserve(n); });
 }
 
 void BM_ResolveAbslFlatHashMap(benchmark::State& state)
 {
-    IdData data(static_cast<size_t>(state.range(0)));
     absl::flat_hash_map<int32_t, Object*> map;
-    map.reserve(data.ids.size());
-    for (int32_t id : data.ids)
-        map.emplace(id, FakeObject(id));
-    size_t i = 0;
-    for (auto _ : state)
-    {
-        auto it = map.find(data.order[i]);
-        benchmark::DoNotOptimize(it->second);
-        if (++i == data.order.size())
-            i = 0;
-    }
+    ResolveLoop(state, map, [](absl::flat_hash_map<int32_t, Object*>& m, size_t n) { m.reserve(n); });
 }
 
 BENCHMARK(BM_ResolveIdMap)->ArgsProduct({{10000, 100000, 1000000}, {1, 0}});
