@@ -13,6 +13,7 @@ set(BRUME_MODULE_DIRS
   Runtime/Utilities/Compression
   Runtime/Profiler
   Runtime/File
+  Runtime/File/Archive
   Runtime/Scripting
   Runtime/BaseClasses
   serialize
