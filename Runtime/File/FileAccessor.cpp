@@ -1,5 +1,6 @@
 #include "Runtime/File/FileAccessor.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/File/FileSystemHandler.h"
 
 FileAccessor::FileAccessor() = default;
@@ -74,4 +75,26 @@ bool FileAccessor::SetLength(uint64_t length)
 uint64_t FileAccessor::Size()
 {
     return m_Entry.ioHandler != nullptr ? m_Entry.ioHandler->Size(m_Entry) : 0;
+}
+
+bool CopyFileContents(FileAccessor& source, FileAccessor& target)
+{
+    const uint64_t kBufferSize = 65536;
+    uint64_t size = source.Size();
+    if (size == 0)
+        return true;
+    size_t bufferSize = size_t(size < kBufferSize ? size : kBufferSize);
+    void* buffer = BRUME_MALLOC(kMemTempAlloc, bufferSize);
+    uint64_t written = 0;
+    bool ok = true;
+    while (ok && written < size)
+    {
+        uint64_t chunk = size - written < bufferSize ? size - written : bufferSize;
+        uint64_t got = 0;
+        uint64_t put = 0;
+        ok = source.Read(chunk, buffer, &got) && target.Write(got, buffer, &put) && put == got;
+        written += put;
+    }
+    BRUME_FREE(kMemTempAlloc, buffer);
+    return ok;
 }

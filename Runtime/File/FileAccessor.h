@@ -38,3 +38,7 @@ private:
     FileEntry m_Entry;
     bool m_IsOpen = false;
 };
+
+// Copies every byte of `source` (open for reading) to `target` (open for
+// writing) through a buffer of at most 64 KiB.
+bool CopyFileContents(FileAccessor& source, FileAccessor& target);

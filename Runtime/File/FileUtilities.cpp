@@ -14,8 +14,6 @@
 
 namespace
 {
-constexpr size_t kCopyBufferSize = 65536;
-
 // An entry for the absolute form of a path.
 struct AbsoluteEntry
 {
@@ -45,29 +43,12 @@ bool StreamCopy(FileEntry& source, FileEntry& target)
         return false;
     }
 
-    uint64_t size = input.Size();
-    if (size > 0)
+    if (!CopyFileContents(input, output))
     {
-        size_t bufferSize = size < kCopyBufferSize ? size_t(size) : kCopyBufferSize;
-        void* buffer = BRUME_MALLOC(kMemTempAlloc, bufferSize);
-        uint64_t written = 0;
-        bool ok = true;
-        while (ok && written < size)
-        {
-            uint64_t chunk = size - written < bufferSize ? size - written : bufferSize;
-            uint64_t got = 0;
-            uint64_t put = 0;
-            ok = input.Read(chunk, buffer, &got) && output.Write(got, buffer, &put) && put == got;
-            written += put;
-        }
-        BRUME_FREE(kMemTempAlloc, buffer);
-        if (!ok)
-        {
-            source.lastError = input.GetEntry().lastError;
-            target.lastError = output.GetEntry().lastError;
-            output.Close();
-            return false;
-        }
+        source.lastError = input.GetEntry().lastError;
+        target.lastError = output.GetEntry().lastError;
+        output.Close();
+        return false;
     }
     return output.Close();
 }

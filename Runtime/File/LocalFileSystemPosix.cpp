@@ -27,7 +27,6 @@ namespace
 constexpr mode_t kCreatedFilePermissions = 0666;
 constexpr mode_t kCreatedFolderPermissions = 0755;
 constexpr mode_t kUserConfigPermissions = 0700;
-constexpr size_t kCopyBufferSize = 65536;
 
 template<typename Call>
 auto RetryOnInterrupt(Call&& call)
@@ -465,28 +464,11 @@ bool LocalFileSystemPosix::Copy(FileEntry& from, FileEntry& to)
     if (!source.Open(from, FileMode::Read) || !target.Open(to, FileMode::Write))
         return false;
 
-    uint64_t size = source.Size();
-    if (size > 0)
+    if (!CopyFileContents(source, target))
     {
-        size_t bufferSize = size < kCopyBufferSize ? size_t(size) : kCopyBufferSize;
-        void* buffer = BRUME_MALLOC(kMemTempAlloc, bufferSize);
-        uint64_t written = 0;
-        bool ok = true;
-        while (ok && written < size)
-        {
-            uint64_t chunk = size - written < bufferSize ? size - written : bufferSize;
-            uint64_t got = 0;
-            uint64_t put = 0;
-            ok = source.Read(chunk, buffer, &got) && target.Write(got, buffer, &put) && put == got;
-            written += put;
-        }
-        BRUME_FREE(kMemTempAlloc, buffer);
-        if (!ok)
-        {
-            from.lastError = source.GetEntry().lastError;
-            to.lastError = target.GetEntry().lastError;
-            return false;
-        }
+        from.lastError = source.GetEntry().lastError;
+        to.lastError = target.GetEntry().lastError;
+        return false;
     }
 
     struct stat info;
