@@ -110,7 +110,6 @@ void* ArchiveStorageConverter::WorkerEntry(void* self)
         const int32_t result = converter.ProcessPass();
         if (result < 0)
         {
-            converter.m_Failed = true;
             // Frees a producer waiting for room.
             converter.m_Input->ReleaseUpTo(converter.m_Input->DataSize());
             break;
@@ -223,6 +222,17 @@ int32_t ArchiveStorageConverter::Convert()
 
 int32_t ArchiveStorageConverter::ProcessPass()
 {
+    // An error is final: later passes and Finish fail too.
+    if (m_Failed)
+        return -1;
+    const int32_t result = RunPass();
+    if (result < 0)
+        m_Failed = true;
+    return result;
+}
+
+int32_t ArchiveStorageConverter::RunPass()
+{
     if (m_Source.load() == nullptr)
     {
         const int32_t result = ReadSourceHeader();
@@ -235,18 +245,26 @@ int32_t ArchiveStorageConverter::ProcessPass()
                 return -1;
         }
     }
-    ArchiveStorageReader* source = m_Source.load();
-    if (!m_DirectoryReported && source->IsDirectoryComplete())
-    {
-        m_DirectoryReported = true;
-        if (m_Listener != nullptr && !m_Listener->OnDirectoryRead(*this, *source))
-            return -1;
-    }
+    if (!ReportDirectory())
+        return -1;
+    int32_t result = -1;
     if (m_CopyFile != nullptr)
-        return Copy();
-    if (m_Writer != nullptr)
-        return Convert();
-    return -1;
+        result = Copy();
+    else if (m_Writer != nullptr)
+        result = Convert();
+    // A "BrumeWeb" directory shows up while its stream is read.
+    if (result >= 0 && !ReportDirectory())
+        return -1;
+    return result;
+}
+
+bool ArchiveStorageConverter::ReportDirectory()
+{
+    ArchiveStorageReader* source = m_Source.load();
+    if (m_DirectoryReported || !source->IsDirectoryComplete())
+        return true;
+    m_DirectoryReported = true;
+    return m_Listener == nullptr || m_Listener->OnDirectoryRead(*this, *source);
 }
 
 bool ArchiveStorageConverter::Begin(const char* path, uint32_t codec, uint32_t blockSize)
@@ -302,7 +320,7 @@ bool ArchiveStorageConverter::Finish(uint32_t* crcOut)
         m_Thread.WaitForExit(true);
         m_ThreadStarted = false;
     }
-    if (m_Failed || ProcessPass() != 0)
+    if (ProcessPass() != 0)
         return false;
     if (m_CopyFile != nullptr)
     {

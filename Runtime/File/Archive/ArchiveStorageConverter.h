@@ -68,7 +68,10 @@ public:
 
 private:
     int32_t ProcessPass();
+    int32_t RunPass();
     int32_t ReadSourceHeader();
+    // Tells the listener once the directory is known; false when it refuses.
+    bool ReportDirectory();
     int32_t Copy();
     int32_t Convert();
     // First input byte the processing may still need.
