@@ -25,6 +25,7 @@
 // for the kinds); the body lives in the .cpp, which includes
 // serialize/TransferKinds.h and instantiates it for the kinds it needs.
 #include "serialize/SerializeTraits.h"
+#include "serialize/TransferFwd.h"
 #include "serialize/TransferMetaFlags.h"
 #include "serialize/TransferOptions.h"
 
@@ -35,3 +36,16 @@
 
 // The field announced under its member name.
 #define TRANSFER(field) transfer.Transfer(field, #field)
+
+// In the body of an Object-derived class: its Transfer template and the five
+// transfer operations of Object, defined in the .cpp by
+// IMPLEMENT_OBJECT_SERIALIZE(Class) (serialize/TransferKinds.h). The class's
+// Transfer calls its base class's Transfer first.
+#define DECLARE_OBJECT_SERIALIZE()                                                                                     \
+    template<class TransferFunction>                                                                                   \
+    void Transfer(TransferFunction& transfer);                                                                         \
+    void TransferWrite(StreamWriteTransfer& transfer) override;                                                        \
+    void TransferRead(StreamReadTransfer& transfer) override;                                                          \
+    void TransferRemap(RemapTransfer& transfer) override;                                                              \
+    void TransferTypeTree(TypeTreeTransfer& transfer) override;                                                        \
+    void TransferTolerantRead(SafeReadTransfer& transfer) override;

@@ -2,6 +2,7 @@
 // A small serializable class with every kind of field: scalars, a string,
 // arrays of values, of records, of strings and of references, a nested
 // record and references.
+#include <cstring>
 #include <type_traits>
 
 #include "Runtime/Containers/basic_string.h"
@@ -125,4 +126,25 @@ inline bool operator==(const TestData& a, const TestData& b)
     return a.m_Int == b.m_Int && a.m_Flag == b.m_Flag && a.m_Float == b.m_Float && a.m_Name == b.m_Name &&
            SameElements(a.m_Values, b.m_Values) && SameElements(a.m_Ranges, b.m_Ranges) && a.m_Limits == b.m_Limits &&
            a.m_Target == b.m_Target && SameElements(a.m_Others, b.m_Others) && SameElements(a.m_Tags, b.m_Tags);
+}
+
+// A list followed by one more field.
+template<class T>
+struct ListOf
+{
+    dynamic_array<T> list;
+    int after = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(list);
+        TRANSFER(after);
+    }
+};
+
+inline void PutInt32(dynamic_array<uint8_t>& bytes, int32_t value)
+{
+    uint8_t raw[4];
+    std::memcpy(raw, &value, 4);
+    bytes.insert(bytes.end(), raw, raw + 4);
 }

@@ -1,0 +1,141 @@
+#include "serialize/ConversionRegistry.h"
+
+#include <cstring>
+#include <type_traits>
+
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Utilities/LazyStatic.h"
+#include "serialize/CommonStrings.h"
+#include "serialize/SafeReadTransfer.h"
+
+namespace
+{
+LazyStatic<ConversionRegistry> s_Conversions(kMemSerialization, "Serialization", "ConversionRegistry");
+bool s_ConversionsRegistered = false;
+
+template<class T>
+T ReadStored(SafeReadTransfer& reader)
+{
+    T value;
+    reader.ReadBasicValue(&value, sizeof(T));
+    return value;
+}
+
+template<class Stored, class Running>
+bool ConvertFloat(void* destination, SafeReadTransfer& reader)
+{
+    Running value = static_cast<Running>(ReadStored<Stored>(reader));
+    std::memcpy(destination, &value, sizeof(value));
+    return true;
+}
+
+// Integers are read with the stored width, extended to 64 bits (with sign
+// for the signed types, with zeros for the others and bool), then cut to the
+// running width; a running bool is 1 for any non-zero value.
+template<class Stored, class Running>
+bool ConvertInteger(void* destination, SafeReadTransfer& reader)
+{
+    using Read = std::conditional_t<std::is_same_v<Stored, bool>, uint8_t, Stored>;
+    Read stored = ReadStored<Read>(reader);
+    uint64_t wide = std::is_signed_v<Read> ? static_cast<uint64_t>(static_cast<int64_t>(stored)) : static_cast<uint64_t>(stored);
+    if constexpr (std::is_same_v<Running, bool>)
+    {
+        uint8_t value = wide != 0 ? 1 : 0;
+        std::memcpy(destination, &value, 1);
+    }
+    else
+    {
+        Running value = static_cast<Running>(wide);
+        std::memcpy(destination, &value, sizeof(value));
+    }
+    return true;
+}
+
+// A stored class identifier; all ones is no class.
+template<class Stored>
+bool ConvertClassIdToType(void* destination, SafeReadTransfer& reader)
+{
+    Stored stored = ReadStored<Stored>(reader);
+    const TypeRecord* type = nullptr;
+    if (stored != static_cast<Stored>(~Stored(0)))
+    {
+        int32_t classID = static_cast<int32_t>(stored);
+        if (TypeRegistry* types = TypeRegistry::Get())
+        {
+            type = types->FindByClassId(classID);
+            if (type == nullptr)
+                type = types->GetUnregisteredPlaceholder(classID);
+        }
+    }
+    std::memcpy(destination, &type, sizeof(type));
+    return true;
+}
+
+
+template<class Stored>
+void RegisterIntegerRow(ConversionRegistry& registry, const char* storedName)
+{
+    static const struct
+    {
+        const char* name;
+        SafeReadConverter converter;
+    } kRunning[] = {
+        {COMMON_STRING(UInt64), &ConvertInteger<Stored, uint64_t>},
+        {COMMON_STRING(SInt64), &ConvertInteger<Stored, int64_t>},
+        {COMMON_STRING(int), &ConvertInteger<Stored, int32_t>},
+        {COMMON_STRING(unsigned_int), &ConvertInteger<Stored, uint32_t>},
+        {COMMON_STRING(UInt16), &ConvertInteger<Stored, uint16_t>},
+        {COMMON_STRING(SInt16), &ConvertInteger<Stored, int16_t>},
+        {COMMON_STRING(UInt8), &ConvertInteger<Stored, uint8_t>},
+        {COMMON_STRING(SInt8), &ConvertInteger<Stored, int8_t>},
+        {COMMON_STRING(bool), &ConvertInteger<Stored, bool>},
+    };
+    for (const auto& running : kRunning)
+    {
+        if (std::strcmp(running.name, storedName) != 0)
+            registry.Register(storedName, running.name, running.converter);
+    }
+}
+} // namespace
+
+ConversionRegistry& ConversionRegistry::Get()
+{
+    return s_Conversions.Get();
+}
+
+void ConversionRegistry::Register(const char* storedType, const char* runningType, SafeReadConverter converter)
+{
+    m_Converters[std::make_pair(storedType, runningType)] = converter;
+}
+
+SafeReadConverter ConversionRegistry::Find(const char* storedType, const char* runningType) const
+{
+    auto found = m_Converters.find(std::make_pair(storedType, runningType));
+    return found != m_Converters.end() ? found->second : nullptr;
+}
+
+void RegisterConversions()
+{
+    if (s_ConversionsRegistered)
+        return;
+    s_ConversionsRegistered = true;
+    ConversionRegistry& registry = ConversionRegistry::Get();
+
+    registry.Register(COMMON_STRING(float), COMMON_STRING(double), &ConvertFloat<float, double>);
+    registry.Register(COMMON_STRING(double), COMMON_STRING(float), &ConvertFloat<double, float>);
+    registry.Register(COMMON_STRING(int), COMMON_STRING(float), &ConvertFloat<int32_t, float>);
+
+    RegisterIntegerRow<uint64_t>(registry, COMMON_STRING(UInt64));
+    RegisterIntegerRow<int32_t>(registry, COMMON_STRING(int));
+    RegisterIntegerRow<uint32_t>(registry, COMMON_STRING(unsigned_int));
+    RegisterIntegerRow<uint16_t>(registry, COMMON_STRING(UInt16));
+    RegisterIntegerRow<int16_t>(registry, COMMON_STRING(SInt16));
+    RegisterIntegerRow<uint8_t>(registry, COMMON_STRING(UInt8));
+    RegisterIntegerRow<int8_t>(registry, COMMON_STRING(SInt8));
+    RegisterIntegerRow<bool>(registry, COMMON_STRING(bool));
+
+    registry.Register(COMMON_STRING(SInt16), COMMON_STRING(Type_ptr), &ConvertClassIdToType<int16_t>);
+    registry.Register(COMMON_STRING(UInt16), COMMON_STRING(Type_ptr), &ConvertClassIdToType<uint16_t>);
+    registry.Register(COMMON_STRING(int), COMMON_STRING(Type_ptr), &ConvertClassIdToType<int32_t>);
+    registry.Register(COMMON_STRING(unsigned_int), COMMON_STRING(Type_ptr), &ConvertClassIdToType<uint32_t>);
+}

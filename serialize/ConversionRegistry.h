@@ -1,0 +1,31 @@
+#pragma once
+// Converters for fields whose stored type differs from the running one,
+// keyed by (stored type name, running type name). Filled once when the
+// persistent manager is created, only read afterwards.
+#include <map>
+#include <utility>
+
+#include "serialize/TextKeyLess.h"
+
+class SafeReadTransfer;
+
+// Reads the stored value at the reader's current field (byte-swapped for
+// big-endian data), converts it and stores it at the destination.
+typedef bool (*SafeReadConverter)(void* destination, SafeReadTransfer& reader);
+
+class ConversionRegistry
+{
+public:
+    // The process-wide registry, made on first use; emptied at shutdown.
+    static ConversionRegistry& Get();
+
+    void Register(const char* storedType, const char* runningType, SafeReadConverter converter);
+    // Null when no converter is registered for the pair.
+    SafeReadConverter Find(const char* storedType, const char* runningType) const;
+
+private:
+    std::map<std::pair<const char*, const char*>, SafeReadConverter, TextPairLess> m_Converters;
+};
+
+// Registers the engine's numeric and class-identifier conversions, once.
+void RegisterConversions();

@@ -1,0 +1,353 @@
+#include "serialize/SafeReadTransfer.h"
+
+#include <cstring>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "serialize/SerializedFieldRenames.h"
+#include "serialize/StreamingInfo.h"
+
+namespace
+{
+constexpr int32_t kNoCachedElement = 0x7fffffff;
+constexpr uint32_t kAlignFlags = TransferMetaFlags::AlignAfter | TransferMetaFlags::ChildAligned;
+
+void SwapBytes(void* data, size_t width)
+{
+    uint8_t* bytes = static_cast<uint8_t*>(data);
+    for (size_t i = 0, j = width - 1; i < j; ++i, --j)
+    {
+        uint8_t t = bytes[i];
+        bytes[i] = bytes[j];
+        bytes[j] = t;
+    }
+}
+
+int64_t AlignTo4(int64_t p)
+{
+    return (p + 3) & ~int64_t(3);
+}
+
+// A stored node whose data has one fixed size that needs no padding.
+bool HasPlainFixedSize(const TypeTreeNode& node)
+{
+    return node.byteSize >= 0 && (node.metaFlags & kAlignFlags) == 0;
+}
+
+bool NameIn(const SerializedFieldRenames::NameSet* names, const char* name)
+{
+    return names != nullptr && names->count(name) != 0;
+}
+} // namespace
+
+SafeReadTransfer::SafeReadTransfer()
+    : TransferBase(0)
+    , m_Label(kMemSerialization)
+    , m_Start(0)
+    , m_Size(0)
+    , m_Frames(kMemSerialization)
+    , m_ArrayFrames(kMemSerialization)
+    , m_FieldWasRead(false)
+    , m_LocalRenames(nullptr)
+{
+    m_Frames.reserve(64);
+    m_ArrayFrames.reserve(64);
+}
+
+BlockStreamReader& SafeReadTransfer::Begin(const TypeTree& storedTree, int64_t start, int64_t size, uint32_t options,
+                                           MemLabelId label)
+{
+    m_Root = storedTree.Root();
+    m_Start = start;
+    m_Size = size;
+    m_Options = options;
+    m_Label = label;
+    m_LocalRenames = nullptr;
+    m_Frames.clear();
+    m_ArrayFrames.clear();
+    return m_Reader;
+}
+
+// ---------------------------------------------------------------- positions
+
+void SafeReadTransfer::ReadAt(void* destination, size_t width, int64_t position)
+{
+    m_Reader.SetPosition(static_cast<uint64_t>(position));
+    m_Reader.Read(destination, width);
+}
+
+int32_t SafeReadTransfer::ReadInt32At(int64_t position)
+{
+    int32_t value = 0;
+    ReadAt(&value, sizeof(value), position);
+    if (HasOption(TransferOptions::SwapEndianness))
+        SwapBytes(&value, sizeof(value));
+    return value;
+}
+
+void SafeReadTransfer::ReadBasicValue(void* destination, size_t width)
+{
+    ReadAt(destination, width, CurrentFrame().start);
+    if (width > 1 && HasOption(TransferOptions::SwapEndianness))
+        SwapBytes(destination, width);
+}
+
+void SafeReadTransfer::ReadElementsInOnePiece(void* destination, int32_t count, size_t width, int64_t start)
+{
+    ReadAt(destination, static_cast<size_t>(count) * width, start);
+    if (width > 1 && HasOption(TransferOptions::SwapEndianness))
+    {
+        uint8_t* bytes = static_cast<uint8_t*>(destination);
+        for (int32_t i = 0; i < count; ++i)
+            SwapBytes(bytes + static_cast<size_t>(i) * width, width);
+    }
+}
+
+int64_t SafeReadTransfer::SkipField(TypeTreeIterator node, int64_t p)
+{
+    const TypeTreeNode& n = node.GetNode();
+    const int64_t end = GetObjectEnd();
+    if (n.byteSize >= 0 && (n.metaFlags & TransferMetaFlags::ChildAligned) == 0)
+        p += n.byteSize;
+    else if (n.IsArray())
+    {
+        const int32_t count = ReadInt32At(p);
+        p += 4;
+        TypeTreeIterator size = node.FirstChild();
+        TypeTreeIterator element = size.IsNull() ? size : size.Next();
+        if (count < 0)
+            p = end; // a negative count leaves nothing behind it to trust
+        else if (!element.IsNull() && count > 0)
+        {
+            const TypeTreeNode& e = element.GetNode();
+            if (HasPlainFixedSize(e))
+                p += static_cast<int64_t>(count) * e.byteSize;
+            else
+            {
+                for (int32_t i = 0; i < count && p < end; ++i)
+                {
+                    int64_t next = SkipField(element, p);
+                    if (next <= p)
+                        break; // elements that take no room: skipping more changes nothing
+                    p = next;
+                }
+            }
+        }
+    }
+    else
+    {
+        for (TypeTreeIterator child = node.FirstChild(); !child.IsNull(); child = child.Next())
+            p = SkipField(child, p);
+    }
+    if (n.metaFlags & TransferMetaFlags::AlignAfter)
+        p = AlignTo4(p);
+    // Whatever the stored sizes say, a field never ends past the object.
+    return p < end ? p : end;
+}
+
+int64_t SafeReadTransfer::PositionOfElement(TypeTreeIterator element, int64_t p, int32_t k)
+{
+    const TypeTreeNode& e = element.GetNode();
+    if (HasPlainFixedSize(e))
+    {
+        int64_t at = p + static_cast<int64_t>(k) * e.byteSize;
+        return at < GetObjectEnd() ? at : GetObjectEnd();
+    }
+    // Variable-size elements: continue from the cached element, so reading in
+    // order never rescans from the first one.
+    SafeReadArrayFrame* array = m_ArrayFrames.empty() ? nullptr : &CurrentArrayFrame();
+    int32_t i = 0;
+    int64_t q = p;
+    if (array != nullptr && array->cachedIndex <= k)
+    {
+        i = array->cachedIndex;
+        q = array->cachedPosition;
+    }
+    for (; i < k; ++i)
+    {
+        int64_t next = SkipField(element, q);
+        if (next <= q)
+            break; // the object's end, or elements that take no room
+        q = next;
+    }
+    if (array != nullptr)
+    {
+        array->cachedIndex = k;
+        array->cachedPosition = q;
+    }
+    return q;
+}
+
+bool SafeReadTransfer::IsCountPlausible(int32_t count, TypeTreeIterator arrayNode, int64_t elementsStart) const
+{
+    if (count < 0)
+        return false;
+    // Every stored element takes at least one byte, and one that holds an
+    // array at least that array's 4-byte count.
+    int64_t minimum = 1;
+    TypeTreeIterator size = arrayNode.FirstChild();
+    TypeTreeIterator element = size.IsNull() ? size : size.Next();
+    if (!element.IsNull())
+    {
+        int32_t byteSize = element.GetNode().byteSize;
+        minimum = byteSize < 0 ? 4 : (byteSize > 1 ? byteSize : 1);
+    }
+    int64_t remaining = GetObjectEnd() - elementsStart;
+    return static_cast<int64_t>(count) * minimum <= remaining;
+}
+
+void SafeReadTransfer::PushFrame(TypeTreeIterator node, const char* typeName, int64_t start)
+{
+    m_Frames.push_back(SafeReadFrame{node, typeName, start, 1, start, node.FirstChild()});
+}
+
+// ---------------------------------------------------------------- fields
+
+int SafeReadTransfer::BeginField(const char* name, const char* typeName, SafeReadConverter* converter, uint32_t flags)
+{
+    if (converter != nullptr)
+        *converter = nullptr;
+    m_FieldWasRead = false;
+
+    if (m_Frames.empty())
+    {
+        if (!CommonStrings::Equals(m_Root.Name(), name))
+            LOG_ERROR("name != m_OldBaseType.Name()");
+        PushFrame(m_Root, typeName, m_Start);
+        return kFieldMatches;
+    }
+
+    SafeReadFrame& frame = CurrentFrame();
+    TypeTreeIterator match;
+    int64_t p = frame.childCursor;
+    // Fields read in stored order are found here at once.
+    for (TypeTreeIterator child = frame.nextChild; !child.IsNull(); child = child.Next())
+    {
+        if (CommonStrings::Equals(child.Name(), name))
+        {
+            match = child;
+            break;
+        }
+        p = SkipField(child, p);
+    }
+    if (match.IsNull())
+    {
+        // Out of order, under a former name, or absent: scan from the first child.
+        const SerializedFieldRenames::NameSet* local = SerializedFieldRenames::Find(m_LocalRenames, frame.typeName, name);
+        const SerializedFieldRenames::NameSet* global = SerializedFieldRenames::Find(&GetSerializedFieldRenames(), frame.typeName, name);
+        p = frame.start;
+        for (TypeTreeIterator child = frame.node.FirstChild(); !child.IsNull(); child = child.Next())
+        {
+            const char* stored = child.Name();
+            if (CommonStrings::Equals(stored, name) || NameIn(local, stored) || NameIn(global, stored))
+            {
+                match = child;
+                break;
+            }
+            p = SkipField(child, p);
+        }
+        if (match.IsNull())
+            return kFieldAbsent;
+    }
+    frame.nextChild = match;
+    frame.childCursor = p;
+
+    if (frame.node.GetNode().IsArray() && match != frame.node.FirstChild())
+    {
+        int32_t k = m_ArrayFrames.empty() ? 0 : CurrentArrayFrame().elementIndex;
+        p = PositionOfElement(match, p, k);
+        if (!m_ArrayFrames.empty())
+            CurrentArrayFrame().elementIndex = k + 1;
+    }
+    PushFrame(match, typeName, p);
+
+    const TypeTreeNode& stored = match.GetNode();
+    if ((flags & kIgnoreTypeName) || CommonStrings::Equals(match.Type(), typeName))
+    {
+        if (stored.byteSize == -1)
+            return kFieldMatches;
+        return (stored.metaFlags & kAlignFlags) == 0 ? kFieldFastPath : kFieldMatches;
+    }
+    if (converter != nullptr)
+        *converter = ConversionRegistry::Get().Find(match.Type(), typeName);
+    return kFieldConverted;
+}
+
+void SafeReadTransfer::EndField()
+{
+    BRUME_ASSERT(!m_Frames.empty());
+    m_Frames.pop_back();
+    m_FieldWasRead = true;
+}
+
+bool SafeReadTransfer::BeginArray(const char* name, const char* typeName, int32_t& size)
+{
+    if (BeginField(name, typeName, nullptr, 0) == kFieldAbsent)
+        return false;
+
+    const TypeTreeIterator arrayNode = CurrentFrame().node;
+    SafeReadConverter converter;
+    int match = BeginField(COMMON_STRING(size), COMMON_STRING(int), &converter, 0);
+    if (match != kFieldAbsent)
+    {
+        const int64_t countAt = CurrentFrame().start;
+        if (match > 0)
+            size = ReadInt32At(countAt);
+        else if (converter != nullptr)
+            converter(&size, *this);
+        EndField();
+        if (!IsCountPlausible(size, arrayNode, countAt + 4))
+        {
+            LOG_ERROR("Array '%s' stores %d elements where %lld bytes remain; read as empty.", name, size,
+                      static_cast<long long>(GetObjectEnd() - countAt - 4));
+            size = 0;
+        }
+    }
+    m_ArrayFrames.push_back(SafeReadArrayFrame{0, -1, kNoCachedElement});
+    return true;
+}
+
+void SafeReadTransfer::EndArray()
+{
+    BRUME_ASSERT(!m_ArrayFrames.empty());
+    m_ArrayFrames.pop_back();
+    EndField();
+}
+
+// ---------------------------------------------------------------- raw data
+
+void SafeReadTransfer::TransferTypelessDataHeader(const char* name, uint32_t& length, uint32_t /*metaFlags*/)
+{
+    int32_t count = 0;
+    length = 0;
+    if (!BeginArray(name, COMMON_STRING(TypelessData), count))
+        return;
+    length = static_cast<uint32_t>(count);
+    EndArray();
+}
+
+void SafeReadTransfer::TransferTypelessDataContent(uint32_t length, void* destination)
+{
+    // The reader stands right after the stored count.
+    if (length != 0 && destination != nullptr)
+        m_Reader.Read(destination, length);
+}
+
+void SafeReadTransfer::TransferStreamingInfo(const char* name, StreamingInfo& info)
+{
+    SafeReadConverter converter;
+    int match = BeginField(name, "StreamingInfo", &converter, kIgnoreTypeName);
+    if (match == kFieldAbsent)
+        return;
+    if (match == kFieldConverted)
+    {
+        if (converter != nullptr)
+            converter(&info, *this);
+    }
+    else
+    {
+        Transfer(info.offset, "offset");
+        Transfer(info.size, COMMON_STRING(size));
+        Transfer(info.path, "path");
+    }
+    EndField();
+}

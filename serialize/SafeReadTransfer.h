@@ -1,0 +1,205 @@
+#pragma once
+// The reader of stored layouts: fields are looked up by name among the
+// stored children of the enclosing field, positioned from the stored byte
+// sizes and alignment flags, read directly when the stored type name equals
+// the running one, converted when a converter is registered, and left alone
+// when absent. Big-endian data is byte-swapped (TransferOptions::SwapEndianness).
+//
+// Positions are absolute stream positions; everything is checked against
+// the object's byte range [start, start + size).
+#include <cstdint>
+
+#include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/File/BlockStreamReader.h"
+#include "serialize/CommonStrings.h"
+#include "serialize/ConversionRegistry.h"
+#include "serialize/SerializeTraits.h"
+#include "serialize/TransferBase.h"
+#include "serialize/TypeTree.h"
+
+class SerializedFieldRenames;
+struct StreamingInfo;
+
+struct SafeReadFrame
+{
+    TypeTreeIterator node;   // the stored node
+    const char* typeName;    // the running type name
+    int64_t start;           // where the field's data starts
+    int32_t version;         // expected version, 1 unless set
+    int64_t childCursor;     // data position of nextChild
+    TypeTreeIterator nextChild; // where the next child search resumes
+};
+
+struct SafeReadArrayFrame
+{
+    int32_t elementIndex;   // elements entered so far
+    int64_t cachedPosition; // position of element cachedIndex
+    int32_t cachedIndex;    // 0x7fffffff: none cached
+};
+
+class SafeReadTransfer : public TransferBase
+{
+public:
+    enum : int
+    {
+        kFieldAbsent = 0,
+        kFieldMatches = 1,   // read child by child
+        kFieldFastPath = 2,  // fixed size, no alignment: one piece at the frame start
+        kFieldConverted = -1 // stored under another type: use the converter, if any
+    };
+    enum : uint32_t
+    {
+        // BeginField flag: accept the field whatever its stored type name.
+        kIgnoreTypeName = 0x1,
+    };
+
+    SafeReadTransfer();
+
+    // Starts an object: its stored tree (borrowed), its byte range and the
+    // label for what the object allocates. The caller binds the returned
+    // reader to [start, start + size) (BlockStreamReader::InitRead).
+    BlockStreamReader& Begin(const TypeTree& storedTree, int64_t start, int64_t size, uint32_t options, MemLabelId label);
+    // Renames consulted before the global ones (borrowed; may be null).
+    void SetLocalRenames(const SerializedFieldRenames* renames) { m_LocalRenames = renames; }
+
+    static constexpr bool IsReading() { return true; }
+
+    // --- the field protocol ------------------------------------------------
+    int BeginField(const char* name, const char* typeName, SafeReadConverter* converter, uint32_t flags);
+    void EndField();
+    // False when absent. Otherwise `size` holds the stored count (a count that
+    // cannot fit in what remains of the object is refused as 0) and an array
+    // frame is open until EndArray.
+    bool BeginArray(const char* name, const char* typeName, int32_t& size);
+    void EndArray();
+
+    void SetVersion(int version) { CurrentFrame().version = version; }
+    bool IsCurrentVersion() const { return CurrentFrame().node.GetNode().version == CurrentFrame().version; }
+    bool IsStoredVersion(int version) const { return CurrentFrame().node.GetNode().version == version; }
+    bool IsStoredVersionAtMost(int version) const { return CurrentFrame().node.GetNode().version <= version; }
+    // Renames registered for this type name apply to the current field's children.
+    void SetCurrentTypeName(const char* typeName) { CurrentFrame().typeName = typeName; }
+    bool DidReadLastField() const { return m_FieldWasRead; }
+
+    SafeReadFrame& CurrentFrame() { return m_Frames.back(); }
+    const SafeReadFrame& CurrentFrame() const { return m_Frames.back(); }
+    SafeReadArrayFrame& CurrentArrayFrame() { return m_ArrayFrames.back(); }
+    BlockStreamReader& GetReader() { return m_Reader; }
+    MemLabelId GetMemoryLabel() const { return m_Label; }
+    int64_t GetObjectStart() const { return m_Start; }
+    int64_t GetObjectEnd() const { return m_Start + m_Size; }
+
+    // `width` bytes at the current field's start, byte-swapped for big-endian data.
+    void ReadBasicValue(void* destination, size_t width);
+
+    void TransferTypelessDataHeader(const char* name, uint32_t& length, uint32_t metaFlags = 0);
+    void TransferTypelessDataContent(uint32_t length, void* destination);
+    void TransferStreamingInfo(const char* name, StreamingInfo& info);
+
+    // --- what class code calls ---------------------------------------------
+    template<class T>
+    void Transfer(T& data, const char* name, uint32_t metaFlags = 0)
+    {
+        TransferWithTypeString(data, name, SerializeTraits<T>::GetTypeString(), metaFlags);
+    }
+    template<class T>
+    void TransferWithTypeString(T& data, const char* name, const char* typeName, uint32_t /*metaFlags*/ = 0)
+    {
+        SafeReadConverter converter;
+        int match = BeginField(name, typeName, &converter, 0);
+        if (match == kFieldAbsent)
+            return;
+        if (match > 0)
+            SerializeTraits<T>::Transfer(data, *this);
+        else if (converter != nullptr)
+            converter(&data, *this);
+        EndField();
+    }
+    template<class T>
+    void TransferBasicData(T& data)
+    {
+        ReadBasicValue(&data, sizeof(T));
+    }
+    template<class Container>
+    void TransferSTLStyleArray(Container& data, uint32_t metaFlags);
+    // Opens the stored root around the object's fields.
+    template<class T>
+    void TransferRoot(T& object, const char* className)
+    {
+        BeginField(COMMON_STRING(Base), className, nullptr, kIgnoreTypeName);
+        object.Transfer(*this);
+        EndField();
+    }
+    // Positions come from the stored tree.
+    void Align() {}
+
+private:
+    // Advances p over the data of a stored node.
+    int64_t SkipField(TypeTreeIterator node, int64_t p);
+    void ReadAt(void* destination, size_t width, int64_t position);
+    int32_t ReadInt32At(int64_t position);
+    // Data position of element k of the current array, p being element 0.
+    int64_t PositionOfElement(TypeTreeIterator element, int64_t p, int32_t k);
+    bool IsCountPlausible(int32_t count, TypeTreeIterator arrayNode, int64_t elementsStart) const;
+    void PushFrame(TypeTreeIterator node, const char* typeName, int64_t start);
+    void ReadElementsInOnePiece(void* destination, int32_t count, size_t width, int64_t start);
+
+    BlockStreamReader m_Reader;
+    MemLabelId m_Label;
+    int64_t m_Start;
+    int64_t m_Size;
+    TypeTreeIterator m_Root;
+    dynamic_array<SafeReadFrame> m_Frames;
+    dynamic_array<SafeReadArrayFrame> m_ArrayFrames;
+    bool m_FieldWasRead;
+    const SerializedFieldRenames* m_LocalRenames;
+};
+
+template<class Container>
+void SafeReadTransfer::TransferSTLStyleArray(Container& data, uint32_t /*metaFlags*/)
+{
+    using Element = typename Container::value_type;
+    using Traits = SerializeTraits<Element>;
+    int32_t count = static_cast<int32_t>(data.size());
+    if (!BeginArray(COMMON_STRING(Array), COMMON_STRING(Array), count))
+        return;
+    data.resize(static_cast<size_t>(count));
+
+    SafeReadConverter converter;
+    int match = count > 0 ? BeginField(COMMON_STRING(data), Traits::GetTypeString(), &converter, 0) : kFieldAbsent;
+    if (match == kFieldFastPath)
+    {
+        // Fixed-size elements: each one's position by multiplication.
+        SafeReadFrame& frame = CurrentFrame();
+        const int64_t elementSize = frame.node.GetNode().byteSize;
+        const int64_t first = frame.start;
+        if constexpr (Traits::IsBasicType())
+        {
+            if (elementSize == static_cast<int64_t>(sizeof(Element)))
+            {
+                ReadElementsInOnePiece(data.data(), count, sizeof(Element), first);
+                EndField();
+                EndArray();
+                return;
+            }
+        }
+        const TypeTreeIterator firstChild = frame.node.FirstChild();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            SafeReadFrame& element = CurrentFrame();
+            element.start = element.childCursor = first + i * elementSize;
+            element.nextChild = firstChild;
+            CurrentArrayFrame().elementIndex = i + 1;
+            Traits::Transfer(data[i], *this);
+        }
+        EndField();
+    }
+    else if (match != kFieldAbsent)
+    {
+        EndField();
+        CurrentArrayFrame().elementIndex = 0;
+        for (int32_t i = 0; i < count; ++i)
+            TransferWithTypeString(data[i], COMMON_STRING(data), Traits::GetTypeString());
+    }
+    EndArray();
+}

@@ -1,0 +1,483 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "serialize/ConversionRegistry.h"
+#include "serialize/SerializedFieldRenames.h"
+#include "serialize/tests/SerializeTestUtility.h"
+#include "serialize/tests/TransferTestObjects.h"
+
+namespace
+{
+// The test class in another layout: fields reordered, one renamed, three
+// stored under other types, one new, one gone (m_Others).
+struct TestDataV2
+{
+    static const char* GetTypeString() { return "TestDataV2"; }
+    dynamic_array<core::string> m_Tags;
+    core::string m_Name;
+    float m_Int = 0.0f;       // stored as int
+    bool m_Enabled = false;   // stored as m_Flag
+    double m_Float = 0.0;     // stored as float
+    dynamic_array<int16_t> m_Values; // elements stored as int
+    Limits m_Limits;
+    dynamic_array<Limits> m_Ranges;
+    TestRef m_Target;
+    int m_Missing = 7;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Tags);
+        TRANSFER(m_Name);
+        TRANSFER(m_Int);
+        TRANSFER(m_Enabled);
+        transfer.Align();
+        TRANSFER(m_Float);
+        TRANSFER(m_Values);
+        TRANSFER(m_Limits);
+        TRANSFER(m_Ranges);
+        TRANSFER(m_Target);
+        TRANSFER(m_Missing);
+    }
+};
+
+template<class T>
+struct Holder
+{
+    T value;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(value);
+    }
+};
+
+// Writes `stored` as a one-field record and reads it back as R.
+template<class S, class R>
+R Convert(S stored, R initial, uint32_t options = 0)
+{
+    Holder<S> from{stored};
+    TypeTree tree;
+    MakeTypeTree(from, "Holder", tree);
+    dynamic_array<uint8_t> bytes = WriteStream(from);
+    Holder<R> to{initial};
+    EXPECT_TRUE(SafeRead(to, "Holder", tree, bytes, options));
+    return to.value;
+}
+
+// What class code holding a class-type field does: the stored identifier
+// goes through the converter the reader offers.
+template<class S>
+const TypeRecord* ConvertToType(S stored, const TypeRecord* initial)
+{
+    Holder<S> from{stored};
+    TypeTree tree;
+    MakeTypeTree(from, "Holder", tree);
+    dynamic_array<uint8_t> bytes = WriteStream(from);
+    MemoryCacheReader cache(bytes);
+    SafeReadTransfer transfer;
+    transfer.Begin(tree, 0, bytes.size(), 0, kMemTempAlloc).InitRead(cache, 0, bytes.size());
+    const TypeRecord* type = initial;
+    transfer.BeginField("Base", "Holder", nullptr, SafeReadTransfer::kIgnoreTypeName);
+    SafeReadConverter converter;
+    if (transfer.BeginField("value", COMMON_STRING(Type_ptr), &converter, 0) == SafeReadTransfer::kFieldConverted)
+    {
+        EXPECT_NE(converter, nullptr);
+        if (converter != nullptr)
+            converter(&type, transfer);
+        transfer.EndField();
+    }
+    transfer.EndField();
+    transfer.GetReader().EndRead();
+    return type;
+}
+
+struct AfterOnly
+{
+    int after = -1;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(after);
+    }
+};
+
+// The big-endian test's layout: every width, an array, a string, and two
+// fields whose running types (H, I) may differ from the stored ones.
+template<class H, class I>
+struct BigEndianRecord
+{
+    int32_t a = 0;
+    int16_t b = 0;
+    uint8_t c = 0;
+    bool d = false;
+    float e = 0;
+    int64_t f = 0;
+    dynamic_array<int32_t> g;
+    core::string s;
+    H h = 0;
+    I i = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(a);
+        TRANSFER(b);
+        TRANSFER(c);
+        TRANSFER(d);
+        transfer.Align();
+        TRANSFER(e);
+        TRANSFER(f);
+        TRANSFER(g);
+        TRANSFER(s);
+        TRANSFER(h);
+        TRANSFER(i);
+    }
+};
+
+struct Versioned
+{
+    int value = 0;
+    bool storedWasOne = false;
+    bool current = true;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        TRANSFER(value);
+        storedWasOne = transfer.IsStoredVersion(1) && transfer.IsStoredVersionAtMost(2);
+        current = transfer.IsCurrentVersion();
+    }
+};
+
+struct ABC
+{
+    int a = 0, b = 0, c = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(a);
+        TRANSFER(b);
+        TRANSFER(c);
+    }
+};
+
+struct CA
+{
+    int a = 0, c = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(c);
+        TRANSFER(a);
+    }
+};
+
+struct Renamed
+{
+    int first = 0, third = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(first);
+        TRANSFER(third);
+    }
+};
+
+struct Blob
+{
+    uint32_t length = 99;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferTypelessDataHeader("m_Blob", length);
+    }
+};
+
+void PutBigEndian(dynamic_array<uint8_t>& bytes, uint64_t value, int width)
+{
+    for (int i = width - 1; i >= 0; --i)
+        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+class SafeReadTransferTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { RegisterConversions(); }
+};
+} // namespace
+
+TEST_F(SafeReadTransferTest, SameLayoutReadsEveryField)
+{
+    TestData written = MakeFilledTestData();
+    TypeTree tree;
+    MakeTypeTree(written, "TestData", tree);
+    dynamic_array<uint8_t> bytes = WriteStream(written);
+    TestData read;
+    EXPECT_TRUE(SafeRead(read, "TestData", tree, bytes));
+    EXPECT_TRUE(read == written);
+}
+
+TEST_F(SafeReadTransferTest, OtherLayoutReadsWithConversionsAndRenames)
+{
+    SerializedFieldRenames::Add("TestDataV2", "m_Flag", "m_Enabled");
+    TestData written = MakeFilledTestData();
+    TypeTree tree;
+    MakeTypeTree(written, "TestData", tree);
+    dynamic_array<uint8_t> bytes = WriteStream(written);
+
+    TestDataV2 read;
+    LogCapture log;
+    EXPECT_TRUE(SafeRead(read, "TestDataV2", tree, bytes));
+    EXPECT_EQ(log.Count(), 0u);
+    EXPECT_TRUE(SameElements(read.m_Tags, written.m_Tags));
+    EXPECT_EQ(read.m_Name, written.m_Name);
+    EXPECT_EQ(read.m_Int, -123456.0f);
+    EXPECT_TRUE(read.m_Enabled);
+    EXPECT_EQ(read.m_Float, 2.5);
+    ASSERT_EQ(read.m_Values.size(), 4u);
+    EXPECT_EQ(read.m_Values[1], -2);
+    EXPECT_EQ(read.m_Values[3], -1); // 0x7fffffff cut to 16 bits
+    EXPECT_TRUE(read.m_Limits == written.m_Limits);
+    EXPECT_TRUE(SameElements(read.m_Ranges, written.m_Ranges));
+    EXPECT_EQ(read.m_Target.instanceID, 42);
+    EXPECT_EQ(read.m_Missing, 7);
+}
+
+TEST_F(SafeReadTransferTest, LocalRenamesApplyToTheirTypeOnly)
+{
+    ABC written{1, 2, 3};
+    TypeTree tree;
+    MakeTypeTree(written, "ABC", tree);
+    dynamic_array<uint8_t> bytes = WriteStream(written);
+
+    SerializedFieldRenames local;
+    local.Insert("Renamed", "a", "first");
+    local.Insert("Renamed", "c", "third");
+    local.Insert("Other", "b", "third");
+    Renamed read;
+    EXPECT_TRUE(SafeRead(read, "Renamed", tree, bytes, 0, &local));
+    EXPECT_EQ(read.first, 1);
+    EXPECT_EQ(read.third, 3);
+
+    Renamed unnamed;
+    EXPECT_TRUE(SafeRead(unnamed, "Renamed", tree, bytes));
+    EXPECT_EQ(unnamed.first, 0);
+}
+
+TEST_F(SafeReadTransferTest, FieldsAskedOutOfStoredOrder)
+{
+    ABC written{10, 20, 30};
+    TypeTree tree;
+    MakeTypeTree(written, "ABC", tree);
+    dynamic_array<uint8_t> bytes = WriteStream(written);
+    CA read;
+    EXPECT_TRUE(SafeRead(read, "CA", tree, bytes));
+    EXPECT_EQ(read.c, 30);
+    EXPECT_EQ(read.a, 10);
+}
+
+TEST_F(SafeReadTransferTest, BigEndianDataIsSwapped)
+{
+    BigEndianRecord<uint16_t, int32_t> layout;
+    TypeTree tree;
+    MakeTypeTree(layout, "BigEndian", tree);
+
+    dynamic_array<uint8_t> bytes;
+    PutBigEndian(bytes, 0x01020304, 4);
+    PutBigEndian(bytes, 0xFFFE, 2);
+    PutBigEndian(bytes, 0xAB, 1);
+    PutBigEndian(bytes, 1, 1);
+    PutBigEndian(bytes, 0x3FC00000, 4); // 1.5f
+    PutBigEndian(bytes, 0x0102030405060708ull, 8);
+    PutBigEndian(bytes, 2, 4);
+    PutBigEndian(bytes, 10, 4);
+    PutBigEndian(bytes, 0xFFFFFFFF, 4);
+    PutBigEndian(bytes, 3, 4);
+    bytes.push_back('h');
+    bytes.push_back('e');
+    bytes.push_back('y');
+    bytes.push_back(0);
+    PutBigEndian(bytes, 0x1234, 2);
+    PutBigEndian(bytes, 1000, 4);
+
+    BigEndianRecord<int32_t, float> read; // h stored as UInt16, i as int
+    EXPECT_TRUE(SafeRead(read, "BigEndian", tree, bytes, TransferOptions::SwapEndianness));
+    EXPECT_EQ(read.a, 0x01020304);
+    EXPECT_EQ(read.b, -2);
+    EXPECT_EQ(read.c, 0xAB);
+    EXPECT_TRUE(read.d);
+    EXPECT_EQ(read.e, 1.5f);
+    EXPECT_EQ(read.f, 0x0102030405060708ll);
+    ASSERT_EQ(read.g.size(), 2u);
+    EXPECT_EQ(read.g[0], 10);
+    EXPECT_EQ(read.g[1], -1);
+    EXPECT_EQ(read.s, "hey");
+    EXPECT_EQ(read.h, 0x1234);
+    EXPECT_EQ(read.i, 1000.0f);
+}
+
+TEST_F(SafeReadTransferTest, Conversions)
+{
+    // floating point
+    EXPECT_EQ((Convert<int32_t, float>(7, 0)), 7.0f);
+    EXPECT_EQ((Convert<float, double>(1.5f, 0)), 1.5);
+    EXPECT_EQ((Convert<double, float>(2.25, 0)), 2.25f);
+    // integers: extended with the stored type's sign, cut to the running width
+    EXPECT_EQ((Convert<uint8_t, int8_t>(200, 0)), -56);
+    EXPECT_EQ((Convert<int8_t, uint64_t>(-1, 0)), 0xFFFFFFFFFFFFFFFFull);
+    EXPECT_EQ((Convert<int32_t, uint16_t>(-2, 0)), 0xFFFE);
+    EXPECT_EQ((Convert<uint16_t, int32_t>(0xFFFF, 0)), 65535);
+    EXPECT_EQ((Convert<int16_t, int64_t>(-3, 0)), -3);
+    EXPECT_EQ((Convert<uint64_t, int32_t>(0x100000001ull, 0)), 1);
+    EXPECT_EQ((Convert<bool, int32_t>(true, 0)), 1);
+    EXPECT_EQ((Convert<int32_t, bool>(5, false)), true);
+    EXPECT_EQ((Convert<uint32_t, bool>(0, true)), false);
+    // class identifiers
+    EXPECT_EQ(ConvertToType<uint32_t>(0xFFFFFFFFu, &RefHolder::s_TypeRecord), nullptr);
+    EXPECT_EQ(ConvertToType<int16_t>(-1, &RefHolder::s_TypeRecord), nullptr);
+    EXPECT_EQ(ConvertToType<int32_t>(91001, nullptr), &RefHolder::s_TypeRecord);
+    const TypeRecord* unknown = ConvertToType<uint16_t>(54321, nullptr);
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_STREQ(unknown->className, "[UNREGISTERED]");
+    EXPECT_EQ(unknown->classID, 54321);
+    // no converter: the value stays
+    EXPECT_EQ((Convert<float, int32_t>(1.5f, 42)), 42);
+    EXPECT_EQ((Convert<int64_t, int32_t>(5, 42)), 42);
+    // big-endian data is swapped before the conversion
+    EXPECT_EQ((Convert<int32_t, float>(0x01000000, 0, TransferOptions::SwapEndianness)), 1.0f);
+}
+
+TEST_F(SafeReadTransferTest, FieldProtocolResults)
+{
+    Holder<float> stored{1.5f};
+    TypeTree tree;
+    MakeTypeTree(stored, "Holder", tree);
+    dynamic_array<uint8_t> bytes = WriteStream(stored);
+    MemoryCacheReader cache(bytes);
+    SafeReadTransfer transfer;
+    transfer.Begin(tree, 0, bytes.size(), 0, kMemTempAlloc).InitRead(cache, 0, bytes.size());
+
+    LogCapture log;
+    EXPECT_EQ(transfer.BeginField("Root", "Holder", nullptr, SafeReadTransfer::kIgnoreTypeName), 1);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"name != m_OldBaseType.Name()"});
+
+    SafeReadConverter converter = reinterpret_cast<SafeReadConverter>(1);
+    EXPECT_EQ(transfer.BeginField("value", "int", &converter, 0), SafeReadTransfer::kFieldConverted);
+    EXPECT_EQ(converter, nullptr);
+    transfer.EndField();
+    EXPECT_TRUE(transfer.DidReadLastField());
+    EXPECT_EQ(transfer.BeginField("value", "float", &converter, 0), SafeReadTransfer::kFieldFastPath);
+    transfer.EndField();
+    EXPECT_EQ(transfer.BeginField("missing", "float", &converter, 0), SafeReadTransfer::kFieldAbsent);
+    EXPECT_FALSE(transfer.DidReadLastField());
+    transfer.EndField();
+    transfer.GetReader().EndRead();
+}
+
+TEST_F(SafeReadTransferTest, VersionsTypelessDataAndArraysWithoutSize)
+{
+    // The stored node has version 1, the running class version 2.
+    Versioned versioned;
+    versioned.value = 5;
+    TypeTree tree;
+    {
+        Holder<int> old{5};
+        MakeTypeTree(old, "Versioned", tree);
+    }
+    dynamic_array<uint8_t> bytes = WriteStream(versioned);
+    EXPECT_TRUE(SafeRead(versioned, "Versioned", tree, bytes));
+    EXPECT_TRUE(versioned.storedWasOne);
+    EXPECT_FALSE(versioned.current);
+
+    // Absent typeless data has length 0.
+    Blob blob;
+    EXPECT_TRUE(SafeRead(blob, "Blob", tree, bytes));
+    EXPECT_EQ(blob.length, 0u);
+
+    // A stored array without a "size" child keeps the caller's count.
+    TypeTree noSize;
+    {
+        TypeTreeTransfer t(noSize, 0, nullptr, 0);
+        t.BeginField("Base", "ListOf", nullptr, 0);
+        t.BeginField("list", "vector", nullptr, 0);
+        t.BeginField("Array", "Array", nullptr, 0);
+        t.GetActiveNode().typeFlags = TypeTreeNode::kIsArray;
+        int element = 0;
+        t.Transfer(element, "data");
+        t.EndFieldVariableSize();
+        t.EndField();
+        t.EndField();
+    }
+    dynamic_array<uint8_t> values;
+    PutInt32(values, 8);
+    PutInt32(values, 9);
+    ListOf<int> list;
+    list.list = {1, 2};
+    SafeRead(list, "ListOf", noSize, values);
+    ASSERT_EQ(list.list.size(), 2u);
+    EXPECT_EQ(list.list[0], 8);
+    EXPECT_EQ(list.list[1], 9);
+}
+
+// Stored counts are checked in 64 bits against the object's end: negative or
+// oversized ones are refused, and skipping over them stops at the end.
+TEST_F(SafeReadTransferTest, MalformedCountsFailCleanly)
+{
+    // 18 values need 72 bytes where 68 remain.
+    static const int32_t kCounts[] = {-1, INT32_MIN, 18, INT32_MAX};
+    for (int32_t count : kCounts)
+    {
+        SCOPED_TRACE(count);
+        dynamic_array<uint8_t> bytes;
+        PutInt32(bytes, count);
+        bytes.resize(4 + 64, 0);
+        PutInt32(bytes, 5);
+
+        for (int variable = 0; variable < 2; ++variable)
+        {
+            TypeTree tree;
+            ListOf<int32_t> ints;
+            ListOf<core::string> strings;
+            if (variable)
+                MakeTypeTree(strings, "ListOf", tree);
+            else
+                MakeTypeTree(ints, "ListOf", tree);
+
+            LogCapture log;
+            ListOf<int32_t> readInts;
+            readInts.list = {1, 2, 3};
+            ListOf<core::string> readStrings;
+            if (variable)
+                SafeRead(readStrings, "ListOf", tree, bytes);
+            else
+                SafeRead(readInts, "ListOf", tree, bytes);
+            EXPECT_TRUE(readInts.list.empty() || variable);
+            EXPECT_TRUE(readStrings.list.empty());
+            EXPECT_GE(log.Count(), 1u);
+
+            // A reader of the field after the array only skips it: the skip
+            // ends at the object's end (a wrapped 32-bit product would land
+            // back on the count) and the field reads as zero.
+            AfterOnly after;
+            EXPECT_FALSE(SafeRead(after, "ListOf", tree, bytes));
+            EXPECT_EQ(after.after, 0);
+        }
+    }
+
+    // A count that fits is read.
+    dynamic_array<uint8_t> bytes;
+    PutInt32(bytes, 16);
+    bytes.resize(4 + 64, 0);
+    PutInt32(bytes, 5);
+    ListOf<int32_t> ints;
+    TypeTree tree;
+    MakeTypeTree(ints, "ListOf", tree);
+    LogCapture log;
+    EXPECT_TRUE(SafeRead(ints, "ListOf", tree, bytes));
+    EXPECT_EQ(ints.list.size(), 16u);
+    EXPECT_EQ(ints.after, 5);
+    EXPECT_EQ(log.Count(), 0u);
+}
