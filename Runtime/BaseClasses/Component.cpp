@@ -2,7 +2,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "serialize/TransferKinds.h"
 
 namespace Brume
 {
@@ -31,6 +33,26 @@ void Component::SendMessageToGameObject(const MessageIdentifier& message, Messag
     if (m_GameObject != nullptr)
         m_GameObject->SendMessageToComponents(message, data);
 }
+
+// Links between game objects and components travel with the object's file,
+// not with an in-memory copy of it.
+template<class TransferFunction>
+void Component::Transfer(TransferFunction& transfer)
+{
+    EditorExtension::Transfer(transfer);
+    if (transfer.HasOption(TransferOptions::InMemoryCopy))
+        return;
+    PPtr<GameObject> link(m_GameObject);
+    transfer.Transfer(link, "m_GameObject", TransferMetaFlags::StrongReference | 0x1);
+    if (TransferUpdatesReferences(transfer))
+    {
+        // Only a game object is kept; anything else leaves the component detached.
+        Object* target = ResolveInstanceId(link.GetInstanceID(), transfer.HasOption(TransferOptions::NoReferenceLoading));
+        m_GameObject = target != nullptr && target->Is<GameObject>() ? static_cast<GameObject*>(target) : nullptr;
+    }
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Component)
 
 void Component::CheckConsistency()
 {

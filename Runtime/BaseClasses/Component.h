@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Object.h"
+#include "serialize/TransferUtility.h"
 
 class GameObject;
 class MessageIdentifier;
@@ -40,6 +41,8 @@ public:
     // SendMessage on the game object; nothing when detached.
     void SendMessageToGameObject(const MessageIdentifier& message, MessageData& data);
 
+    // "m_GameObject", a PPtr<GameObject>; left out of in-memory copies.
+    DECLARE_OBJECT_SERIALIZE()
     BRUME_DECLARE_OBJECT_CLASS
 
 private:

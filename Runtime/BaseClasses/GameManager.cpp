@@ -9,6 +9,7 @@
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Utilities/StringUtility.h"
 #include "serialize/PersistentManager.h"
+#include "serialize/TransferKinds.h"
 
 BRUME_IMPLEMENT_OBJECT_CLASS(GameManager, &Object::s_TypeRecord, "GameManager", "", 9, true, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(GlobalGameManager, &GameManager::s_TypeRecord, "GlobalGameManager", "", 6, true, nullptr, nullptr, nullptr)
@@ -50,6 +51,20 @@ core::string SlotLoadFailure(int32_t slot)
                         kSlotClassNames[slot], slot);
 }
 }
+
+template<class TransferFunction>
+void GlobalGameManager::Transfer(TransferFunction& transfer)
+{
+    GameManager::Transfer(transfer);
+}
+IMPLEMENT_OBJECT_SERIALIZE(GlobalGameManager)
+
+template<class TransferFunction>
+void LevelGameManager::Transfer(TransferFunction& transfer)
+{
+    GameManager::Transfer(transfer);
+}
+IMPLEMENT_OBJECT_SERIALIZE(LevelGameManager)
 
 void GameManager::PrepareForDestroy()
 {

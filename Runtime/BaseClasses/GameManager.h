@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Containers/ContainersFwd.h"
+#include "serialize/TransferUtility.h"
 
 class GameManager : public Object
 {
@@ -21,6 +22,8 @@ class GlobalGameManager : public GameManager
 public:
     explicit GlobalGameManager(MemLabelId label, ObjectCreationMode mode) : GameManager(label, mode) {}
     const char* GetName() const override { return GetClassName(); }
+    // The "Base" root around the Object part (no fields of its own).
+    DECLARE_OBJECT_SERIALIZE()
     BRUME_DECLARE_OBJECT_CLASS
 };
 
@@ -30,6 +33,7 @@ class LevelGameManager : public GameManager
 public:
     explicit LevelGameManager(MemLabelId label, ObjectCreationMode mode) : GameManager(label, mode) {}
     const char* GetName() const override { return GetClassName(); }
+    DECLARE_OBJECT_SERIALIZE()
     BRUME_DECLARE_OBJECT_CLASS
 };
 

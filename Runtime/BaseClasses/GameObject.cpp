@@ -8,7 +8,10 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/basic_string.h"
 #include "serialize/AfterLoadQueue.h"
+#include "serialize/TransferKinds.h"
 
 namespace
 {
@@ -500,6 +503,83 @@ bool GameObject::EnsureSingleTransform()
     }
     return true;
 }
+
+// --- serialization -------------------------------------------------------------
+
+namespace
+{
+// One entry of the stored component list.
+struct SerializedComponentPair
+{
+    PPtr<Brume::Component> component;
+};
+}
+
+template<>
+struct SerializeTraits<SerializedComponentPair>
+{
+    static const char* GetTypeString() { return "ComponentPair"; }
+    static constexpr bool IsBasicType() { return false; }
+    static constexpr bool MightContainReferences() { return true; }
+    // A file index and a local identifier: counts read from data are
+    // checked against the bytes left at this size per entry.
+    static constexpr uint32_t MinimumStreamSize() { return 12; }
+
+    template<class TransferFunction>
+    static void Transfer(SerializedComponentPair& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.component, "component");
+    }
+};
+
+template<class TransferFunction>
+void GameObject::TransferComponents(TransferFunction& transfer)
+{
+    dynamic_array<SerializedComponentPair> stored(kMemTempAlloc);
+    if constexpr (!TransferFunction::IsReading())
+    {
+        stored.resize(m_Component.size());
+        for (size_t i = 0; i < m_Component.size(); ++i)
+            stored[i].component = PPtr<Brume::Component>(m_Component[i].component);
+    }
+    transfer.Transfer(stored, "m_Component", TransferMetaFlags::StrongReference | 0x1);
+    if (!TransferUpdatesReferences(transfer))
+        return;
+    // Only components are kept, each with its own class's index.
+    const bool threaded = transfer.HasOption(TransferOptions::NoReferenceLoading);
+    m_Component.clear();
+    for (const SerializedComponentPair& pair : stored)
+    {
+        Object* target = ResolveInstanceId(pair.component.GetInstanceID(), threaded);
+        if (target != nullptr && target->Is<Brume::Component>())
+            m_Component.push_back(ComponentPair{target->GetRuntimeTypeIndex(), static_cast<Brume::Component*>(target)});
+    }
+}
+
+template<class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer)
+{
+    EditorExtension::Transfer(transfer);
+    transfer.SetVersion(6);
+    // Links between game objects and components travel with the object's
+    // file, not with an in-memory copy of it.
+    if (!transfer.HasOption(TransferOptions::InMemoryCopy))
+        TransferComponents(transfer);
+    transfer.Transfer(m_Layer, "m_Layer");
+    core::string name(kMemTempAlloc);
+    if constexpr (!TransferFunction::IsReading())
+        name = m_Name.c_str();
+    transfer.Transfer(name, "m_Name");
+    if constexpr (TransferFunction::IsReading())
+        m_Name.Create(name.c_str(), GetMemoryLabel());
+    transfer.Transfer(m_Tag, "m_Tag");
+    bool isActive = m_IsActive != 0;
+    transfer.Transfer(isActive, "m_IsActive");
+    if constexpr (TransferFunction::IsReading())
+        m_IsActive = isActive ? 1 : 0;
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(GameObject)
 
 // --- messages -------------------------------------------------------------------
 

@@ -106,6 +106,10 @@ public:
     void SendMessageToComponents(const MessageIdentifier& message, MessageData& data);
     bool WillHandleMessage(const MessageIdentifier& message);
 
+    // Version 6: "m_Component" (left out of in-memory copies), "m_Layer",
+    // "m_Name", "m_Tag", "m_IsActive".
+    DECLARE_OBJECT_SERIALIZE()
+
     // Sentinels of the active lists: tag not 0, and tag 0.
     static ActiveListLink* GetActiveTaggedList();
     static ActiveListLink* GetActiveUntaggedList();
@@ -120,6 +124,8 @@ private:
     };
     void Unlink();
     void InsertPair(size_t at, Brume::Component* component);
+    template<class TransferFunction>
+    void TransferComponents(TransferFunction& transfer);
 
     dynamic_array<ComponentPair> m_Component;
     uint64_t m_SceneMask;

@@ -10,11 +10,8 @@
 #include "Runtime/Containers/ContainersFwd.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
-class StreamWriteTransfer;
-class StreamReadTransfer;
-class RemapTransfer;
-class TypeTreeTransfer;
-class SafeReadTransfer;
+#include "serialize/TransferFwd.h"
+
 struct ObjectEventNode;
 
 // Registration boilerplate of object classes. In the class body:
@@ -82,6 +79,11 @@ public:
     virtual void TransferRemap(RemapTransfer&) {}
     virtual void TransferTypeTree(TypeTreeTransfer&) {}
     virtual void TransferTolerantRead(SafeReadTransfer&) {}
+    // The Object part of every class's serialized fields: nothing.
+    template<class TransferFunction>
+    void Transfer(TransferFunction&)
+    {
+    }
 
     int32_t GetInstanceID() const { return m_InstanceID; }
     void SetInstanceID(int32_t id) { m_InstanceID = id; }

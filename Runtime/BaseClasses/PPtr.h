@@ -2,9 +2,12 @@
 // A reference to an object by instance id, resolved on use (loading file
 // objects on demand).
 #include <cstdint>
+#include <cstdio>
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "serialize/CommonStrings.h"
+#include "serialize/TransferOptions.h"
 
 template<typename T = Object>
 class PPtr
@@ -36,7 +39,67 @@ public:
     T* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const PPtr& other) const { return m_InstanceID == other.m_InstanceID; }
+    void SetInstanceID(int32_t instanceID) { m_InstanceID = instanceID; }
+
+    // "PPtr<ClassName>", the common string when the table has it.
+    static const char* GetTypeString()
+    {
+        static const char* const text = [] {
+            static char buffer[128];
+            std::snprintf(buffer, sizeof(buffer), "PPtr<%s>", TypeOf<T>()->className);
+            const char* common = CommonStrings::Find(buffer);
+            return common != nullptr ? common : static_cast<const char*>(buffer);
+        }();
+        return text;
+    }
+
+    // Stored as "m_FileID" (int) and "m_PathID" (SInt64): a file index and
+    // local identifier with persistent references, else the instance id and
+    // 0. The reference pass sees the instance id.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.VisitReference(m_InstanceID); })
+            transfer.VisitReference(m_InstanceID);
+        else
+        {
+            const bool persistent = transfer.HasOption(TransferOptions::PersistentReferences);
+            int32_t fileID = 0;
+            int64_t pathID = 0;
+            if constexpr (TransferFunction::IsWriting())
+            {
+                if (persistent)
+                {
+                    SerializedObjectIdentifier id = PersistentIdFromInstanceId(m_InstanceID);
+                    fileID = id.fileIndex;
+                    pathID = id.localIdentifier;
+                }
+                else
+                    fileID = m_InstanceID;
+            }
+            transfer.Transfer(fileID, "m_FileID");
+            transfer.Transfer(pathID, "m_PathID");
+            if constexpr (TransferFunction::IsReading())
+            {
+                if (!persistent)
+                    m_InstanceID = fileID;
+                else
+                    m_InstanceID = fileID == 0 && pathID == 0 ? 0 : InstanceIdFromPersistentId(fileID, pathID);
+            }
+        }
+    }
 
 private:
     int32_t m_InstanceID = 0;
 };
+
+// True when the transfer has just given references new values: a reader, or
+// the reference pass in write-back mode.
+template<class TransferFunction>
+bool TransferUpdatesReferences(TransferFunction& transfer)
+{
+    if constexpr (requires { transfer.IsWriteBack(); })
+        return transfer.IsWriteBack();
+    else
+        return TransferFunction::IsReading();
+}

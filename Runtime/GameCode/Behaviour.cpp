@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "serialize/TransferKinds.h"
 
 namespace
 {
@@ -46,6 +47,16 @@ UpdateManager& GetUpdateManager()
 {
     return *static_cast<UpdateManager*>(g_Managers[3]);
 }
+
+template<class TransferFunction>
+void Behaviour::Transfer(TransferFunction& transfer)
+{
+    Brume::Component::Transfer(transfer);
+    transfer.Transfer(m_Enabled, "m_Enabled", 0x101);
+    transfer.Align();
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Behaviour)
 
 void Behaviour::AfterLoad(AfterLoadMode mode)
 {

@@ -45,6 +45,9 @@ public:
     void UpdateManagerMembership(bool active);
     bool IsAddedToManager() const { return m_IsAddedToManager != 0; }
 
+    // The component part, then "m_Enabled" (UInt8) and alignment.
+    DECLARE_OBJECT_SERIALIZE()
+
     BRUME_DECLARE_OBJECT_CLASS
 
 private:

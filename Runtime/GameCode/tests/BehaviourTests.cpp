@@ -185,3 +185,37 @@ TEST_F(BehaviourTest, DetachedBehaviourStaysOutOfTheManagers)
     Object::DestroyAndFree(loose);
 }
 }
+
+#include "Runtime/Containers/dynamic_array.h"
+#include "serialize/ObjectSerialization.h"
+#include "serialize/TypeTree.h"
+
+namespace
+{
+TEST_F(BehaviourTest, EnabledFlagIsSerializedAndAligned)
+{
+    ProbeBehaviour* b = Add("A", 0);
+    b->SetEnabled(false);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*b, bytes, 0);
+    // The game-object link (12 bytes), the flag, three bytes of padding.
+    ASSERT_EQ(16u, bytes.size());
+    EXPECT_EQ(0, bytes[12]);
+
+    ProbeBehaviour* copy = NewTestObject<ProbeBehaviour>();
+    bytes[12] = 1;
+    ReadObjectFromVector(*copy, bytes, 0);
+    EXPECT_TRUE(copy->GetEnabled());
+    EXPECT_EQ(go, copy->GetGameObjectPtr());
+
+    TypeTree tree;
+    GenerateTypeTree(*copy, tree, 0);
+    TypeTreeIterator enabled = tree.Root().FirstChild().Next();
+    EXPECT_STREQ("m_Enabled", enabled.Name());
+    EXPECT_STREQ("UInt8", enabled.Type());
+    EXPECT_EQ(1, enabled.GetNode().byteSize);
+    EXPECT_EQ(0x101u, enabled.GetNode().metaFlags & 0x101u);
+    EXPECT_STREQ("ProbeBehaviour", tree.Root().Type());
+    Object::DestroyAndFree(copy);
+}
+}
