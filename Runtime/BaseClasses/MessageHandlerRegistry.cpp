@@ -13,15 +13,15 @@
 
 namespace
 {
-MessageHandlerRegistry* g_Registry = nullptr;
-std::atomic_flag g_CreateSpin = ATOMIC_FLAG_INIT;
+MessageHandlerRegistry* g_MessageHandlerRegistry = nullptr;
+std::atomic_flag g_MessageHandlerRegistrySpin = ATOMIC_FLAG_INIT;
 
-void DestroyRegistry(void*)
+void DestroyMessageHandlerRegistry(void*)
 {
-    BRUME_DELETE(g_Registry, kMemPermanent);
-    g_Registry = nullptr;
+    BRUME_DELETE(g_MessageHandlerRegistry, kMemPermanent);
+    g_MessageHandlerRegistry = nullptr;
 }
-RuntimeInitCallbacks::StaticRegistration g_RegistryCleanup(nullptr, DestroyRegistry, 0);
+RuntimeInitCallbacks::StaticRegistration g_MessageHandlerRegistryCleanup(nullptr, DestroyMessageHandlerRegistry, 0);
 }
 
 MessageHandlerRegistry::MessageHandlerRegistry() : m_Rows(kMemPermanent) {}
@@ -33,16 +33,16 @@ MessageHandlerRegistry::~MessageHandlerRegistry()
 
 MessageHandlerRegistry& MessageHandlerRegistry::Get()
 {
-    if (g_Registry == nullptr)
+    if (g_MessageHandlerRegistry == nullptr)
     {
-        while (g_CreateSpin.test_and_set(std::memory_order_acquire))
+        while (g_MessageHandlerRegistrySpin.test_and_set(std::memory_order_acquire))
         {
         }
-        if (g_Registry == nullptr)
-            g_Registry = BRUME_NEW(MessageHandlerRegistry, kMemPermanent)();
-        g_CreateSpin.clear(std::memory_order_release);
+        if (g_MessageHandlerRegistry == nullptr)
+            g_MessageHandlerRegistry = BRUME_NEW(MessageHandlerRegistry, kMemPermanent)();
+        g_MessageHandlerRegistrySpin.clear(std::memory_order_release);
     }
-    return *g_Registry;
+    return *g_MessageHandlerRegistry;
 }
 
 void MessageHandlerRegistry::Initialize(const TypeRecord* root)
@@ -177,8 +177,8 @@ const MessageIdentifier& MessageHandlerRegistry::GetMessage(int index)
 
 void MessageHandlerRegistry::Cleanup()
 {
-    if (g_Registry != nullptr)
-        g_Registry->Clear();
+    if (g_MessageHandlerRegistry != nullptr)
+        g_MessageHandlerRegistry->Clear();
 }
 
 void MessageHandlerRegistry::Clear()

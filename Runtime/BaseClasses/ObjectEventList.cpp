@@ -13,34 +13,34 @@ namespace
 {
 static_assert(sizeof(ObjectEventNode) == 32, "event nodes are 32-byte pool elements");
 
-FixedBlockAllocator* g_Pool = nullptr;
+FixedBlockAllocator* g_EventPool = nullptr;
 std::atomic_flag g_PoolSpin = ATOMIC_FLAG_INIT;
 std::atomic<int32_t> g_LiveNodes{0};
 
 FixedBlockAllocator& Pool()
 {
-    if (g_Pool == nullptr)
+    if (g_EventPool == nullptr)
     {
         while (g_PoolSpin.test_and_set(std::memory_order_acquire))
         {
         }
-        if (g_Pool == nullptr)
+        if (g_EventPool == nullptr)
         {
             FixedBlockAllocator* pool = BRUME_NEW(FixedBlockAllocator, kMemManager)();
             pool->Init(kMemManager, 0, "EventManager", sizeof(ObjectEventNode), 0x8000, 16);
-            g_Pool = pool;
+            g_EventPool = pool;
         }
         g_PoolSpin.clear(std::memory_order_release);
     }
-    return *g_Pool;
+    return *g_EventPool;
 }
 
-void DestroyPool(void*)
+void DestroyEventPool(void*)
 {
-    BRUME_DELETE(g_Pool, kMemManager);
-    g_Pool = nullptr;
+    BRUME_DELETE(g_EventPool, kMemManager);
+    g_EventPool = nullptr;
 }
-RuntimeInitCallbacks::StaticRegistration g_PoolCleanup(nullptr, DestroyPool, 0);
+RuntimeInitCallbacks::StaticRegistration g_PoolCleanup(nullptr, DestroyEventPool, 0);
 
 ObjectEventNode* NewNode(ObjectEventCallback callback, void* userData, ObjectEventNode* next)
 {

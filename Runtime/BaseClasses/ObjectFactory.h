@@ -29,11 +29,14 @@ struct ObjectClassRegistration
 #define BRUME_OBJECT_CONCAT2(a, b) a##b
 #define BRUME_OBJECT_CONCAT(a, b) BRUME_OBJECT_CONCAT2(a, b)
 
+// __COUNTER__ keeps the names apart when several sources share one jumbo unit.
 #define BRUME_IMPLEMENT_OBJECT_CLASS(Class, Base, nameText, namespaceText, classID, isAbstract, init, postInit, cleanup) \
+    BRUME_IMPLEMENT_OBJECT_CLASS_N(__COUNTER__, Class, Base, nameText, namespaceText, classID, isAbstract, init, postInit, cleanup)
+#define BRUME_IMPLEMENT_OBJECT_CLASS_N(n, Class, Base, nameText, namespaceText, classID, isAbstract, init, postInit, cleanup) \
     TypeRecord Class::s_TypeRecord;                                                                                    \
     namespace                                                                                                          \
     {                                                                                                                  \
-    const TypeRegistrationDescriptor BRUME_OBJECT_CONCAT(g_TypeDescriptor, __LINE__) = {                               \
+    const TypeRegistrationDescriptor BRUME_OBJECT_CONCAT(g_TypeDescriptor, n) = {                               \
         {Base, ObjectFactoryFor<Class, isAbstract>(), nameText, namespaceText, "Core", classID,                        \
          static_cast<int32_t>(sizeof(Class)), kUndefinedRuntimeTypeIndex, 0, static_cast<uint8_t>(isAbstract), 0,     \
          {0, 0}, nullptr, 0},                                                                                          \
@@ -41,6 +44,6 @@ struct ObjectClassRegistration
         init,                                                                                                          \
         postInit,                                                                                                      \
         cleanup};                                                                                                      \
-    const ObjectClassRegistration BRUME_OBJECT_CONCAT(g_TypeRegistration, __LINE__)(                                   \
-        BRUME_OBJECT_CONCAT(g_TypeDescriptor, __LINE__));                                                              \
+    const ObjectClassRegistration BRUME_OBJECT_CONCAT(g_TypeRegistration, n)(                                   \
+        BRUME_OBJECT_CONCAT(g_TypeDescriptor, n));                                                              \
     }

@@ -46,7 +46,8 @@ public:
     {
         static const char* const text = [] {
             static char buffer[128];
-            std::snprintf(buffer, sizeof(buffer), "PPtr<%s>", TypeOf<T>()->className);
+            const char* className = TypeOf<T>()->className;
+            std::snprintf(buffer, sizeof(buffer), "PPtr<%s>", className != nullptr ? className : "Object");
             const char* common = CommonStrings::Find(buffer);
             return common != nullptr ? common : static_cast<const char*>(buffer);
         }();

@@ -10,7 +10,7 @@
 namespace
 {
 RuntimeTypeArray g_RuntimeTypes;
-TypeRegistry* g_Registry = nullptr;
+TypeRegistry* g_TypeRegistry = nullptr;
 
 // Descriptors registered before the registry exists (static initialisation),
 // in registration order. Zero-initialised, so any static initialiser finds
@@ -84,9 +84,9 @@ TypeRegistry::~TypeRegistry()
 
 void TypeRegistry::RegisterType(const TypeRegistrationDescriptor& descriptor)
 {
-    if (g_Registry != nullptr)
+    if (g_TypeRegistry != nullptr)
     {
-        g_Registry->Insert(descriptor);
+        g_TypeRegistry->Insert(descriptor);
         return;
     }
     BRUME_ASSERT(g_PendingCount < kMaxPending);
@@ -100,15 +100,15 @@ void TypeRegistry::RegisterNonObjectType(int32_t classID, TypeRecord* record, co
     init.classNamespace = classNamespace;
     TypeRegistrationDescriptor descriptor{init, record, nullptr, nullptr, nullptr};
     // The registry keeps pointers to the record, not to the descriptor.
-    if (g_Registry != nullptr)
-        g_Registry->Insert(descriptor);
+    if (g_TypeRegistry != nullptr)
+        g_TypeRegistry->Insert(descriptor);
     else
         *record = init;
 }
 
 TypeRegistry* TypeRegistry::Get()
 {
-    return g_Registry;
+    return g_TypeRegistry;
 }
 
 const RuntimeTypeArray& TypeRegistry::GetRuntimeTypes()
@@ -118,17 +118,17 @@ const RuntimeTypeArray& TypeRegistry::GetRuntimeTypes()
 
 void TypeRegistry::CreateGlobal()
 {
-    if (g_Registry != nullptr)
+    if (g_TypeRegistry != nullptr)
         return;
-    g_Registry = BRUME_NEW(TypeRegistry, kMemBaseObject)(&g_RuntimeTypes);
+    g_TypeRegistry = BRUME_NEW(TypeRegistry, kMemBaseObject)(&g_RuntimeTypes);
     for (size_t i = 0; i < g_PendingCount; ++i)
-        g_Registry->Insert(*g_Pending[i]);
+        g_TypeRegistry->Insert(*g_Pending[i]);
 }
 
 void TypeRegistry::DestroyGlobal()
 {
-    BRUME_DELETE(g_Registry, kMemBaseObject);
-    g_Registry = nullptr;
+    BRUME_DELETE(g_TypeRegistry, kMemBaseObject);
+    g_TypeRegistry = nullptr;
 }
 
 void TypeRegistry::Insert(const TypeRegistrationDescriptor& descriptor)
