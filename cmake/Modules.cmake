@@ -17,6 +17,7 @@ set(BRUME_MODULE_DIRS
   Runtime/Scripting
   Runtime/BaseClasses
   serialize
+  Modules/JSONSerialize
   Runtime/PreloadManager
   Runtime/Transform
   Runtime/GameCode

@@ -1,0 +1,8 @@
+#pragma once
+// The complete JSON document and value types (RapidJSON's value interface:
+// member lookup, kind tests, array iteration), for code that reads or builds
+// nodes itself. Heavy: include it in .cpp files only.
+#include <rapidjson/document.h>
+
+#include "Modules/JSONSerialize/JSONValue.h"
+#include "Modules/JSONSerialize/JsonTempAllocator.h"
