@@ -1,5 +1,7 @@
 #include "Runtime/File/Archive/ArchiveStorageReader.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -65,7 +67,8 @@ private:
 };
 
 ArchiveStorageReader::ArchiveStorageReader(MemLabelId label)
-    : ThreadSharedObject(label), m_MountPoint(label), m_ArchiveFolder(label), m_CacheSlots(label), m_LegacyStream(label)
+    : ThreadSharedObject(label), m_MountPoint(label), m_ArchiveFolder(label), m_CacheSlots(label), m_Scratch(label),
+      m_LegacyStream(label)
 {
 }
 
@@ -138,6 +141,9 @@ void ArchiveStorageReader::ClearCache()
         BRUME_DELETE(slot, GetMemLabel());
     }
     m_CacheSlots.clear_dealloc();
+    for (dynamic_array<uint8_t>* scratch : m_Scratch)
+        BRUME_DELETE(scratch, GetMemLabel());
+    m_Scratch.clear_dealloc();
 }
 
 bool ArchiveStorageReader::HasStreamedCompressedBlocks() const
@@ -197,7 +203,28 @@ IDecompressor* ArchiveStorageReader::GetDecoder(uint32_t compression)
     return m_Decoders[compression];
 }
 
-ArchiveStorageReader::PartResult ArchiveStorageReader::DecodeWhole(uint32_t index, uint8_t* out, uint64_t* produced)
+dynamic_array<uint8_t>* ArchiveStorageReader::AcquireScratch()
+{
+    {
+        Mutex::AutoLock lock(m_CacheMutex);
+        if (!m_Scratch.empty())
+        {
+            dynamic_array<uint8_t>* scratch = m_Scratch.back();
+            m_Scratch.pop_back();
+            return scratch;
+        }
+    }
+    return BRUME_NEW(dynamic_array<uint8_t>, GetMemLabel())(GetMemLabel());
+}
+
+void ArchiveStorageReader::ReleaseScratch(dynamic_array<uint8_t>* scratch)
+{
+    Mutex::AutoLock lock(m_CacheMutex);
+    m_Scratch.push_back(scratch);
+}
+
+ArchiveStorageReader::PartResult ArchiveStorageReader::DecodeWhole(uint32_t index, uint8_t* out, uint64_t* produced,
+                                                                   dynamic_array<uint8_t>& packed)
 {
     *produced = 0;
     const ArchiveBlock& block = m_Layout.blocks[index];
@@ -216,7 +243,6 @@ ArchiveStorageReader::PartResult ArchiveStorageReader::DecodeWhole(uint32_t inde
     IDecompressor* decoder = GetDecoder(compression);
     if (decoder == nullptr)
         return PartResult::Failed;
-    dynamic_array<uint8_t> packed(GetMemLabel());
     packed.resize_uninitialized(block.compressedSize);
     uint64_t got = 0;
     if (!ReadRaw(blockStart, block.compressedSize, packed.data(), &got))
@@ -342,12 +368,13 @@ ArchiveStorageReader::PartResult ArchiveStorageReader::ReadThroughCache(uint32_t
         if (!streamed)
         {
             // Another reader may be decoding it: wait, then use it if it
-            // still holds the block.
+            // still holds the block. A decode takes tens of microseconds, so
+            // the wait yields rather than sleeping a whole scheduler tick.
             candidate->users.fetch_add(1, std::memory_order_acq_rel);
             while (candidate->busy.load(std::memory_order_acquire) != 0)
             {
                 m_CacheMutex.Unlock();
-                Thread::Sleep(0.01);
+                sched_yield();
                 m_CacheMutex.Lock();
             }
             if (candidate->blockIndex == index)
@@ -425,7 +452,7 @@ ArchiveStorageReader::PartResult ArchiveStorageReader::ReadThroughCache(uint32_t
         {
             slot->output.resize_uninitialized(block.uncompressedSize);
             uint64_t produced = 0;
-            const PartResult result = DecodeWhole(index, slot->output.data(), &produced);
+            const PartResult result = DecodeWhole(index, slot->output.data(), &produced, slot->input);
             if (result != PartResult::Ok)
                 return giveUp(result);
             slot->busy.store(0, std::memory_order_release);
@@ -504,7 +531,9 @@ bool ArchiveStorageReader::Read(uint64_t offset, uint64_t size, void* buffer, ui
             // A whole block goes straight into the caller's buffer.
             if (!block.IsStreamed() || block.GetCompression() == kCompressionNone)
             {
-                result = DecodeWhole(uint32_t(i), out + delivered, &got);
+                dynamic_array<uint8_t>* scratch = AcquireScratch();
+                result = DecodeWhole(uint32_t(i), out + delivered, &got, *scratch);
+                ReleaseScratch(scratch);
             }
             else
             {

@@ -82,7 +82,10 @@ private:
 
     bool ReadRaw(uint64_t streamOffset, uint64_t size, void* buffer, uint64_t* bytesRead);
     IDecompressor* GetDecoder(uint32_t compression);
-    PartResult DecodeWhole(uint32_t index, uint8_t* out, uint64_t* produced);
+    // `packed` holds the compressed bytes while they are decoded.
+    PartResult DecodeWhole(uint32_t index, uint8_t* out, uint64_t* produced, dynamic_array<uint8_t>& packed);
+    dynamic_array<uint8_t>* AcquireScratch();
+    void ReleaseScratch(dynamic_array<uint8_t>* scratch);
     PartResult ReadThroughCache(uint32_t index, uint64_t offset, uint64_t size, uint8_t* out, uint64_t* delivered);
     void AssignSlot(BlockCacheSlot& slot, uint32_t index);
     bool BeginSlotStream(BlockCacheSlot& slot, uint32_t index);
@@ -107,6 +110,9 @@ private:
     dynamic_array<BlockCacheSlot*> m_CacheSlots;
     Mutex m_CacheMutex;
     int32_t m_NextUseStamp = 0;
+    // Compressed-byte buffers of whole-block reads, kept for reuse: a fresh
+    // allocation per block costs more than decoding it.
+    dynamic_array<dynamic_array<uint8_t>*> m_Scratch;
 
     static constexpr uint32_t kDecoderSlots = 5;
     IDecompressor* m_Decoders[kDecoderSlots] = {};
