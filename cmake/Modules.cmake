@@ -23,6 +23,7 @@ set(BRUME_MODULE_DIRS
   Runtime/GameCode
   PlatformDependent/iPhonePlayer
   Runtime/Misc
+  Runtime/Jobs
   Runtime/GfxDevice
   Classes
 )

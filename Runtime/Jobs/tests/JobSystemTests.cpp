@@ -1,0 +1,408 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <pthread.h>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Jobs/CappedSemaphore.h"
+#include "Runtime/Jobs/JobBatch.h"
+#include "Runtime/Jobs/JobGroup.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/tests/JobTestSupport.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+TEST(JobSystemWorkerCount, ResolvesRequestsAgainstProcessorCount)
+{
+    struct Case
+    {
+        int32_t requested;
+        int32_t processors;
+        int32_t expected;
+    };
+    static const Case kCases[] = {
+        // -1: one per processor but one, at least one
+        {-1, 4, 3},
+        {-1, 1, 1},
+        {-1, 2, 1},
+        {-1, 300, 128},
+        // explicit counts are clamped to 1..128
+        {500, 4, 128},
+        {0, 4, 1},
+        {-7, 4, 1},
+        {5, 2, 5},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.requested << " on " << c.processors << " processors");
+        EXPECT_EQ(JobSystem::ResolveWorkerCount(c.requested, c.processors), c.expected);
+    }
+}
+
+TEST(CappedSemaphore, CountNeverExceedsMaximumAndSignalsReleaseWaiters)
+{
+    CappedSemaphore semaphore(3);
+    semaphore.Signal(5);
+    EXPECT_EQ(semaphore.GetCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        semaphore.WaitForSignal(); // never blocks
+    EXPECT_EQ(semaphore.GetCount(), 0);
+
+    std::atomic<int> released{0};
+    std::thread waiter([&] {
+        semaphore.WaitForSignal();
+        released.fetch_add(1);
+    });
+    while (semaphore.GetCount() != -1)
+        sched_yield();
+    // Raises -1 by 2: one signal for the waiter, one left in the count.
+    semaphore.Signal(2);
+    waiter.join();
+    EXPECT_EQ(released.load(), 1);
+    EXPECT_EQ(semaphore.GetCount(), 1);
+}
+
+struct ForEachRecord
+{
+    static constexpr uint32_t kCount = 5;
+    std::atomic<int> hits[kCount] = {};
+    std::atomic<int> completions{0};
+    std::atomic<int> completedIterations{0};
+
+    static void Iterate(void* data, uint32_t index)
+    {
+        ForEachRecord* self = static_cast<ForEachRecord*>(data);
+        self->hits[index].fetch_add(1);
+    }
+    static void Complete(void* data)
+    {
+        ForEachRecord* self = static_cast<ForEachRecord*>(data);
+        int done = 0;
+        for (const std::atomic<int>& hit : self->hits)
+            done += hit.load();
+        self->completedIterations.store(done);
+        self->completions.fetch_add(1);
+    }
+};
+
+void Increment(void* counter)
+{
+    static_cast<std::atomic<int>*>(counter)->fetch_add(1);
+}
+
+class JobSystemTest : public MainJobSystemWorkersTest
+{
+};
+INSTANTIATE_TEST_SUITE_P(Workers, JobSystemTest, ::testing::Values(1, 3));
+
+TEST_P(JobSystemTest, SingleJobsRunInBothKickModes)
+{
+    for (uint32_t flags : {uint32_t(kJobScheduleKick), uint32_t(kJobScheduleDeferred)})
+    {
+        SCOPED_TRACE(flags);
+        std::atomic<int> counter{0};
+        JobCompletionHandle handle = JobSchedule(&Increment, &counter, flags);
+        EXPECT_NE(handle.group, nullptr);
+        handle.Wait();
+        EXPECT_TRUE(handle.IsCompleted());
+        EXPECT_EQ(counter.load(), 1);
+        // Waiting again, or on the empty handle, returns at once.
+        handle.WaitAndClear();
+        EXPECT_EQ(handle.group, nullptr);
+        EXPECT_TRUE(handle.IsCompleted());
+    }
+}
+
+TEST_P(JobSystemTest, ParallelForRunsEveryIndexOnceThenItsCompletionOnce)
+{
+    for (uint32_t flags : {uint32_t(kJobScheduleKick), uint32_t(kJobScheduleDeferred)})
+    {
+        SCOPED_TRACE(flags);
+        ForEachRecord record;
+        JobCompletionHandle handle;
+        JobScheduleForEach(handle, &ForEachRecord::Iterate, &record, ForEachRecord::kCount, &ForEachRecord::Complete,
+                           flags);
+        handle.Wait();
+        // The wait returns only after the completion function has returned,
+        // and that ran after every iteration.
+        EXPECT_EQ(record.completions.load(), 1);
+        EXPECT_EQ(record.completedIterations.load(), int(ForEachRecord::kCount));
+        for (uint32_t i = 0; i < ForEachRecord::kCount; ++i)
+            EXPECT_EQ(record.hits[i].load(), 1) << "index " << i;
+    }
+}
+
+TEST_P(JobSystemTest, EmptyListsAndLoopsGiveTheEmptyHandle)
+{
+    ForEachRecord record;
+    JobCompletionHandle handle;
+    JobScheduleForEach(handle, &ForEachRecord::Iterate, &record, 0, &ForEachRecord::Complete);
+    EXPECT_EQ(handle.group, nullptr);
+    JobScheduleMultiple(handle, nullptr, 0);
+    EXPECT_EQ(handle.group, nullptr);
+    handle.Wait();
+    JobCompletionHandle::WaitForAll(nullptr, 0);
+    EXPECT_EQ(record.completions.load(), 0);
+}
+
+TEST_P(JobSystemTest, JobListRunsEveryEntry)
+{
+    std::atomic<int> counters[4] = {};
+    JobListEntry entries[4];
+    for (int i = 0; i < 4; ++i)
+        entries[i] = {&Increment, &counters[i]};
+    JobCompletionHandle handle;
+    JobScheduleMultiple(handle, entries, 4);
+    handle.Wait();
+    for (const std::atomic<int>& counter : counters)
+        EXPECT_EQ(counter.load(), 1);
+}
+
+// A chain of parallel-for groups, each depending on the one before; every
+// iteration checks that the previous group has fully finished.
+struct ChainLink
+{
+    static constexpr uint32_t kWidth = 8;
+    ChainLink* previous = nullptr;
+    std::atomic<uint32_t> done{0};
+    std::atomic<int> orderViolations{0};
+
+    static void Run(void* data, uint32_t)
+    {
+        ChainLink* self = static_cast<ChainLink*>(data);
+        if (self->previous != nullptr && self->previous->done.load() != kWidth)
+            self->orderViolations.fetch_add(1);
+        self->done.fetch_add(1);
+    }
+};
+
+TEST_P(JobSystemTest, DependentGroupsRunInOrderWhateverTheirKickModes)
+{
+    constexpr int kLinks = 60;
+    std::vector<ChainLink> links(kLinks);
+    std::vector<JobCompletionHandle> handles(kLinks);
+    for (int i = 0; i < kLinks; ++i)
+    {
+        links[i].previous = i > 0 ? &links[i - 1] : nullptr;
+        const JobCompletionHandle dependency = i > 0 ? handles[i - 1] : JobCompletionHandle();
+        // Mixed on purpose: a kicked group behind a deferred one starts the
+        // deferred one's jobs first.
+        const uint32_t flags = (i % 3 == 0) ? kJobScheduleDeferred : kJobScheduleKick;
+        JobScheduleForEachAfter(handles[i], &ChainLink::Run, &links[i], ChainLink::kWidth, nullptr, dependency, flags);
+    }
+    handles[kLinks - 1].Wait();
+    for (int i = 0; i < kLinks; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(links[i].done.load(), ChainLink::kWidth);
+        EXPECT_EQ(links[i].orderViolations.load(), 0);
+        EXPECT_TRUE(handles[i].IsCompleted());
+    }
+}
+
+struct Combined
+{
+    std::atomic<int> counters[3] = {};
+    std::atomic<int> completions{0};
+    std::atomic<int> sumAtCompletion{0};
+
+    static void Complete(void* data)
+    {
+        Combined* self = static_cast<Combined*>(data);
+        self->sumAtCompletion.store(self->counters[0] + self->counters[1] + self->counters[2]);
+        self->completions.fetch_add(1);
+    }
+};
+
+TEST_P(JobSystemTest, CombinedHandleCompletesAfterAllOfItsHandles)
+{
+    Combined combined;
+    JobCompletionHandle handles[4];
+    for (int i = 0; i < 3; ++i)
+        handles[i] = JobSchedule(&Increment, &combined.counters[i], i == 1 ? kJobScheduleDeferred : kJobScheduleKick);
+    // The empty handle among them is simply met.
+    JobCompletionHandle all =
+        JobSystem::Get().CombineDependencies(&Combined::Complete, &combined, handles, 4);
+    all.Wait();
+    EXPECT_EQ(combined.completions.load(), 1);
+    EXPECT_EQ(combined.sumAtCompletion.load(), 3);
+
+    std::atomic<int> counter{0};
+    JobCompletionHandle more[3];
+    for (JobCompletionHandle& handle : more)
+        handle = JobSchedule(&Increment, &counter);
+    JobCompletionHandle::WaitForAll(more, 3);
+    EXPECT_EQ(counter.load(), 3);
+}
+
+void RecordThread(void* data)
+{
+    *static_cast<pthread_t*>(data) = pthread_self();
+}
+
+TEST(JobSystemWaiting, WaitingThreadRunsWorkNoWorkerIsFreeFor)
+{
+    JobSystem::Create("Test Job System", "Worker Thread", 1);
+    Gate gate;
+    JobCompletionHandle blocker = JobSchedule(&Gate::Hold, &gate);
+    gate.WaitUntilHeld();
+
+    // ExecuteOneJob serves spin-waits: with the only worker held, the kicked
+    // job can only run here.
+    std::atomic<int> counter{0};
+    JobCompletionHandle kicked = JobSchedule(&Increment, &counter);
+    EXPECT_TRUE(JobSystem::ExecuteOneJob());
+    EXPECT_EQ(counter.load(), 1);
+    EXPECT_TRUE(kicked.IsCompleted());
+    EXPECT_FALSE(JobSystem::ExecuteOneJob());
+
+    // A wait helps the same way: it takes the kicked group from the ready
+    // stack, and starts the deferred one itself.
+    for (uint32_t flags : {uint32_t(kJobScheduleKick), uint32_t(kJobScheduleDeferred)})
+    {
+        SCOPED_TRACE(flags);
+        pthread_t ranOn{};
+        JobCompletionHandle handle = JobSchedule(&RecordThread, &ranOn, flags);
+        handle.Wait();
+        EXPECT_TRUE(pthread_equal(ranOn, pthread_self()));
+    }
+
+    // The worker later dequeues the deferred group only to let go of it.
+    gate.Open();
+    blocker.Wait();
+    JobSystem::DestroyDefault();
+}
+
+struct Sequenced
+{
+    Gate gate;
+    std::atomic<bool> firstDone{false};
+
+    static void First(void* data)
+    {
+        Sequenced* self = static_cast<Sequenced*>(data);
+        Gate::Hold(&self->gate);
+        self->firstDone.store(true);
+    }
+};
+
+TEST_F(MainJobSystemTest, SchedulingIntoABusyHandleWaitsForItsJob)
+{
+    StartJobSystem(2);
+    Sequenced sequenced;
+    JobCompletionHandle handle;
+    JobScheduleSingle(handle, &Sequenced::First, &sequenced);
+    std::thread opener([&] {
+        sequenced.gate.WaitUntilHeld();
+        sequenced.gate.Open();
+    });
+    std::atomic<int> counter{0};
+    JobScheduleSingle(handle, &Increment, &counter);
+    // Returned only once the first job was done.
+    EXPECT_TRUE(sequenced.firstDone.load());
+    handle.Wait();
+    EXPECT_EQ(counter.load(), 1);
+    opener.join();
+}
+
+TEST_F(MainJobSystemTest, HandleOfAnEarlierRunOfARecycledGroupIsComplete)
+{
+    StartJobSystem(1);
+    std::atomic<int> counter{0};
+    JobCompletionHandle earlier = JobSchedule(&Increment, &counter);
+    earlier.Wait();
+
+    // A group goes back to the pool just after its waiters are released.
+    // Keep every other group busy until the pool hands the same one out again.
+    Gate gate;
+    std::vector<JobCompletionHandle> others;
+    JobCompletionHandle later;
+    for (int attempt = 0; attempt < 10000; ++attempt)
+    {
+        later = JobSchedule(&Gate::Hold, &gate, kJobScheduleDeferred);
+        if (later.group == earlier.group)
+            break;
+        others.push_back(later);
+        sched_yield();
+    }
+    ASSERT_EQ(later.group, earlier.group);
+    EXPECT_NE(later.version, earlier.version);
+    EXPECT_TRUE(earlier.IsCompleted());
+    earlier.Wait(); // returns at once
+    EXPECT_FALSE(later.IsCompleted());
+    gate.Open();
+    later.Wait();
+    EXPECT_TRUE(later.IsCompleted());
+    JobCompletionHandle::WaitForAll(others.data(), int(others.size()));
+}
+
+TEST_F(MainJobSystemTest, HandlesStayRightAfterTheirGroupsTagPasses32Bits)
+{
+    StartJobSystem(1);
+    // A batch keeps its group pending on this thread, so its tag can be put
+    // just past 2^32 before anything runs.
+    std::atomic<int> counter{0};
+    JobBatch batch;
+    batch.Init();
+    JobCompletionHandle handle;
+    batch.ScheduleJob(handle, &Increment, &counter);
+    JobGroup* group = handle.group;
+    group->jobList.Reset(group->jobList.Load(), uint64_t(1) << 32);
+    handle.version = uint32_t((uint64_t(1) << 32) + 2);
+
+    EXPECT_FALSE(handle.IsCompleted());
+    batch.Kick();
+    handle.Wait();
+    EXPECT_TRUE(handle.IsCompleted());
+    EXPECT_EQ(counter.load(), 1);
+}
+
+TEST(JobSystemShutdown, QuitWhenIdleStillRunsQueuedGroupsAndHappensOnce)
+{
+    std::atomic<int> counter{0};
+    {
+        JobSystem pool(1, 32768, -1, "Test Pool", "Test Worker");
+        Gate gate;
+        JobCompletionHandle blocker = pool.ScheduleGroup(&Gate::Hold, &gate, JobCompletionHandle(), kJobScheduleKick);
+        gate.WaitUntilHeld();
+        for (int i = 0; i < 10; ++i)
+            pool.ScheduleGroup(&Increment, &counter, JobCompletionHandle(), kJobScheduleDeferred);
+        std::thread opener([&] {
+            Thread::Sleep(0.01);
+            gate.Open();
+        });
+        pool.Shutdown(kJobQuitWhenIdle);
+        opener.join();
+        EXPECT_EQ(counter.load(), 10);
+        EXPECT_TRUE(blocker.IsCompleted());
+        pool.Shutdown(kJobQuitAfterCurrentJob); // does nothing
+        EXPECT_EQ(pool.GetWorkerCount(), 1);
+    }
+}
+
+TEST(JobSystemShutdown, SecondPoolStopsWhileTheFirstKeepsScheduling)
+{
+    JobSystem::Create("Test Job System", "Worker Thread", 2);
+    std::atomic<int> counter{0};
+    std::atomic<bool> stop{false};
+    std::thread scheduler([&] {
+        while (!stop.load())
+        {
+            JobCompletionHandle handle = JobSchedule(&Increment, &counter);
+            handle.Wait();
+        }
+    });
+    for (int round = 0; round < 20; ++round)
+    {
+        JobSystem pool(2, 32768, -1, "Second Pool", "Second Worker");
+        pool.ScheduleGroup(&Increment, &counter, JobCompletionHandle(), kJobScheduleKick).Wait();
+        pool.Shutdown(kJobQuitWhenIdle);
+    }
+    stop.store(true);
+    scheduler.join();
+    EXPECT_GT(counter.load(), 20);
+    JobSystem::DestroyDefault();
+}
+} // namespace
