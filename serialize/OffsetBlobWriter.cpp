@@ -83,5 +83,4 @@ void OffsetBlobWriter::WriteOffsetPtr(bool isNonNull, OffsetPtrInfo* info, size_
 void OffsetBlobWriter::FinishOffsetPtr(const OffsetPtrInfo& /*info*/, size_t /*stride*/)
 {
     // Only a reduced copy would rewrite the pointer; this writer never makes one.
-    BRUME_DEBUG_ASSERT(!m_ReduceCopy);
 }

@@ -54,6 +54,8 @@ public:
 
     bool AllocateNext() const { return m_AllocateNext; }
     bool HasWideOffsets() const { return m_WideOffsets; }
+    // A reduced copy rewrites pointers when they are finished; never made here.
+    bool IsReduceCopy() const { return m_ReduceCopy; }
     int32_t GetTargetPlatform() const { return m_TargetPlatform; }
     // Offset pointers take one word, never two.
     bool IsDoubleWidthOffsetPtr() const { return false; }

@@ -17,7 +17,7 @@ public:
     static constexpr int32_t kRunningPlatform = -2;
 
     explicit StreamWriteTransfer(uint32_t options = 0, int32_t targetPlatform = kRunningPlatform)
-        : TransferBase(options), m_TargetPlatform(targetPlatform), m_Reserved(0)
+        : TransferBase(options), m_TargetPlatform(targetPlatform)
     {
     }
 
@@ -61,7 +61,6 @@ public:
 private:
     BlockStreamWriter m_Writer;
     int32_t m_TargetPlatform;
-    int32_t m_Reserved;
 };
 
 template<class Container>

@@ -164,3 +164,153 @@ TypeTreeIterator TypeTreeIterator::FindChildByPath(const char* path) const
     }
     return TypeTreeIterator();
 }
+
+// ---------------------------------------------------------------- stored trees
+
+namespace
+{
+// Recursive-form limits: deeper or wider trees are refused.
+constexpr int kMaxStoredDepth = 50;
+constexpr int32_t kMaxStoredChildren = 5000;
+
+template<class T>
+bool ReadValue(const uint8_t*& cursor, const uint8_t* end, bool swap, T& value)
+{
+    if (static_cast<size_t>(end - cursor) < sizeof(T))
+        return false;
+    std::memcpy(&value, cursor, sizeof(T));
+    cursor += sizeof(T);
+    if (swap)
+    {
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(&value);
+        for (size_t i = 0, j = sizeof(T) - 1; i < j; ++i, --j)
+        {
+            uint8_t t = bytes[i];
+            bytes[i] = bytes[j];
+            bytes[j] = t;
+        }
+    }
+    return true;
+}
+
+// A zero-terminated text inside [cursor, end).
+const char* ReadText(const uint8_t*& cursor, const uint8_t* end)
+{
+    const void* zero = std::memchr(cursor, 0, static_cast<size_t>(end - cursor));
+    if (zero == nullptr)
+        return nullptr;
+    const char* text = reinterpret_cast<const char*>(cursor);
+    cursor = static_cast<const uint8_t*>(zero) + 1;
+    return text;
+}
+} // namespace
+
+bool TypeTree::ReadFromFile(const uint8_t*& cursor, const uint8_t* end, int32_t fileVersion, bool swap)
+{
+    Reset();
+    const uint8_t* at = cursor;
+    bool blobForm = fileVersion >= 12 || fileVersion == 10;
+    bool ok = blobForm ? ReadBlobForm(at, end, swap) : ReadRecursiveForm(at, end, fileVersion, swap, 0);
+    if (!ok)
+    {
+        Reset();
+        return false;
+    }
+    cursor = at;
+    return true;
+}
+
+bool TypeTree::ReadBlobForm(const uint8_t*& cursor, const uint8_t* end, bool swap)
+{
+    uint32_t nodeCount = 0, stringSize = 0;
+    if (!ReadValue(cursor, end, swap, nodeCount) || !ReadValue(cursor, end, swap, stringSize))
+        return false;
+    uint64_t needed = uint64_t(nodeCount) * sizeof(TypeTreeNode) + stringSize;
+    if (nodeCount == 0 || needed > uint64_t(end - cursor))
+        return false;
+
+    m_Nodes.resize_uninitialized(nodeCount);
+    for (uint32_t i = 0; i < nodeCount; ++i)
+    {
+        TypeTreeNode& n = m_Nodes[i];
+        ReadValue(cursor, end, swap, n.version);
+        ReadValue(cursor, end, false, n.level);
+        ReadValue(cursor, end, false, n.typeFlags);
+        ReadValue(cursor, end, swap, n.typeNameOffset);
+        ReadValue(cursor, end, swap, n.nameOffset);
+        ReadValue(cursor, end, swap, n.byteSize);
+        ReadValue(cursor, end, swap, n.index);
+        ReadValue(cursor, end, swap, n.metaFlags);
+        // One root, then pre-order: a node is at most one level below the one before it.
+        bool levelOk = i == 0 ? n.level == 0 : n.level >= 1 && n.level <= m_Nodes[i - 1].level + 1;
+        if (!levelOk)
+            return false;
+    }
+    m_Strings.assign(reinterpret_cast<const char*>(cursor), reinterpret_cast<const char*>(cursor) + stringSize);
+    cursor += stringSize;
+    // Every name of the tree's own buffer must end inside it.
+    if (stringSize > 0 && m_Strings[stringSize - 1] != 0)
+        return false;
+    for (const TypeTreeNode& n : m_Nodes)
+    {
+        for (int32_t offset : {n.typeNameOffset, n.nameOffset})
+        {
+            if ((static_cast<uint32_t>(offset) & kCommonStringOffsetBit) == 0 && static_cast<uint32_t>(offset) >= stringSize)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool TypeTree::ReadRecursiveForm(const uint8_t*& cursor, const uint8_t* end, int32_t fileVersion, bool swap, int depth)
+{
+    if (depth >= kMaxStoredDepth)
+        return false;
+    const char* type = ReadText(cursor, end);
+    const char* name = type != nullptr ? ReadText(cursor, end) : nullptr;
+    if (name == nullptr)
+        return false;
+    int32_t byteSize = 0, unused = 0, index = -1, typeFlags = 0, version = 0, metaFlags = 0, childCount = 0;
+    bool ok = ReadValue(cursor, end, swap, byteSize);
+    if (ok && fileVersion == 2)
+        ok = ReadValue(cursor, end, swap, unused);
+    if (ok && fileVersion != 3)
+        ok = ReadValue(cursor, end, swap, index);
+    ok = ok && ReadValue(cursor, end, swap, typeFlags) && ReadValue(cursor, end, swap, version);
+    if (ok && fileVersion != 3)
+        ok = ReadValue(cursor, end, swap, metaFlags);
+    ok = ok && ReadValue(cursor, end, swap, childCount);
+    if (!ok || childCount < 0 || childCount > kMaxStoredChildren)
+        return false;
+
+    // Older files name the 32-bit integers differently.
+    if (std::strcmp(type, "SInt32") == 0)
+        type = COMMON_STRING(int);
+    else if (std::strcmp(type, "UInt32") == 0)
+        type = COMMON_STRING(unsigned_int);
+
+    // Pre-order: the node, then its children one level deeper.
+    uint32_t at = 0;
+    if (depth > 0)
+    {
+        m_Nodes.push_back(DefaultNode(static_cast<uint8_t>(depth)));
+        at = static_cast<uint32_t>(m_Nodes.size() - 1);
+    }
+    TypeTreeNode& n = m_Nodes[at];
+    n.byteSize = byteSize;
+    n.index = index;
+    n.typeFlags = static_cast<uint8_t>(typeFlags);
+    n.version = static_cast<uint16_t>(version);
+    n.metaFlags = static_cast<uint32_t>(metaFlags);
+    int32_t typeOffset = GetStringOffset(type);
+    int32_t nameOffset = GetStringOffset(name);
+    m_Nodes[at].typeNameOffset = typeOffset;
+    m_Nodes[at].nameOffset = nameOffset;
+
+    for (int32_t i = 0; i < childCount; ++i)
+    {
+        if (!ReadRecursiveForm(cursor, end, fileVersion, swap, depth + 1))
+            return false;
+    }
+    return true;
+}

@@ -93,6 +93,12 @@ public:
     // The text of a string offset; "" for an offset outside both buffers.
     const char* GetString(int32_t offset) const;
 
+    // Reads a stored tree from [cursor, end): the blob form (file versions 10
+    // and 12 on) or the recursive form (9 and below, and 11), swapping
+    // multi-byte values for big-endian files. The cursor moves past the tree.
+    // False for a truncated or malformed tree (the tree is then reset).
+    bool ReadFromFile(const uint8_t*& cursor, const uint8_t* end, int32_t fileVersion, bool swap);
+
     // Structural equality of two subtrees: byte size, version, name, type name
     // and the AlignAfter bit of every node, children pairwise in order.
     static bool IsEqual(TypeTreeIterator a, TypeTreeIterator b);
@@ -109,6 +115,9 @@ public:
     MemLabelId GetMemoryLabel() const { return m_Nodes.get_memory_label(); }
 
 private:
+    bool ReadBlobForm(const uint8_t*& cursor, const uint8_t* end, bool swap);
+    bool ReadRecursiveForm(const uint8_t*& cursor, const uint8_t* end, int32_t fileVersion, bool swap, int depth);
+
     dynamic_array<TypeTreeNode> m_Nodes;
     dynamic_array<char> m_Strings;
     dynamic_array<int32_t> m_ByteOffsets;
