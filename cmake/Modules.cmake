@@ -8,6 +8,7 @@ set(BRUME_MODULE_DIRS
   Runtime/Containers
   Runtime/Math
   Runtime/Threads
+  Runtime/GfxDevice/metal
   Runtime/Logging
   Runtime/Utilities
   Runtime/Utilities/Compression
@@ -24,6 +25,7 @@ set(BRUME_MODULE_DIRS
   PlatformDependent/iPhonePlayer
   Runtime/Misc
   Runtime/Jobs
+  Runtime/Interfaces
   Runtime/GfxDevice
   Classes
 )

@@ -7,7 +7,7 @@
 
 #include "Runtime/BaseClasses/TypeRecord.h"
 #include "Runtime/Containers/hash_map.h"
-#include "Runtime/Threads/ReadWriteLock.h"
+#include "Runtime/GfxDevice/metal/ReadWriteLock.h"
 
 class TypeRegistry
 {

@@ -8,8 +8,8 @@
 
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/GfxDevice/metal/ReadWriteLock.h"
 #include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/ReadWriteLock.h"
 
 class FileSystemHandler;
 class LocalFileSystemHandler;

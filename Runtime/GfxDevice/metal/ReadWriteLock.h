@@ -1,9 +1,11 @@
 #pragma once
 // Reader/writer lock that sleeps instead of spinning. One 64-bit status word
-// holds three 21-bit counts (active readers, readers waiting, writers active
-// or waiting); every change is one compare-and-swap. A counted writer makes
-// arriving readers wait, and the readers that waited meanwhile are let in
-// together when it leaves, so neither side starves the other.
+// holds the readers holding the lock (bits 0-20), the readers waiting for it
+// (bits 21-41) and the writers holding or waiting for it (bits 42-63); every
+// change is one atomic update. A counted writer makes arriving readers wait,
+// and the readers that waited meanwhile are let in together when it leaves,
+// so neither side starves the other.
+
 #include <atomic>
 #include <cstdint>
 
@@ -27,33 +29,33 @@ public:
 
     void ReadLock()
     {
-        uint64_t old = m_State.load(std::memory_order_relaxed);
+        uint64_t old = m_Status.load(std::memory_order_relaxed);
         uint64_t next;
         do
         {
             next = Writers(old) == 0 ? old + kOneReader : old + kOneWaitingReader;
-        } while (!m_State.compare_exchange_weak(old, next, std::memory_order_acquire, std::memory_order_relaxed));
+        } while (!m_Status.compare_exchange_weak(old, next, std::memory_order_acquire, std::memory_order_relaxed));
         if (Writers(old) != 0)
-            m_ReadSemaphore.Wait();
+            m_ReadSemaphore.Wait(); // the writer's unlock made this reader a holder
     }
 
     void ReadUnlock()
     {
-        uint64_t old = m_State.fetch_sub(kOneReader, std::memory_order_release);
+        const uint64_t old = m_Status.fetch_sub(kOneReader, std::memory_order_release);
         if (Readers(old) == 1 && Writers(old) != 0)
             m_WriteSemaphore.Signal();
     }
 
     void WriteLock()
     {
-        uint64_t old = m_State.fetch_add(kOneWriter, std::memory_order_acquire);
+        const uint64_t old = m_Status.fetch_add(kOneWriter, std::memory_order_acquire);
         if (Readers(old) != 0 || Writers(old) != 0)
             m_WriteSemaphore.Wait();
     }
 
     void WriteUnlock()
     {
-        uint64_t old = m_State.load(std::memory_order_relaxed);
+        uint64_t old = m_Status.load(std::memory_order_relaxed);
         uint64_t next;
         uint64_t waiting;
         do
@@ -62,15 +64,23 @@ public:
             next = old - kOneWriter;
             if (waiting != 0)
                 next = (next & ~(kFieldMask | (kFieldMask << kWaitingShift))) | waiting;
-        } while (!m_State.compare_exchange_weak(old, next, std::memory_order_release, std::memory_order_relaxed));
+        } while (!m_Status.compare_exchange_weak(old, next, std::memory_order_acq_rel, std::memory_order_relaxed));
         if (waiting != 0)
         {
             for (uint64_t i = 0; i < waiting; ++i)
                 m_ReadSemaphore.Signal();
         }
         else if (Writers(next) != 0)
+        {
             m_WriteSemaphore.Signal();
+        }
     }
+
+    // The status word, for diagnostics and tests.
+    uint64_t GetStatus() const { return m_Status.load(std::memory_order_acquire); }
+    static uint64_t Readers(uint64_t status) { return status & kFieldMask; }
+    static uint64_t WaitingReaders(uint64_t status) { return (status >> kWaitingShift) & kFieldMask; }
+    static uint64_t Writers(uint64_t status) { return status >> kWriterShift; }
 
     class AutoReadLock
     {
@@ -104,11 +114,7 @@ private:
     static constexpr uint64_t kOneWaitingReader = uint64_t(1) << kWaitingShift;
     static constexpr uint64_t kOneWriter = uint64_t(1) << kWriterShift;
 
-    static uint64_t Readers(uint64_t s) { return s & kFieldMask; }
-    static uint64_t WaitingReaders(uint64_t s) { return (s >> kWaitingShift) & kFieldMask; }
-    static uint64_t Writers(uint64_t s) { return s >> kWriterShift; }
-
-    std::atomic<uint64_t> m_State{0};
+    std::atomic<uint64_t> m_Status{0};
     PlatformSemaphore m_ReadSemaphore;
     PlatformSemaphore m_WriteSemaphore;
 };

@@ -1,0 +1,13 @@
+#pragma once
+// Seam until 3D physics lands: the type record of the collider base class,
+// the parameter kind of the trigger messages. Messages compare parameter
+// records by address, so an unregistered record serves until then.
+
+#include "Runtime/BaseClasses/TypeRecord.h"
+
+class Collider
+{
+public:
+    static inline TypeRecord s_TypeRecord{nullptr, nullptr, "Collider", "", "Physics", 56, 0,
+                                          kUndefinedRuntimeTypeIndex, 0, 1, 0, {0, 0}, nullptr, 0};
+};
