@@ -197,7 +197,14 @@ bool SafeReadTransfer::IsCountPlausible(int32_t count, TypeTreeIterator arrayNod
 
 void SafeReadTransfer::PushFrame(TypeTreeIterator node, const char* typeName, int64_t start)
 {
-    m_Frames.push_back(SafeReadFrame{node, typeName, start, 1, start, node.FirstChild()});
+    // Filled in place: a frame built aside and copied in stalls on the copy.
+    SafeReadFrame& frame = m_Frames.emplace_back();
+    frame.node = node;
+    frame.typeName = typeName;
+    frame.start = start;
+    frame.version = 1;
+    frame.childCursor = start;
+    frame.nextChild = node.FirstChild();
 }
 
 // ---------------------------------------------------------------- fields
