@@ -238,9 +238,12 @@ Outcome ReadBlocksLayout(Cursor& cursor, uint64_t start, uint64_t signatureLengt
         tablePosition = start + out.headerLength;
     }
 
+    // Nothing is allocated for a table the input cannot hold.
+    cursor.SetPosition(tablePosition);
+    if (tableSize > cursor.Remaining())
+        return Failed("block table read");
     dynamic_array<uint8_t> packed(kMemTempAlloc);
     packed.resize_uninitialized(size_t(tableSize));
-    cursor.SetPosition(tablePosition);
     ARCHIVE_READ(cursor.Bytes(packed.data(), tableSize), "block table read");
 
     const uint32_t compression = header.flags & ArchiveFlag_BlockTableCompressionMask;

@@ -243,6 +243,15 @@ ArchiveStorageReader::PartResult ArchiveStorageReader::DecodeWhole(uint32_t inde
     IDecompressor* decoder = GetDecoder(compression);
     if (decoder == nullptr)
         return PartResult::Failed;
+    // A block the file does not hold (yet) is short before anything is
+    // allocated for it.
+    {
+        Mutex::AutoLock lock(m_FileMutex);
+        const uint64_t fileSize = m_File.Size();
+        const uint64_t start = m_Layout.dataStart + blockStart;
+        if (start > fileSize || block.compressedSize > fileSize - start)
+            return PartResult::Short;
+    }
     packed.resize_uninitialized(block.compressedSize);
     uint64_t got = 0;
     if (!ReadRaw(blockStart, block.compressedSize, packed.data(), &got))
