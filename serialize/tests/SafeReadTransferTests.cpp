@@ -481,3 +481,19 @@ TEST_F(SafeReadTransferTest, MalformedCountsFailCleanly)
     EXPECT_EQ(ints.after, 5);
     EXPECT_EQ(log.Count(), 0u);
 }
+
+TEST(SerializedFieldRenames, DerivedClassesGetTheRenameAndTheClassItselfDoesNot)
+{
+    SerializedFieldRenames::AddForDerivedClasses("TestObject", "m_OldSpeed", "m_Speed");
+    SerializedFieldRenames::AddForDerivedClasses("NoSuchClass", "m_A", "m_B");
+    const SerializedFieldRenames& global = GetSerializedFieldRenames();
+    const SerializedFieldRenames::NameSet* child = SerializedFieldRenames::Find(&global, "TestObjectChild", "m_Speed");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->count("m_OldSpeed"), 1u);
+    EXPECT_EQ(SerializedFieldRenames::Find(&global, "TestObject", "m_Speed"), nullptr);
+    EXPECT_EQ(SerializedFieldRenames::Find(nullptr, "TestObjectChild", "m_Speed"), nullptr);
+
+    // Adding a former name twice keeps one.
+    SerializedFieldRenames::Add("TestObjectChild", "m_OldSpeed", "m_Speed");
+    EXPECT_EQ(child->size(), 1u);
+}
