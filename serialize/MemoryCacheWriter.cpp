@@ -34,9 +34,8 @@ void MemoryCacheWriter::AcquireBlock(size_t block, uint8_t** start, uint8_t** en
         size = (needed + kLargeStep) / kLargeStep * kLargeStep;
         m_Data.reserve(static_cast<size_t>(size));
     }
-    // A writer that moves back to an earlier block keeps what lies beyond it.
-    if (size > m_Data.size())
-        m_Data.resize_uninitialized(static_cast<size_t>(size));
+    // Bytes beyond a smaller size stay in the storage for a writer that moves on again.
+    m_Data.resize_uninitialized(static_cast<size_t>(size));
     *start = m_Data.data() + uint64_t(block) * kBlockSize;
     *end = *start + kBlockSize;
     ++m_LockCount;
