@@ -37,8 +37,16 @@ BootConfigOption g_IdleLoopsOption("max-num-loops-no-job-before-going-idle", 10)
 // The semaphore a main-thread waiter sleeps on, made on first use.
 ThreadSpecificValue<PlatformSemaphore*> g_WaiterSemaphore;
 
+// Only the main thread sleeps on a waiter semaphore, and it is the thread
+// that runs the start-up pass: its semaphore is released with the old key.
 void RecreateWaiterSemaphoreKey(void*)
 {
+    if (PlatformSemaphore* semaphore = g_WaiterSemaphore.Get())
+    {
+        semaphore->Destroy();
+        semaphore->~PlatformSemaphore();
+        BRUME_FREE(kMemThread, semaphore);
+    }
     g_WaiterSemaphore.Recreate();
 }
 RuntimeInitCallbacks::StaticRegistration g_WaiterKeyRegistration(&RecreateWaiterSemaphoreKey, nullptr, -1000000);
@@ -632,10 +640,13 @@ int JobSystem::ExecuteJob(JobNode* job, uint64_t doneTag, uint32_t countToSubtra
     else
         reinterpret_cast<JobFunc>(job->function)(job->userData);
 
+    // Read before the count drops: once other threads may finish the group,
+    // it can be recycled and reused under this thread's feet.
+    const JobFunc completion = group->completionFunction;
     uint32_t remaining = group->remaining.fetch_sub(countToSubtract, std::memory_order_acq_rel) - countToSubtract;
-    if (group->completionFunction != nullptr && (remaining & ~kJobGroupHeldBit) == 1)
+    if (completion != nullptr && (remaining & ~kJobGroupHeldBit) == 1)
     {
-        group->completionFunction(group->completionData);
+        completion(group->completionData);
         remaining = group->remaining.fetch_sub(1, std::memory_order_acq_rel) - 1;
     }
 

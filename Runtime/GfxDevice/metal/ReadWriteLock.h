@@ -41,7 +41,9 @@ public:
 
     void ReadUnlock()
     {
-        const uint64_t old = m_Status.fetch_sub(kOneReader, std::memory_order_release);
+        // Acquire as well: the last reader out hands every reader's accesses
+        // on to the writer it wakes, not only its own.
+        const uint64_t old = m_Status.fetch_sub(kOneReader, std::memory_order_acq_rel);
         if (Readers(old) == 1 && Writers(old) != 0)
             m_WriteSemaphore.Signal();
     }

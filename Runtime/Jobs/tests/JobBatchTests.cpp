@@ -6,6 +6,8 @@
 #include "Runtime/Jobs/JobBatch.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/tests/JobTestSupport.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/RuntimeInitCallbacks.h"
 
 namespace
 {
@@ -164,5 +166,27 @@ TEST(JobBatchGlobal, LastKickAfterStopDoesNotTouchFreedMemory)
     JobSystem::DestroyDefault(); // kicks into a stopped pool
     EXPECT_EQ(GetGlobalJobBatch(), nullptr);
     EXPECT_LE(counter.load(), 1);
+}
+} // namespace
+
+namespace
+{
+TEST(JobBatchGlobal, KickedWheneverItsCallbackListRuns)
+{
+    // The start-up pass registers the kick in the camera pre-render list.
+    RuntimeInitCallbacks::RunInit();
+    JobSystem::CreateDefault();
+    std::atomic<int> counter{0};
+    JobCompletionHandle handle;
+    GetGlobalJobBatch()->ScheduleJob(handle, &Increment, &counter);
+    EXPECT_FALSE(GetGlobalJobBatch()->IsEmpty());
+
+    alignas(16) char camera[64] = {};
+    GetGlobalCallbacks().cameraPreRender.Invoke(*reinterpret_cast<Camera*>(camera));
+    EXPECT_TRUE(GetGlobalJobBatch()->IsEmpty());
+    handle.Wait();
+    EXPECT_EQ(counter.load(), 1);
+    JobSystem::StopDefault();
+    JobSystem::DestroyDefault();
 }
 } // namespace

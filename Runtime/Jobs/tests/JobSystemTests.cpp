@@ -406,3 +406,100 @@ TEST(JobSystemShutdown, SecondPoolStopsWhileTheFirstKeepsScheduling)
     JobSystem::DestroyDefault();
 }
 } // namespace
+
+namespace
+{
+// Several threads schedule groups of every kind, each depending on a random
+// earlier group of the same thread, in random kick modes, and wait on random
+// ones. Every group checks at its start that its dependency has finished.
+struct StressGroup
+{
+    StressGroup* dependency = nullptr;
+    uint32_t width = 1;
+    std::atomic<uint32_t> done{0};
+    std::atomic<int> early{0};
+    std::atomic<int> completions{0};
+
+    void Check()
+    {
+        if (dependency != nullptr && dependency->done.load() != dependency->width)
+            early.fetch_add(1);
+    }
+    static void Single(void* data)
+    {
+        StressGroup* self = static_cast<StressGroup*>(data);
+        self->Check();
+        self->done.fetch_add(1);
+    }
+    static void Each(void* data, uint32_t)
+    {
+        Single(data);
+    }
+    static void Complete(void* data)
+    {
+        static_cast<StressGroup*>(data)->completions.fetch_add(1);
+    }
+};
+
+TEST_P(JobSystemTest, ManySchedulingThreadsWithDependencies)
+{
+    constexpr int kThreads = 3;
+    constexpr int kGroups = 300;
+    std::vector<std::vector<StressGroup>> groups(kThreads);
+    std::vector<std::vector<JobCompletionHandle>> handles(kThreads);
+    std::vector<std::thread> schedulers;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        groups[t] = std::vector<StressGroup>(kGroups);
+        handles[t].resize(kGroups);
+        schedulers.emplace_back([&, t] {
+            uint32_t random = 12345u + uint32_t(t) * 7919u;
+            auto next = [&random] { return random = random * 1664525u + 1013904223u; };
+            for (int i = 0; i < kGroups; ++i)
+            {
+                StressGroup& group = groups[t][i];
+                const int dependencyIndex = i > 0 ? int(next() % uint32_t(i)) : -1;
+                const JobCompletionHandle dependency = dependencyIndex >= 0 ? handles[t][dependencyIndex] : JobCompletionHandle();
+                group.dependency = dependencyIndex >= 0 ? &groups[t][dependencyIndex] : nullptr;
+                const uint32_t flags = (next() >> 8) & 1;
+                switch ((next() >> 8) % 3)
+                {
+                    case 0:
+                        JobScheduleAfter(handles[t][i], &StressGroup::Single, &group, dependency, flags);
+                        break;
+                    case 1:
+                        group.width = 1 + (next() >> 8) % 20;
+                        JobScheduleForEachAfter(handles[t][i], &StressGroup::Each, &group, group.width,
+                                                &StressGroup::Complete, dependency, flags);
+                        break;
+                    default:
+                    {
+                        group.width = 3;
+                        const JobListEntry entries[3] = {{&StressGroup::Single, &group},
+                                                         {&StressGroup::Single, &group},
+                                                         {&StressGroup::Single, &group}};
+                        JobScheduleMultipleAfter(handles[t][i], entries, 3, dependency, flags);
+                        break;
+                    }
+                }
+                if ((next() >> 8) % 16 == 0)
+                    handles[t][next() % uint32_t(i + 1)].Wait();
+            }
+            JobCompletionHandle::WaitForAll(handles[t].data(), kGroups);
+        });
+    }
+    for (std::thread& scheduler : schedulers)
+        scheduler.join();
+
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kGroups; ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "thread " << t << " group " << i);
+            const StressGroup& group = groups[t][i];
+            ASSERT_EQ(group.done.load(), group.width);
+            ASSERT_EQ(group.early.load(), 0);
+            ASSERT_LE(group.completions.load(), 1);
+            ASSERT_TRUE(handles[t][i].IsCompleted());
+        }
+}
+} // namespace
