@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/File/Archive/ArchiveFileSystem.h"
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileList.h"
+#include "Runtime/File/HandlerChain.h"
 #include "Runtime/File/LocalFileSystemiPhone.h"
 #include "Runtime/File/MemoryFileSystem.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -43,6 +45,9 @@ VirtualFileSystem::VirtualFileSystem() : m_Mounted(kMemFile)
 
 VirtualFileSystem::~VirtualFileSystem()
 {
+    // The archive readers hold entries owned by the chain.
+    BRUME_DELETE(m_PlayerData, kMemFile);
+    BRUME_DELETE(m_RootChain, kMemFile);
     BRUME_DELETE(m_Memory, kMemFile);
     BRUME_DELETE(m_Local, kMemFile);
 }
@@ -182,4 +187,29 @@ core::string VirtualFileSystem::GetLastErrorMessage()
 bool VirtualFileSystem::GetAvailableDiskSpace(const char* path, uint64_t* bytes)
 {
     return m_Local->GetAvailableDiskSpace(path, bytes);
+}
+
+bool VirtualFileSystem::InstallPlayerDataArchive(const char* dataFolder, const char* archivePath)
+{
+    FileEntry archive(archivePath);
+    if (archive.owner == nullptr || !archive.Exists())
+        return false;
+    ConsolePrintf("Loading player data from %s\n", archivePath);
+    {
+        ReadWriteLock::AutoWriteLock lock(m_Lock);
+        if (m_PlayerData == nullptr)
+        {
+            m_PlayerData = BRUME_NEW(ArchiveFileSystem, kMemFile)(kMemFile, dataFolder);
+            m_RootChain = BRUME_NEW(HandlerChain, kMemFile)();
+            m_RootChain->Push(m_Local);
+            m_RootChain->Push(m_PlayerData);
+            m_Root = m_RootChain;
+        }
+    }
+    if (!m_PlayerData->MountArchive(archivePath))
+    {
+        ConsolePrintf("Failed to install Player data archive: %s!\n", archivePath);
+        return false;
+    }
+    return true;
 }

@@ -11,7 +11,9 @@
 #include "Runtime/GfxDevice/metal/ReadWriteLock.h"
 #include "Runtime/Threads/Mutex.h"
 
+class ArchiveFileSystem;
 class FileSystemHandler;
+class HandlerChain;
 class LocalFileSystemHandler;
 class MemoryFileSystem;
 class FileList;
@@ -57,6 +59,11 @@ public:
     core::string GetLastErrorMessage();
     bool GetAvailableDiskSpace(const char* path, uint64_t* bytes);
 
+    // Mounts the player data archive when the file exists. The first call
+    // makes the root a chain that asks the archive before the local disk; a
+    // failed mount leaves that chain in place.
+    bool InstallPlayerDataArchive(const char* dataFolder, const char* archivePath);
+
 private:
     VirtualFileSystem();
     ~VirtualFileSystem();
@@ -66,6 +73,8 @@ private:
     FileSystemHandler* m_Root;
     LocalFileSystemHandler* m_Local;
     MemoryFileSystem* m_Memory;
+    ArchiveFileSystem* m_PlayerData = nullptr; // owned
+    HandlerChain* m_RootChain = nullptr;       // owned; the root once player data is installed
     dynamic_array<FileSystemHandler*> m_Mounted;
     ReadWriteLock m_Lock; // guards m_Mounted and m_Root
     Mutex m_MemoryLock;

@@ -15,6 +15,7 @@
 #include "Runtime/File/Archive/tests/ArchiveTestUtilities.h"
 #include "Runtime/File/FileAccessor.h"
 #include "Runtime/File/FileList.h"
+#include "Runtime/File/LocalFileSystemHandler.h"
 #include "Runtime/File/VirtualFileSystem.h"
 #include "Runtime/Logging/LogCapture.h"
 
@@ -443,3 +444,41 @@ TEST_F(ArchiveFileSystemTest, BadArchivesAreNotMounted)
     EXPECT_FALSE(m_FileSystem->HasReaders());
 }
 } // namespace
+
+// The player data archive sits in the data folder; once installed it is asked
+// before the local disk for every path no mounted handler claims.
+TEST_F(FileSystemTest, PlayerDataArchiveIsAskedBeforeTheDisk)
+{
+    const std::string data = Scratch("Data");
+    ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+    VirtualFileSystem* vfs = GetVirtualFileSystem();
+    // No archive file: nothing changes.
+    EXPECT_FALSE(vfs->InstallPlayerDataArchive(data.c_str(), (data + "/data.brume3d").c_str()));
+    EXPECT_EQ(vfs->FindHandler("anything"), static_cast<FileSystemHandler*>(vfs->GetLocalFileSystem()));
+
+    const Bytes packed = MakeData(5000, 7);
+    const std::string archivePath = data + "/data.brume3d";
+    WriteFile(archivePath, BuildArchive(MakeBlocks(packed, 4096, 2), {{"level0", 0, packed.size(), 0}}));
+    WriteFile(data + "/level0", Bytes{'d', 'i', 's', 'k'});
+    WriteFile(data + "/boot.config", Bytes{'x'});
+    ASSERT_TRUE(vfs->InstallPlayerDataArchive(data.c_str(), archivePath.c_str()));
+
+    auto readAll = [](const std::string& path) {
+        FileAccessor file;
+        Bytes out(8192);
+        uint64_t got = 0;
+        if (!file.Open(path.c_str(), FileMode::Read) || !file.Read(out.size(), out.data(), &got))
+            return Bytes{0xEE};
+        out.resize(got);
+        return out;
+    };
+    EXPECT_TRUE(readAll(data + "/level0") == packed);
+    EXPECT_TRUE(readAll(data + "/boot.config") == Bytes{'x'});
+
+    // A second archive that cannot be read fails and keeps the first one.
+    const std::string junk = data + "/junk.brume3d";
+    WriteFile(junk, Bytes{'J', 'u', 'n', 'k'});
+    LogCapture log;
+    EXPECT_FALSE(vfs->InstallPlayerDataArchive(data.c_str(), junk.c_str()));
+    EXPECT_TRUE(readAll(data + "/level0") == packed);
+}
