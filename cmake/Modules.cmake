@@ -21,6 +21,7 @@ set(BRUME_MODULE_DIRS
   Modules/JSONSerialize
   Runtime/PreloadManager
   Runtime/Transform
+  Runtime/SceneManager
   Runtime/GameCode
   PlatformDependent/iPhonePlayer
   Runtime/Misc

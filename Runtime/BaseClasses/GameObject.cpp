@@ -7,7 +7,11 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/SceneManager/BrumeScene.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/basic_string.h"
 #include "serialize/AfterLoadQueue.h"
@@ -45,6 +49,10 @@ void DestroyActiveLists()
     BRUME_FREE(kMemBaseObject, g_ActiveLists);
     g_ActiveLists = nullptr;
 }
+
+// The kind the hierarchy dispatch is told when a game object's transform
+// was replaced in its slot.
+constexpr uint32_t kReplacedTransformKind = 16;
 
 bool IsTransformIndex(uint32_t typeIndex)
 {
@@ -190,8 +198,11 @@ Transform* GameObject::QueryTransform() const
 
 uint64_t GameObject::GetSceneMask() const
 {
-    // No scenes exist yet: every scene.
-    return ~uint64_t(0);
+    Transform* transform = QueryTransform();
+    BrumeScene* scene = transform != nullptr ? transform->GetScene() : nullptr;
+    if (scene == nullptr)
+        scene = GetSceneManager().GetActiveScene();
+    return scene != nullptr ? scene->GetSceneMask() : ~uint64_t(0);
 }
 
 // --- activation -------------------------------------------------------------
@@ -467,6 +478,7 @@ void GameObject::CheckConsistency()
 bool GameObject::EnsureSingleTransform()
 {
     int kept = -1;
+    bool merged = false;
     for (size_t i = 0; i < m_Component.size();)
     {
         if (!IsTransformIndex(m_Component[i].typeIndex))
@@ -481,12 +493,29 @@ bool GameObject::EnsureSingleTransform()
         }
         if (IsPersistent())
             return false;
-        // Only plain transforms exist here, so the newcomer always merges
-        // into the kept one.
-        Transform* merged = static_cast<Transform*>(m_Component[i].component);
-        merged->MergeInto(*static_cast<Transform*>(m_Component[kept].component));
-        RemoveComponentAtIndex(i);
-        Object::DestroyAndFree(merged);
+        Transform* keeper = static_cast<Transform*>(m_Component[kept].component);
+        Transform* newcomer = static_cast<Transform*>(m_Component[i].component);
+        if (merged || m_Component[kept].typeIndex == m_Component[i].typeIndex)
+        {
+            // The newcomer goes; the kept one keeps its own placement.
+            newcomer->MergeInto(*keeper);
+            RemoveComponentAtIndex(i);
+            Object::DestroyAndFree(newcomer);
+        }
+        else
+        {
+            // A plain Transform against a RectTransform: the rect transform
+            // survives with the plain one's placement, whichever came first.
+            Transform* rect = keeper->Is<RectTransform>() ? keeper : newcomer;
+            Transform* plain = rect == keeper ? newcomer : keeper;
+            plain->MergeInto(*rect);
+            rect->TakeLocalValuesFrom(*plain);
+            RemoveComponentAtIndex(static_cast<size_t>(GetComponentIndex(plain)));
+            Object::DestroyAndFree(plain);
+            kept = GetComponentIndex(rect);
+            i = static_cast<size_t>(kept) + 1;
+        }
+        merged = true;
     }
     if (kept < 0)
     {
@@ -502,6 +531,24 @@ bool GameObject::EnsureSingleTransform()
         m_Component.insert(m_Component.begin(), pair);
     }
     return true;
+}
+
+void GameObject::ReplaceTransform(Transform& newTransform)
+{
+    Transform* old = m_Component.empty() ? nullptr : static_cast<Transform*>(m_Component[0].component);
+    if (old == nullptr || !IsTransformIndex(m_Component[0].typeIndex) || old == &newTransform)
+        return;
+    old->HandOverTo(newTransform);
+    m_Component[0] = ComponentPair{newTransform.GetRuntimeTypeIndex(), &newTransform};
+    old->SetGameObjectInternal(nullptr);
+    // A rect transform takes its placement from the old local position.
+    if (newTransform.Is<RectTransform>() && newTransform.GetHierarchy() != nullptr)
+        static_cast<RectTransform&>(newTransform).UpdateAnchoredPositionFromLocal(false);
+    AttachComponent(&newTransform);
+    Object::DestroyAndFree(old);
+    TransformAccess slot = newTransform.GetHierarchySlot();
+    if (TransformHierarchyChangeDispatch* dispatch = TransformHierarchyChangeDispatch::GetInstance())
+        dispatch->DispatchSelf(*slot.hierarchy, static_cast<int32_t>(slot.index), kReplacedTransformKind);
 }
 
 // --- serialization -------------------------------------------------------------

@@ -99,8 +99,13 @@ public:
     uint32_t GetSupportedMessageMask() const { return m_SupportedMessages; }
     void UpdateMessageMask();
     void UpdateActiveListMembership();
-    // Exactly one Transform, at index 0.
+    // Exactly one Transform, at index 0. Extra ones are merged into the kept
+    // one; between a plain Transform and a RectTransform the latter stays.
     bool EnsureSingleTransform();
+    // The Transform at index 0 hands its parent, children and hierarchy slot
+    // to newTransform (a fresh one, when a Transform must become a
+    // RectTransform or back) and is destroyed.
+    void ReplaceTransform(Transform& newTransform);
     void CopyFieldsForClone(GameObject& target) const;
 
     void SendMessageToComponents(const MessageIdentifier& message, MessageData& data);

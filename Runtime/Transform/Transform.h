@@ -1,38 +1,216 @@
 #pragma once
-// Seam until the transform hierarchy lands: a Transform component with a
-// parent link and an ordered child list, which is all game-object
-// activation walks. The real Transform (hierarchy records, local and world
-// values, change dispatch) replaces this file.
+// Transform: places a game object in space and in the parent/child tree of
+// game objects. Local position, rotation and scale of every transform that
+// shares a root live in one TransformHierarchy record (a slot per transform,
+// depth-first); the component keeps its slot plus the object-level links
+// (parent, ordered children, scene root list) the rest of the engine uses.
+//
+// World values are never cached: every query walks the parent slots from
+// the local values. Setters store, compare, and raise change bits for the
+// systems registered with TransformChangeDispatch. Slot pointers and indices
+// change whenever a restructuring moves slots: never keep them across calls
+// that can restructure.
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Math/Matrix3x3f.h"
+#include "Runtime/Math/Matrix4x4f.h"
+#include "Runtime/Math/Quaternionf.h"
+#include "Runtime/Math/Vector3f.h"
+#include "Runtime/SceneManager/SceneRootNode.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 
 class BrumeScene;
+class MessageIdentifier;
+
+extern MessageIdentifier kBeforeTransformParentChanged; // "OnBeforeTransformParentChanged"
+extern MessageIdentifier kTransformParentChanged;       // "OnTransformParentChanged"
+extern MessageIdentifier kTransformChildrenChanged;     // "OnTransformChildrenChanged"
 
 class Transform : public Brume::Component
 {
 public:
+    // Options of ChangeParent.
+    enum ChangeParentOptions : uint32_t
+    {
+        kWorldPositionStays = 1,
+        kLocalPositionStays = 2,
+    };
+
     explicit Transform(MemLabelId label, ObjectCreationMode mode);
-    // Leaves the parent's child list; children lose their parent link.
     ~Transform() override;
 
-    Transform* GetParent() const { return m_Parent; }
+    // A root leaves its scene's root list; slot 0 frees the record.
+    void PrepareForDestroy() override;
+    // Builds the record of the whole tree on first need; mode 0 pushes the
+    // stored values into the slot and marks them changed.
+    void AfterLoad(AfterLoadMode mode) override;
+    void ResetToDefaults() override;
+
+    // --- slot access ---------------------------------------------------------
+    // Waits for and clears the record's fence first.
+    TransformAccess GetHierarchySlot() const;
+    TransformAccess GetHierarchySlotNoSync() const { return TransformAccess{m_Hierarchy, m_Index}; }
+    TransformHierarchy* GetHierarchy() const { return m_Hierarchy; }
+    uint32_t GetHierarchyIndex() const { return m_Index; }
+    void MarkHierarchyChanged();
+    Vector3f GetLocalPosition() const;
+    Quaternionf GetLocalRotation() const;
+    Vector3f GetLocalScale() const;
+
+    // --- tree (object links, no record access) --------------------------------
+    Transform* GetParent() const { return m_Father; }
     size_t GetChildrenCount() const { return m_Children.size(); }
     Transform& GetChild(size_t i) const { return *m_Children[i]; }
-    // Relinks only (appended last under the new parent); no world pose, no
-    // messages. The game object's activation is refreshed.
-    void SetParent(Transform* parent);
-    // The scene that holds the root: none until scenes land.
-    BrumeScene* GetScene() const { return nullptr; }
-    // Hands this transform's children and parent slot to `survivor`.
+    Transform& FindRoot();
+    int GetDepth() const;
+    // A null ancestor gives false.
+    bool IsDescendantOrSelf(const Transform* ancestor) const;
+    // 0 without a parent; the children count when missing from it.
+    int FindSiblingIndex() const;
+    // The end position when absent.
+    size_t FindChildSlot(const Transform* child) const;
+    int CountSubtree() const;
+    int32_t GetLastDescendantIndex() const;
+    BrumeScene* GetScene() const;
+    SceneRootNode& GetSceneRootNode() { return m_SceneRootNode; }
+    void SetSceneInternal(BrumeScene* scene) { m_Scene = scene; }
+
+    // Masks offered to object cloning.
+    static uint64_t GetPerTypeSystemsMask();
+    static uint64_t GetDeprecatedSystemBit();
+    static uint32_t GetRectTransformHierarchySystemBit();
+    // Set by RectTransform's class set-up.
+    static void SetRectTransformHierarchySystem(int32_t handle);
+
+    // --- world-space queries -------------------------------------------------
+    Vector3f GetWorldPosition() const;
+    Quaternionf GetWorldRotation() const;
+    void GetWorldPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
+    Matrix3x3f GetWorldScaleMatrix() const;
+    // The lossy scale: the diagonal of the world scale matrix.
+    Vector3f GetWorldScaleApprox() const;
+    Matrix4x4f GetLocalToWorldMatrix() const;
+    void GetLocalToWorldMatrixInto(Matrix4x4f& out) const;
+    Matrix4x4f GetWorldToLocalMatrix() const;
+    Matrix4x4f GetLocalToWorldMatrixNoScale() const;
+    Matrix4x4f GetWorldToLocalMatrixNoScale() const;
+    Vector3f PointToWorld(const Vector3f& point) const;
+    Vector3f PointToLocal(const Vector3f& point) const;
+    Vector3f VectorToWorld(const Vector3f& vector) const;
+    Vector3f DirectionToWorld(const Vector3f& direction) const;
+    Vector3f DirectionToLocal(const Vector3f& direction) const;
+    // Degrees.
+    Vector3f GetLocalEulerAngles(RotationOrder order) const;
+    uint32_t GetWorldTransformType() const;
+
+    // --- setters ---------------------------------------------------------------
+    // Store, compare exactly with the old value, and only on a real change
+    // raise change bits and list the record.
+    void SetLocalPosition(const Vector3f& position);
+    void SetLocalRotation(const Quaternionf& rotation);
+    void SetLocalScale(const Vector3f& scale);
+    void SetLocalEulerAngles(const Vector3f& degrees, RotationOrder order);
+    void SetWorldPosition(const Vector3f& position);
+    void SetWorldRotation(const Quaternionf& rotation);
+    bool SetWorldPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    void SetWorldPositionWithLocalOffset(const Vector3f& worldPoint, const Vector3f& localPoint);
+    // Batch forms: the caller lists the record once afterwards.
+    void SetWorldPositionNoRegister(const Vector3f& position);
+    void SetWorldRotationNoRegister(const Quaternionf& rotation);
+    void SetLocalPositionExcluding(const Vector3f& position, uint64_t excludedSystems);
+    void SetLocalPositionWithSystems(const Vector3f& position, uint64_t extraSystems);
+    void SetLocalRotationWithSystems(const Quaternionf& rotation, uint64_t extraSystems);
+    void SetLocalScaleWithSystems(const Vector3f& scale, uint64_t extraSystems);
+
+    // --- restructuring ------------------------------------------------------------
+    // False (nothing changed) when an object involved is being destroyed, a
+    // parent is being activated (logged) or newParent is inside this subtree.
+    bool ChangeParent(Transform* newParent, uint32_t options);
+    void MoveToSiblingIndex(int32_t index, bool notify);
+    void DetachForDestroy(bool notify);
+    // Lays the whole tree of this transform into one new record. Loaded links
+    // are repaired first (logged): a parent cycle is cut, and child entries
+    // that are missing, name another parent or repeat are dropped.
+    void RebuildHierarchy();
+    void EnsureHierarchy();
+    void ReleaseHierarchy();
+    void EnsureHierarchyCapacity(uint32_t extraSlots);
+    void SetHierarchyCapacity(uint32_t capacity);
+    void UpdateSystemInterests();
+    // Hands this transform's place under its parent (or among the scene
+    // roots), its children and its slot to `survivor`, another transform of
+    // the same game object; this one ends detached.
     void MergeInto(Transform& survivor);
+    // As MergeInto, for a survivor that has no place of its own yet: it takes
+    // over the slot in place.
+    void HandOverTo(Transform& successor);
+    // Takes the other's local position, rotation and scale (from its slot,
+    // or its stored values when it has none) without marking changes.
+    void TakeLocalValuesFrom(const Transform& other);
+    // This game object first, then each child's subtree in sibling order.
+    void BroadcastMessageToSubtree(const MessageIdentifier& message, MessageData& data);
+
+    // --- stored values (serialization staging) -------------------------------------
+    void ApplyStoredValues();
+    void CaptureStoredValues();
+    const Vector3f& GetStoredPosition() const { return m_LocalPosition; }
+    const Quaternionf& GetStoredRotation() const { return m_LocalRotation; }
+    const Vector3f& GetStoredScale() const { return m_LocalScale; }
+
+    // --- paths ------------------------------------------------------------------------
+    Transform* FindByPath(const char* path, bool activeOnly);
+    // Names from below `ancestor` down to this transform, joined by '/'.
+    core::string BuildPathTo(const Transform* ancestor) const;
 
     BRUME_DECLARE_OBJECT_CLASS
 
 private:
-    void Unlink();
+    friend void RebindTransformsFrom(TransformHierarchy& hierarchy, int32_t first);
+    friend void ConnectClonedTransforms(TransformHierarchy& hierarchy, Transform* const* sourceBySlot,
+                                        const int32_t* newSlotBySourceSlot, int32_t first);
+    friend struct TransformTestAccess;
 
-    Transform* m_Parent = nullptr;
+    // Repairs of links that only loaded data can break (see RebuildHierarchy).
+    Transform& RepairLinksToRoot();
+    void CollectTreeRepairingLinks(dynamic_array<Transform*>& order);
+    void RemoveChild(Transform* child);
+    void SetLocalPositionInternal(const Vector3f& position, uint64_t addSystems, uint64_t removeSystems, bool registerHierarchy);
+    void SetLocalRotationInternal(const Quaternionf& rotation, uint64_t addSystems, bool registerHierarchy);
+    void SetLocalScaleInternal(const Vector3f& scale, uint64_t addSystems, bool registerHierarchy);
+    void SetWorldPositionInternal(const Vector3f& position, bool registerHierarchy);
+    void SetWorldRotationInternal(const Quaternionf& rotation, bool registerHierarchy);
+
+    TransformHierarchy* m_Hierarchy = nullptr;
+    uint32_t m_Index = 0;
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
     dynamic_array<Transform*> m_Children;
+    Transform* m_Father = nullptr;
+    SceneRootNode m_SceneRootNode;
+    BrumeScene* m_Scene = nullptr;
 };
+
+// Points the owners of the deepChildCount(first) slots from `first` at the
+// record and their slots, and sets the parent slots from the owners' parents.
+void RebindTransformsFrom(TransformHierarchy& hierarchy, int32_t first);
+// After a subtree was copied into `hierarchy` for freshly made transforms:
+// sourceBySlot maps a new slot to the source transform it copies (its owner
+// in the record is already the new transform), newSlotBySourceSlot a source
+// slot to its new slot. Wires slots, parents and children from `first`.
+void ConnectClonedTransforms(TransformHierarchy& hierarchy, Transform* const* sourceBySlot,
+                             const int32_t* newSlotBySourceSlot, int32_t first);
+// Absolute lookup among the active game objects; the caller takes the game
+// object of the result.
+Transform* FindActiveTransformByPath(const char* path);
+
+// The world pose of the slot, with a 3x3 world rotation-and-scale matrix that
+// the local scale is fitted to; true when anything changed. No listing.
+bool SetWorldPoseWithScaleMatrix(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& position,
+                                 const Quaternionf& rotation, const Matrix3x3f& scaleMatrix);
+// World values into the space of `slot` (its own local values included).
+Vector3f WorldPointToLocal(const TransformHierarchy& hierarchy, int32_t slot, const Vector3f& point);
+Quaternionf WorldRotationToLocal(const TransformHierarchy& hierarchy, int32_t slot, const Quaternionf& rotation);
+void WorldPoseToLocal(const TransformHierarchy& hierarchy, int32_t slot, Vector3f& point, Quaternionf& rotation);

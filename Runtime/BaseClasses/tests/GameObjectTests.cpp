@@ -86,10 +86,10 @@ TEST_F(GameObjectTest, ReparentingRefreshesActivation)
     GameObject* other = MakeTestGameObject("other", nullptr, "other", false);
     TestCallLog().clear();
     // Moving the active child under an inactive root deactivates its subtree.
-    child->QueryTransform()->SetParent(other->QueryTransform());
+    child->QueryTransform()->ChangeParent(other->QueryTransform(), Transform::kLocalPositionStays);
     EXPECT_EQ((Calls{"grandchild:Deactivate(0)", "child:Deactivate(0)"}), TestCallLog());
     EXPECT_FALSE(grandchild->IsActiveInHierarchy());
-    child->QueryTransform()->SetParent(root->QueryTransform());
+    child->QueryTransform()->ChangeParent(root->QueryTransform(), Transform::kLocalPositionStays);
     EXPECT_TRUE(grandchild->IsActiveInHierarchy());
     DestroyTestGameObject(other);
 }
@@ -268,7 +268,7 @@ TEST(GameObjectConsistency, SecondTransformIsMergedIntoTheFirst)
     GameObject* kid = MakeTestGameObject("kid", nullptr, nullptr, false);
     Transform* second = NewTestObject<Transform>();
     go->AppendComponentPair(second);
-    kid->QueryTransform()->SetParent(second);
+    kid->QueryTransform()->ChangeParent(second, Transform::kLocalPositionStays);
     LogCapture log;
     go->CheckConsistency();
     EXPECT_EQ(1u, log.Count("GameObject has multiple Transform components! Merged into single one."));

@@ -127,7 +127,7 @@ GameObject* MakeTestGameObject(const char* name, GameObject* parent, const char*
     Transform* transform = NewTestObject<Transform>();
     go->AddComponentInternal(transform);
     if (parent != nullptr)
-        transform->SetParent(parent->QueryTransform());
+        transform->ChangeParent(parent->QueryTransform(), Transform::kLocalPositionStays);
     if (label != nullptr)
     {
         TestComponent* component = NewTestObject<TestComponent>();
@@ -149,7 +149,7 @@ void DestroyTestGameObject(GameObject* go)
         while (transform->GetChildrenCount() != 0)
         {
             GameObject* child = transform->GetChild(0).GetGameObjectPtr();
-            transform->GetChild(0).SetParent(nullptr);
+            transform->GetChild(0).ChangeParent(nullptr, Transform::kLocalPositionStays);
             DestroyTestGameObject(child);
         }
     while (go->GetComponentCount() != 0)

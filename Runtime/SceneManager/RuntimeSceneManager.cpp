@@ -1,0 +1,7 @@
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+
+RuntimeSceneManager& GetSceneManager()
+{
+    static RuntimeSceneManager manager;
+    return manager;
+}

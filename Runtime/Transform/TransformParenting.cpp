@@ -1,0 +1,674 @@
+// Restructuring of transform trees: re-parenting, sibling order, detaching on
+// destroy, building, growing and releasing hierarchy records, and wiring
+// cloned transforms. Object links and slot data change together.
+#include <algorithm>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandlerRegistry.h"
+#include "Runtime/Containers/hash_set.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/SceneManager/BrumeScene.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+
+namespace
+{
+constexpr uint32_t kActivationPassFlags = GameObject::kActivatingChildren | GameObject::kActivatingComponents |
+                                          GameObject::kDeactivatingChildren | GameObject::kDeactivatingComponents;
+
+bool IsBeingDestroyed(const Transform* t)
+{
+    const GameObject* go = t != nullptr ? t->GetGameObjectPtr() : nullptr;
+    return go != nullptr && go->IsDestroying();
+}
+
+bool IsInActivationPass(const Transform* t)
+{
+    const GameObject* go = t != nullptr ? t->GetGameObjectPtr() : nullptr;
+    return go != nullptr && (go->GetActivationState() & kActivationPassFlags) != 0;
+}
+
+void SendToGameObject(Transform* t, const MessageIdentifier& message)
+{
+    if (t == nullptr)
+        return;
+    MessageData data;
+    t->SendMessageToGameObject(message, data);
+}
+
+void Queue(TransformHierarchy& h)
+{
+    if (TransformChangeDispatch* dispatch = TransformChangeDispatch::GetInstance())
+        dispatch->QueueHierarchy(h);
+}
+
+uint64_t SystemsForKinds(uint32_t kinds)
+{
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::GetInstance();
+    return dispatch != nullptr ? dispatch->GetSystemsForKinds(kinds) : 0;
+}
+
+// changed |= interested & systems over the subtree of slot.
+void MarkSubtreeWith(TransformHierarchy& h, int32_t slot, uint64_t systems)
+{
+    uint64_t added = 0;
+    int32_t s = slot;
+    for (uint32_t n = h.deepChildCount[slot]; n != 0; --n, s = h.next[s])
+    {
+        const uint64_t bits = h.interestMask[s] & systems;
+        h.changedMask[s] |= bits;
+        added |= bits;
+    }
+    h.changedAny |= added;
+}
+
+TransformHierarchyChangeDispatch* HierarchyDispatch()
+{
+    return TransformHierarchyChangeDispatch::GetInstance();
+}
+}
+
+void RebindTransformsFrom(TransformHierarchy& hierarchy, int32_t first)
+{
+    int32_t s = first;
+    for (uint32_t n = hierarchy.deepChildCount[first]; n != 0; --n, s = hierarchy.next[s])
+    {
+        Transform* owner = hierarchy.transforms[s];
+        owner->m_Hierarchy = &hierarchy;
+        owner->m_Index = static_cast<uint32_t>(s);
+        hierarchy.parentIndices[s] = s == 0 || owner->m_Father == nullptr ? -1 : static_cast<int32_t>(owner->m_Father->m_Index);
+    }
+}
+
+void ConnectClonedTransforms(TransformHierarchy& hierarchy, Transform* const* sourceBySlot, const int32_t* newSlotBySourceSlot,
+                             int32_t first)
+{
+    int32_t s = first;
+    for (uint32_t n = hierarchy.deepChildCount[first]; n != 0; --n, s = hierarchy.next[s])
+    {
+        Transform* made = hierarchy.transforms[s];
+        made->m_Hierarchy = &hierarchy;
+        made->m_Index = static_cast<uint32_t>(s);
+        const int32_t parent = hierarchy.parentIndices[s];
+        made->m_Father = parent == -1 ? nullptr : hierarchy.transforms[parent];
+        const Transform* source = sourceBySlot[s];
+        made->m_Children.resize_uninitialized(source->m_Children.size());
+        for (size_t i = 0; i < source->m_Children.size(); ++i)
+            made->m_Children[i] = hierarchy.transforms[newSlotBySourceSlot[source->m_Children[i]->m_Index]];
+    }
+}
+
+void Transform::RemoveChild(Transform* child)
+{
+    const size_t at = FindChildSlot(child);
+    if (at != m_Children.size())
+        m_Children.erase(m_Children.begin() + at);
+}
+
+void Transform::BroadcastMessageToSubtree(const MessageIdentifier& message, MessageData& data)
+{
+    // Depth-first with an explicit stack: deep trees must not exhaust it.
+    struct Frame
+    {
+        Transform* transform;
+        size_t nextChild;
+    };
+    dynamic_array<Frame> stack(kMemTempAlloc);
+    SendMessageToGameObject(message, data);
+    stack.push_back(Frame{this, 0});
+    while (!stack.empty())
+    {
+        Frame& top = stack.back();
+        if (top.nextChild >= top.transform->m_Children.size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        Transform* child = top.transform->m_Children[top.nextChild++];
+        child->SendMessageToGameObject(message, data);
+        stack.push_back(Frame{child, 0});
+    }
+}
+
+// --- re-parenting -------------------------------------------------------------------------
+
+bool Transform::ChangeParent(Transform* newParent, uint32_t options)
+{
+    Transform* const T = this;
+    Transform* const P = newParent;
+    Transform* const O = m_Father;
+    // Both trees need records before their slots can move.
+    EnsureHierarchy();
+    m_Hierarchy->fence.WaitAndClear();
+    if (P != nullptr)
+    {
+        P->EnsureHierarchy();
+        P->m_Hierarchy->fence.WaitAndClear();
+    }
+    if (P == O)
+        return true;
+    if (IsBeingDestroyed(T) || IsBeingDestroyed(P))
+        return false;
+    if (IsInActivationPass(O) || IsInActivationPass(P))
+    {
+        LOG_ERROR_OBJ(GetInstanceID(), "Cannot change GameObject hierarchy while activating or deactivating the parent.");
+        return false;
+    }
+    if (P != nullptr && P->IsDescendantOrSelf(T))
+        return false;
+
+    MessageData none;
+    BroadcastMessageToSubtree(kBeforeTransformParentChanged, none);
+    // A handler may have moved the transform already.
+    if (m_Father != O)
+        return m_Father == P;
+
+    const bool keepWorld = (options & kWorldPositionStays) != 0;
+    Vector3f worldPosition;
+    Quaternionf worldRotation;
+    Matrix3x3f worldScale;
+    // An exact rect transform also keeps its world rectangle.
+    RectTransform* rect = keepWorld && GetRuntimeTypeIndex() == RectTransform::s_TypeRecord.runtimeTypeIndex
+                              ? static_cast<RectTransform*>(this)
+                              : nullptr;
+    Vector3f rectPosition;
+    Vector2f rectSize;
+    if (keepWorld)
+    {
+        GetWorldPositionAndRotation(worldPosition, worldRotation);
+        worldScale = GetWorldScaleMatrix();
+        if (rect != nullptr)
+            rect->GetWorldPositionAndSize(rectPosition, rectSize);
+    }
+
+    if (O != nullptr)
+        O->RemoveChild(T);
+    int32_t c = -1;
+    if (P != nullptr)
+    {
+        if (O == nullptr || O->m_Hierarchy != P->m_Hierarchy)
+            P->EnsureHierarchyCapacity(T->m_Hierarchy->deepChildCount[T->m_Index]);
+        c = P->GetLastDescendantIndex();
+        P->m_Children.push_back(T);
+    }
+    m_Father = P;
+
+    TransformHierarchy* old = m_Hierarchy;
+    const int32_t t = static_cast<int32_t>(m_Index);
+    const int32_t f = static_cast<int32_t>(old->deepChildCount[t]);
+    const int32_t g = GetLastDescendantIndex();
+    uint32_t event;
+    if (O == nullptr)
+    {
+        // A root joins P's record; its own record goes.
+        TransformHierarchy& dst = *P->m_Hierarchy;
+        int32_t first, last;
+        TransformHierarchy::CopySubtree(*old, t, dst, first, last, 0, 0, 0, false);
+        dst.InsertChainAfter(c, first, last);
+        dst.AddToDeepChildCounts(static_cast<int32_t>(P->m_Index), f);
+        RebindTransformsFrom(dst, first);
+        TransformHierarchy::Destroy(old);
+        event = kHierarchyChangeAccess | kHierarchyChangeParent;
+    }
+    else if (P != nullptr && O->m_Hierarchy == P->m_Hierarchy)
+    {
+        // Within one record the slots only move in the order.
+        TransformHierarchy& h = *old;
+        h.UnlinkChain(t, g);
+        h.AddToDeepChildCounts(static_cast<int32_t>(O->m_Index), -f);
+        h.InsertChainAfter(c, t, g);
+        h.AddToDeepChildCounts(static_cast<int32_t>(P->m_Index), f);
+        RebindTransformsFrom(h, t);
+        event = kHierarchyChangeParent;
+    }
+    else if (P != nullptr)
+    {
+        TransformHierarchy& dst = *P->m_Hierarchy;
+        int32_t first, last;
+        TransformHierarchy::CopySubtree(*old, t, dst, first, last, 0, 0, 0, false);
+        old->UnlinkChain(t, g);
+        old->AddToDeepChildCounts(static_cast<int32_t>(O->m_Index), -f);
+        old->ReleaseChain(t, g);
+        dst.InsertChainAfter(c, first, last);
+        dst.AddToDeepChildCounts(static_cast<int32_t>(P->m_Index), f);
+        RebindTransformsFrom(dst, first);
+        event = kHierarchyChangeAccess | kHierarchyChangeParent;
+    }
+    else
+    {
+        // T becomes the root of a record sized exactly for its subtree.
+        TransformHierarchy* fresh = TransformHierarchy::Create(static_cast<uint32_t>(f), GetMemoryLabel());
+        TransformHierarchy::CopySubtreeToNew(*old, t, *fresh, 0, 0, 0, false);
+        old->UnlinkChain(t, g);
+        old->ReleaseChain(t, g);
+        old->AddToDeepChildCounts(static_cast<int32_t>(O->m_Index), -f);
+        RebindTransformsFrom(*fresh, 0);
+        event = kHierarchyChangeAccess | kHierarchyChangeParent;
+    }
+
+    TransformHierarchy& h = *m_Hierarchy;
+    MarkSubtreeWith(h, static_cast<int32_t>(m_Index),
+                    SystemsForKinds(kTransformChangePosition | kTransformChangeRotation | kTransformChangeScale |
+                                    kTransformChangeParent));
+    Queue(h);
+    if (keepWorld)
+    {
+        SetWorldPoseWithScaleMatrix(h, static_cast<int32_t>(m_Index), worldPosition, worldRotation, worldScale);
+        if (rect != nullptr)
+            rect->SetWorldPositionAndSize(rectPosition, rectSize, 1);
+        Queue(*m_Hierarchy);
+    }
+
+    if (TransformHierarchyChangeDispatch* dispatch = HierarchyDispatch())
+    {
+        dispatch->DispatchSubtree(*m_Hierarchy, static_cast<int32_t>(m_Index), event);
+        if (O != nullptr)
+            dispatch->DispatchParentChain(O->m_Hierarchy, static_cast<int32_t>(O->m_Index), kHierarchyChangeChildren);
+        if (P != nullptr)
+            dispatch->DispatchParentChain(P->m_Hierarchy, static_cast<int32_t>(P->m_Index), kHierarchyChangeChildren);
+    }
+
+    if (GameObject* go = GetGameObjectPtr())
+        go->RefreshActivation();
+
+    BroadcastMessageToSubtree(kTransformParentChanged, none);
+    SendToGameObject(O, kTransformChildrenChanged);
+    SendToGameObject(P, kTransformChildrenChanged);
+
+    if (O == nullptr)
+        BrumeScene::RemoveRootTransform(*this);
+    else if (P == nullptr)
+    {
+        Transform* oldRoot = O->m_SceneRootNode.IsInList() ? O : &O->FindRoot();
+        BrumeScene* scene = oldRoot->m_Scene != nullptr ? oldRoot->m_Scene : GetSceneManager().GetActiveScene();
+        if (m_Father == nullptr && scene != nullptr && !IsPersistent())
+            BrumeScene::AddRootTransform(*scene, *this);
+    }
+    return true;
+}
+
+void Transform::MoveToSiblingIndex(int32_t index, bool notify)
+{
+    if (m_Hierarchy != nullptr)
+        m_Hierarchy->fence.WaitAndClear();
+    Transform* parent = m_Father;
+    if (parent == nullptr)
+        return;
+    const size_t count = parent->m_Children.size();
+    const size_t at = parent->FindChildSlot(this);
+    if (index >= 0 && static_cast<size_t>(index) < count && at == static_cast<size_t>(index))
+        return;
+    const size_t b = index < 0 ? count - 1 : std::min(static_cast<size_t>(index), count - 1);
+    if (at != count)
+        parent->m_Children.erase(parent->m_Children.begin() + at);
+    parent->m_Children.insert(parent->m_Children.begin() + std::min(b, parent->m_Children.size()), this);
+
+    if (m_Hierarchy != nullptr)
+    {
+        TransformHierarchy& h = *m_Hierarchy;
+        const int32_t t = static_cast<int32_t>(m_Index);
+        const int32_t g = GetLastDescendantIndex();
+        h.UnlinkChain(t, g);
+        const int32_t after = b > 0 ? parent->m_Children[b - 1]->GetLastDescendantIndex() : static_cast<int32_t>(parent->m_Index);
+        h.InsertChainAfter(after, t, g);
+    }
+    if (!notify)
+        return;
+    if (m_Hierarchy != nullptr)
+    {
+        if (TransformHierarchyChangeDispatch* dispatch = HierarchyDispatch())
+            dispatch->DispatchParentChain(m_Hierarchy, static_cast<int32_t>(parent->m_Index), kHierarchyChangeChildren);
+        MarkSubtreeWith(*m_Hierarchy, static_cast<int32_t>(m_Index), SystemsForKinds(kTransformChangeSiblingOrder));
+        Queue(*m_Hierarchy);
+    }
+    SendToGameObject(parent, kTransformChildrenChanged);
+}
+
+void Transform::DetachForDestroy(bool notify)
+{
+    TransformHierarchy* h = m_Hierarchy;
+    if (h != nullptr)
+    {
+        h->fence.WaitAndClear();
+        if (notify)
+            if (TransformHierarchyChangeDispatch* dispatch = HierarchyDispatch())
+                dispatch->DispatchSubtree(*h, static_cast<int32_t>(m_Index), kHierarchyChangeDestroyed);
+        h->ReleaseRegistrationIds(static_cast<int32_t>(m_Index));
+    }
+    Transform* parent = m_Father;
+    if (parent == nullptr)
+        return;
+    parent->RemoveChild(this);
+    if (!notify)
+        return;
+    if (h != nullptr)
+    {
+        const int32_t t = static_cast<int32_t>(m_Index);
+        const int32_t g = GetLastDescendantIndex();
+        const int32_t f = static_cast<int32_t>(h->deepChildCount[t]);
+        h->UnlinkChain(t, g);
+        h->ReleaseChain(t, g);
+        h->AddToDeepChildCounts(static_cast<int32_t>(parent->m_Index), -f);
+        if (TransformHierarchyChangeDispatch* dispatch = HierarchyDispatch())
+            dispatch->DispatchParentChain(h, static_cast<int32_t>(parent->m_Index), kHierarchyChangeChildren);
+    }
+    SendToGameObject(parent, kTransformChildrenChanged);
+}
+
+// --- records ---------------------------------------------------------------------------------
+
+Transform& Transform::RepairLinksToRoot()
+{
+    // Parent cycles and one-sided links exist only in loaded data: the
+    // transform whose parent would close a cycle becomes a root, and every
+    // transform on the way is made sure to be in its parent's child list, so
+    // the walk from the root reaches this one.
+    core::hash_set<Transform*> chain(kMemTempAlloc);
+    Transform* t = this;
+    chain.insert(t);
+    for (Transform* parent = t->m_Father; parent != nullptr; parent = t->m_Father)
+    {
+        if (chain.contains(parent))
+        {
+            LOG_ERROR_OBJ(t->GetInstanceID(), "Transform '%s' is its own ancestor: its parent link was removed.", t->GetName());
+            parent->RemoveChild(t);
+            t->m_Father = nullptr;
+            break;
+        }
+        if (parent->FindChildSlot(t) == parent->m_Children.size())
+        {
+            LOG_ERROR_OBJ(t->GetInstanceID(), "Transform '%s' was missing from its parent's children: added.", t->GetName());
+            parent->m_Children.push_back(t);
+        }
+        chain.insert(parent);
+        t = parent;
+    }
+    return *t;
+}
+
+void Transform::CollectTreeRepairingLinks(dynamic_array<Transform*>& order)
+{
+    // Pre-order over the children arrays, keeping only entries that exist,
+    // name this transform as their parent and were not reached before: the
+    // walk then visits a tree, whatever the loaded links said.
+    struct Frame
+    {
+        Transform* transform;
+        size_t nextChild;
+    };
+    core::hash_set<Transform*> visited(kMemTempAlloc);
+    dynamic_array<Frame> stack(kMemTempAlloc);
+    order.push_back(this);
+    visited.insert(this);
+    stack.push_back(Frame{this, 0});
+    while (!stack.empty())
+    {
+        const size_t top = stack.size() - 1;
+        Transform* t = stack[top].transform;
+        const size_t i = stack[top].nextChild;
+        if (i >= t->m_Children.size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        Transform* child = t->m_Children[i];
+        if (child == nullptr || child->m_Father != t || visited.contains(child))
+        {
+            if (child == nullptr)
+                LOG_ERROR_OBJ(t->GetInstanceID(), "Transform '%s' has a missing child: removed.", t->GetName());
+            else if (child->m_Father != t)
+                LOG_ERROR_OBJ(child->GetInstanceID(), "Transform '%s' is listed as a child of another parent: removed from that list.",
+                              child->GetName());
+            else
+                LOG_ERROR_OBJ(child->GetInstanceID(), "Transform '%s' is linked more than once to its parent: extra links removed.",
+                              child->GetName());
+            t->m_Children.erase(t->m_Children.begin() + i);
+            continue;
+        }
+        stack[top].nextChild = i + 1;
+        visited.insert(child);
+        order.push_back(child);
+        stack.push_back(Frame{child, 0});
+    }
+}
+
+void Transform::RebuildHierarchy()
+{
+    Transform& root = RepairLinksToRoot();
+    dynamic_array<Transform*> order(kMemTempAlloc);
+    root.CollectTreeRepairingLinks(order);
+    const uint32_t n = static_cast<uint32_t>(order.size());
+
+    TransformHierarchy* fresh = TransformHierarchy::Create(n, root.GetMemoryLabel());
+    TransformHierarchy& h = *fresh;
+    const uint64_t hasChanged = GetDeprecatedSystemBit();
+    dynamic_array<TransformHierarchy*> olds(kMemTempAlloc);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        Transform* t = order[i];
+        const int32_t slot = static_cast<int32_t>(i);
+        h.TakeFreeHead(slot);
+        if (slot > 0)
+            h.InsertChainAfter(slot - 1, slot, slot);
+        TransformHierarchy* old = t->m_Hierarchy;
+        h.transforms[slot] = t;
+        h.parentIndices[slot] = slot == 0 ? -1 : static_cast<int32_t>(t->m_Father->m_Index);
+        h.deepChildCount[slot] = 1;
+        if (old != nullptr)
+        {
+            old->fence.WaitAndClear();
+            const int32_t from = static_cast<int32_t>(t->m_Index);
+            h.localTRS[slot] = old->localTRS[from];
+            h.scaleClass[slot] = old->scaleClass[from];
+            h.changedMask[slot] = old->changedMask[from];
+            h.interestMask[slot] = old->interestMask[from];
+            h.hierarchyInterest[slot] = old->hierarchyInterest[from];
+            h.registrationIds[slot] = old->registrationIds[from];
+            if (std::find(olds.begin(), olds.end(), old) == olds.end())
+                olds.push_back(old);
+        }
+        t->m_Hierarchy = fresh;
+        t->m_Index = i;
+        if (old == nullptr)
+        {
+            t->ApplyStoredValues();
+            h.changedMask[slot] = hasChanged;
+            h.interestMask[slot] = hasChanged;
+            h.hierarchyInterest[slot] = 0;
+            h.registrationIds[slot] = -1;
+            t->UpdateSystemInterests();
+        }
+        h.changedAny |= h.changedMask[slot];
+        h.interestAny |= h.interestMask[slot];
+    }
+    for (uint32_t i = n; i-- > 1;)
+        h.deepChildCount[h.parentIndices[i]] += h.deepChildCount[i];
+
+    Queue(h);
+    // A record goes once its root is in the new one; a record rooted
+    // elsewhere keeps serving that tree.
+    core::hash_set<Transform*> members(kMemTempAlloc);
+    for (Transform* t : order)
+        members.insert(t);
+    for (TransformHierarchy* old : olds)
+        if (old->freeHead != 0 && members.contains(old->transforms[0]))
+            TransformHierarchy::Destroy(old);
+    if (TransformHierarchyChangeDispatch* dispatch = HierarchyDispatch())
+        dispatch->DispatchSubtree(h, 0, kHierarchyChangeAccess);
+}
+
+void Transform::EnsureHierarchy()
+{
+    if (m_Hierarchy == nullptr)
+        RebuildHierarchy();
+}
+
+void Transform::ReleaseHierarchy()
+{
+    TransformHierarchy* h = m_Hierarchy;
+    if (h == nullptr)
+        return;
+    h->fence.WaitAndClear();
+    int32_t s = 0;
+    for (uint32_t n = h->GetTransformCount(); n != 0; --n, s = h->next[s])
+    {
+        Transform* owner = h->transforms[s];
+        owner->CaptureStoredValues();
+        owner->m_Hierarchy = nullptr;
+    }
+    TransformHierarchy::Destroy(h);
+}
+
+void Transform::EnsureHierarchyCapacity(uint32_t extraSlots)
+{
+    TransformAccess a = GetHierarchySlot();
+    const uint32_t need = a.hierarchy->GetTransformCount() + extraSlots;
+    if (a.hierarchy->capacity < need)
+        SetHierarchyCapacity(2 * need);
+}
+
+void Transform::SetHierarchyCapacity(uint32_t capacity)
+{
+    TransformAccess a = GetHierarchySlot();
+    TransformHierarchy* old = a.hierarchy;
+    if (old->capacity == capacity)
+        return;
+    // Copying from slot 0 in depth-first order also compacts the slots.
+    TransformHierarchy* fresh = TransformHierarchy::Create(capacity, old->transforms[0]->GetMemoryLabel());
+    TransformHierarchy::CopySubtreeToNew(*old, 0, *fresh, 0, 0, 0, false);
+    RebindTransformsFrom(*fresh, 0);
+    TransformHierarchy::Destroy(old);
+    Queue(*fresh);
+    if (TransformHierarchyChangeDispatch* dispatch = HierarchyDispatch())
+        dispatch->DispatchSubtree(*fresh, 0, kHierarchyChangeAccess);
+}
+
+void Transform::UpdateSystemInterests()
+{
+    TransformHierarchy& h = *m_Hierarchy;
+    const int32_t slot = static_cast<int32_t>(m_Index);
+    const uint32_t rectBit = GetRectTransformHierarchySystemBit();
+    if (rectBit != 0)
+    {
+        if (Is<RectTransform>())
+            h.hierarchyInterest[slot] |= rectBit;
+        else
+            h.hierarchyInterest[slot] &= ~rectBit;
+    }
+    if (TransformChangeDispatch* dispatch = TransformChangeDispatch::GetInstance())
+        dispatch->RecalculateInterest(h, slot, nullptr);
+}
+
+// --- merging two transforms of one game object ------------------------------------------------------
+
+void Transform::HandOverTo(Transform& successor)
+{
+    if (m_Hierarchy != nullptr)
+        m_Hierarchy->fence.WaitAndClear();
+    if (m_Father != nullptr)
+    {
+        const size_t at = m_Father->FindChildSlot(this);
+        if (at != m_Father->m_Children.size())
+            m_Father->m_Children[at] = &successor;
+        successor.m_Father = m_Father;
+    }
+    successor.m_Children.assign(m_Children.begin(), m_Children.end());
+    for (Transform* child : successor.m_Children)
+        child->m_Father = &successor;
+    m_Children.clear();
+    m_Father = nullptr;
+    if (m_SceneRootNode.IsInList())
+    {
+        BrumeScene* scene = m_Scene;
+        BrumeScene::RemoveRootTransform(*this);
+        BrumeScene::AddRootTransform(*scene, successor);
+    }
+    if (m_Hierarchy != nullptr)
+    {
+        successor.m_Hierarchy = m_Hierarchy;
+        successor.m_Index = m_Index;
+        m_Hierarchy->transforms[m_Index] = &successor;
+        successor.CaptureStoredValues();
+        successor.UpdateSystemInterests();
+        m_Hierarchy = nullptr;
+    }
+    else
+    {
+        successor.m_LocalPosition = m_LocalPosition;
+        successor.m_LocalRotation = m_LocalRotation;
+        successor.m_LocalScale = m_LocalScale;
+    }
+}
+
+void Transform::MergeInto(Transform& survivor)
+{
+    // A rare repair: release the records of both trees, relink the objects,
+    // then lay out records again for the trees that had them.
+    Transform* oldParent = m_Father;
+    const bool hadRecords = m_Hierarchy != nullptr || survivor.m_Hierarchy != nullptr;
+    ReleaseHierarchy();
+    survivor.ReleaseHierarchy();
+
+    if (survivor.IsDescendantOrSelf(this) && survivor.m_Father != nullptr)
+    {
+        // The survivor hangs below this one: cut it loose first so moving
+        // the children under it cannot close a cycle.
+        survivor.m_Father->RemoveChild(&survivor);
+        survivor.m_Father = nullptr;
+    }
+    for (Transform* child : m_Children)
+    {
+        if (child == &survivor)
+            continue;
+        child->m_Father = &survivor;
+        survivor.m_Children.push_back(child);
+    }
+    m_Children.clear();
+    if (oldParent != nullptr)
+    {
+        const size_t at = oldParent->FindChildSlot(this);
+        if (survivor.m_Father == nullptr && oldParent != &survivor && at != oldParent->m_Children.size())
+        {
+            oldParent->m_Children[at] = &survivor;
+            survivor.m_Father = oldParent;
+        }
+        else
+            oldParent->RemoveChild(this);
+    }
+    else if (m_SceneRootNode.IsInList() && survivor.m_Father == nullptr)
+    {
+        BrumeScene* scene = m_Scene;
+        BrumeScene::RemoveRootTransform(*this);
+        if (!survivor.m_SceneRootNode.IsInList())
+            BrumeScene::AddRootTransform(*scene, survivor);
+    }
+    m_Father = nullptr;
+    BrumeScene::RemoveRootTransform(*this);
+
+    if (hadRecords)
+    {
+        survivor.RebuildHierarchy();
+        if (oldParent != nullptr && oldParent->m_Hierarchy == nullptr)
+            oldParent->RebuildHierarchy();
+    }
+}
+
+void Transform::TakeLocalValuesFrom(const Transform& other)
+{
+    Vector3f position = other.m_LocalPosition;
+    Quaternionf rotation = other.m_LocalRotation;
+    Vector3f scale = other.m_LocalScale;
+    if (other.m_Hierarchy != nullptr)
+    {
+        const TransformTRS& trs = other.m_Hierarchy->localTRS[other.m_Index];
+        position = trs.position;
+        rotation = trs.rotation;
+        scale = trs.scale;
+    }
+    m_LocalPosition = position;
+    m_LocalRotation = rotation;
+    m_LocalScale = scale;
+    ApplyStoredValues();
+}
