@@ -41,3 +41,10 @@ std::vector<std::string>& TransformMessageLog();
 // match the object links and that the root is in slot 0. Returns "" or the
 // first mismatch.
 std::string CheckHierarchyInvariants(Transform& root);
+
+// Object links set the way a loader sets them, without records or repairs.
+struct TransformTestAccess
+{
+    static void SetFather(Transform& t, Transform* father) { t.m_Father = father; }
+    static dynamic_array<Transform*>& Children(Transform& t) { return t.m_Children; }
+};
