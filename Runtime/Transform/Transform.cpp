@@ -169,11 +169,6 @@ Matrix4x4f AffineMatrix(const Matrix3x3f& m, const Vector3f& t)
     return out;
 }
 
-Matrix4x4f TRSMatrix(const TransformTRS& trs)
-{
-    return AffineMatrix(RotationScale(trs.rotation, trs.scale), trs.position);
-}
-
 // The inverse of TRS(a): diag(inverse scale) · Rᵀ with translation N·(-T).
 Matrix4x4f InverseTRSMatrix(const TransformTRS& trs)
 {
@@ -540,10 +535,17 @@ void Transform::GetLocalToWorldMatrixInto(Matrix4x4f& out) const
     TransformAccess a = GetHierarchySlot();
     const TransformHierarchy& h = *a.hierarchy;
     int32_t s = static_cast<int32_t>(a.index);
-    Matrix4x4f l = TRSMatrix(h.localTRS[s]);
+    // Kept as basis and translation: L = TRS(a) · L needs no fourth row.
+    Matrix3x3f basis = RotationScale(h.localTRS[s].rotation, h.localTRS[s].scale);
+    Vector3f translation = h.localTRS[s].position;
     for (s = h.parentIndices[s]; s != -1; s = h.parentIndices[s])
-        l = MultiplyAffine(TRSMatrix(h.localTRS[s]), l);
-    out = l;
+    {
+        const TransformTRS& trs = h.localTRS[s];
+        const Matrix3x3f m = RotationScale(trs.rotation, trs.scale);
+        basis = Multiply(m, basis);
+        translation = m.MultiplyVector3(translation) + trs.position;
+    }
+    out = AffineMatrix(basis, translation);
 }
 
 Matrix4x4f Transform::GetLocalToWorldMatrix() const
