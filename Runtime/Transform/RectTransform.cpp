@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "serialize/SerializedFieldRenames.h"
 
@@ -15,6 +18,7 @@ MessageIdentifier kRectTransformRemoved("OnRectTransformRemoved", MessageIdentif
 namespace
 {
 int32_t g_GlobalTChangeSystem = -1;
+RectTransformPropertyBinding* g_PropertyBinding = nullptr;
 int32_t g_ParentHierarchyChangeSystem = -1;
 // Nesting of rect operations: only the outermost one syncs moved transforms.
 int g_Depth = 0;
@@ -60,6 +64,7 @@ void InitializeRectTransformClass()
     Transform::SetRectTransformHierarchySystem(g_ParentHierarchyChangeSystem);
     MessageHandlerRegistry::RegisterHandler(&RectTransform::s_TypeRecord, kBeforeTransformParentChanged, OnBeforeParentChanged,
                                             nullptr);
+    RectTransformPropertyBinding::Register();
 }
 
 void CleanupRectTransformClass()
@@ -70,6 +75,7 @@ void CleanupRectTransformClass()
         dispatch->UnregisterSystem(g_ParentHierarchyChangeSystem);
     g_GlobalTChangeSystem = g_ParentHierarchyChangeSystem = -1;
     Transform::SetRectTransformHierarchySystem(-1);
+    RectTransformPropertyBinding::Cleanup();
 }
 
 uint32_t SignMagnitude(float f)
@@ -451,4 +457,20 @@ RectTransformPropertyBinding::RectTransformPropertyBinding()
     m_Properties.RegisterProperty("m_SizeDelta.y", f, GetAxis<SizeDelta, 1>, SetAxis<&RectTransform::SetSizeDelta, SizeDelta, 1>, 0);
     m_Properties.RegisterProperty("m_Pivot.x", f, GetAxis<Pivot, 0>, SetAxis<&RectTransform::SetPivot, Pivot, 0>, 0);
     m_Properties.RegisterProperty("m_Pivot.y", f, GetAxis<Pivot, 1>, SetAxis<&RectTransform::SetPivot, Pivot, 1>, 0);
+}
+
+void RectTransformPropertyBinding::Register()
+{
+    IAnimation* animation = ModuleInterfaces::GetAnimation();
+    if (animation == nullptr || g_PropertyBinding != nullptr)
+        return;
+    g_PropertyBinding = BRUME_NEW(RectTransformPropertyBinding, kMemAnimation)();
+    animation->RegisterIAnimationBinding(&RectTransform::s_TypeRecord, kBindingKind, g_PropertyBinding);
+}
+
+void RectTransformPropertyBinding::Cleanup()
+{
+    if (g_PropertyBinding != nullptr)
+        BRUME_DELETE(g_PropertyBinding, kMemAnimation);
+    g_PropertyBinding = nullptr;
 }

@@ -112,7 +112,14 @@ bool ApproximatelyEqualUlps(const Vector2f& a, const Vector2f& b, uint32_t units
 class RectTransformPropertyBinding : public IAnimationBinding
 {
 public:
+    // The binding kind the animation module files it under.
+    static constexpr int32_t kBindingKind = 28;
+
     RectTransformPropertyBinding();
+    // When the animation module is present: makes the process-wide binding
+    // and hands it to the module for the RectTransform type.
+    static void Register();
+    static void Cleanup();
 
     float ReadFloatValue(const BoundCurve& bound) const override { return m_Properties.ReadFloatValue(bound); }
     void WriteFloatValue(const BoundCurve& bound, float value) const override { m_Properties.WriteFloatValue(bound, value); }

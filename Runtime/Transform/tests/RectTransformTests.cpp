@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/tests/TransformTestEnvironment.h"
 
@@ -194,5 +196,36 @@ TEST_F(RectTransformTest, PropertyBindingDrivesTheRectProperties)
     EXPECT_EQ(3.0f, child->GetLocalPosition().z);
     GenericBinding generic;
     EXPECT_FALSE(binding.ResolveAttribute("m_Rect.x", false, generic));
+}
+
+// Records what the animation module is handed.
+class RecordingAnimation : public IAnimation
+{
+public:
+    void RegisterIAnimationBinding(const TypeRecord* type, int32_t bindingKind, IAnimationBinding* binding) override
+    {
+        registeredType = type;
+        kind = bindingKind;
+        registered = binding;
+    }
+    const TypeRecord* registeredType = nullptr;
+    int32_t kind = -1;
+    IAnimationBinding* registered = nullptr;
+};
+
+TEST(RectTransformPropertyBinding, RegisteredOnlyWithAnAnimationModule)
+{
+    RectTransformPropertyBinding::Cleanup();
+    RectTransformPropertyBinding::Register(); // no module: nothing
+    RecordingAnimation animation;
+    ModuleInterfaces::SetAnimation(&animation);
+    RectTransformPropertyBinding::Register();
+    EXPECT_EQ(&RectTransform::s_TypeRecord, animation.registeredType);
+    EXPECT_EQ(28, animation.kind);
+    ASSERT_NE(nullptr, animation.registered);
+    GenericBinding generic;
+    EXPECT_TRUE(animation.registered->ResolveAttribute("m_Pivot.y", false, generic));
+    RectTransformPropertyBinding::Cleanup();
+    ModuleInterfaces::SetAnimation(nullptr);
 }
 }
