@@ -2,14 +2,16 @@
 
 #include "Runtime/Threads/AtomicPair.h"
 
+// Either half alone needs no locked instruction: an aligned 8-byte load is
+// atomic, and every swap writes both halves at once.
 uint64_t AtomicList::GetTag() const
 {
-    return atomic_pair::Load(&m_Head).tag;
+    return __atomic_load_n(&m_Tag, __ATOMIC_ACQUIRE);
 }
 
 AtomicNode* AtomicList::Load() const
 {
-    return atomic_pair::Load(&m_Head).pointer;
+    return __atomic_load_n(&m_Head, __ATOMIC_ACQUIRE);
 }
 
 AtomicNode* AtomicList::LoadWithTag(uint64_t& tag) const
