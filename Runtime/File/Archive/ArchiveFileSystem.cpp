@@ -303,12 +303,13 @@ bool ArchiveFileSystem::GetStorageLocation(FileEntry& entry, core::string& fileP
 
 bool ArchiveFileSystem::Enumerate(FileEntry& folder, FileList& out, bool recursive, uint64_t*, uint32_t filter)
 {
+    // Resolving walks the mounted readers: under the lock, like the walk.
+    Mutex::AutoLock lock(m_Mutex);
     core::string directory = ResolveKey(folder.path);
     if (!directory.empty() && directory.back() == '/')
         directory.pop_back();
-    const bool absolute = IsAbsolutePath(folder.path);
+    const bool absolute = StartsWithArchivePrefix(folder.path);
 
-    Mutex::AutoLock lock(m_Mutex);
     NodeMap::const_iterator it;
     if (directory.empty())
     {

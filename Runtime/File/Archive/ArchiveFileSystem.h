@@ -77,6 +77,7 @@ private:
     };
     typedef std::map<core::string, NodeRef> NodeMap;
 
+    // The node key of a path. Call with the mutex held (it walks the readers).
     core::string ResolveKey(const char* path);
     bool StartsWithArchivePrefix(const char* path);
     // Null when the path names no node. Call with the mutex held.

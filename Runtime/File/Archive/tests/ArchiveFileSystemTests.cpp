@@ -427,6 +427,40 @@ TEST_F(ArchiveFileSystemTest, Enumerate)
     }
 }
 
+// Listing resolves the folder against every mounted reader's folder, so it
+// must not walk the reader list while another thread mounts or unmounts.
+TEST_F(ArchiveFileSystemTest, EnumerateWhileReadersComeAndGo)
+{
+    std::vector<ArchiveStorageReader*> readers;
+    for (int i = 0; i < 64; ++i)
+    {
+        ArchiveStorageReader* reader = BRUME_NEW(ArchiveStorageReader, kMemFile)(kMemFile);
+        reader->SetArchiveFolder(core::string(("/elsewhere/" + std::to_string(i)).c_str()));
+        readers.push_back(reader);
+    }
+    for (int round = 0; round < 200; ++round)
+    {
+        ArchiveFileSystem fileSystem(kMemFile, "archive:/");
+        std::atomic<bool> done{false};
+        std::thread lister([&] {
+            FileEntry folder("somewhere/else");
+            while (!done.load())
+            {
+                FileList out;
+                EXPECT_FALSE(fileSystem.Enumerate(folder, out, false, nullptr, 0));
+            }
+        });
+        for (ArchiveStorageReader* reader : readers)
+            fileSystem.AddReader(reader);
+        for (auto it = readers.rbegin(); it != readers.rend(); ++it)
+            fileSystem.RemoveReader(*it);
+        done = true;
+        lister.join();
+    }
+    for (ArchiveStorageReader* reader : readers)
+        reader->Release();
+}
+
 TEST_F(ArchiveFileSystemTest, BadArchivesAreNotMounted)
 {
     LogCapture log;
