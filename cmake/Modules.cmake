@@ -18,6 +18,7 @@ set(BRUME_MODULE_DIRS
   Runtime/Scripting
   Runtime/BaseClasses
   serialize
+  tools/SerializedFileWriter
   Modules/JSONSerialize
   Runtime/PreloadManager
   Runtime/Transform

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Logging/LogAssert.h"
 #include "serialize/CommonStrings.h"
 #include "serialize/TransferMetaFlags.h"
 
@@ -243,7 +244,8 @@ bool TypeTree::ReadBlobForm(const uint8_t*& cursor, const uint8_t* end, bool swa
         ReadValue(cursor, end, swap, n.metaFlags);
         // One root, then pre-order: a node is at most one level below the one before it.
         bool levelOk = i == 0 ? n.level == 0 : n.level >= 1 && n.level <= m_Nodes[i - 1].level + 1;
-        if (!levelOk)
+        // -1 marks a variable size; nothing smaller means anything.
+        if (!levelOk || n.byteSize < -1)
             return false;
     }
     m_Strings.assign(reinterpret_cast<const char*>(cursor), reinterpret_cast<const char*>(cursor) + stringSize);
@@ -255,7 +257,9 @@ bool TypeTree::ReadBlobForm(const uint8_t*& cursor, const uint8_t* end, bool swa
     {
         for (int32_t offset : {n.typeNameOffset, n.nameOffset})
         {
-            if ((static_cast<uint32_t>(offset) & kCommonStringOffsetBit) == 0 && static_cast<uint32_t>(offset) >= stringSize)
+            const uint32_t raw = static_cast<uint32_t>(offset);
+            const bool common = (raw & kCommonStringOffsetBit) != 0;
+            if (common ? (raw & ~kCommonStringOffsetBit) >= CommonStrings::kBufferSize : raw >= stringSize)
                 return false;
         }
     }
@@ -265,7 +269,10 @@ bool TypeTree::ReadBlobForm(const uint8_t*& cursor, const uint8_t* end, bool swa
 bool TypeTree::ReadRecursiveForm(const uint8_t*& cursor, const uint8_t* end, int32_t fileVersion, bool swap, int depth)
 {
     if (depth >= kMaxStoredDepth)
+    {
+        LOG_ERROR("Fatal error while reading file. Header is invalid!");
         return false;
+    }
     const char* type = ReadText(cursor, end);
     const char* name = type != nullptr ? ReadText(cursor, end) : nullptr;
     if (name == nullptr)
@@ -280,6 +287,8 @@ bool TypeTree::ReadRecursiveForm(const uint8_t*& cursor, const uint8_t* end, int
     if (ok && fileVersion != 3)
         ok = ReadValue(cursor, end, swap, metaFlags);
     ok = ok && ReadValue(cursor, end, swap, childCount);
+    if (ok && childCount > kMaxStoredChildren)
+        LOG_ERROR("Fatal error while reading file. Header is invalid!");
     if (!ok || childCount < 0 || childCount > kMaxStoredChildren)
         return false;
 

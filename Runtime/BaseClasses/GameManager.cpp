@@ -31,8 +31,10 @@ const char* const kSlotClassNames[kManagerSlotCount] = {
 // The manager of a slot is stored at local identifier slot + 1 of its file.
 Object* ResolveSlotObject(const char* fileName, int32_t slot)
 {
-    int32_t id = GetPersistentManager().GetInstanceIdForPath(core::string(fileName), slot + 1);
-    return PPtr<Object>::Resolve(id);
+    PersistentManager* persistent = GetPersistentManager();
+    if (persistent == nullptr)
+        return nullptr;
+    return PPtr<Object>::Resolve(persistent->InstanceIdForPathAndLocalId(core::string(fileName), slot + 1));
 }
 
 // The manager when it is of the slot's expected class, else null.
@@ -123,16 +125,19 @@ core::string GameManagerTable::LoadGraphicsManagers(const char* fileName, const 
         g_Table.managers[slot] = manager;
     }
 
-    PersistentManager& persistent = GetPersistentManager();
-    int32_t preloadID = persistent.GetInstanceIdForPath(core::string(preloadFileName), 1);
-    Object* preload = PPtr<Object>::Resolve(preloadID);
+    PersistentManager* persistent = GetPersistentManager();
+    Object* preload = persistent != nullptr
+                          ? PPtr<Object>::Resolve(persistent->InstanceIdForPathAndLocalId(core::string(preloadFileName), 1))
+                          : nullptr;
     if (preload == nullptr || !preload->Is<PreloadData>())
         return core::string("PreloadData is missing. It should always be there.");
 
     dynamic_array<int32_t> assets(kMemTempAlloc);
     static_cast<PreloadData*>(preload)->GetAssets(assets);
-    persistent.LoadObjects(assets.data(), static_cast<int32_t>(assets.size()));
-    if (persistent.LoadFileCompletely(core::string(preloadFileName)) != 0)
+    // Loaded in file order; activated with the whole preload file.
+    LoadProgress progress;
+    persistent->LoadObjects(assets.data(), static_cast<int32_t>(assets.size()), progress, true);
+    if (persistent->LoadFileAndActivate(core::string(preloadFileName)) != 0)
         return core::string("PlayerInitEngineGraphics: Loading game manager assets failed");
     return core::string();
 }

@@ -155,8 +155,9 @@ void Object::DestroyAndFree(Object* obj)
 {
     if (obj == nullptr)
         return;
-    if (obj->IsPersistent())
-        GetPersistentManager().MakeObjectUnpersistent(obj->GetInstanceID(), 1);
+    PersistentManager* persistent = GetPersistentManager();
+    if (obj->IsPersistent() && persistent != nullptr)
+        persistent->ForgetPersistentObject(obj->GetInstanceID(), true);
     DeleteFromRegistry(obj);
 }
 
@@ -192,8 +193,9 @@ Object* Object::FindObjectByInstanceId(int32_t instanceID, uint32_t options)
         Mutex::AutoLock lock(registry->GetLock());
         found = registry->Find(instanceID);
     }
-    if (found == nullptr && instanceID != 0)
-        found = GetPersistentManager().FindLoadedNotIntegrated(instanceID);
+    PersistentManager* persistent = GetPersistentManager();
+    if (found == nullptr && instanceID != 0 && persistent != nullptr)
+        found = persistent->FindCompletedQueuedObject(instanceID);
     return found;
 }
 
@@ -231,15 +233,17 @@ int32_t Object::GetOffsetOfInstanceIdMember()
 
 Object* ObjectLoadByInstanceId(int32_t instanceID)
 {
-    if (instanceID <= 0)
+    PersistentManager* persistent = GetPersistentManager();
+    if (instanceID <= 0 || persistent == nullptr)
         return nullptr;
-    return GetPersistentManager().LoadObjectById(instanceID);
+    return persistent->LoadObjectById(instanceID);
 }
 
 void DestroyObjectById(int32_t instanceID, bool forget)
 {
-    if (forget)
-        GetPersistentManager().MakeObjectUnpersistent(instanceID, 0);
+    PersistentManager* persistent = GetPersistentManager();
+    if (forget && persistent != nullptr)
+        persistent->ForgetPersistentObject(instanceID, false);
     ObjectRegistry* registry = ObjectRegistry::Get();
     Mutex::AutoLock lock(registry->GetLock());
     if (Object* obj = registry->Find(instanceID))
@@ -248,8 +252,15 @@ void DestroyObjectById(int32_t instanceID, bool forget)
 
 Object* ResolveInstanceId(int32_t instanceID, bool threaded)
 {
+    // Under NoReferenceLoading: the object is made now and read before the
+    // batch that needs it is activated.
     if (threaded)
-        return instanceID != 0 ? GetPersistentManager().FindOrLoadLocked(instanceID, 0) : nullptr;
+    {
+        PersistentManager* persistent = GetPersistentManager();
+        if (persistent != nullptr)
+            return persistent->ProduceReferencedObject(instanceID, 0);
+        return Object::FindObjectByInstanceId(instanceID, 1);
+    }
     return PPtr<Object>::Resolve(instanceID);
 }
 
@@ -257,7 +268,8 @@ bool InstanceIdExistsOrLoadable(int32_t instanceID)
 {
     if (ObjectRegistry::Get()->Find(instanceID) != nullptr)
         return true;
-    return instanceID != 0 && GetPersistentManager().IsStoredObjectOfConcreteClass(instanceID);
+    PersistentManager* persistent = GetPersistentManager();
+    return instanceID != 0 && persistent != nullptr && persistent->IsPersistentObjectAvailable(instanceID);
 }
 
 void RemoveLoadedInstanceIds(int32_t* ids, int32_t count)
@@ -268,14 +280,16 @@ void RemoveLoadedInstanceIds(int32_t* ids, int32_t count)
             ids[i] = 0;
 }
 
-SerializedObjectIdentifier PersistentIdFromInstanceId(int32_t instanceID)
+FileLocalReference PersistentIdFromInstanceId(int32_t instanceID)
 {
-    return GetPersistentManager().PersistentIdFromInstanceIdImpl(instanceID);
+    PersistentManager* persistent = GetPersistentManager();
+    return persistent != nullptr ? persistent->LocalReferenceForInstanceId(instanceID) : FileLocalReference{0, 0};
 }
 
-int32_t InstanceIdFromPersistentId(int32_t fileIndex, int64_t localIdentifier)
+int32_t InstanceIdFromPersistentId(int32_t fileID, int64_t pathID)
 {
-    return GetPersistentManager().InstanceIdFromPersistentIdImpl(fileIndex, localIdentifier);
+    PersistentManager* persistent = GetPersistentManager();
+    return persistent != nullptr ? persistent->InstanceIdForLocalReference(-1, FileLocalReference{fileID, pathID}, 0) : 0;
 }
 
 uint32_t GetDisallowedCallFlags()

@@ -10,6 +10,7 @@
 #include "Runtime/Containers/ContainersFwd.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
+#include "serialize/FileLocalReference.h"
 #include "serialize/TransferFwd.h"
 
 struct ObjectEventNode;
@@ -177,13 +178,12 @@ bool InstanceIdExistsOrLoadable(int32_t instanceID);
 // Zeroes every id of the array that is in the id map.
 void RemoveLoadedInstanceIds(int32_t* ids, int32_t count);
 
-struct SerializedObjectIdentifier
-{
-    int32_t fileIndex;
-    int64_t localIdentifier;
-};
-SerializedObjectIdentifier PersistentIdFromInstanceId(int32_t instanceID);
-int32_t InstanceIdFromPersistentId(int32_t fileIndex, int64_t localIdentifier);
+// The reference by which the file being written names the object ({0, 0}
+// when there is none).
+FileLocalReference PersistentIdFromInstanceId(int32_t instanceID);
+// The instance id of a reference read from the file being read (0 for a
+// null reference or one the file cannot resolve).
+int32_t InstanceIdFromPersistentId(int32_t fileID, int64_t pathID);
 
 uint32_t GetDisallowedCallFlags();
 // Returns the previous word; callers restore it after their scope.

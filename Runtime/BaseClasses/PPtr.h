@@ -71,9 +71,9 @@ public:
             {
                 if (persistent)
                 {
-                    SerializedObjectIdentifier id = PersistentIdFromInstanceId(m_InstanceID);
-                    fileID = id.fileIndex;
-                    pathID = id.localIdentifier;
+                    FileLocalReference reference = PersistentIdFromInstanceId(m_InstanceID);
+                    fileID = reference.fileID;
+                    pathID = reference.pathID;
                 }
                 else
                     fileID = m_InstanceID;

@@ -6,11 +6,15 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "serialize/ClassIdRemap.h"
+#include "serialize/PersistentManager.h"
 
 inline bool InitializeEngine()
 {
     TypeRegistry* types = TypeRegistry::Get();
     types->InitializeAllTypes();
+    BuildClassIdRemap();
+    CreatePersistentManager();
     MessageHandlerRegistry::Initialize(&Object::s_TypeRecord);
     GameManagerTable::FillExpectedTypes();
     types->CallInitializeClass();
@@ -26,6 +30,8 @@ inline bool InitializeEngineGraphics()
 
 inline void CleanupEngine()
 {
+    DestroyPersistentManager();
+    ClearClassIdRemap();
     MessageHandlerRegistry::Cleanup();
     TypeRegistry::Get()->CallCleanupClass();
 }

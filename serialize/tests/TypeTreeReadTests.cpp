@@ -123,7 +123,8 @@ TEST(TypeTreeReadFromFile, MalformedTreesAreRefused)
         copy.replace(at, size, static_cast<const char*>(bytes), size);
         return copy;
     };
-    const uint32_t zero = 0, huge = 0x10000000u, outside = 0x7fff0000u;
+    const uint32_t zero = 0, huge = 0x10000000u, outside = 0x7fff0000u, commonOutside = 0x80000000u | 5000u;
+    const int32_t belowVariable = -2;
     const uint8_t one = 1, three = 3;
     const std::string notTerminated = good.substr(0, good.size() - 1) + "x";
 
@@ -154,6 +155,8 @@ TEST(TypeTreeReadFromFile, MalformedTreesAreRefused)
         {"root below level 0", patched(kFirstNode + 2, &one, 1), 17},
         {"level jump of two", patched(kFirstNode + 24 + 2, &three, 1), 17},
         {"name outside the strings", patched(kFirstNode + 24 + 8, &outside, 4), 17},
+        {"common name outside the table", patched(kFirstNode + 24 + 8, &commonOutside, 4), 17},
+        {"byte size below -1", patched(kFirstNode + 24 + 12, &belowVariable, 4), 17},
         {"strings not terminated", notTerminated, 17},
         // recursive form
         {"51 levels", deep, 11},

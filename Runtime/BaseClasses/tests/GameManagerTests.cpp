@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -11,6 +14,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "serialize/PersistentManager.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 // Managers under the class names the table expects (the real classes live
 // in modules this test does not link).
@@ -57,12 +61,20 @@ protected:
         for (int slot = 0; slot < kManagerSlotCount; ++slot)
             EXPECT_FALSE(GameManagerTable::Has(slot)) << slot;
     }
-    static void Store(const char* file, int64_t localId, const TypeRecord* type)
+    // Adds an object of the class to the file (written again as it grows;
+    // files are opened only when loading starts).
+    void Store(const char* file, int64_t localId, const TypeRecord* type)
     {
-        GetPersistentManager().AddStoredObject(core::string(file), localId, type);
+        std::vector<std::pair<int64_t, const TypeRecord*>>& objects = m_Files[file];
+        objects.emplace_back(localId, type);
+        SerializedFileWriter writer;
+        writer.SetTypeTrees(false);
+        for (const auto& object : objects)
+            writer.AddObjectOfClass(object.first, object.second);
+        ASSERT_TRUE(writer.WriteToFile(file));
     }
     // The six managers of the no-graphics step, local id = slot + 1.
-    static void StoreNoGraphicsManagers(const char* file)
+    void StoreNoGraphicsManagers(const char* file)
     {
         Store(file, 1, &PlayerSettings::s_TypeRecord);
         Store(file, 2, &InputManager::s_TypeRecord);
@@ -71,6 +83,12 @@ protected:
         Store(file, 12, &QualitySettings::s_TypeRecord);
         Store(file, 17, &RuntimeInitializeOnLoadManager::s_TypeRecord);
     }
+    static int32_t IdOf(const char* file, int64_t localId)
+    {
+        return GetPersistentManager()->InstanceIdForPathAndLocalId(core::string(file), localId);
+    }
+
+    std::map<std::string, std::vector<std::pair<int64_t, const TypeRecord*>>> m_Files;
 };
 
 TEST_F(ManagerTable, ExpectedTypesComeFromClassNames)
@@ -85,9 +103,9 @@ TEST_F(ManagerTable, ExpectedTypesComeFromClassNames)
 
 TEST_F(ManagerTable, NoGraphicsLoadStopsAtTheFirstMissingManager)
 {
-    Store("gm-missing", 1, &PlayerSettings::s_TypeRecord);
-    Store("gm-missing", 2, &InputManager::s_TypeRecord);
-    core::string error = GameManagerTable::LoadNoGraphicsManagers("gm-missing");
+    Store("mem:/gm-missing", 1, &PlayerSettings::s_TypeRecord);
+    Store("mem:/gm-missing", 2, &InputManager::s_TypeRecord);
+    core::string error = GameManagerTable::LoadNoGraphicsManagers("mem:/gm-missing");
     EXPECT_EQ(std::string("Failed to load BuildSettings (internal index #10") + kFailureTail, error.c_str());
     EXPECT_TRUE(GameManagerTable::Get().managers[kPlayerSettingsSlot]->Is<PlayerSettings>());
     EXPECT_TRUE(GameManagerTable::Has(kInputManagerSlot));
@@ -97,19 +115,17 @@ TEST_F(ManagerTable, NoGraphicsLoadStopsAtTheFirstMissingManager)
 
 TEST_F(ManagerTable, NoGraphicsLoadRefusesAManagerOfAnotherClass)
 {
-    StoreNoGraphicsManagers("gm-wrong");
-    GetPersistentManager().ClearStoredFiles();
-    Store("gm-wrong2", 1, &PlayerSettings::s_TypeRecord);
-    Store("gm-wrong2", 2, &TimeManager::s_TypeRecord);
-    core::string error = GameManagerTable::LoadNoGraphicsManagers("gm-wrong2");
+    Store("mem:/gm-wrong", 1, &PlayerSettings::s_TypeRecord);
+    Store("mem:/gm-wrong", 2, &TimeManager::s_TypeRecord);
+    core::string error = GameManagerTable::LoadNoGraphicsManagers("mem:/gm-wrong");
     EXPECT_EQ(std::string("Failed to load InputManager (internal index #1") + kFailureTail, error.c_str());
     EXPECT_FALSE(GameManagerTable::Has(kInputManagerSlot));
 }
 
 TEST_F(ManagerTable, NoGraphicsLoadFillsItsSixSlots)
 {
-    StoreNoGraphicsManagers("gm-good");
-    EXPECT_STREQ("", GameManagerTable::LoadNoGraphicsManagers("gm-good").c_str());
+    StoreNoGraphicsManagers("mem:/gm-good");
+    EXPECT_STREQ("", GameManagerTable::LoadNoGraphicsManagers("mem:/gm-good").c_str());
     for (int slot : {0, 1, 10, 6, 11, 16})
         EXPECT_TRUE(GameManagerTable::GetByIndex(slot)->IsDerivedFrom(GameManagerTable::Get().expectedTypes[slot])) << slot;
     EXPECT_STREQ("BuildSettings", GameManagerTable::GetByIndex(kBuildSettingsSlot)->GetName());
@@ -119,39 +135,38 @@ TEST_F(ManagerTable, GraphicsLoadRefusesAManagerOfAnotherClass)
 {
     // A bad file puts an audio manager where the time manager belongs: the
     // slot must not hold it, or typed getters would cast it.
-    Store("gm-gfx-wrong", 8, &AudioManager::s_TypeRecord);
-    Store("gm-gfx-wrong.assets", 1, &PreloadData::s_TypeRecord);
-    core::string error = GameManagerTable::LoadGraphicsManagers("gm-gfx-wrong", "gm-gfx-wrong.assets", ~0u);
+    Store("mem:/gm-gfx-wrong", 8, &AudioManager::s_TypeRecord);
+    Store("mem:/gm-gfx-wrong.assets", 1, &PreloadData::s_TypeRecord);
+    core::string error = GameManagerTable::LoadGraphicsManagers("mem:/gm-gfx-wrong", "mem:/gm-gfx-wrong.assets", ~0u);
     EXPECT_EQ(std::string("Failed to load TimeManager (internal index #7") + kFailureTail, error.c_str());
     EXPECT_FALSE(GameManagerTable::Has(kTimeManagerSlot));
 }
 
 TEST_F(ManagerTable, GraphicsLoadNeedsPreloadData)
 {
-    Store("gm-gfx-nopreload", 8, &TimeManager::s_TypeRecord);
-    Store("gm-gfx-nopreload.assets", 1, &TestObject::s_TypeRecord);
+    Store("mem:/gm-gfx-nopreload", 8, &TimeManager::s_TypeRecord);
+    Store("mem:/gm-gfx-nopreload.assets", 1, &TestObject::s_TypeRecord);
     EXPECT_STREQ("PreloadData is missing. It should always be there.",
-                 GameManagerTable::LoadGraphicsManagers("gm-gfx-nopreload", "gm-gfx-nopreload.assets", ~0u).c_str());
+                 GameManagerTable::LoadGraphicsManagers("mem:/gm-gfx-nopreload", "mem:/gm-gfx-nopreload.assets", ~0u).c_str());
     // A missing manager leaves its slot empty; a present one is stored.
     EXPECT_TRUE(GameManagerTable::Has(kTimeManagerSlot));
     EXPECT_FALSE(GameManagerTable::Has(kAudioManagerSlot));
-    Object::DestroyAndFree(
-        ObjectRegistry::Get()->Find(GetPersistentManager().GetInstanceIdForPath(core::string("gm-gfx-nopreload.assets"), 1)));
+    Object::DestroyAndFree(ObjectRegistry::Get()->Find(IdOf("mem:/gm-gfx-nopreload.assets", 1)));
 }
 
 TEST_F(ManagerTable, GraphicsLoadHonoursTheMaskAndLoadsThePreloadAssets)
 {
-    Store("gm-gfx", 8, &TimeManager::s_TypeRecord);
-    Store("gm-gfx", 4, &AudioManager::s_TypeRecord);
-    Store("gm-gfx", 16, &TestSettingsManager::s_TypeRecord); // slot 15: no class, never loaded
-    Store("gm-gfx.assets", 1, &PreloadData::s_TypeRecord);
-    Store("gm-gfx.assets", 2, &TestObject::s_TypeRecord);
-    int32_t preloadId = GetPersistentManager().GetInstanceIdForPath(core::string("gm-gfx.assets"), 1);
-    int32_t assetId = GetPersistentManager().GetInstanceIdForPath(core::string("gm-gfx.assets"), 2);
-    int32_t slot15Id = GetPersistentManager().GetInstanceIdForPath(core::string("gm-gfx"), 16);
+    Store("mem:/gm-gfx", 8, &TimeManager::s_TypeRecord);
+    Store("mem:/gm-gfx", 4, &AudioManager::s_TypeRecord);
+    Store("mem:/gm-gfx", 16, &TestSettingsManager::s_TypeRecord); // slot 15: no class, never loaded
+    Store("mem:/gm-gfx.assets", 1, &PreloadData::s_TypeRecord);
+    Store("mem:/gm-gfx.assets", 2, &TestObject::s_TypeRecord);
+    int32_t preloadId = IdOf("mem:/gm-gfx.assets", 1);
+    int32_t assetId = IdOf("mem:/gm-gfx.assets", 2);
+    int32_t slot15Id = IdOf("mem:/gm-gfx", 16);
 
     uint32_t mask = ~0u & ~(1u << kAudioManagerSlot);
-    EXPECT_STREQ("", GameManagerTable::LoadGraphicsManagers("gm-gfx", "gm-gfx.assets", mask).c_str());
+    EXPECT_STREQ("", GameManagerTable::LoadGraphicsManagers("mem:/gm-gfx", "mem:/gm-gfx.assets", mask).c_str());
     EXPECT_TRUE(GameManagerTable::Has(kTimeManagerSlot));
     EXPECT_FALSE(GameManagerTable::Has(kAudioManagerSlot));
     EXPECT_EQ(nullptr, ObjectRegistry::Get()->Find(slot15Id));

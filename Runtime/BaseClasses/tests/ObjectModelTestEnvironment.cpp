@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/CoreMessages.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
+#include "Runtime/File/VirtualFileSystem.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
@@ -17,6 +18,9 @@ class ObjectModelEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
+        // As the player starts: files first (test files live under mem:/).
+        VirtualFileSystem::Create();
+        GetVirtualFileSystem()->AcquireMemoryFileSystem();
         RuntimeInitCallbacks::RunInit();
         InitializeEngine();
         InitializeEngineGraphics();
@@ -25,6 +29,8 @@ public:
     {
         CleanupEngine();
         RuntimeInitCallbacks::RunCleanup();
+        GetVirtualFileSystem()->ReleaseMemoryFileSystem();
+        VirtualFileSystem::Destroy();
     }
 };
 

@@ -12,6 +12,7 @@
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "serialize/PersistentManager.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
@@ -124,9 +125,10 @@ TEST(PPtr, ResolvesZeroUnknownAndFileIds)
     EXPECT_EQ(nullptr, PPtr<Object>::Resolve(0));
     EXPECT_EQ(nullptr, PPtr<Object>::Resolve(-999998));
 
-    PersistentManager& pm = GetPersistentManager();
-    pm.AddStoredObject(core::string("objecttests.assets"), 7, &TestObject::s_TypeRecord);
-    int32_t id = pm.GetInstanceIdForPath(core::string("objecttests.assets"), 7);
+    SerializedFileWriter file;
+    file.AddObjectOfClass(7, &TestObject::s_TypeRecord);
+    ASSERT_TRUE(file.WriteToFile("mem:/objecttests.assets"));
+    int32_t id = GetPersistentManager()->InstanceIdForPathAndLocalId(core::string("mem:/objecttests.assets"), 7);
     EXPECT_GT(id, 0);
     EXPECT_TRUE(InstanceIdExistsOrLoadable(id));
     Object* loaded = PPtr<Object>::Resolve(id);
@@ -143,8 +145,8 @@ TEST(PPtr, ResolvesZeroUnknownAndFileIds)
     // Destroying a persistent object makes the manager forget its file link.
     Object::DestroyAndFree(loaded);
     EXPECT_FALSE(InstanceIdExistsOrLoadable(id));
-    EXPECT_EQ(0, PersistentIdFromInstanceId(id).fileIndex);
-    EXPECT_EQ(0, PersistentIdFromInstanceId(id).localIdentifier);
+    EXPECT_EQ(0, PersistentIdFromInstanceId(id).fileID);
+    EXPECT_EQ(0, PersistentIdFromInstanceId(id).pathID);
 }
 
 // --- event lists -----------------------------------------------------------
