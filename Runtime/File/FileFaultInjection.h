@@ -2,7 +2,8 @@
 
 // Test switch of the file layer: make the Nth call of one kind of operation
 // fail, as a full disk or a vanished file would. The local and memory
-// handlers consult it; a failure reports FileError::Unknown.
+// handlers consult it (writes to archive and memory files alike, see
+// IFileBackedHandler); a failure reports FileError::Unknown.
 
 #include <cstdint>
 

@@ -43,11 +43,6 @@ void DestroyNode(MemoryFileNode* node)
     BRUME_DELETE(node, kMemFile);
 }
 
-MemoryFile* OpenFile(FileEntry& entry)
-{
-    return static_cast<MemoryFile*>(entry.handle);
-}
-
 // Whether `key` lies below the folder whose children begin with `prefix`
 // ("dir/", or "" for the root).
 bool IsInside(const core::string& key, const core::string& prefix)
@@ -195,53 +190,12 @@ bool MemoryFileSystem::Open(FileEntry& entry, FileMode mode, uint32_t)
         }
     }
 
-    if (!file->IsOpen())
-    {
-        BRUME_DELETE(file, kMemFile);
-        entry.lastError = FileError::Unknown;
-        return false;
-    }
-    entry.owner = this;
-    entry.ioHandler = this;
-    entry.handle = file;
-    return true;
-}
-
-bool MemoryFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
-{
-    MemoryFile* file = OpenFile(entry);
-    return file != nullptr && file->ReadAt(position, size, buffer, bytesRead);
-}
-
-bool MemoryFileSystem::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
-{
-    MemoryFile* file = OpenFile(entry);
-    return file != nullptr && file->Read(size, buffer, bytesRead);
-}
-
-bool MemoryFileSystem::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* bytesWritten)
-{
-    MemoryFile* file = OpenFile(entry);
-    if (file == nullptr)
-        return false;
-    if (FileOperationShouldFail(FileOperation::Write))
-    {
-        *bytesWritten = 0;
-        entry.lastError = FileError::Unknown;
-        return false;
-    }
-    return file->WriteAt(position, size, data, bytesWritten);
-}
-
-bool MemoryFileSystem::Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* bytesWritten)
-{
-    MemoryFile* file = OpenFile(entry);
-    return file != nullptr && WriteAt(entry, file->Position(), size, data, bytesWritten);
+    return AdoptOpenFile(entry, file, kMemFile);
 }
 
 bool MemoryFileSystem::Close(FileEntry& entry)
 {
-    MemoryFile* file = OpenFile(entry);
+    MemoryFile* file = static_cast<MemoryFile*>(OpenFile(entry));
     if (file == nullptr)
         return true;
     Mutex::AutoLock lock(m_Mutex);
@@ -254,27 +208,9 @@ bool MemoryFileSystem::Close(FileEntry& entry)
     return true;
 }
 
-bool MemoryFileSystem::Seek(FileEntry& entry, int64_t offset, SeekOrigin origin)
-{
-    MemoryFile* file = OpenFile(entry);
-    return file != nullptr && file->Seek(offset, origin);
-}
-
-int64_t MemoryFileSystem::Position(FileEntry& entry)
-{
-    MemoryFile* file = OpenFile(entry);
-    return file != nullptr ? int64_t(file->Position()) : 0;
-}
-
-bool MemoryFileSystem::SetLength(FileEntry& entry, uint64_t length)
-{
-    MemoryFile* file = OpenFile(entry);
-    return file != nullptr && file->SetLength(length);
-}
-
 uint64_t MemoryFileSystem::Size(FileEntry& entry)
 {
-    if (MemoryFile* file = OpenFile(entry))
+    if (IFile* file = OpenFile(entry))
         return file->Size();
     Mutex::AutoLock lock(m_Mutex);
     MemoryFileNode* node = m_Nodes->Find(MakeKey(m_Root, entry.path));

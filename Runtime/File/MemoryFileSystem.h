@@ -6,12 +6,10 @@
 // is serialised by one mutex; reads and writes of open files go through the
 // files' own stores.
 
-#include "Runtime/File/FileSystemHandler.h"
+#include "Runtime/File/IFileBackedHandler.h"
 #include "Runtime/Threads/Mutex.h"
 
-class MemoryFile;
-
-class MemoryFileSystem : public FileSystemHandler
+class MemoryFileSystem : public IFileBackedHandler
 {
 public:
     // A trailing '/' of the root is dropped.
@@ -22,14 +20,7 @@ public:
     // file). Write, ReadWrite, Append: creates the file when missing; fails
     // for a folder or a file already open for writing.
     bool Open(FileEntry& entry, FileMode mode, uint32_t flags) override;
-    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) override;
-    bool Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead) override;
-    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* bytesWritten) override;
-    bool Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* bytesWritten) override;
     bool Close(FileEntry& entry) override;
-    bool Seek(FileEntry& entry, int64_t offset, SeekOrigin origin) override;
-    int64_t Position(FileEntry& entry) override;
-    bool SetLength(FileEntry& entry, uint64_t length) override;
     uint64_t Size(FileEntry& entry) override;
 
     // The root anywhere in the path.

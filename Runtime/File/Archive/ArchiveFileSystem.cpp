@@ -15,11 +15,6 @@ bool HasPrefix(const char* text, const core::string& prefix)
     return strncmp(text, prefix.c_str(), prefix.size()) == 0;
 }
 
-ArchiveReadFile* ReadFileOf(FileEntry& entry)
-{
-    return static_cast<ArchiveReadFile*>(entry.handle);
-}
-
 // The enumeration filters archives honour, tested on the last component.
 bool SkipsName(uint32_t filter, const char* name, bool isDirectory)
 {
@@ -178,46 +173,12 @@ bool ArchiveFileSystem::Open(FileEntry& entry, FileMode mode, uint32_t)
         file = BRUME_NEW(ArchiveReadFile, m_Label)(ref->reader, ref->node);
         ref->reader->AcquireFile();
     }
-    if (!file->IsOpen())
-    {
-        BRUME_DELETE(file, m_Label);
-        entry.lastError = FileError::Unknown;
-        return false;
-    }
-    entry.owner = this;
-    entry.ioHandler = this;
-    entry.handle = file;
-    return true;
-}
-
-bool ArchiveFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
-{
-    ArchiveReadFile* file = ReadFileOf(entry);
-    return file != nullptr && file->ReadAt(position, size, buffer, bytesRead);
-}
-
-bool ArchiveFileSystem::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
-{
-    ArchiveReadFile* file = ReadFileOf(entry);
-    return file != nullptr && file->Read(size, buffer, bytesRead);
-}
-
-bool ArchiveFileSystem::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data,
-                                uint64_t* bytesWritten)
-{
-    ArchiveReadFile* file = ReadFileOf(entry);
-    return file != nullptr && file->WriteAt(position, size, data, bytesWritten);
-}
-
-bool ArchiveFileSystem::Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* bytesWritten)
-{
-    ArchiveReadFile* file = ReadFileOf(entry);
-    return file != nullptr && file->Write(size, data, bytesWritten);
+    return AdoptOpenFile(entry, file, m_Label);
 }
 
 bool ArchiveFileSystem::Close(FileEntry& entry)
 {
-    ArchiveReadFile* file = ReadFileOf(entry);
+    ArchiveReadFile* file = static_cast<ArchiveReadFile*>(OpenFile(entry));
     if (file == nullptr)
         return false;
     BRUME_DELETE(file, m_Label);
@@ -226,21 +187,9 @@ bool ArchiveFileSystem::Close(FileEntry& entry)
     return true;
 }
 
-bool ArchiveFileSystem::Seek(FileEntry& entry, int64_t offset, SeekOrigin origin)
-{
-    ArchiveReadFile* file = ReadFileOf(entry);
-    return file != nullptr && file->Seek(offset, origin);
-}
-
-int64_t ArchiveFileSystem::Position(FileEntry& entry)
-{
-    ArchiveReadFile* file = ReadFileOf(entry);
-    return file != nullptr ? int64_t(file->Position()) : 0;
-}
-
 uint64_t ArchiveFileSystem::Size(FileEntry& entry)
 {
-    if (ArchiveReadFile* file = ReadFileOf(entry))
+    if (IFile* file = OpenFile(entry))
         return file->Size();
     Mutex::AutoLock lock(m_Mutex);
     const NodeRef* ref = FindNode(entry.path);

@@ -10,13 +10,13 @@
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Containers/hash_map.h"
-#include "Runtime/File/FileSystemHandler.h"
+#include "Runtime/File/IFileBackedHandler.h"
 #include "Runtime/Threads/Mutex.h"
 
 class ArchiveStorageReader;
 struct ArchiveNode;
 
-class ArchiveFileSystem : public FileSystemHandler
+class ArchiveFileSystem : public IFileBackedHandler
 {
 public:
     // A trailing '/' of root is dropped.
@@ -33,14 +33,7 @@ public:
     bool HasReaders();
 
     bool Open(FileEntry& entry, FileMode mode, uint32_t flags) override;
-    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) override;
-    bool Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead) override;
-    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* bytesWritten) override;
-    bool Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* bytesWritten) override;
     bool Close(FileEntry& entry) override;
-    bool Seek(FileEntry& entry, int64_t offset, SeekOrigin origin) override;
-    int64_t Position(FileEntry& entry) override;
-    bool SetLength(FileEntry&, uint64_t) override { return false; }
     uint64_t Size(FileEntry& entry) override;
 
     bool CanHandlePath(const char* path) override;
