@@ -110,8 +110,9 @@ void* ArchiveStorageConverter::WorkerEntry(void* self)
         const int32_t result = converter.ProcessPass();
         if (result < 0)
         {
-            // Frees a producer waiting for room.
-            converter.m_Input->ReleaseUpTo(converter.m_Input->DataSize());
+            // Nothing reads the input any more: a producer waiting for room,
+            // now or later in the same write, gets a short write instead.
+            converter.m_Input->SetBlocking(false);
             break;
         }
         if (result == 0)

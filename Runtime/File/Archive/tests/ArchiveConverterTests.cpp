@@ -2,7 +2,9 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/File/Archive/ArchiveStorageConverter.h"
@@ -214,4 +216,44 @@ TEST_F(ArchiveConverterTest, RefusalsAndLimits)
     EXPECT_EQ(ArchiveStorageConverter::InputBlockLimit(131072, 0x60000000u), 0x120000000ull * 2 / 32768 + 2);
     EXPECT_EQ(ArchiveStorageConverter::InputBlockLimit(131072, 1000), 131072u * 2 / 32768 + 2);
 }
+// Once the worker has failed nothing reads the input any more: a producer
+// in the middle of a write larger than the bounded input must get an error
+// instead of waiting forever for room.
+TEST_F(ArchiveConverterTest, ProducerIsNotStrandedAfterTheWorkerFails)
+{
+    const Bytes data = MakeNoise(1 << 20, 51);
+    std::vector<Block> blocks = MakeBlocks(data, 65536, 2);
+    std::fill(blocks[8].stored.begin(), blocks[8].stored.end(), uint8_t(0xFF)); // does not decode
+    Bytes input = BuildArchive(blocks, {{"n", 0, data.size(), 0}});
+    input.resize(input.size() + (8 << 20)); // far more than the input may hold
+
+    Listener listener;
+    listener.path = Scratch("failed.bundle");
+    listener.codec = 0;
+    ArchiveStorageConverter converter(&listener, true);
+    const size_t head = 100000;
+    ASSERT_EQ(converter.AddInput(input.data(), head), 0);
+    for (int wait = 0; wait < 2000 && listener.headers == 0; ++wait)
+        Thread::Sleep(0.005);
+    ASSERT_EQ(listener.headers, 1);
+
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> result{0};
+    std::thread producer([&] {
+        result = converter.AddInput(input.data() + head, input.size() - head);
+        done = true;
+    });
+    for (int wait = 0; wait < 2000 && !done; ++wait)
+        Thread::Sleep(0.005);
+    if (!done)
+    {
+        ADD_FAILURE() << "the producer waits for room nobody frees";
+        converter.Finish(nullptr); // stops the input blocking
+    }
+    producer.join();
+    EXPECT_EQ(result.load(), -1);
+    LogCapture log;
+    EXPECT_FALSE(converter.Finish(nullptr));
+}
+
 } // namespace
