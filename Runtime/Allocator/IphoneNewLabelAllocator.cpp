@@ -1,9 +1,18 @@
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "Runtime/Allocator/LowLevelAllocator.h"
+
+namespace
+{
+// The system malloc already aligns every block for any fundamental type (16
+// bytes here); the manager asks for at least that much, so only stricter
+// requests need the slower aligned allocation and its copying reallocation.
+constexpr size_t kSystemMallocAlignment = alignof(std::max_align_t);
+}
 
 IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name) : BaseAllocator(name)
 {
@@ -13,7 +22,7 @@ IphoneNewLabelAllocator::~IphoneNewLabelAllocator() = default;
 
 void* IphoneNewLabelAllocator::Allocate(size_t size, size_t align)
 {
-    void* p = align > 8 ? LowLevelAllocator::AlignedMalloc(align, size) : LowLevelAllocator::Malloc(size);
+    void* p = align > kSystemMallocAlignment ? LowLevelAllocator::AlignedMalloc(align, size) : LowLevelAllocator::Malloc(size);
     if (p != nullptr && !m_Registry.Register(p, 0))
     {
         LowLevelAllocator::Free(p);
@@ -24,7 +33,7 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, size_t align)
 
 void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t align)
 {
-    if (size != 0 && align > 8)
+    if (size != 0 && align > kSystemMallocAlignment)
     {
         void* fresh = Allocate(size, align);
         if (fresh == nullptr)

@@ -486,8 +486,16 @@ TEST(IphoneNewLabelAllocator, OwnsExactlyItsOwnBlocks)
     EXPECT_FALSE(allocator.TryDeallocate(theirs));
 
     std::memset(mine, 4, 100);
-    char* grown = static_cast<char*>(allocator.Reallocate(mine, 5000, 16));
-    EXPECT_NE(static_cast<void*>(grown), mine); // aligned requests always move
+    // Alignment the system malloc gives anyway: the system realloc.
+    char* resized = static_cast<char*>(allocator.Reallocate(mine, 3000, 16));
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(resized) % 16, 0u);
+    EXPECT_TRUE(allocator.Contains(resized));
+    EXPECT_EQ(resized[99], 4);
+    mine = resized;
+    char* grown = static_cast<char*>(allocator.Reallocate(mine, 5000, 64));
+    EXPECT_NE(static_cast<void*>(grown), mine); // stricter alignments always move
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(grown) % 64, 0u);
     EXPECT_FALSE(allocator.Contains(mine));
     EXPECT_TRUE(allocator.Contains(grown));
     EXPECT_EQ(grown[99], 4);
