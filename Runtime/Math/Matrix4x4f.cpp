@@ -1,5 +1,6 @@
 #include "Runtime/Math/Matrix4x4f.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 

@@ -1,5 +1,7 @@
 #include "Runtime/Math/Vector3f.h"
 
+#include <cmath>
+
 void OrthoNormalize(Vector3f& a, Vector3f& b)
 {
     const float lengthA = Magnitude(a);

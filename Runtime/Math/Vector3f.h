@@ -1,5 +1,7 @@
 #pragma once
-#include <cmath>
+
+// Included almost everywhere: no standard headers here (<cmath> alone is
+// tens of thousands of lines), so the square root is the compiler builtin.
 
 struct Vector3f
 {
@@ -47,7 +49,7 @@ inline constexpr Vector3f Cross(const Vector3f& a, const Vector3f& b)
     return Vector3f(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 inline constexpr float SqrMagnitude(const Vector3f& v) { return Dot(v, v); }
-inline float Magnitude(const Vector3f& v) { return std::sqrt(Dot(v, v)); }
+inline float Magnitude(const Vector3f& v) { return __builtin_sqrtf(Dot(v, v)); }
 inline Vector3f Normalize(const Vector3f& v) { return v / Magnitude(v); }
 inline constexpr Vector3f Scale(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z); }
 

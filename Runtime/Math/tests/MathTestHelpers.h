@@ -2,6 +2,7 @@
 // Printing and approximate comparison of math values for the tests.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 #include "Runtime/Math/Matrix3x3f.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Runtime/Math/PseudoInverse3x3.h"
 #include "Runtime/Math/tests/MathTestHelpers.h"
 
