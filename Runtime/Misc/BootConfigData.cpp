@@ -8,6 +8,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "Runtime/Utilities/StringUtility.h"
+
 // Nodes carry their text right after the node, so each key and each value is
 // one C allocation.
 struct BootConfigData::ValueNode
@@ -29,17 +31,11 @@ namespace
 // Files up to this size (terminator included) are read into a stack buffer.
 constexpr size_t kStackFileBytes = 1999;
 
-char FoldAscii(char c)
+// Key texts hold no zero byte, so a comparison of equal lengths cannot stop
+// early.
+bool KeyEquals(const char* a, const char* b, size_t length)
 {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoreCase(const char* a, const char* b, size_t length)
-{
-    for (size_t i = 0; i < length; ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
+    return StringCompareNIgnoreCase(a, b, length) == 0;
 }
 
 bool IsInlineBlank(char c)
@@ -97,7 +93,7 @@ void BootConfigData::Clear()
 BootConfigData::KeyNode* BootConfigData::Find(const char* key, size_t keyLength) const
 {
     for (KeyNode* node = m_FirstKey; node != nullptr; node = node->next)
-        if (node->length == keyLength && EqualsIgnoreCase(node->Name(), key, keyLength))
+        if (node->length == keyLength && KeyEquals(node->Name(), key, keyLength))
             return node;
     return nullptr;
 }
@@ -106,7 +102,7 @@ BootConfigData::KeyNode* BootConfigData::FindOrCreate(const char* key, size_t ke
 {
     KeyNode** link = &m_FirstKey;
     for (; *link != nullptr; link = &(*link)->next)
-        if ((*link)->length == keyLength && EqualsIgnoreCase((*link)->Name(), key, keyLength))
+        if ((*link)->length == keyLength && KeyEquals((*link)->Name(), key, keyLength))
             return *link;
     KeyNode* node = NewNodeWithText<KeyNode>(key, keyLength);
     if (node == nullptr)
@@ -304,12 +300,11 @@ bool ParseBoolOptionValue(const char* text, bool defaultValue)
         return true;
     static const char* const kTrue[] = {"true", "yes", "1", "on"};
     static const char* const kFalse[] = {"false", "no", "0", "off"};
-    const size_t length = strlen(text);
     for (const char* word : kTrue)
-        if (strlen(word) == length && EqualsIgnoreCase(word, text, length))
+        if (StringCompareIgnoreCase(word, text) == 0)
             return true;
     for (const char* word : kFalse)
-        if (strlen(word) == length && EqualsIgnoreCase(word, text, length))
+        if (StringCompareIgnoreCase(word, text) == 0)
             return false;
     return defaultValue;
 }
