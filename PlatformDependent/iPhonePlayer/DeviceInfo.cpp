@@ -6,6 +6,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include "Runtime/Utilities/StringUtility.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/uikit/UIDevice.h"
 
@@ -14,11 +15,6 @@ namespace
 const char* KeepText(const NSString& text)
 {
     return strdup(text.c_str());
-}
-
-bool StartsWith(const char* text, const char* prefix)
-{
-    return strncmp(text, prefix, strlen(prefix)) == 0;
 }
 
 // The number after the first comma ("iPad4,7" -> 7); 0 without one.
@@ -39,13 +35,13 @@ int DeviceGenerationFromMachine(const char* m)
     const int n = ModelNumber(m);
     if (strcmp(m, "iPhone2,1") == 0)
         return 3;
-    if (StartsWith(m, "iPhone3,"))
+    if (StringStartsWith(m, "iPhone3,"))
         return 8;
-    if (StartsWith(m, "iPhone4,"))
+    if (StringStartsWith(m, "iPhone4,"))
         return 11;
-    if (StartsWith(m, "iPhone5,"))
+    if (StringStartsWith(m, "iPhone5,"))
         return n < 3 ? 13 : 17;
-    if (StartsWith(m, "iPhone6,"))
+    if (StringStartsWith(m, "iPhone6,"))
         return 18;
 
     // Prefix rows in the order they are tried.
@@ -60,32 +56,32 @@ int DeviceGenerationFromMachine(const char* m)
         {"iPhone11,8", 42}, {"iPhone11,2", 40}, {"iPhone11,4", 41}, {"iPhone11,6", 41},
     };
     for (const auto& row : kRows)
-        if (StartsWith(m, row.prefix))
+        if (StringStartsWith(m, row.prefix))
             return row.generation;
 
     if (strcmp(m, "iPod4,1") == 0)
         return 9;
-    if (StartsWith(m, "iPod5,"))
+    if (StringStartsWith(m, "iPod5,"))
         return 14;
-    if (StartsWith(m, "iPod7,"))
+    if (StringStartsWith(m, "iPod7,"))
         return 33;
-    if (StartsWith(m, "iPad2,"))
+    if (StringStartsWith(m, "iPad2,"))
         return n < 5 ? 10 : 15;
-    if (StartsWith(m, "iPad3,"))
+    if (StringStartsWith(m, "iPad3,"))
         return n < 4 ? 12 : 16;
-    if (StartsWith(m, "iPad4,"))
+    if (StringStartsWith(m, "iPad4,"))
         return n < 4 ? 19 : (n >= 7 ? 23 : 20);
-    if (StartsWith(m, "iPad5,"))
+    if (StringStartsWith(m, "iPad5,"))
         return n == 1 || n == 2 ? 28 : 24;
-    if (StartsWith(m, "iPad6,"))
+    if (StringStartsWith(m, "iPad6,"))
         return n == 7 || n == 8 ? 27 : (n == 3 || n == 4 ? 30 : 34);
-    if (StartsWith(m, "iPad7,"))
+    if (StringStartsWith(m, "iPad7,"))
         return n == 1 || n == 2 ? 35 : 36;
-    if (StartsWith(m, "iPhone"))
+    if (StringStartsWith(m, "iPhone"))
         return 10001;
-    if (StartsWith(m, "iPad"))
+    if (StringStartsWith(m, "iPad"))
         return 10002;
-    if (StartsWith(m, "iPod"))
+    if (StringStartsWith(m, "iPod"))
         return 10003;
     return 0;
 }
