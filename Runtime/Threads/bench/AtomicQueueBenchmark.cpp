@@ -119,12 +119,12 @@ double MoveItems(Channel& channel, std::vector<typename Channel::Consumer>& ends
     std::atomic<int64_t> sum{0};
     std::vector<std::thread> threads;
     for (typename Channel::Consumer& end : ends)
-        threads.emplace_back([&] {
+        threads.emplace_back([&, consumer = &end] {
             int64_t localSum = 0;
             intptr_t value;
             while (received.load(std::memory_order_relaxed) < kItems)
             {
-                if (end.Receive(value))
+                if (consumer->Receive(value))
                 {
                     localSum += value;
                     received.fetch_add(1, std::memory_order_relaxed);
