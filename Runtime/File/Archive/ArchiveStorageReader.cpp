@@ -244,7 +244,8 @@ ArchiveStorageReader::PartResult ArchiveStorageReader::DecodeWhole(uint32_t inde
     if (decoder == nullptr)
         return PartResult::Failed;
     // A block the file does not hold (yet) is short before anything is
-    // allocated for it.
+    // allocated for it. A buffer with room already costs nothing to try.
+    if (packed.capacity() < block.compressedSize)
     {
         Mutex::AutoLock lock(m_FileMutex);
         const uint64_t fileSize = m_File.Size();
