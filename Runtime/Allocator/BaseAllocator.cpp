@@ -1,6 +1,7 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace
 {
@@ -20,6 +21,17 @@ bool BaseAllocator::TryDeallocate(void* p)
         return false;
     Deallocate(p);
     return true;
+}
+
+void* BaseAllocator::ReallocateByCopy(void* p, size_t size, size_t align)
+{
+    void* fresh = Allocate(size, align);
+    if (fresh == nullptr || p == nullptr)
+        return fresh;
+    size_t old = GetPtrSize(p);
+    std::memcpy(fresh, p, old < size ? old : size);
+    Deallocate(p);
+    return fresh;
 }
 
 void BaseAllocator::ThreadInitialize(BaseAllocator*)

@@ -40,6 +40,11 @@ public:
     uint32_t GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
 
 protected:
+    // A fresh block of this allocator receiving the old one's bytes (as many
+    // as fit), then the old block freed. Null, the old block kept, when the
+    // allocation fails; a null p just allocates.
+    void* ReallocateByCopy(void* p, size_t size, size_t align);
+
     // Statistics helpers; callers hold whatever lock guards them.
     void AddAllocation(size_t allocated, size_t overhead, size_t reserved)
     {

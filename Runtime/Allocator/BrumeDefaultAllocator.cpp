@@ -106,25 +106,11 @@ void* BrumeDefaultAllocator<LowLevel>::Reallocate(void* p, size_t size, size_t a
     void* oldBlock = static_cast<char*>(p) - 8 - oldPad;
     size_t keep = size < oldSize ? size : oldSize;
     size_t systemSize = PaddedBlock::SystemSize(size, align);
+    // The kept bytes reach past the new system size (a smaller alignment than
+    // before): a system realloc would cut them off before they could be moved
+    // down, so copy into a fresh block instead.
     if (oldPad + 8 + keep > systemSize)
-    {
-        // The kept bytes reach past the new system size (a smaller alignment
-        // than before): a system realloc would cut them off before they could
-        // be moved down, so copy into a fresh block instead.
-        void* block = LowLevel::Malloc(systemSize);
-        if (block == nullptr)
-            return nullptr;
-        void* fresh = PaddedBlock::Write(block, size, align);
-        std::memcpy(fresh, p, keep);
-        if (!m_Registry.Register(fresh, size))
-        {
-            LowLevel::Free(block);
-            return nullptr;
-        }
-        m_Registry.Unregister(p, &PaddedBlock::Size);
-        LowLevel::Free(oldBlock);
-        return fresh;
-    }
+        return ReallocateByCopy(p, size, align);
     m_Registry.Unregister(p, &PaddedBlock::Size);
     void* block = LowLevel::Realloc(oldBlock, systemSize);
     if (block == nullptr)

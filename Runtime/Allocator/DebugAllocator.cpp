@@ -95,13 +95,7 @@ void* DebugAllocator::Allocate(size_t size, size_t align)
 
 void* DebugAllocator::Reallocate(void* p, size_t size, size_t align)
 {
-    void* fresh = Allocate(size, align);
-    if (p == nullptr || fresh == nullptr)
-        return fresh;
-    size_t old = GetPtrSize(p);
-    std::memcpy(fresh, p, old < size ? old : size);
-    Deallocate(p);
-    return fresh;
+    return ReallocateByCopy(p, size, align);
 }
 
 void DebugAllocator::Deallocate(void* p)

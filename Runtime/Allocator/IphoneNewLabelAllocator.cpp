@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "Runtime/Allocator/LowLevelAllocator.h"
 
@@ -34,18 +33,7 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, size_t align)
 void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t align)
 {
     if (size != 0 && align > kSystemMallocAlignment)
-    {
-        void* fresh = Allocate(size, align);
-        if (fresh == nullptr)
-            return nullptr;
-        if (p != nullptr)
-        {
-            size_t old = GetPtrSize(p);
-            std::memcpy(fresh, p, old < size ? old : size);
-            Deallocate(p);
-        }
-        return fresh;
-    }
+        return ReallocateByCopy(p, size, align);
     if (p == nullptr)
         return Allocate(size, align);
     if (size == 0)

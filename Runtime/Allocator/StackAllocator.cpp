@@ -1,7 +1,6 @@
 #include "Runtime/Allocator/StackAllocator.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -141,12 +140,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t align)
         UpdatePeak();
         return p;
     }
-    void* fresh = Allocate(size, align);
-    if (fresh == nullptr)
-        return nullptr;
-    std::memcpy(fresh, p, old < size ? old : size);
-    Deallocate(p);
-    return fresh;
+    return ReallocateByCopy(p, size, align);
 }
 
 bool StackAllocator::Contains(const void* p)

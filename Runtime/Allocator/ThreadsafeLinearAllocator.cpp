@@ -1,6 +1,5 @@
 #include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
 
-#include <cstring>
 #include <new>
 
 #include "Runtime/Allocator/LowLevelAllocator.h"
@@ -178,12 +177,7 @@ void* ThreadsafeLinearAllocator::Reallocate(void* p, size_t size, size_t align)
     size_t old = GetPtrSize(p);
     if (old >= size && (reinterpret_cast<uintptr_t>(p) & (align - 1)) == 0)
         return p;
-    void* fresh = Allocate(size, align);
-    if (fresh == nullptr)
-        return nullptr;
-    std::memcpy(fresh, p, old < size ? old : size);
-    Deallocate(p);
-    return fresh;
+    return ReallocateByCopy(p, size, align);
 }
 
 bool ThreadsafeLinearAllocator::Contains(const void* p)
