@@ -14,7 +14,6 @@
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/CommandLine.h"
 
@@ -30,9 +29,9 @@ constexpr size_t Slot(size_t size)
     return (size + kArenaAlign - 1) & ~(kArenaAlign - 1);
 }
 // The manager and every allocator it ever creates, sized from the types
-// themselves: the manager, its mutex and the fallback allocator stay; the
+// themselves: the manager and the fallback allocator stay; the
 // default set or the debug allocator come and go with initialisation.
-constexpr size_t kPermanentBytes = Slot(sizeof(MemoryManager)) + Slot(sizeof(Mutex)) + Slot(sizeof(HeapAllocator));
+constexpr size_t kPermanentBytes = Slot(sizeof(MemoryManager)) + Slot(sizeof(HeapAllocator));
 constexpr size_t kDefaultSetBytes = 4 * Slot(sizeof(DefaultAllocator)) + 2 * Slot(sizeof(ThreadsafeLinearAllocator)) +
                                     Slot(sizeof(IphoneNewLabelAllocator)) + Slot(sizeof(TempAllocator));
 constexpr size_t kDebugSetBytes = Slot(sizeof(DebugAllocator)) + Slot(sizeof(TempAllocator));
@@ -88,7 +87,6 @@ MemoryManager& MemoryManager::Get()
 
 MemoryManager::MemoryManager()
 {
-    m_CustomMutex = new (ArenaAllocate(sizeof(Mutex))) Mutex();
     m_FallbackAllocator = NewInArena<HeapAllocator>(size_t(1) << 20, size_t(0), true, "ALLOC_FALLBACK");
     for (LabelEntry& entry : m_Labels)
         entry = {m_FallbackAllocator, kMemTempLabelsId};
@@ -164,14 +162,10 @@ void MemoryManager::InitializeDefaultAllocators()
 BaseAllocator* MemoryManager::PickAllocator(MemLabelId label) const
 {
     uint32_t id = label.identifier;
+    // Numbers above the fixed labels are custom labels; no allocator is ever
+    // made for one here, so they get the default label's.
     if (id >= kMemLabelCount)
-    {
-        uint32_t custom = id - kMemLabelCount;
-        if (custom < kMaxCustomAllocators && m_CustomAllocators[custom] != nullptr)
-            return m_CustomAllocators[custom];
-        // No custom allocators exist here: an unknown label gets the default.
         id = kMemDefaultId;
-    }
     if (m_DebugMode && m_AllocatorCount > 0)
         return m_Allocators[0];
     return m_Labels[id].allocator;
@@ -225,12 +219,6 @@ BaseAllocator* MemoryManager::FindOwner(const void* ptr)
     }
     if (m_FallbackAllocator->Contains(ptr))
         return m_FallbackAllocator;
-    {
-        Mutex::AutoLock lock(*m_CustomMutex);
-        for (BaseAllocator* a : m_CustomAllocators)
-            if (a != nullptr && a->Contains(ptr))
-                return a;
-    }
     if (m_TempAllocator != nullptr && m_TempAllocator->Contains(ptr))
         return m_TempAllocator;
     return nullptr;

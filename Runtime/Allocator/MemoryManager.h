@@ -14,7 +14,6 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 
 class BaseAllocator;
-class Mutex;
 
 class MemoryManager
 {
@@ -55,7 +54,6 @@ public:
     BaseAllocator* FindOwner(const void* ptr);
 
     static constexpr int kMaxAllocators = 16;
-    static constexpr int kMaxCustomAllocators = 512;
 
 private:
     MemoryManager();
@@ -75,10 +73,8 @@ private:
     LabelEntry m_Labels[kMemLabelCount];
     BaseAllocator* m_Allocators[kMaxAllocators] = {};
     int m_AllocatorCount = 0;
-    BaseAllocator* m_CustomAllocators[kMaxCustomAllocators] = {}; // none are created in this system
     BaseAllocator* m_TempAllocator = nullptr;
     BaseAllocator* m_FallbackAllocator = nullptr;
-    Mutex* m_CustomMutex = nullptr;
     bool m_Initialized = false;
     bool m_Active = false;
     bool m_DebugMode = false;
