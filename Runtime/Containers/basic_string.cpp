@@ -65,6 +65,10 @@ TChar* basic_string<TChar>::grow_to(size_t n, bool doubling)
         return m_Heap != nullptr ? m_Heap : m_Inline;
     if (m_Heap == nullptr && n <= kInlineCapacity)
         return m_Inline;
+    // An external string's characters are all copied, however little room
+    // the caller asked for.
+    if (n < m_Size)
+        n = m_Size;
     if (doubling && cap * 2 > n)
         n = cap * 2;
     if (n > (size_t(-1) / sizeof(TChar)) - 1)

@@ -70,6 +70,18 @@ TEST(CoreString, ExternalCharactersAreSharedUntilChanged)
     EXPECT_EQ(kText[0], 'b');
     s.assign("now owned");
     EXPECT_FALSE(s.is_external());
+
+    // Asking for less room than the borrowed text holds still copies all of it.
+    for (size_t room : {size_t(0), size_t(4), sizeof(kText) - 2})
+    {
+        SCOPED_TRACE(room);
+        core::string small;
+        small.assign_external(kText);
+        small.reserve(room);
+        EXPECT_FALSE(small.is_external());
+        EXPECT_EQ(small, kText);
+        EXPECT_GE(small.capacity(), small.size());
+    }
 }
 
 TEST(CoreString, SearchAndCompare)
