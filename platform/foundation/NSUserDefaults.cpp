@@ -222,7 +222,7 @@ void NSUserDefaults::Load()
             else
                 NSLog("User defaults %s: line %d is malformed and was skipped", m_FilePath.c_str(), lineNumber);
         }
-        p = lineEnd + 1;
+        p = lineEnd < end ? lineEnd + 1 : end;
     }
 }
 
