@@ -1,0 +1,14 @@
+// Any bytes as an Info.plist: the reader accepts a dictionary or refuses the
+// text, and never reads outside it, throws or leaks.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/foundation/NSBundle.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    NSMutableDictionary strings;
+    ParsePropertyListStrings(reinterpret_cast<const char*>(data), size, strings);
+    return 0;
+}
