@@ -97,7 +97,8 @@ public:
     T EvaluateAt(float time, Cache* cache = nullptr) const;
     // Clamps to the end keys instead of wrapping.
     T EvaluateClamp(float time, Cache* cache = nullptr) const;
-    // Wraps, then interpolates without reading or writing any cache.
+    // Wraps, then interpolates without writing any cache (the curve's own
+    // cache only hints where to start looking for the segment).
     T EvaluateWithoutCache(float time) const;
 
     // The keys (left, right) around time, starting next to the key hint.
