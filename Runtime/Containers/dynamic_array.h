@@ -4,7 +4,6 @@
 // (a view made with assign_external): it is never freed nor destroyed, and the
 // first growth copies it into a buffer of the array's own.
 #include <cstddef>
-#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <type_traits>
