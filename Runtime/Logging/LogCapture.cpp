@@ -32,16 +32,30 @@ void LogCapture::OnLog(void* self, const LogEntry& entry, LogType type, bool)
 
 std::vector<std::string> LogCapture::Messages() const
 {
+    Mutex::AutoLock lock(m_Mutex);
     std::vector<std::string> messages;
     for (const Record& record : m_Records)
         messages.push_back(record.message);
     return messages;
 }
 
+size_t LogCapture::Count() const
+{
+    Mutex::AutoLock lock(m_Mutex);
+    return m_Records.size();
+}
+
 size_t LogCapture::Count(const std::string& message) const
 {
+    Mutex::AutoLock lock(m_Mutex);
     size_t count = 0;
     for (const Record& record : m_Records)
         count += record.message == message;
     return count;
+}
+
+void LogCapture::Clear()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    m_Records.clear();
 }

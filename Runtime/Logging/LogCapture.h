@@ -27,17 +27,18 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
+    // Only once the threads that log have stopped; the others lock.
     const std::vector<Record>& Records() const { return m_Records; }
     std::vector<std::string> Messages() const;
-    size_t Count() const { return m_Records.size(); }
+    size_t Count() const;
     // Entries whose message equals `message`.
     size_t Count(const std::string& message) const;
-    void Clear() { m_Records.clear(); }
+    void Clear();
 
 private:
     static void OnLog(void* self, const LogEntry& entry, LogType type, bool mainThread);
 
-    Mutex m_Mutex; // entries may come from other threads
+    mutable Mutex m_Mutex; // entries may come from other threads
     std::vector<Record> m_Records;
     LogPrintHook m_PreviousHook;
 };
