@@ -113,49 +113,89 @@ void PutRecursiveNode(ByteSink& sink, TypeTreeIterator node, uint32_t version)
         PutRecursiveNode(sink, child, version);
 }
 
-bool SwapNode(TypeTreeIterator node, dynamic_array<uint8_t>& data, size_t& at)
+// Copies the data of one node from `in` to `out`, each value byte-swapped
+// when asked, the padding after AlignAfter fields kept or dropped. Counts
+// are read before they are swapped.
+class DataRewriter
 {
-    const TypeTreeNode& n = node.GetNode();
-    if (n.IsArray())
+public:
+    DataRewriter(const dynamic_array<uint8_t>& in, bool swap, bool keepPadding)
+        : m_In(in), m_Out(kMemTempAlloc), m_Swap(swap), m_KeepPadding(keepPadding)
     {
-        TypeTreeIterator sizeNode = node.FirstChild();
-        TypeTreeIterator element = sizeNode ? sizeNode.Next() : TypeTreeIterator();
-        int32_t count;
-        if (!element || data.size() - at < 4)
-            return false;
-        std::memcpy(&count, &data[at], 4);
-        std::reverse(&data[at], &data[at] + 4);
-        at += 4;
-        for (int32_t i = 0; i < count; ++i)
-            if (!SwapNode(element, data, at))
+    }
+
+    bool Node(TypeTreeIterator node)
+    {
+        const TypeTreeNode& n = node.GetNode();
+        if (n.IsArray())
+        {
+            TypeTreeIterator sizeNode = node.FirstChild();
+            TypeTreeIterator element = sizeNode ? sizeNode.Next() : TypeTreeIterator();
+            int32_t count;
+            if (!element || m_In.size() - m_At < 4)
                 return false;
-    }
-    else if (!node.FirstChild())
-    {
-        if (n.byteSize <= 0 || data.size() - at < size_t(n.byteSize))
-            return false;
-        std::reverse(&data[at], &data[at] + n.byteSize);
-        at += size_t(n.byteSize);
-    }
-    else
-    {
-        for (TypeTreeIterator child = node.FirstChild(); child; child = child.Next())
-            if (!SwapNode(child, data, at))
+            std::memcpy(&count, &m_In[m_At], 4);
+            if (!Value(4))
                 return false;
+            for (int32_t i = 0; i < count; ++i)
+                if (!Node(element))
+                    return false;
+        }
+        else if (!node.FirstChild())
+        {
+            if (n.byteSize <= 0 || !Value(size_t(n.byteSize)))
+                return false;
+        }
+        else
+        {
+            for (TypeTreeIterator child = node.FirstChild(); child; child = child.Next())
+                if (!Node(child))
+                    return false;
+        }
+        if (n.metaFlags & TransferMetaFlags::AlignAfter)
+        {
+            m_At = size_t(AlignUp(m_At, 4));
+            if (m_KeepPadding)
+                m_Out.resize(size_t(AlignUp(m_Out.size(), 4)), 0);
+        }
+        return m_At <= m_In.size();
     }
-    if (n.metaFlags & TransferMetaFlags::AlignAfter)
-        at = size_t(AlignUp(at, 4));
-    return at <= data.size();
+    dynamic_array<uint8_t>& Out() { return m_Out; }
+
+private:
+    bool Value(size_t size)
+    {
+        if (m_In.size() - m_At < size)
+            return false;
+        const size_t at = m_Out.size();
+        m_Out.insert(m_Out.end(), &m_In[m_At], &m_In[m_At] + size);
+        if (m_Swap)
+            std::reverse(&m_Out[at], &m_Out[at] + size);
+        m_At += size;
+        return true;
+    }
+
+    const dynamic_array<uint8_t>& m_In;
+    dynamic_array<uint8_t> m_Out;
+    size_t m_At = 0;
+    bool m_Swap;
+    bool m_KeepPadding;
+};
+
+bool RewriteData(const TypeTree& tree, dynamic_array<uint8_t>& data, bool swap, bool keepPadding)
+{
+    DataRewriter rewriter(data, swap, keepPadding);
+    for (TypeTreeIterator child = tree.Root().FirstChild(); child; child = child.Next())
+        if (!rewriter.Node(child))
+            return false;
+    data.swap(rewriter.Out());
+    return true;
 }
 }
 
 bool SwapDataByteOrder(const TypeTree& tree, dynamic_array<uint8_t>& data)
 {
-    size_t at = 0;
-    for (TypeTreeIterator child = tree.Root().FirstChild(); child; child = child.Next())
-        if (!SwapNode(child, data, at))
-            return false;
-    return true;
+    return RewriteData(tree, data, true, true);
 }
 
 SerializedFileWriter::SerializedFileWriter(uint32_t version)
@@ -209,10 +249,17 @@ int32_t SerializedFileWriter::AddObject(int64_t pathID, Object& object)
 
     dynamic_array<uint8_t> data(kMemSerialization);
     WriteObjectToVector(object, data, TransferOptions::PersistentReferences);
-    if (m_BigEndian)
-        SwapDataByteOrder(tree, data);
+    ToStoredForm(tree, data);
     AddObject(pathID, typeIndex, data.data(), data.size());
     return typeIndex;
+}
+
+bool SerializedFileWriter::ToStoredForm(const TypeTree& tree, dynamic_array<uint8_t>& data) const
+{
+    // Version 3 trees carry no meta flags: its data has no padding.
+    if (!m_BigEndian && m_Version != 3)
+        return true;
+    return RewriteData(tree, data, m_BigEndian, m_Version != 3);
 }
 
 int32_t SerializedFileWriter::AddObjectOfClass(int64_t pathID, const TypeRecord* type)
@@ -266,8 +313,11 @@ void SerializedFileWriter::WriteMetadata(dynamic_array<uint8_t>& out, const dyna
         }
         if (typeTrees)
         {
-            TypeTree empty(kMemTempAlloc);
-            const TypeTree& tree = type.hasTree ? type.tree : empty;
+            // A type added without a tree still needs a valid one: a named root.
+            TypeTree placeholder(kMemTempAlloc);
+            placeholder.SetTypeName(placeholder.Root(), "Unknown");
+            placeholder.SetName(placeholder.Root(), "Base");
+            const TypeTree& tree = type.hasTree ? type.tree : placeholder;
             if (v >= 12 || v == 10)
                 PutBlobTree(sink, tree);
             else

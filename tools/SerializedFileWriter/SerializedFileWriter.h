@@ -53,9 +53,13 @@ public:
     // Object data as it is to be stored (in the file's byte order). Before
     // version 16 an object record also names a class (`classID`).
     void AddObject(int64_t pathID, int32_t typeIndex, const void* data, size_t size, int32_t classID = kClassOfType);
-    // The object's fields, streamed (and byte-swapped along its type tree for
-    // a big-endian file), under the type of its class and running type tree,
-    // added when new. Returns the type index.
+    // Turns data streamed on the running platform, laid out as `tree` says,
+    // into what this file stores: byte-swapped for a big-endian file, without
+    // padding in version 3 (whose trees carry no alignment flags). False when
+    // the data does not match the tree.
+    bool ToStoredForm(const TypeTree& tree, dynamic_array<uint8_t>& data) const;
+    // The object's fields, streamed and put in stored form, under the type of
+    // its class and running type tree, added when new. Returns the type index.
     int32_t AddObject(int64_t pathID, Object& object);
     // The same for an object of the class in its default state.
     int32_t AddObjectOfClass(int64_t pathID, const TypeRecord* type);
