@@ -1,9 +1,17 @@
 # Compiler, linker and cache settings shared by every target.
 
 # ccache with a base dir so a clone in another folder (as CI uses) still hits.
+# The variables go through env(1): starting cmake for each compile costs more
+# than a cache hit does.
 find_program(BRUME_CCACHE ccache)
 if(BRUME_CCACHE)
-  set(_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${BRUME_CCACHE})
+  find_program(BRUME_ENV env)
+  if(BRUME_ENV)
+    set(_env ${BRUME_ENV})
+  else()
+    set(_env ${CMAKE_COMMAND} -E env)
+  endif()
+  set(_launcher ${_env} CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${BRUME_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
