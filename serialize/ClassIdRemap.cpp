@@ -1,6 +1,5 @@
 #include "serialize/ClassIdRemap.h"
 
-#include <cstring>
 
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
