@@ -1,6 +1,5 @@
 #include "serialize/ClassIdRemap.h"
 
-
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Containers/hash_map.h"
