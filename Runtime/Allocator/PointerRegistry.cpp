@@ -239,7 +239,7 @@ bool PointerRegistry::Contains(const void* p) const
 bool ShardedPointerRegistry::Register(const void* p, size_t size)
 {
     Shard& shard = ShardOf(p);
-    SimpleLock::AutoLock lock(shard.lock);
+    ReadWriteSpinLock::AutoWriteLock lock(shard.lock);
     if (!shard.registry.Register(p))
         return false;
     size_t allocated = shard.allocated.load(std::memory_order_relaxed) + size;
@@ -254,7 +254,7 @@ bool ShardedPointerRegistry::Register(const void* p, size_t size)
 bool ShardedPointerRegistry::Unregister(const void* p, SizeFunction sizeOf)
 {
     Shard& shard = ShardOf(p);
-    SimpleLock::AutoLock lock(shard.lock);
+    ReadWriteSpinLock::AutoWriteLock lock(shard.lock);
     if (!shard.registry.Unregister(p))
         return false;
     size_t size = sizeOf != nullptr ? sizeOf(p) : 0;
@@ -267,7 +267,7 @@ bool ShardedPointerRegistry::Unregister(const void* p, SizeFunction sizeOf)
 bool ShardedPointerRegistry::Contains(const void* p)
 {
     Shard& shard = ShardOf(p);
-    SimpleLock::AutoLock lock(shard.lock);
+    ReadWriteSpinLock::AutoWriteLock lock(shard.lock);
     return shard.registry.Contains(p);
 }
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Threads/SimpleLock.h"
+#include "Runtime/Threads/ReadWriteSpinLock.h"
 
 class PointerRegistry
 {
@@ -49,7 +49,10 @@ private:
 // A PointerRegistry split by address into independently locked shards, so
 // threads allocating in different heap regions rarely meet on one lock. Each
 // shard also keeps the statistics of its blocks (written under its lock, so
-// threads never share a counter). Thread-safe.
+// threads never share a counter). Thread-safe. The shard locks spin: a
+// section is short, and taking and releasing such a lock costs one atomic
+// read-modify-write where a semaphore-backed lock costs two, on every
+// allocation and every free.
 class ShardedPointerRegistry
 {
 public:
@@ -71,7 +74,7 @@ public:
 private:
     struct alignas(64) Shard
     {
-        SimpleLock lock;
+        ReadWriteSpinLock lock; // taken exclusively
         PointerRegistry registry;
         std::atomic<size_t> allocated{0};
         std::atomic<size_t> peak{0};
