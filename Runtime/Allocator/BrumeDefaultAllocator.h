@@ -4,7 +4,6 @@
 // registry that answers ownership for any address.
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/PointerRegistry.h"
-#include <atomic>
 
 // Padded system block, shared with the heap allocator's large blocks: the
 // system block is size + align + 7 bytes; the 8 bytes before the pointer hold
