@@ -168,11 +168,10 @@ public:
             return {iterator(found, m_Buckets + m_BucketCount), false};
         if (slot == nullptr || slot->hash == kEmpty)
         {
+            // The key and the arguments may refer to an entry of this table:
+            // the value is made before the rebuild moves the entries away.
             if (m_Free == 0)
-            {
-                rebuild(next_bucket_count());
-                slot = probe(key, h, found);
-            }
+                return emplace_rebuilt(h, Value(std::forward<Args>(args)...));
             --m_Free; // a never-used bucket gets taken
         }
         new (slot->storage) Value(std::forward<Args>(args)...);
@@ -278,6 +277,26 @@ private:
             i = (i + step) & mask;
         }
     }
+    // The key is known to be absent.
+    std::pair<iterator, bool> emplace_rebuilt(uint32_t h, Value&& value)
+    {
+        rebuild(next_bucket_count());
+        Bucket* slot = first_empty(m_Buckets, m_BucketCount, h);
+        new (slot->storage) Value(std::move(value));
+        slot->hash = h;
+        --m_Free;
+        ++m_Size;
+        return {iterator(slot, m_Buckets + m_BucketCount), true};
+    }
+    // Where a hash lands in buckets without deleted marks.
+    static Bucket* first_empty(Bucket* buckets, size_t count, uint32_t h)
+    {
+        size_t mask = count - 1;
+        size_t i = StartBucket(h, mask);
+        for (size_t step = 1; buckets[i].hash != kEmpty; ++step)
+            i = (i + step) & mask;
+        return &buckets[i];
+    }
     size_t next_bucket_count() const
     {
         if (m_BucketCount == 0)
@@ -307,17 +326,14 @@ private:
     void rebuild(size_t count)
     {
         Bucket* fresh = allocate_buckets(count, m_Label);
-        size_t mask = count - 1;
         for (size_t b = 0; b < m_BucketCount; ++b)
         {
             Bucket& from = m_Buckets[b];
             if (!from.used())
                 continue;
-            size_t i = StartBucket(from.hash, mask);
-            for (size_t step = 1; fresh[i].hash != kEmpty; ++step)
-                i = (i + step) & mask;
-            new (fresh[i].storage) Value(std::move(from.value()));
-            fresh[i].hash = from.hash;
+            Bucket* to = first_empty(fresh, count, from.hash);
+            new (to->storage) Value(std::move(from.value()));
+            to->hash = from.hash;
             from.value().~Value();
         }
         if (m_Buckets != nullptr)

@@ -123,6 +123,35 @@ TEST(HashMap, GrowsAtTwoThirdsAndRebuildsInPlaceWhenMostlyDeleted)
         ASSERT_EQ(full.find(k)->second, k);
 }
 
+// The insertion that fills the table rebuilds it; a key or value passed by
+// reference to an entry of the same map must still be read correctly.
+TEST(HashMap, ArgumentsReferringIntoTheTableSurviveTheRebuild)
+{
+    static const struct
+    {
+        const char* form;
+        int key, value;
+    } kCases[] = {{"insert(key, entry)", 100, 70}, {"insert(entry, value)", 80, 5}, {"try_emplace(key, entry)", 200, 70}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.form);
+        core::hash_map<int, int> map;
+        for (int k = 0; k < 42; ++k) // two thirds of 64: the next insertion rebuilds
+            map.insert(k, k * 10);
+        ASSERT_EQ(map.bucket_count(), 64u);
+        if (c.key == 100)
+            map.insert(100, map[7]);
+        else if (c.key == 80)
+            map.insert(map[8], 5);
+        else
+            map.try_emplace(200, map[7]);
+        EXPECT_EQ(map.bucket_count(), 128u);
+        ASSERT_TRUE(map.contains(c.key));
+        EXPECT_EQ(map.find(c.key)->second, c.value);
+        EXPECT_EQ(map.size(), 43u);
+    }
+}
+
 TEST(HashMap, NonTrivialValuesSurviveRebuildsCopiesAndErasure)
 {
     core::hash_map<core::string, dynamic_array<int>> map;
