@@ -261,7 +261,11 @@ Object* ResolveInstanceId(int32_t instanceID, bool threaded)
             return persistent->ProduceReferencedObject(instanceID, 0);
         return Object::FindObjectByInstanceId(instanceID, 1);
     }
-    return PPtr<Object>::Resolve(instanceID);
+    if (instanceID == 0)
+        return nullptr;
+    if (Object* found = ObjectRegistry::Get()->Find(instanceID))
+        return found;
+    return ObjectLoadByInstanceId(instanceID);
 }
 
 bool InstanceIdExistsOrLoadable(int32_t instanceID)

@@ -172,7 +172,9 @@ public:
 void DestroyObjectById(int32_t instanceID, bool forget);
 // Loads a file object by id; null for ids of 0 or less.
 Object* ObjectLoadByInstanceId(int32_t instanceID);
-// `threaded`: the persistent manager's thread-safe lookup-or-load.
+// `threaded`: the persistent manager's thread-safe lookup-or-load; else the
+// main-thread lookup behind PPtr::Resolve (null for 0, the registered object,
+// or a load of a file object).
 Object* ResolveInstanceId(int32_t instanceID, bool threaded);
 bool InstanceIdExistsOrLoadable(int32_t instanceID);
 // Zeroes every id of the array that is in the id map.

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "serialize/CommonStrings.h"
 #include "serialize/TransferOptions.h"
 
@@ -20,14 +19,7 @@ public:
     // 0 gives null; a registered object is returned as is; anything else is
     // loaded through the persistent manager (positive ids only). Reads the
     // id map without the lock: main thread.
-    static Object* Resolve(int32_t instanceID)
-    {
-        if (instanceID == 0)
-            return nullptr;
-        if (Object* found = ObjectRegistry::Get()->Find(instanceID))
-            return found;
-        return ObjectLoadByInstanceId(instanceID);
-    }
+    static Object* Resolve(int32_t instanceID) { return ResolveInstanceId(instanceID, false); }
 
     int32_t GetInstanceID() const { return m_InstanceID; }
     // Null when the object is gone or not of class T.
