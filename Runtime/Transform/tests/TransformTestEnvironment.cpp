@@ -67,21 +67,23 @@ Transform* MakeTransform(const char* name, Transform* parent, bool rect)
     return MakeObject(name, parent != nullptr ? parent->GetGameObjectPtr() : nullptr, true, rect)->QueryTransform();
 }
 
-void DestroyObject(GameObject* go)
+namespace
 {
-    if (go == nullptr)
-        return;
+// The descendants go with the record of the object's transform, which its
+// destruction frees: they leave their parents' child lists without giving
+// their slots back (those were given back once already, or go with the
+// record), and are never re-parented.
+void DestroyWithSubtree(GameObject* go)
+{
     Transform* transform = go->QueryTransform();
-    if (transform != nullptr && transform->GetParent() != nullptr)
-        transform->ChangeParent(nullptr, Transform::kLocalPositionStays);
     go->Deactivate(0);
     go->BeginDestroy();
     if (transform != nullptr)
         while (transform->GetChildrenCount() != 0)
         {
-            GameObject* child = transform->GetChild(transform->GetChildrenCount() - 1).GetGameObjectPtr();
-            transform->GetChild(transform->GetChildrenCount() - 1).DetachForDestroy(true);
-            DestroyObject(child);
+            Transform& child = transform->GetChild(transform->GetChildrenCount() - 1);
+            child.DetachForDestroy(false);
+            DestroyWithSubtree(child.GetGameObjectPtr());
         }
     while (go->GetComponentCount() != 0)
     {
@@ -90,6 +92,17 @@ void DestroyObject(GameObject* go)
         Object::DestroyAndFree(c);
     }
     Object::DestroyAndFree(go);
+}
+}
+
+void DestroyObject(GameObject* go)
+{
+    if (go == nullptr)
+        return;
+    Transform* transform = go->QueryTransform();
+    if (transform != nullptr && transform->GetParent() != nullptr)
+        transform->ChangeParent(nullptr, Transform::kLocalPositionStays);
+    DestroyWithSubtree(go);
 }
 
 void DestroyTree(Transform* root)
