@@ -36,12 +36,6 @@ uint64_t GlobalTBit()
     return g_GlobalTChangeSystem != -1 ? uint64_t(1) << g_GlobalTChangeSystem : 0;
 }
 
-void Queue(TransformHierarchy& h)
-{
-    if (TransformChangeDispatch* dispatch = TransformChangeDispatch::GetInstance())
-        dispatch->QueueHierarchy(h);
-}
-
 bool IsExactlyRectTransform(const Transform* t)
 {
     return t != nullptr && t->GetRuntimeTypeIndex() == RectTransform::s_TypeRecord.runtimeTypeIndex;
@@ -219,7 +213,7 @@ uint32_t RectTransform::UpdateRect()
     if (local != want)
     {
         SetLocalPositionExcluding(want, GlobalTBit());
-        Queue(*GetHierarchy());
+        GetHierarchy()->QueueChanges();
         flags |= kPositionChanged;
     }
     float x, y, w, h;
@@ -289,7 +283,7 @@ void RectTransform::SyncMovedTransforms(bool useSetter)
         if (IsExactlyRectTransform(h.transforms[s]))
             static_cast<RectTransform*>(h.transforms[s])->UpdateAnchoredPositionFromLocal(useSetter);
     }
-    Queue(*GetHierarchy());
+    GetHierarchy()->QueueChanges();
 }
 
 // --- getters and setters --------------------------------------------------------------------------
@@ -390,7 +384,7 @@ void RectTransform::UpdateMovedRectTransforms()
         Transform* t = a.hierarchy->transforms[a.index];
         if (t->Is<RectTransform>())
             static_cast<RectTransform*>(t)->UpdateAnchoredPositionFromLocal(true);
-        Queue(*a.hierarchy);
+        a.hierarchy->QueueChanges();
     }
 }
 

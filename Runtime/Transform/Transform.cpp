@@ -190,6 +190,25 @@ Matrix4x4f MultiplyAffine(const Matrix4x4f& a, const Matrix4x4f& b)
     return out;
 }
 
+// A point of the space of `slot` (-1: world space) in world space.
+Vector3f LocalPointToWorld(const TransformHierarchy& h, int32_t slot, Vector3f v)
+{
+    for (int32_t s = slot; s != -1; s = h.parentIndices[s])
+    {
+        const TransformTRS& trs = h.localTRS[s];
+        v = trs.position + Rotate(trs.rotation, Scale(trs.scale, v));
+    }
+    return v;
+}
+
+// A rotation in the space of `slot` (-1: world space) as a world rotation.
+Quaternionf LocalRotationToWorld(const TransformHierarchy& h, int32_t slot, Quaternionf q)
+{
+    for (int32_t s = slot; s != -1; s = h.parentIndices[s])
+        q = h.localTRS[s].rotation * FlipByScale(q, h.localTRS[s].scale);
+    return q;
+}
+
 bool SameVector(const Vector3f& a, const Vector3f& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z;
@@ -198,29 +217,6 @@ bool SameVector(const Vector3f& a, const Vector3f& b)
 bool SameRotation(const Quaternionf& a, const Quaternionf& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
-}
-
-// Raises `self` on the slot and `descendants` on the rest of its subtree,
-// each limited to the interested systems.
-void MarkSlotAndSubtree(TransformHierarchy& h, int32_t slot, uint64_t self, uint64_t descendants)
-{
-    uint64_t added = h.interestMask[slot] & self;
-    h.changedMask[slot] |= added;
-    int32_t s = slot;
-    for (uint32_t n = h.deepChildCount[slot] - 1; n != 0; --n)
-    {
-        s = h.next[s];
-        const uint64_t bits = h.interestMask[s] & descendants;
-        h.changedMask[s] |= bits;
-        added |= bits;
-    }
-    h.changedAny |= added;
-}
-
-void QueueHierarchy(TransformHierarchy& h)
-{
-    if (TransformChangeDispatch* dispatch = TransformChangeDispatch::GetInstance())
-        dispatch->QueueHierarchy(h);
 }
 
 // Message handlers of the Transform type.
@@ -307,8 +303,8 @@ void Transform::AfterLoad(AfterLoadMode mode)
         ApplyStoredValues();
         TransformHierarchy& h = *a.hierarchy;
         const uint64_t trs = h.positionSystems | h.rotationSystems | h.scaleSystems;
-        MarkSlotAndSubtree(h, static_cast<int32_t>(a.index), h.localChangeSystems | trs, trs);
-        QueueHierarchy(h);
+        h.MarkChanged(static_cast<int32_t>(a.index), h.localChangeSystems | trs, trs);
+        h.QueueChanges();
     }
     if (!m_SceneRootNode.IsInList() && m_Father == nullptr && !IsPersistent())
         if (BrumeScene* scene = GetSceneManager().GetActiveScene())
@@ -329,7 +325,7 @@ TransformAccess Transform::GetHierarchySlot() const
 void Transform::MarkHierarchyChanged()
 {
     if (m_Hierarchy != nullptr)
-        QueueHierarchy(*m_Hierarchy);
+        m_Hierarchy->QueueChanges();
 }
 
 Vector3f Transform::GetLocalPosition() const
@@ -470,25 +466,14 @@ Vector3f Transform::GetWorldPosition() const
 {
     TransformAccess a = GetHierarchySlot();
     const TransformHierarchy& h = *a.hierarchy;
-    int32_t s = static_cast<int32_t>(a.index);
-    Vector3f v = h.localTRS[s].position;
-    for (s = h.parentIndices[s]; s != -1; s = h.parentIndices[s])
-    {
-        const TransformTRS& trs = h.localTRS[s];
-        v = trs.position + Rotate(trs.rotation, Scale(trs.scale, v));
-    }
-    return v;
+    return LocalPointToWorld(h, h.parentIndices[a.index], h.localTRS[a.index].position);
 }
 
 Quaternionf Transform::GetWorldRotation() const
 {
     TransformAccess a = GetHierarchySlot();
     const TransformHierarchy& h = *a.hierarchy;
-    int32_t s = static_cast<int32_t>(a.index);
-    Quaternionf q = h.localTRS[s].rotation;
-    for (s = h.parentIndices[s]; s != -1; s = h.parentIndices[s])
-        q = h.localTRS[s].rotation * FlipByScale(q, h.localTRS[s].scale);
-    return q;
+    return LocalRotationToWorld(h, h.parentIndices[a.index], h.localTRS[a.index].rotation);
 }
 
 void Transform::GetWorldPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
@@ -586,14 +571,7 @@ Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
 Vector3f Transform::PointToWorld(const Vector3f& point) const
 {
     TransformAccess a = GetHierarchySlot();
-    const TransformHierarchy& h = *a.hierarchy;
-    Vector3f v = point;
-    for (int32_t s = static_cast<int32_t>(a.index); s != -1; s = h.parentIndices[s])
-    {
-        const TransformTRS& trs = h.localTRS[s];
-        v = trs.position + Rotate(trs.rotation, Scale(trs.scale, v));
-    }
-    return v;
+    return LocalPointToWorld(*a.hierarchy, static_cast<int32_t>(a.index), point);
 }
 
 Vector3f Transform::VectorToWorld(const Vector3f& vector) const
@@ -697,9 +675,9 @@ void Transform::SetLocalPositionInternal(const Vector3f& position, uint64_t addS
     if (SameVector(old, position))
         return;
     const uint64_t descendants = (h.positionSystems | addSystems) & ~removeSystems;
-    MarkSlotAndSubtree(h, static_cast<int32_t>(a.index), (h.localChangeSystems | descendants) & ~removeSystems, descendants);
+    h.MarkChanged(static_cast<int32_t>(a.index), (h.localChangeSystems | descendants) & ~removeSystems, descendants);
     if (registerHierarchy)
-        QueueHierarchy(h);
+        h.QueueChanges();
 }
 
 void Transform::SetLocalRotationInternal(const Quaternionf& rotation, uint64_t addSystems, bool registerHierarchy)
@@ -712,9 +690,9 @@ void Transform::SetLocalRotationInternal(const Quaternionf& rotation, uint64_t a
     if (SameRotation(old, trs.rotation))
         return;
     const uint64_t descendants = h.positionSystems | h.rotationSystems | addSystems;
-    MarkSlotAndSubtree(h, static_cast<int32_t>(a.index), h.localChangeSystems | h.rotationSystems | addSystems, descendants);
+    h.MarkChanged(static_cast<int32_t>(a.index), h.localChangeSystems | h.rotationSystems | addSystems, descendants);
     if (registerHierarchy)
-        QueueHierarchy(h);
+        h.QueueChanges();
 }
 
 void Transform::SetLocalScaleInternal(const Vector3f& scale, uint64_t addSystems, bool registerHierarchy)
@@ -728,9 +706,9 @@ void Transform::SetLocalScaleInternal(const Vector3f& scale, uint64_t addSystems
         return;
     h.UpdateScaleClass(static_cast<int32_t>(a.index));
     const uint64_t descendants = h.positionSystems | h.rotationSystems | h.scaleSystems | addSystems;
-    MarkSlotAndSubtree(h, static_cast<int32_t>(a.index), h.localChangeSystems | h.scaleSystems | addSystems, descendants);
+    h.MarkChanged(static_cast<int32_t>(a.index), h.localChangeSystems | h.scaleSystems | addSystems, descendants);
     if (registerHierarchy)
-        QueueHierarchy(h);
+        h.QueueChanges();
 }
 
 void Transform::SetLocalPosition(const Vector3f& position)
@@ -839,7 +817,7 @@ bool SetWorldPoseNoRegister(TransformHierarchy& h, int32_t slot, const Vector3f&
         self |= h.rotationSystems;
         descendants |= h.positionSystems | h.rotationSystems;
     }
-    MarkSlotAndSubtree(h, slot, self, descendants);
+    h.MarkChanged(slot, self, descendants);
     return true;
 }
 }
@@ -849,7 +827,7 @@ bool Transform::SetWorldPositionAndRotation(const Vector3f& position, const Quat
     TransformAccess a = GetHierarchySlot();
     const bool changed = SetWorldPoseNoRegister(*a.hierarchy, static_cast<int32_t>(a.index), position, rotation);
     if (changed)
-        QueueHierarchy(*a.hierarchy);
+        a.hierarchy->QueueChanges();
     return changed;
 }
 
@@ -879,7 +857,7 @@ bool SetWorldPoseWithScaleMatrix(TransformHierarchy& h, int32_t slot, const Vect
     {
         trs.scale = scale;
         h.UpdateScaleClass(slot);
-        MarkSlotAndSubtree(h, slot, h.localChangeSystems | h.scaleSystems,
+        h.MarkChanged(slot, h.localChangeSystems | h.scaleSystems,
                            h.positionSystems | h.rotationSystems | h.scaleSystems);
         changed = true;
     }

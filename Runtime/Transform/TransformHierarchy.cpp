@@ -200,6 +200,27 @@ void TransformHierarchy::ReleaseRegistrationIds(int32_t slot)
     }
 }
 
+void TransformHierarchy::MarkChanged(int32_t slot, uint64_t self, uint64_t descendants)
+{
+    uint64_t added = interestMask[slot] & self;
+    changedMask[slot] |= added;
+    int32_t s = slot;
+    for (uint32_t n = deepChildCount[slot] - 1; n != 0; --n)
+    {
+        s = next[s];
+        const uint64_t bits = interestMask[s] & descendants;
+        changedMask[s] |= bits;
+        added |= bits;
+    }
+    changedAny |= added;
+}
+
+void TransformHierarchy::QueueChanges()
+{
+    if (TransformChangeDispatch* dispatch = TransformChangeDispatch::GetInstance())
+        dispatch->QueueHierarchy(*this);
+}
+
 uint32_t TransformHierarchy::ClassifyScale(const Vector3f& v)
 {
     const bool mirrored = SignBit(v.x) ^ SignBit(v.y) ^ SignBit(v.z);

@@ -116,6 +116,13 @@ struct TransformHierarchy
     // Moves the subtree's registration ids to the process-wide released list.
     void ReleaseRegistrationIds(int32_t slot);
 
+    // Raises `self` on the slot and `descendants` on the rest of its subtree,
+    // each limited to the systems interested in the slot; changedAny follows.
+    void MarkChanged(int32_t slot, uint64_t self, uint64_t descendants);
+    // Hands the record to the change dispatch (when there is one) after
+    // changed bits were raised.
+    void QueueChanges();
+
     uint32_t SetLocalTRS(int32_t slot, const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
     uint32_t UpdateScaleClass(int32_t slot);
     uint32_t ClassifyLocalScale(int32_t slot) const;

@@ -38,30 +38,10 @@ void SendToGameObject(Transform* t, const MessageIdentifier& message)
     t->SendMessageToGameObject(message, data);
 }
 
-void Queue(TransformHierarchy& h)
-{
-    if (TransformChangeDispatch* dispatch = TransformChangeDispatch::GetInstance())
-        dispatch->QueueHierarchy(h);
-}
-
 uint64_t SystemsForKinds(uint32_t kinds)
 {
     TransformChangeDispatch* dispatch = TransformChangeDispatch::GetInstance();
     return dispatch != nullptr ? dispatch->GetSystemsForKinds(kinds) : 0;
-}
-
-// changed |= interested & systems over the subtree of slot.
-void MarkSubtreeWith(TransformHierarchy& h, int32_t slot, uint64_t systems)
-{
-    uint64_t added = 0;
-    int32_t s = slot;
-    for (uint32_t n = h.deepChildCount[slot]; n != 0; --n, s = h.next[s])
-    {
-        const uint64_t bits = h.interestMask[s] & systems;
-        h.changedMask[s] |= bits;
-        added |= bits;
-    }
-    h.changedAny |= added;
 }
 
 TransformHierarchyChangeDispatch* HierarchyDispatch()
@@ -249,16 +229,16 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
     }
 
     TransformHierarchy& h = *m_Hierarchy;
-    MarkSubtreeWith(h, static_cast<int32_t>(m_Index),
-                    SystemsForKinds(kTransformChangePosition | kTransformChangeRotation | kTransformChangeScale |
-                                    kTransformChangeParent));
-    Queue(h);
+    const uint64_t moved = SystemsForKinds(kTransformChangePosition | kTransformChangeRotation | kTransformChangeScale |
+                                           kTransformChangeParent);
+    h.MarkChanged(static_cast<int32_t>(m_Index), moved, moved);
+    h.QueueChanges();
     if (keepWorld)
     {
         SetWorldPoseWithScaleMatrix(h, static_cast<int32_t>(m_Index), worldPosition, worldRotation, worldScale);
         if (rect != nullptr)
             rect->SetWorldPositionAndSize(rectPosition, rectSize, 1);
-        Queue(*m_Hierarchy);
+        m_Hierarchy->QueueChanges();
     }
 
     if (TransformHierarchyChangeDispatch* dispatch = HierarchyDispatch())
@@ -320,8 +300,9 @@ void Transform::MoveToSiblingIndex(int32_t index, bool notify)
     {
         if (TransformHierarchyChangeDispatch* dispatch = HierarchyDispatch())
             dispatch->DispatchParentChain(m_Hierarchy, static_cast<int32_t>(parent->m_Index), kHierarchyChangeChildren);
-        MarkSubtreeWith(*m_Hierarchy, static_cast<int32_t>(m_Index), SystemsForKinds(kTransformChangeSiblingOrder));
-        Queue(*m_Hierarchy);
+        const uint64_t reordered = SystemsForKinds(kTransformChangeSiblingOrder);
+        m_Hierarchy->MarkChanged(static_cast<int32_t>(m_Index), reordered, reordered);
+        m_Hierarchy->QueueChanges();
     }
     SendToGameObject(parent, kTransformChildrenChanged);
 }
@@ -486,7 +467,7 @@ void Transform::RebuildHierarchy()
     for (uint32_t i = n; i-- > 1;)
         h.deepChildCount[h.parentIndices[i]] += h.deepChildCount[i];
 
-    Queue(h);
+    h.QueueChanges();
     // A record goes once its root is in the new one; a record rooted
     // elsewhere keeps serving that tree.
     core::hash_set<Transform*> members(kMemTempAlloc);
@@ -540,7 +521,7 @@ void Transform::SetHierarchyCapacity(uint32_t capacity)
     TransformHierarchy::CopySubtreeToNew(*old, 0, *fresh, 0, 0, 0, false);
     RebindTransformsFrom(*fresh, 0);
     TransformHierarchy::Destroy(old);
-    Queue(*fresh);
+    fresh->QueueChanges();
     if (TransformHierarchyChangeDispatch* dispatch = HierarchyDispatch())
         dispatch->DispatchSubtree(*fresh, 0, kHierarchyChangeAccess);
 }
