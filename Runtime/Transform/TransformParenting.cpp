@@ -468,13 +468,11 @@ void Transform::RebuildHierarchy()
         h.deepChildCount[h.parentIndices[i]] += h.deepChildCount[i];
 
     h.QueueChanges();
-    // A record goes once its root is in the new one; a record rooted
-    // elsewhere keeps serving that tree.
-    core::hash_set<Transform*> members(kMemTempAlloc);
-    for (Transform* t : order)
-        members.insert(t);
+    // A record goes once its root is in the new one (every transform laid
+    // out above points at it); a record rooted elsewhere keeps serving that
+    // tree.
     for (TransformHierarchy* old : olds)
-        if (old->freeHead != 0 && members.contains(old->transforms[0]))
+        if (old->freeHead != 0 && old->transforms[0]->m_Hierarchy == fresh)
             TransformHierarchy::Destroy(old);
     if (TransformHierarchyChangeDispatch* dispatch = HierarchyDispatch())
         dispatch->DispatchSubtree(h, 0, kHierarchyChangeAccess);
