@@ -34,7 +34,7 @@ void CleanupDispatchers(void*)
 // Before the systems that register with them.
 RuntimeInitCallbacks::StaticRegistration g_DispatchRegistration(InitDispatchers, CleanupDispatchers, -2);
 
-// Fewer entries than this are gathered on the stack.
+// Up to this many entries are gathered on the stack.
 constexpr uint32_t kStackGatherCapacity = 124;
 }
 
@@ -520,7 +520,7 @@ void TransformHierarchyChangeDispatch::Dispatch(uint32_t kinds, uint32_t capacit
 {
     TransformAccess onStack[kStackGatherCapacity];
     TransformAccess* buffer = onStack;
-    if (capacity >= kStackGatherCapacity)
+    if (capacity > kStackGatherCapacity)
         buffer = static_cast<TransformAccess*>(BRUME_MALLOC_ALIGNED(kMemTempAlloc, capacity * sizeof(TransformAccess), alignof(TransformAccess)));
     for (int32_t i = 0; i < kMaxSystems; ++i)
     {
