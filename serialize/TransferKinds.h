@@ -8,10 +8,18 @@
 #include "serialize/TypeTreeTransfer.h"
 
 // The five transfer operations of an Object-derived class, each running the
-// class's Transfer template under the object's root (in the .cpp).
+// class's Transfer template under the object's root (in the .cpp). The
+// template is also instantiated for every kind: derived classes of other
+// units call it without seeing its body, and an optimised build emits no
+// copy of an implicit instantiation it has inlined.
 #define IMPLEMENT_OBJECT_SERIALIZE(Class)                                                                              \
     void Class::TransferWrite(StreamWriteTransfer& transfer) { transfer.TransferRoot(*this, GetTypeRecord()->className); } \
     void Class::TransferRead(StreamReadTransfer& transfer) { transfer.TransferRoot(*this, GetTypeRecord()->className); }   \
     void Class::TransferRemap(RemapTransfer& transfer) { transfer.TransferRoot(*this, GetTypeRecord()->className); }      \
     void Class::TransferTypeTree(TypeTreeTransfer& transfer) { transfer.TransferRoot(*this, GetTypeRecord()->className); } \
-    void Class::TransferTolerantRead(SafeReadTransfer& transfer) { transfer.TransferRoot(*this, GetTypeRecord()->className); }
+    void Class::TransferTolerantRead(SafeReadTransfer& transfer) { transfer.TransferRoot(*this, GetTypeRecord()->className); } \
+    template void Class::Transfer(StreamWriteTransfer&);                                                               \
+    template void Class::Transfer(StreamReadTransfer&);                                                                \
+    template void Class::Transfer(RemapTransfer&);                                                                     \
+    template void Class::Transfer(TypeTreeTransfer&);                                                                  \
+    template void Class::Transfer(SafeReadTransfer&);

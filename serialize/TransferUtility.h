@@ -23,7 +23,8 @@
 //
 // Headers declare the Transfer template only (with serialize/TransferFwd.h
 // for the kinds); the body lives in the .cpp, which includes
-// serialize/TransferKinds.h and instantiates it for the kinds it needs.
+// serialize/TransferKinds.h. For Object-derived classes,
+// IMPLEMENT_OBJECT_SERIALIZE (after the body) instantiates it for every kind.
 #include "serialize/SerializeTraits.h"
 #include "serialize/TransferFwd.h"
 #include "serialize/TransferMetaFlags.h"

@@ -53,12 +53,6 @@ void Component::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Component)
-// Derived classes of other units call it first without seeing its body.
-template void Component::Transfer(StreamWriteTransfer&);
-template void Component::Transfer(StreamReadTransfer&);
-template void Component::Transfer(RemapTransfer&);
-template void Component::Transfer(TypeTreeTransfer&);
-template void Component::Transfer(SafeReadTransfer&);
 
 void Component::CheckConsistency()
 {

@@ -60,12 +60,6 @@ void GlobalGameManager::Transfer(TransferFunction& transfer)
     GameManager::Transfer(transfer);
 }
 IMPLEMENT_OBJECT_SERIALIZE(GlobalGameManager)
-// The managers of other units call it first without seeing its body.
-template void GlobalGameManager::Transfer(StreamWriteTransfer&);
-template void GlobalGameManager::Transfer(StreamReadTransfer&);
-template void GlobalGameManager::Transfer(RemapTransfer&);
-template void GlobalGameManager::Transfer(TypeTreeTransfer&);
-template void GlobalGameManager::Transfer(SafeReadTransfer&);
 
 template<class TransferFunction>
 void LevelGameManager::Transfer(TransferFunction& transfer)
