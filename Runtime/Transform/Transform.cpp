@@ -156,16 +156,10 @@ Matrix3x3f InverseRotationScale(const Quaternionf& q, const Vector3f& s)
 Matrix4x4f AffineMatrix(const Matrix3x3f& m, const Vector3f& t)
 {
     Matrix4x4f out;
-    for (int c = 0; c < 3; ++c)
-    {
-        for (int r = 0; r < 3; ++r)
-            out.Get(r, c) = m.Get(r, c);
-        out.Get(3, c) = 0.0f;
-    }
+    out.FromMatrix3x3(m);
     out.Get(0, 3) = t.x;
     out.Get(1, 3) = t.y;
     out.Get(2, 3) = t.z;
-    out.Get(3, 3) = 1.0f;
     return out;
 }
 
@@ -174,20 +168,6 @@ Matrix4x4f InverseTRSMatrix(const TransformTRS& trs)
 {
     const Matrix3x3f m = InverseRotationScale(trs.rotation, trs.scale);
     return AffineMatrix(m, m.MultiplyVector3(-trs.position));
-}
-
-// a · b for affine matrices; the fourth row is (0, 0, 0, 1).
-Matrix4x4f MultiplyAffine(const Matrix4x4f& a, const Matrix4x4f& b)
-{
-    Matrix4x4f out;
-    for (int c = 0; c < 4; ++c)
-    {
-        for (int r = 0; r < 3; ++r)
-            out.Get(r, c) = a.Get(r, 0) * b.Get(0, c) + a.Get(r, 1) * b.Get(1, c) + a.Get(r, 2) * b.Get(2, c) +
-                            (c == 3 ? a.Get(r, 3) : 0.0f);
-        out.Get(3, c) = c == 3 ? 1.0f : 0.0f;
-    }
-    return out;
 }
 
 // A point of the space of `slot` (-1: world space) in world space.
@@ -547,7 +527,10 @@ Matrix4x4f Transform::GetWorldToLocalMatrix() const
     int32_t s = static_cast<int32_t>(a.index);
     Matrix4x4f n = InverseTRSMatrix(h.localTRS[s]);
     for (s = h.parentIndices[s]; s != -1; s = h.parentIndices[s])
-        n = MultiplyAffine(n, InverseTRSMatrix(h.localTRS[s]));
+    {
+        const Matrix4x4f inner = n;
+        MultiplyMatrices3x4(inner, InverseTRSMatrix(h.localTRS[s]), n);
+    }
     return n;
 }
 
