@@ -5,13 +5,8 @@
 #include <map>
 #include <utility>
 
+#include "serialize/SafeReadConverter.h"
 #include "serialize/TextKeyLess.h"
-
-class SafeReadTransfer;
-
-// Reads the stored value at the reader's current field (byte-swapped for
-// big-endian data), converts it and stores it at the destination.
-typedef bool (*SafeReadConverter)(void* destination, SafeReadTransfer& reader);
 
 class ConversionRegistry
 {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "serialize/ConversionRegistry.h"
 #include "serialize/SerializedFieldRenames.h"
 #include "serialize/StreamingInfo.h"
 

@@ -12,7 +12,7 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/File/BlockStreamReader.h"
 #include "serialize/CommonStrings.h"
-#include "serialize/ConversionRegistry.h"
+#include "serialize/SafeReadConverter.h"
 #include "serialize/SerializeTraits.h"
 #include "serialize/TransferBase.h"
 #include "serialize/TypeTree.h"
