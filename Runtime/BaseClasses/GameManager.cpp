@@ -1,7 +1,5 @@
 #include "Runtime/BaseClasses/GameManager.h"
 
-#include "Runtime/BaseClasses/Component.h"
-#include "Runtime/BaseClasses/CoreMessages.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Containers/basic_string.h"
@@ -141,9 +139,3 @@ core::string GameManagerTable::LoadGraphicsManagers(const char* fileName, const 
         return core::string("PlayerInitEngineGraphics: Loading game manager assets failed");
     return core::string();
 }
-
-// The object model's own messages live with the manager code.
-MessageIdentifier kLayersChanged("OnLayersChanged", MessageIdentifier::kNativeOnly);
-MessageIdentifier kCullSceneChanged("OnCullSceneChanged", MessageIdentifier::kNativeOnly);
-MessageIdentifier kDidAddComponent("OnDidAddComponent", MessageIdentifier::kNativeOnly, &Brume::Component::s_TypeRecord);
-MessageIdentifier kDidRemoveComponent("OnDidRemoveComponent", MessageIdentifier::kNativeOnly, &Brume::Component::s_TypeRecord);
