@@ -6,22 +6,12 @@
 #include "serialize/ConversionRegistry.h"
 #include "serialize/SerializedFieldRenames.h"
 #include "serialize/StreamingInfo.h"
+#include "serialize/SwapEndianBytes.h"
 
 namespace
 {
 constexpr int32_t kNoCachedElement = 0x7fffffff;
 constexpr uint32_t kAlignFlags = TransferMetaFlags::AlignAfter | TransferMetaFlags::ChildAligned;
-
-void SwapBytes(void* data, size_t width)
-{
-    uint8_t* bytes = static_cast<uint8_t*>(data);
-    for (size_t i = 0, j = width - 1; i < j; ++i, --j)
-    {
-        uint8_t t = bytes[i];
-        bytes[i] = bytes[j];
-        bytes[j] = t;
-    }
-}
 
 int64_t AlignTo4(int64_t p)
 {
@@ -81,7 +71,7 @@ int32_t SafeReadTransfer::ReadInt32At(int64_t position)
     int32_t value = 0;
     ReadAt(&value, sizeof(value), position);
     if (HasOption(TransferOptions::SwapEndianness))
-        SwapBytes(&value, sizeof(value));
+        SwapEndianBytes(&value, sizeof(value));
     return value;
 }
 
@@ -89,7 +79,7 @@ void SafeReadTransfer::ReadBasicValue(void* destination, size_t width)
 {
     ReadAt(destination, width, CurrentFrame().start);
     if (width > 1 && HasOption(TransferOptions::SwapEndianness))
-        SwapBytes(destination, width);
+        SwapEndianBytes(destination, width);
 }
 
 void SafeReadTransfer::ReadElementsInOnePiece(void* destination, int32_t count, size_t width, int64_t start)
@@ -99,7 +89,7 @@ void SafeReadTransfer::ReadElementsInOnePiece(void* destination, int32_t count, 
     {
         uint8_t* bytes = static_cast<uint8_t*>(destination);
         for (int32_t i = 0; i < count; ++i)
-            SwapBytes(bytes + static_cast<size_t>(i) * width, width);
+            SwapEndianBytes(bytes + static_cast<size_t>(i) * width, width);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "serialize/ObjectSerialization.h"
 #include "serialize/SafeReadTransfer.h"
 #include "serialize/StreamReadTransfer.h"
+#include "serialize/SwapEndianBytes.h"
 #include "serialize/TransferMetaFlags.h"
 #include "serialize/TransferOptions.h"
 #include "serialize/TypeTree.h"
@@ -39,14 +40,6 @@ int32_t ClassIdOf(const SerializedType& type)
 uint32_t BigEndian32(const uint8_t* p)
 {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-template<class T>
-void SwapBytes(T& value)
-{
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(&value);
-    for (size_t i = 0, j = sizeof(T) - 1; i < j; ++i, --j)
-        std::swap(bytes[i], bytes[j]);
 }
 
 // Offset of the top-level field "m_Script" in an object laid out as the
@@ -102,7 +95,7 @@ private:
         std::memcpy(&value, m_Cursor, sizeof(T));
         m_Cursor += sizeof(T);
         if (m_Swap)
-            SwapBytes(value);
+            SwapEndianBytes(value);
         return true;
     }
     bool ReadText(const char*& text)
@@ -339,8 +332,8 @@ bool MetadataParser::ExtractScriptReference(const ObjectInfo& info, const Serial
         std::memcpy(&localID, raw + 4, 4);
         if (m_Swap)
         {
-            SwapBytes(fileID);
-            SwapBytes(localID);
+            SwapEndianBytes(fileID);
+            SwapEndianBytes(localID);
         }
         script.fileID = fileID;
         script.pathID = localID;

@@ -4,6 +4,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "serialize/CommonStrings.h"
+#include "serialize/SwapEndianBytes.h"
 #include "serialize/TransferMetaFlags.h"
 
 namespace
@@ -182,15 +183,7 @@ bool ReadValue(const uint8_t*& cursor, const uint8_t* end, bool swap, T& value)
     std::memcpy(&value, cursor, sizeof(T));
     cursor += sizeof(T);
     if (swap)
-    {
-        uint8_t* bytes = reinterpret_cast<uint8_t*>(&value);
-        for (size_t i = 0, j = sizeof(T) - 1; i < j; ++i, --j)
-        {
-            uint8_t t = bytes[i];
-            bytes[i] = bytes[j];
-            bytes[j] = t;
-        }
-    }
+        SwapEndianBytes(value);
     return true;
 }
 

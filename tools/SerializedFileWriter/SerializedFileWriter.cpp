@@ -7,20 +7,13 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/File/FileUtilities.h"
 #include "serialize/ObjectSerialization.h"
+#include "serialize/SwapEndianBytes.h"
 #include "serialize/TransferMetaFlags.h"
 #include "serialize/TransferOptions.h"
 
 namespace
 {
 constexpr int32_t kScriptComponentClassId = 114;
-
-template<class T>
-T Swapped(T value)
-{
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(&value);
-    std::reverse(bytes, bytes + sizeof(T));
-    return value;
-}
 
 // Appends values in one byte order; alignment is counted from `blockStart`.
 class ByteSink
@@ -32,7 +25,7 @@ public:
     void Put(T value)
     {
         if (m_BigEndian)
-            value = Swapped(value);
+            SwapEndianBytes(value);
         PutBytes(&value, sizeof(T));
     }
     void PutBytes(const void* data, size_t size)
