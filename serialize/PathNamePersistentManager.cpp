@@ -1,5 +1,7 @@
 #include "serialize/PathNamePersistentManager.h"
 
+#include "Runtime/Utilities/StringUtility.h"
+
 PathNamePersistentManager::PathNamePersistentManager(MemLabelId label) : PersistentManager(label), m_Paths(label) {}
 
 PathNamePersistentManager::~PathNamePersistentManager() = default;
@@ -15,8 +17,7 @@ int32_t PathNamePersistentManager::IndexOfPath(const core::string& path, bool cr
     Mutex::AutoLock lock(GetLoadingMutex());
     core::string key(path, GetMemoryLabel());
     for (size_t i = 0; i < key.size(); ++i)
-        if (key[i] >= 'A' && key[i] <= 'Z')
-            key[i] = char(key[i] - 'A' + 'a');
+        key[i] = ToLowerAscii(key[i]);
     auto found = m_PathToIndex.find(key);
     if (found != m_PathToIndex.end())
         return found->second;
