@@ -35,8 +35,10 @@ SafeReadTransfer::SafeReadTransfer()
     , m_Label(kMemSerialization)
     , m_Start(0)
     , m_Size(0)
-    , m_Frames(kMemSerialization)
-    , m_ArrayFrames(kMemSerialization)
+    // One transfer per object read: its frames come from the thread's stack
+    // allocator rather than the heap.
+    , m_Frames(kMemTempAlloc)
+    , m_ArrayFrames(kMemTempAlloc)
     , m_FieldWasRead(false)
     , m_LocalRenames(nullptr)
 {
