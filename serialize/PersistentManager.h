@@ -199,11 +199,10 @@ private:
     static bool IsDestroyed(const PersistentFileEntry& entry, int64_t localIdentifier);
     int32_t FindPathRemap(const char* path, bool& found) const;
 
-    Object* ProduceObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, int32_t instanceID);
     // The queued object of the identifier, made when not queued yet; null
     // when it cannot be made.
-    Object* QueueProducedObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, int32_t instanceID,
-                                bool requested, uint32_t lockFlags);
+    Object* QueueProducedObject(SerializedFile& file, int64_t localIdentifier, int32_t instanceID, bool requested,
+                                uint32_t lockFlags);
     Object* LoadObjectFromFile(int32_t instanceID, const FileObjectId& fileObject, SerializedFile* file, bool persistent,
                                uint32_t lockFlags);
     void CompleteObjectRead(int32_t instanceID, Object& object, uint32_t lockFlags);

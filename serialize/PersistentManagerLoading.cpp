@@ -35,11 +35,11 @@ Object* FindRegistered(int32_t instanceID)
     Mutex::AutoLock lock(registry->GetLock());
     return registry->Find(instanceID);
 }
-}
 
-Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, int32_t instanceID)
+// A new, unregistered object of the stored object's class; null (logged)
+// when the class cannot be made.
+Object* ProduceObject(SerializedFile& file, int64_t localIdentifier, int32_t instanceID)
 {
-    (void)fileIndex;
     const TypeRecord* type = nullptr;
     FileLocalReference script;
     MemLabelId label;
@@ -61,9 +61,10 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
     // layer's step; the reference to the script stays in the component's data.
     return object;
 }
+}
 
-Object* PersistentManager::QueueProducedObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier,
-                                               int32_t instanceID, bool requested, uint32_t lockFlags)
+Object* PersistentManager::QueueProducedObject(SerializedFile& file, int64_t localIdentifier, int32_t instanceID,
+                                               bool requested, uint32_t lockFlags)
 {
     PersistentManagerLock lock(*this, kActivationLock, lockFlags);
     auto queued = m_ActivationQueue.find(instanceID);
@@ -73,7 +74,7 @@ Object* PersistentManager::QueueProducedObject(SerializedFile& file, int32_t fil
             queued->second.readRequested = true;
         return queued->second.object;
     }
-    Object* object = ProduceObject(file, fileIndex, localIdentifier, instanceID);
+    Object* object = ProduceObject(file, localIdentifier, instanceID);
     if (object == nullptr)
         return nullptr;
     ActivationEntry entry;
@@ -93,7 +94,7 @@ Object* PersistentManager::LoadObjectFromFile(int32_t instanceID, const FileObje
         file = SerializedFileForObject(fileObject, lockFlags);
     if (file == nullptr)
         return nullptr;
-    Object* object = QueueProducedObject(*file, fileObject.serializedFileIndex, fileObject.localIdentifier, instanceID, true, lockFlags);
+    Object* object = QueueProducedObject(*file, fileObject.localIdentifier, instanceID, true, lockFlags);
     if (object == nullptr)
         return nullptr;
     m_LoadingFileIndex = fileObject.serializedFileIndex;
@@ -132,7 +133,7 @@ Object* PersistentManager::ProduceReferencedObject(int32_t instanceID, uint32_t 
     SerializedFile* file = SerializedFileForObject(fileObject, lockFlags);
     if (file == nullptr)
         return nullptr;
-    return QueueProducedObject(*file, fileObject.serializedFileIndex, fileObject.localIdentifier, instanceID, false, lockFlags);
+    return QueueProducedObject(*file, fileObject.localIdentifier, instanceID, false, lockFlags);
 }
 
 void PersistentManager::LoadPendingReferencedObjects(uint32_t lockFlags)
