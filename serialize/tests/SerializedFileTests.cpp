@@ -778,4 +778,40 @@ TEST(SerializedFileWriter, OlderLayoutsAreReadByName)
     EXPECT_TRUE(SameElements(dynamic_array<int32_t>{4, 5}, asset->m_Fields.m_Numbers));
     Object::DestroyAndFree(asset);
 }
+
+// A structure without fields: a node of no bytes in the stored layout.
+struct NoFields
+{
+    static const char* GetTypeString() { return "NoFields"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction&)
+    {
+    }
+};
+struct AroundNoFields
+{
+    int32_t m_Before = 0x01020304;
+    NoFields m_Empty;
+    int32_t m_After = 0x05060708;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Before);
+        TRANSFER(m_Empty);
+        TRANSFER(m_After);
+    }
+};
+
+TEST(SerializedFileWriter, StoredFormKeepsFieldsWithoutBytes)
+{
+    AroundNoFields data;
+    TypeTree tree;
+    MakeTypeTree(data, "AroundNoFields", tree);
+    dynamic_array<uint8_t> bytes = WriteStream(data);
+    SerializedFileWriter writer;
+    writer.SetBigEndian(true);
+    ASSERT_TRUE(writer.ToStoredForm(tree, bytes));
+    const dynamic_array<uint8_t> swapped = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_TRUE(SameElements(swapped, bytes));
+}
 }

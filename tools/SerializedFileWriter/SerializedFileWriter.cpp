@@ -136,7 +136,8 @@ public:
         }
         else if (!node.FirstChild())
         {
-            if (n.byteSize <= 0 || !Value(size_t(n.byteSize)))
+            // A structure without fields takes no bytes.
+            if (n.byteSize < 0 || (n.byteSize > 0 && !Value(size_t(n.byteSize))))
                 return false;
         }
         else
@@ -242,7 +243,8 @@ int32_t SerializedFileWriter::AddObject(int64_t pathID, Object& object)
 
     dynamic_array<uint8_t> data(kMemSerialization);
     WriteObjectToVector(object, data, TransferOptions::PersistentReferences);
-    ToStoredForm(tree, data);
+    if (!ToStoredForm(tree, data))
+        return -1;
     AddObject(pathID, typeIndex, data.data(), data.size());
     return typeIndex;
 }

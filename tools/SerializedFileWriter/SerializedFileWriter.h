@@ -59,9 +59,11 @@ public:
     // the data does not match the tree.
     bool ToStoredForm(const TypeTree& tree, dynamic_array<uint8_t>& data) const;
     // The object's fields, streamed and put in stored form, under the type of
-    // its class and running type tree, added when new. Returns the type index.
+    // its class and running type tree, added when new. Returns the type index,
+    // or -1 (nothing added) when the streamed data does not match the tree.
     int32_t AddObject(int64_t pathID, Object& object);
-    // The same for an object of the class in its default state.
+    // The same for an object of the class in its default state (-1 also when
+    // the class cannot be made).
     int32_t AddObjectOfClass(int64_t pathID, const TypeRecord* type);
     void AddScriptType(int32_t fileID, int64_t localIdentifier);
     void AddExternal(const char* pathName, const GUID& guid = GUID(), int32_t type = 0);
