@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Containers/hash_map.h"
 #include "Runtime/File/FileCacherRead.h"
 #include "Runtime/File/ResourceImage.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -72,6 +75,32 @@ bool IsAcceptedEngineVersion(const core::string& text)
     return text == kExpectedEngineVersion;
 }
 }
+
+// The types of a file being opened by (class, stripped, script type index),
+// each key's types by ascending index: object records find their type here
+// instead of scanning the table once per record.
+class TypeKeyIndex
+{
+public:
+    void Add(const SerializedType& type, int32_t index) { m_Keys.emplace(KeyOf(type), index); }
+    void Remove(const SerializedType& type, int32_t index) { m_Keys.erase(std::make_pair(KeyOf(type), index)); }
+    // The smallest index of a type with the key, or -1.
+    int32_t First(int32_t classID, bool stripped, int16_t scriptTypeIndex) const
+    {
+        const uint64_t key = Key(classID, stripped, scriptTypeIndex);
+        auto it = m_Keys.lower_bound(std::make_pair(key, INT32_MIN));
+        return it != m_Keys.end() && it->first == key ? it->second : -1;
+    }
+
+private:
+    static uint64_t Key(int32_t classID, bool stripped, int16_t scriptTypeIndex)
+    {
+        return (uint64_t(uint32_t(classID)) << 32) | (uint64_t(uint16_t(scriptTypeIndex)) << 1) | (stripped ? 1u : 0u);
+    }
+    static uint64_t KeyOf(const SerializedType& type) { return Key(ClassIdOf(type), type.isStrippedType, type.scriptTypeIndex); }
+
+    std::set<std::pair<uint64_t, int32_t>> m_Keys;
+};
 
 // Reads the metadata block in the file's byte order; every read and count is
 // checked against what remains of the block.
@@ -148,6 +177,8 @@ private:
     bool m_Swap;
     // Class identifiers of the type records as stored (files before 16).
     dynamic_array<int32_t> m_StoredClassIds{kMemTempAlloc};
+    // The last type record of each stored class identifier.
+    core::hash_map<int32_t, int32_t> m_LastTypeOfStoredClassId{kMemTempAlloc};
 };
 
 bool MetadataParser::Parse()
@@ -278,6 +309,9 @@ bool MetadataParser::ParseTypes()
             if (!type.typeTree->ReadFromFile(m_Cursor, m_End, int32_t(v), m_Swap))
                 return false;
         }
+        m_File.m_TypeKeys->Add(type, i);
+        if (v < 16)
+            m_LastTypeOfStoredClassId[m_StoredClassIds[i]] = i;
     }
     return true;
 }
@@ -389,20 +423,17 @@ bool MetadataParser::ParseObjects()
         if (v < 16)
         {
             // typeID names a class identifier as the type records store it.
-            typeIndex = -1;
-            for (size_t t = m_StoredClassIds.size(); t-- > 0;)
-                if (m_StoredClassIds[t] == int32_t(info.typeIndex))
-                {
-                    typeIndex = int32_t(t);
-                    break;
-                }
-            if (typeIndex < 0)
+            auto stored = m_LastTypeOfStoredClassId.find(int32_t(info.typeIndex));
+            if (stored == m_LastTypeOfStoredClassId.end())
                 return false;
+            typeIndex = stored->second;
             SerializedType& type = types[typeIndex];
             if (ClassIdOf(type) == -1)
             {
+                m_File.m_TypeKeys->Remove(type, typeIndex);
                 type.type = FindClassForId(classID16);
                 type.classVerified = false;
+                m_File.m_TypeKeys->Add(type, typeIndex);
             }
             if (ClassIdOf(types[typeIndex]) != int32_t(classID16))
             {
@@ -424,8 +455,10 @@ bool MetadataParser::ParseObjects()
                 return false;
             if (size_t(typeIndex) < typeSettled.size() && !typeSettled[typeIndex])
             {
+                m_File.m_TypeKeys->Remove(types[typeIndex], typeIndex);
                 types[typeIndex].isStrippedType = stripped != 0;
                 types[typeIndex].scriptTypeIndex = scriptTypeIndex;
+                m_File.m_TypeKeys->Add(types[typeIndex], typeIndex);
                 typeSettled[typeIndex] = 1;
             }
             if (types[typeIndex].isStrippedType != (stripped != 0))
@@ -608,11 +641,14 @@ int32_t SerializedFile::ReadHeaderAndMetadata()
     metadata.resize_uninitialized(size_t(metadataLength));
     if (metadataLength > 0 && !m_Cache->ReadDirect(metadata.data(), base + metadataStart, metadataLength))
         return kFailed;
+    TypeKeyIndex typeKeys;
+    m_TypeKeys = &typeKeys;
     MetadataParser parser(*this, metadata.data(), metadata.data() + metadata.size(), usedDataOffset, objectLimit);
-    if (!parser.Parse())
-        return kFailed;
-    RemapClasses();
-    return kOpened;
+    const bool parsed = parser.Parse();
+    if (parsed)
+        RemapClasses();
+    m_TypeKeys = nullptr;
+    return parsed ? kOpened : kFailed;
 }
 
 void SerializedFile::RemapClasses()
@@ -652,13 +688,25 @@ void SerializedFile::RemapClasses()
 int32_t SerializedFile::FindOrCreateType(const TypeRecord* type, bool stripped, int16_t scriptTypeIndex, int32_t sourceTypeIndex)
 {
     const int32_t classID = type != nullptr ? type->classID : -1;
-    for (size_t i = 0; i < m_Types.size(); ++i)
+    // A type converted from another class is always a new one.
+    if (sourceTypeIndex < 0 || ClassIdOf(m_Types[sourceTypeIndex]) == classID)
     {
-        const SerializedType& candidate = m_Types[i];
-        if (ClassIdOf(candidate) != classID || candidate.isStrippedType != stripped || candidate.scriptTypeIndex != scriptTypeIndex)
-            continue;
-        if (sourceTypeIndex < 0 || ClassIdOf(m_Types[sourceTypeIndex]) == classID)
-            return int32_t(i);
+        if (m_TypeKeys != nullptr)
+        {
+            const int32_t found = m_TypeKeys->First(classID, stripped, scriptTypeIndex);
+            if (found >= 0)
+                return found;
+        }
+        else
+        {
+            for (size_t i = 0; i < m_Types.size(); ++i)
+            {
+                const SerializedType& candidate = m_Types[i];
+                if (ClassIdOf(candidate) == classID && candidate.isStrippedType == stripped &&
+                    candidate.scriptTypeIndex == scriptTypeIndex)
+                    return int32_t(i);
+            }
+        }
     }
     SerializedType added;
     added.type = type;
@@ -675,7 +723,10 @@ int32_t SerializedFile::FindOrCreateType(const TypeRecord* type, bool stripped, 
         }
     }
     m_Types.push_back(added);
-    return int32_t(m_Types.size() - 1);
+    const int32_t index = int32_t(m_Types.size() - 1);
+    if (m_TypeKeys != nullptr)
+        m_TypeKeys->Add(added, index);
+    return index;
 }
 
 const ObjectInfo* SerializedFile::FindObject(int64_t pathID) const

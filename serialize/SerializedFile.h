@@ -16,6 +16,7 @@
 
 class CacheReaderBase;
 class Object;
+class TypeKeyIndex;
 class TypeTree;
 struct TypeRecord;
 
@@ -133,6 +134,7 @@ private:
     std::atomic<int32_t> m_RefCount{1};
     uint32_t m_Version = 0;
     core::string m_EngineVersion;
+    TypeKeyIndex* m_TypeKeys = nullptr; // borrowed while the file opens
 };
 
 // Logs that an object read other than its stored size.
