@@ -179,6 +179,9 @@ private:
     dynamic_array<int32_t> m_StoredClassIds{kMemTempAlloc};
     // The last type record of each stored class identifier.
     core::hash_map<int32_t, int32_t> m_LastTypeOfStoredClassId{kMemTempAlloc};
+    // Script references read from object data (files before 11), by
+    // (file, local identifier), with their script type index.
+    core::hash_map<uint64_t, int16_t> m_ExtractedScripts{kMemTempAlloc};
 };
 
 bool MetadataParser::Parse()
@@ -377,17 +380,20 @@ bool MetadataParser::ExtractScriptReference(const ObjectInfo& info, const Serial
         LOG_ERROR("Script extraction failure");
         return false;
     }
+    // Files of these versions list no script types: this table is the only source.
     dynamic_array<FileLocalReference>& scripts = m_File.m_ScriptTypes;
-    size_t index = 0;
-    while (index < scripts.size() && !(scripts[index].fileID == script.fileID && scripts[index].pathID == script.pathID))
-        ++index;
-    if (index == scripts.size())
+    const uint64_t key = (uint64_t(uint32_t(script.fileID)) << 32) | uint32_t(int32_t(script.pathID));
+    auto known = m_ExtractedScripts.find(key);
+    if (known != m_ExtractedScripts.end())
     {
-        if (index >= 0x7fff)
-            return false;
-        scripts.push_back(script);
+        scriptTypeIndex = known->second;
+        return true;
     }
-    scriptTypeIndex = int16_t(index);
+    if (scripts.size() >= 0x7fff)
+        return false;
+    scriptTypeIndex = int16_t(scripts.size());
+    m_ExtractedScripts.insert(key, scriptTypeIndex);
+    scripts.push_back(script);
     return true;
 }
 

@@ -675,6 +675,82 @@ TEST(SerializedFile, FormerClassIdsAndTerrainComponentsLoadAsTheirCurrentClass)
     EXPECT_EQ(218, file.File().GetClassOfObject(2)->classID);
 }
 
+// How files before 11 store a script component's reference: 32-bit ids,
+// after a field of the component's own.
+struct OldScriptComponent
+{
+    struct Reference
+    {
+        int32_t fileID = 0;
+        int32_t pathID = 0;
+        static const char* GetTypeString() { return "PPtr<MonoScript>"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(fileID, "m_FileID");
+            transfer.Transfer(pathID, "m_PathID");
+        }
+    };
+    int32_t m_Enabled = 1;
+    Reference m_Script;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Enabled);
+        TRANSFER(m_Script);
+    }
+};
+
+// Files before 11 list no script types: they are gathered from the objects'
+// data, each distinct reference once, in the order first met.
+TEST(SerializedFile, ScriptTypesOfOldFilesAreGatheredFromTheObjects)
+{
+    for (bool big : {false, true})
+    {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        SerializedFileWriter writer(10);
+        writer.SetBigEndian(big);
+        OldScriptComponent component;
+        TypeTree tree;
+        MakeTypeTree(component, "MonoBehaviour", tree);
+        const int32_t type = writer.AddType(114, &tree);
+        const int32_t scripts[][2] = {{1, 9}, {1, 7}, {1, 9}, {2, 9}};
+        for (int i = 0; i < 4; ++i)
+        {
+            component.m_Script.fileID = scripts[i][0];
+            component.m_Script.pathID = scripts[i][1];
+            dynamic_array<uint8_t> bytes = WriteStream(component);
+            ASSERT_TRUE(writer.ToStoredForm(tree, bytes));
+            writer.AddObject(i + 1, type, bytes.data(), bytes.size());
+        }
+        writer.AddExternal("mem:/serialized/scripts-a");
+        writer.AddExternal("mem:/serialized/scripts-b");
+        const std::string path = FreshPath("old-scripts.assets");
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+
+        OpenedFile file(path);
+        ASSERT_EQ(SerializedFile::kOpened, file.Result());
+        const dynamic_array<FileLocalReference>& found = file.File().GetScriptTypes();
+        ASSERT_EQ(3u, found.size());
+        const int32_t distinct[] = {0, 1, 3};
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(scripts[distinct[i]][0], found[i].fileID);
+            EXPECT_EQ(scripts[distinct[i]][1], found[i].pathID);
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            const TypeRecord* classOf = nullptr;
+            FileLocalReference script;
+            MemLabelId label;
+            ASSERT_TRUE(file.File().GetObjectInfo(i + 1, classOf, script, label));
+            EXPECT_EQ(114, classOf->classID);
+            EXPECT_EQ(scripts[i][0], script.fileID);
+            EXPECT_EQ(scripts[i][1], script.pathID);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the writer
 
 TEST(SerializedFileWriter, FilesOfEveryVersionRoundTrip)
