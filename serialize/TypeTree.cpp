@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Runtime/Containers/HashFunctions.h"
+#include "Runtime/Containers/hash_map.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "serialize/CommonStrings.h"
 #include "serialize/SwapEndianBytes.h"
@@ -169,6 +171,13 @@ TypeTreeIterator TypeTreeIterator::FindChildByPath(const char* path) const
 
 // ---------------------------------------------------------------- stored trees
 
+// The own strings of a tree being read, by the hash of their text: a long
+// stored tree must not scan its whole string buffer for every name.
+struct StoredStringIndex
+{
+    core::hash_map<uint32_t, int32_t> offsetByHash{kMemTempAlloc};
+};
+
 namespace
 {
 // Recursive-form limits: deeper or wider trees are refused.
@@ -204,7 +213,14 @@ bool TypeTree::ReadFromFile(const uint8_t*& cursor, const uint8_t* end, int32_t 
     Reset();
     const uint8_t* at = cursor;
     bool blobForm = fileVersion >= 12 || fileVersion == 10;
-    bool ok = blobForm ? ReadBlobForm(at, end, swap) : ReadRecursiveForm(at, end, fileVersion, swap, 0);
+    bool ok;
+    if (blobForm)
+        ok = ReadBlobForm(at, end, swap);
+    else
+    {
+        StoredStringIndex strings;
+        ok = ReadRecursiveForm(at, end, fileVersion, swap, 0, strings);
+    }
     if (!ok)
     {
         Reset();
@@ -259,7 +275,28 @@ bool TypeTree::ReadBlobForm(const uint8_t*& cursor, const uint8_t* end, bool swa
     return true;
 }
 
-bool TypeTree::ReadRecursiveForm(const uint8_t*& cursor, const uint8_t* end, int32_t fileVersion, bool swap, int depth)
+int32_t TypeTree::StoredStringOffset(const char* text, StoredStringIndex& strings)
+{
+    if (CommonStrings::Find(text) != nullptr)
+        return GetStringOffset(text);
+    const uint32_t hash = FNV1aHash32(text);
+    auto found = strings.offsetByHash.find(hash);
+    if (found == strings.offsetByHash.end())
+    {
+        // Every own string's hash is in the index: the text is new.
+        const int32_t offset = static_cast<int32_t>(m_Strings.size());
+        m_Strings.insert(m_Strings.end(), text, text + std::strlen(text) + 1);
+        strings.offsetByHash.insert(hash, offset);
+        return offset;
+    }
+    if (std::strcmp(m_Strings.data() + found->second, text) == 0)
+        return found->second;
+    // Another text with the same hash.
+    return GetStringOffset(text);
+}
+
+bool TypeTree::ReadRecursiveForm(const uint8_t*& cursor, const uint8_t* end, int32_t fileVersion, bool swap, int depth,
+                                 StoredStringIndex& strings)
 {
     if (depth >= kMaxStoredDepth)
     {
@@ -304,14 +341,14 @@ bool TypeTree::ReadRecursiveForm(const uint8_t*& cursor, const uint8_t* end, int
     n.typeFlags = static_cast<uint8_t>(typeFlags);
     n.version = static_cast<uint16_t>(version);
     n.metaFlags = static_cast<uint32_t>(metaFlags);
-    int32_t typeOffset = GetStringOffset(type);
-    int32_t nameOffset = GetStringOffset(name);
+    int32_t typeOffset = StoredStringOffset(type, strings);
+    int32_t nameOffset = StoredStringOffset(name, strings);
     m_Nodes[at].typeNameOffset = typeOffset;
     m_Nodes[at].nameOffset = nameOffset;
 
     for (int32_t i = 0; i < childCount; ++i)
     {
-        if (!ReadRecursiveForm(cursor, end, fileVersion, swap, depth + 1))
+        if (!ReadRecursiveForm(cursor, end, fileVersion, swap, depth + 1, strings))
             return false;
     }
     return true;

@@ -35,6 +35,7 @@ constexpr uint32_t kCommonStringOffsetBit = 0x80000000u;
 constexpr uint32_t kScriptByteOffsetBit = 0x80000000u;
 
 class TypeTree;
+struct StoredStringIndex;
 
 // {tree, node index}; a null tree is the end. Cheap, passed by value.
 class TypeTreeIterator
@@ -116,7 +117,10 @@ public:
 
 private:
     bool ReadBlobForm(const uint8_t*& cursor, const uint8_t* end, bool swap);
-    bool ReadRecursiveForm(const uint8_t*& cursor, const uint8_t* end, int32_t fileVersion, bool swap, int depth);
+    bool ReadRecursiveForm(const uint8_t*& cursor, const uint8_t* end, int32_t fileVersion, bool swap, int depth,
+                           StoredStringIndex& strings);
+    // GetStringOffset for the names of a stored tree, through their index.
+    int32_t StoredStringOffset(const char* text, StoredStringIndex& strings);
 
     dynamic_array<TypeTreeNode> m_Nodes;
     dynamic_array<char> m_Strings;

@@ -114,6 +114,37 @@ TEST(TypeTreeReadFromFile, RecursiveFormNamesOldIntegerTypes)
     }
 }
 
+// Names are stored once each, also names whose hashes collide ("costarring"
+// and "liquid", "altarage" and "zinke" have equal FNV-1a hashes).
+TEST(TypeTreeReadFromFile, RecursiveFormStoresEachNameOnce)
+{
+    std::string bytes;
+    PutRecursiveNode(bytes, "Holder", "Base", -1, 5);
+    PutRecursiveNode(bytes, "costarring", "liquid", 4, 0);
+    PutRecursiveNode(bytes, "liquid", "costarring", 4, 0);
+    PutRecursiveNode(bytes, "zinke", "altarage", 4, 0);
+    PutRecursiveNode(bytes, "altarage", "liquid", 4, 0);
+    PutRecursiveNode(bytes, "Holder", "zinke", 4, 0);
+    TypeTree read;
+    ASSERT_TRUE(Read(read, bytes, 9, false));
+    ASSERT_EQ(read.NodeCount(), 6u);
+    const char* const names[][2] = {
+        {"Holder", "Base"},    {"costarring", "liquid"}, {"liquid", "costarring"},
+        {"zinke", "altarage"}, {"altarage", "liquid"},   {"Holder", "zinke"},
+    };
+    for (uint32_t i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(names[i][0], TypeTreeIterator(&read, i).Type());
+        EXPECT_STREQ(names[i][1], TypeTreeIterator(&read, i).Name());
+    }
+    EXPECT_EQ(read.GetNode(1).typeNameOffset, read.GetNode(2).nameOffset);
+    EXPECT_EQ(read.GetNode(1).nameOffset, read.GetNode(4).nameOffset);
+    EXPECT_EQ(read.GetNode(0).typeNameOffset, read.GetNode(5).typeNameOffset);
+    // "Holder", "costarring", "liquid", "zinke", "altarage" once each ("Base" is common).
+    EXPECT_EQ(read.Strings().size(), std::strlen("Holder costarring liquid zinke altarage") + 1);
+}
+
 // Truncated or inconsistent trees are refused and leave a fresh tree.
 TEST(TypeTreeReadFromFile, MalformedTreesAreRefused)
 {
