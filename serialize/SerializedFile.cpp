@@ -182,6 +182,8 @@ private:
     // Script references read from object data (files before 11), by
     // (file, local identifier), with their script type index.
     core::hash_map<uint64_t, int16_t> m_ExtractedScripts{kMemTempAlloc};
+    // Offset of "m_Script" in the objects of each type tree, -1 for none.
+    core::hash_map<const TypeTree*, int64_t> m_ScriptOffsets{kMemTempAlloc};
 };
 
 bool MetadataParser::Parse()
@@ -356,9 +358,21 @@ bool MetadataParser::ParseObjectRecord(ObjectInfo& info, uint16_t& classID16, in
 
 bool MetadataParser::ExtractScriptReference(const ObjectInfo& info, const SerializedType& type, int16_t& scriptTypeIndex)
 {
-    int64_t offset = 0;
+    int64_t offset = -1;
+    if (type.typeTree != nullptr)
+    {
+        // Once per tree: the objects of a type share it.
+        auto known = m_ScriptOffsets.find(type.typeTree);
+        if (known == m_ScriptOffsets.end())
+        {
+            if (!FindScriptOffset(*type.typeTree, offset))
+                offset = -1;
+            known = m_ScriptOffsets.insert(type.typeTree, offset).first;
+        }
+        offset = known->second;
+    }
     FileLocalReference script;
-    bool ok = type.typeTree != nullptr && FindScriptOffset(*type.typeTree, offset) && offset + 8 <= int64_t(info.byteSize);
+    bool ok = offset >= 0 && offset + 8 <= int64_t(info.byteSize);
     if (ok)
     {
         uint8_t raw[8];
