@@ -196,7 +196,8 @@ void AfterLoadQueue::CallAfterLoadInExecutionOrder(AfterLoadMode mode)
 {
     const TypeRecord* monoBehaviour = TypeRegistry::Get()->FindByName("MonoBehaviour");
     dynamic_array<AfterLoadQueueItem>& scripts = m_Buckets[kBucketCount - 1];
-    std::stable_sort(scripts.begin(), scripts.end(), [monoBehaviour](const AfterLoadQueueItem& a, const AfterLoadQueueItem& b) {
+    // Instance ids differ, so the order is total and needs no stable sort.
+    std::sort(scripts.begin(), scripts.end(), [monoBehaviour](const AfterLoadQueueItem& a, const AfterLoadQueueItem& b) {
         int32_t orderA = ExecutionOrderOf(a, monoBehaviour), orderB = ExecutionOrderOf(b, monoBehaviour);
         if (orderA != orderB)
             return orderA < orderB;
