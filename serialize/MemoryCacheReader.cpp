@@ -9,7 +9,8 @@ bool MemoryCacheReader::ReadDirect(void* destination, uint64_t position, uint64_
     uint64_t length = m_Data.size();
     if (position > length || size > length - position)
         return false;
-    std::memcpy(destination, m_Data.data() + position, size);
+    if (size > 0) // an empty array has no storage to copy from
+        std::memcpy(destination, m_Data.data() + position, size);
     return true;
 }
 

@@ -129,6 +129,9 @@ private:
     }
     bool ReadText(const char*& text)
     {
+        // An empty block has no storage: memchr must not see its null pointer.
+        if (m_Cursor == m_End)
+            return false;
         const void* zero = std::memchr(m_Cursor, 0, size_t(m_End - m_Cursor));
         if (zero == nullptr)
             return false;

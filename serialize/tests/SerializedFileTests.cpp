@@ -498,6 +498,7 @@ TEST(SerializedFile, MalformedFilesAreRefusedWithTheirResult)
         {"version 1", base, [](Bytes& b) { b.PatchHeader("version", 1); }, SerializedFile::kFailed, nullptr},
         {"version 0", base, [](Bytes& b) { b.PatchHeader("version", 0); }, SerializedFile::kFailed, nullptr},
         {"metadata size -1", base, [](Bytes& b) { b.PatchHeader("metadataSize", 0xFFFFFFFFu); }, SerializedFile::kFailed, nullptr},
+        {"metadata size 0", base, [](Bytes& b) { b.PatchHeader("metadataSize", 0); }, SerializedFile::kFailed, nullptr},
         // 20 + size wraps to 4 in 32 bits
         {"metadata size wrapping 32 bits", base, [](Bytes& b) { b.PatchHeader("metadataSize", 0xFFFFFFF0u); },
          SerializedFile::kFailed, nullptr},
