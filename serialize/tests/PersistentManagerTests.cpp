@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdarg>
 #include <string>
@@ -315,6 +316,48 @@ TEST_F(PersistentManagerTest, BatchOnTheLoadingThreadIsActivatedOnTheMainThreadI
     Manager().ActivateQueuedObject(a);
     ASSERT_TRUE(Manager().TryLockActivation());
     Manager().UnlockManager(PersistentManager::kActivationLock);
+}
+
+// The main thread activates, and loads on demand, while the loading thread
+// reads batches: every object is read once and activated once.
+TEST_F(PersistentManagerTest, ActivationAndLoadsOnDemandWhileTheLoadingThreadReads)
+{
+    constexpr int kFiles = 6;
+    std::vector<std::string> paths;
+    for (int i = 0; i < kFiles; ++i)
+        paths.push_back(WriteScene("concurrent.assets"));
+    LogCapture log; // the object without class is reported
+    std::atomic<bool> done{false};
+    std::thread loading([&] {
+        for (const std::string& path : paths)
+        {
+            LoadProgress progress;
+            EXPECT_EQ(0, Manager().LoadFileObjects(core::string(path.c_str()), nullptr, nullptr, -1, 0, progress, 0));
+        }
+        done = true;
+    });
+    // Whichever thread gets to it first reads the last file's first asset.
+    StoredAsset* onDemand = Loaded<StoredAsset>(IdOf(paths.back(), 2));
+    while (!done)
+        Manager().ActivateAllQueuedObjects();
+    loading.join();
+    Manager().ActivateAllQueuedObjects();
+
+    ASSERT_NE(nullptr, onDemand);
+    EXPECT_STREQ("a", onDemand->m_Fields.m_Name.c_str());
+    for (const std::string& path : paths)
+        for (int64_t local = 1; local <= 4; ++local)
+        {
+            const int32_t id = IdOf(path, local);
+            DestroyLater(id);
+            EXPECT_NE(nullptr, Registered(id)) << path << " " << local;
+        }
+    for (const char* name : {"settings", "a", "b", "component"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(kFiles, std::count(LoadEvents().begin(), LoadEvents().end(), std::string(name) + ":AfterLoad(3)"));
+    }
+    EXPECT_EQ(kFiles, std::count(LoadEvents().begin(), LoadEvents().end(), std::string("a:Threaded")));
 }
 
 TEST_F(PersistentManagerTest, OnDemandLoadOfAnObjectReadInABatchOnlyActivatesIt)

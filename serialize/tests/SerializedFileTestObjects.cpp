@@ -1,5 +1,7 @@
 #include "serialize/tests/SerializedFileTestObjects.h"
 
+#include <mutex>
+
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "serialize/TransferKinds.h"
 
@@ -17,10 +19,15 @@ bool& RecordLoadEvents()
 
 namespace
 {
+// The loading thread records too.
+std::mutex g_RecordMutex;
+
 void Record(const core::string& name, const std::string& event)
 {
-    if (RecordLoadEvents())
-        LoadEvents().push_back(std::string(name.c_str()) + ":" + event);
+    if (!RecordLoadEvents())
+        return;
+    std::lock_guard<std::mutex> lock(g_RecordMutex);
+    LoadEvents().push_back(std::string(name.c_str()) + ":" + event);
 }
 }
 

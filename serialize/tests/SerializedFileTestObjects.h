@@ -14,7 +14,8 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "serialize/TransferUtility.h"
 
-// Every load event, in order: "name:AfterLoad(3)", "name:Threaded".
+// Every load event, in order: "name:AfterLoad(3)", "name:Threaded". Read it
+// only while no other thread loads.
 std::vector<std::string>& LoadEvents();
 // Recording is on unless a benchmark turns it off.
 bool& RecordLoadEvents();
