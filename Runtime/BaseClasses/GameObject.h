@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Containers/dynamic_array.h"
-#include "Runtime/Utilities/SharedNameString.h"
+#include "serialize/SharedNameString.h"
 
 class AfterLoadQueue;
 class Transform;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Utilities/SharedNameString.h"
+#include "serialize/SharedNameString.h"
 #include "serialize/CommonStrings.h"
 
 namespace

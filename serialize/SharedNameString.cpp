@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/SharedNameString.h"
+#include "serialize/SharedNameString.h"
 
 #include <atomic>
 #include <cstring>
