@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "Runtime/Math/AnimationCurveUtility.h"
+#include "Runtime/Math/ScalarMath.h"
 
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
 // A quaternion curve steps as a whole when any slope of the segment is
 // stepped; the other types step component by component.
 template<class T>

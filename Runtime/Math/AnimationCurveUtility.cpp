@@ -1,13 +1,12 @@
 #include "Runtime/Math/AnimationCurveUtility.h"
 
 #include <cmath>
-#include <limits>
 #include <type_traits>
+
+#include "Runtime/Math/ScalarMath.h"
 
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
 // A key with zero slopes, default weights and no weighting.
 template<class T>
 KeyframeTpl<T> PlainKey(float time, const T& value)
@@ -75,11 +74,6 @@ bool HasFiniteEnds(const AnimationCurveTpl<T>& curve)
 {
     const int count = curve.GetKeyCount();
     return count > 0 && std::isfinite(curve.GetKey(0).time) && std::isfinite(curve.GetKey(count - 1).time);
-}
-
-inline float Lerp(float a, float b, float t)
-{
-    return a + (b - a) * t;
 }
 } // namespace
 
@@ -340,3 +334,4 @@ bool BakeWeightedSegments(const AnimationCurveTpl<T>& source, AnimationCurveTpl<
 INSTANTIATE_CURVE_UTILITIES(float)
 INSTANTIATE_CURVE_UTILITIES(Vector3f)
 INSTANTIATE_CURVE_UTILITIES(Quaternionf)
+#undef INSTANTIATE_CURVE_UTILITIES

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Runtime/Math/ScalarMath.h"
+
 namespace
 {
 // The reference permutation of improved noise, repeated to 512 entries so
@@ -43,11 +45,6 @@ inline float Fade(float t)
     return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
 }
 
-inline float Lerp(float s, float a, float b)
-{
-    return a + s * (b - a);
-}
-
 inline float Grad(int hash, float a, float b)
 {
     const int k = hash & 15;
@@ -85,6 +82,6 @@ float PerlinNoise(float x, float y)
     const int A = P(X) + Y;
     const int B = P(X + 1) + Y;
 
-    return Lerp(v, Lerp(u, Grad(P(P(A)), fx, fy), Grad(P(P(B)), fx - 1.0f, fy)),
-                Lerp(u, Grad(P(P(A + 1)), fx, fy - 1.0f), Grad(P(P(B + 1)), fx - 1.0f, fy - 1.0f)));
+    return Lerp(Lerp(Grad(P(P(A)), fx, fy), Grad(P(P(B)), fx - 1.0f, fy), u),
+                Lerp(Grad(P(P(A + 1)), fx, fy - 1.0f), Grad(P(P(B + 1)), fx - 1.0f, fy - 1.0f), u), v);
 }

@@ -5,12 +5,12 @@
 
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/AnimationCurveUtility.h"
+#include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Math/tests/CurveTestHelpers.h"
 #include "Runtime/Math/tests/MathTestHelpers.h"
 
 namespace
 {
-constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 
@@ -27,7 +27,7 @@ TEST(AnimationCurve, CurvesWithoutSegments)
     EXPECT_EQ(empty.EvaluateAt(0.3f), 0.0f);
     EXPECT_EQ(empty.EvaluateClamp(0.3f), 0.0f);
     EXPECT_EQ(empty.EvaluateWithoutCache(0.3f), 0.0f);
-    EXPECT_EQ(empty.GetRange(), std::make_pair(kInf, -kInf));
+    EXPECT_EQ(empty.GetRange(), std::make_pair(kInfinity, -kInfinity));
 
     AnimationCurve single = Curve({Key(2, 7, 1, 1)});
     for (float t : {-100.0f, 2.0f, 3.0f})
@@ -39,7 +39,7 @@ TEST(AnimationCurve, CurvesWithoutSegments)
 
     // Non-finite end times give zero.
     AnimationCurve open = Curve({Key(0, 1), Key(1, 2)});
-    open.m_Curve[1].time = kInf;
+    open.m_Curve[1].time = kInfinity;
     open.InvalidateCache();
     EXPECT_EQ(open.EvaluateAt(0.5f), 0.0f);
 }
@@ -147,7 +147,7 @@ TEST(AnimationCurve, KeysAreInterpolated)
 
 TEST(AnimationCurve, SteppedSlopesHoldTheLeftValue)
 {
-    AnimationCurve curve = Curve({Key(0, 1, 0, kInf), Key(1, 5), Key(2, 3)});
+    AnimationCurve curve = Curve({Key(0, 1, 0, kInfinity), Key(1, 5), Key(2, 3)});
     for (float t : {0.0f, 0.5f, 0.999f})
     {
         EXPECT_EQ(curve.EvaluateAt(t), 1.0f) << t;
@@ -157,7 +157,7 @@ TEST(AnimationCurve, SteppedSlopesHoldTheLeftValue)
 
     // Vector curves step per component, quaternion curves as a whole.
     KeyframeTpl<Vector3f> v0(0, Vector3f(1, 2, 3)), v1(1, Vector3f(3, 4, 5));
-    v0.outSlope.y = kInf;
+    v0.outSlope.y = kInfinity;
     AnimationCurveVec3 vectors;
     const KeyframeTpl<Vector3f> vectorKeys[] = {v0, v1};
     vectors.Assign(vectorKeys, vectorKeys + 2);
@@ -165,7 +165,7 @@ TEST(AnimationCurve, SteppedSlopesHoldTheLeftValue)
     EXPECT_TRUE(Near(vectors.EvaluateWithoutCache(0.5f), Vector3f(2, 2, 4), 1e-6f));
 
     KeyframeTpl<Quaternionf> q0(0, Quaternionf(0, 0, 0, 1)), q1(1, Quaternionf(1, 0, 0, 0));
-    q1.inSlope.z = kInf;
+    q1.inSlope.z = kInfinity;
     AnimationCurveQuat rotations;
     const KeyframeTpl<Quaternionf> quatKeys[] = {q0, q1};
     rotations.Assign(quatKeys, quatKeys + 2);
@@ -274,7 +274,7 @@ TEST(AnimationCurve, MoveKey)
 
 TEST(AnimationCurve, AssignDropsNonFiniteKeysAndSorts)
 {
-    const Keyframe keys[] = {Key(2, 2), Key(0, 0), Key(kNaN, 1), Key(1, kNaN), Key(1, 1), Key(kInf, 3)};
+    const Keyframe keys[] = {Key(2, 2), Key(0, 0), Key(kNaN, 1), Key(1, kNaN), Key(1, 1), Key(kInfinity, 3)};
     AnimationCurve* curve = NewAnimationCurve(keys, 6);
     ASSERT_EQ(curve->GetKeyCount(), 3);
     for (int i = 0; i < 3; ++i)

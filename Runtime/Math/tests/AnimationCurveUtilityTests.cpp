@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
 #include "Runtime/Math/AnimationCurveUtility.h"
+#include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Math/tests/CurveTestHelpers.h"
 #include "Runtime/Math/tests/MathTestHelpers.h"
-
-namespace
-{
-constexpr float kInf = std::numeric_limits<float>::infinity();
-} // namespace
 
 TEST(AnimationCurveUtility, FindClosestKeyIndex)
 {
@@ -46,14 +41,14 @@ TEST(AnimationCurveUtility, SplitSegmentLiesOnTheCurve)
 
     // A stepped left side gives the left value and a stepped slope.
     Keyframe stepped;
-    SplitSegmentHermite(Key(0, 4, 0, kInf), Key(1, 8), 0.5f, stepped);
+    SplitSegmentHermite(Key(0, 4, 0, kInfinity), Key(1, 8), 0.5f, stepped);
     EXPECT_EQ(stepped.value, 4.0f);
-    EXPECT_EQ(stepped.outSlope, kInf);
+    EXPECT_EQ(stepped.outSlope, kInfinity);
     KeyframeTpl<Quaternionf> q0(0, Quaternionf(0, 0, 0, 1)), q1(1, Quaternionf(1, 0, 0, 0)), qSplit;
-    q0.outSlope.y = kInf;
+    q0.outSlope.y = kInfinity;
     SplitSegmentHermite(q0, q1, 0.5f, qSplit);
     EXPECT_EQ(qSplit.value, q0.value);
-    EXPECT_EQ(qSplit.outSlope.y, kInf);
+    EXPECT_EQ(qSplit.outSlope.y, kInfinity);
 }
 
 TEST(AnimationCurveUtility, WeightedSplitKeepsTheShape)
@@ -104,7 +99,7 @@ TEST(AnimationCurveUtility, CopyCurveRange)
     EXPECT_FALSE(CopyCurveRange(five, unused, 3.9f, 0.1f));
     EXPECT_FALSE(CopyCurveRange(AnimationCurve(), unused, 0, 1));
     AnimationCurve infinite = Curve({Key(0, 0), Key(1, 1)});
-    infinite.m_Curve[1].time = kInf;
+    infinite.m_Curve[1].time = kInfinity;
     EXPECT_FALSE(CopyCurveRange(infinite, unused, 0, 1));
 }
 
