@@ -18,7 +18,9 @@ namespace
 {
 // The shortest start that can hold a signature and a version.
 constexpr uint64_t kMinHeaderProbe = 13;
-constexpr uint64_t kCopyChunkSize = 65536;
+// Input bytes one copy step moves; also the piece size of an uncompressed
+// streamed block.
+constexpr uint64_t kInputChunkSize = 65536;
 
 // Reads of the input that never wait: only the bytes there now.
 class AvailableInput : public ArchiveInput
@@ -181,11 +183,11 @@ uint64_t ArchiveStorageConverter::ConsumedPosition()
 
 int32_t ArchiveStorageConverter::Copy()
 {
-    m_Buffer.resize_uninitialized(kCopyChunkSize);
+    m_Buffer.resize_uninitialized(kInputChunkSize);
     while (m_Processed < m_Total)
     {
         uint64_t got = 0;
-        const uint64_t want = std::min<uint64_t>(kCopyChunkSize, m_Total - m_Processed);
+        const uint64_t want = std::min<uint64_t>(kInputChunkSize, m_Total - m_Processed);
         if (!m_InputFile->ReadAt(m_Processed, want, m_Buffer.data(), &got))
             return -1;
         if (got == 0)
@@ -292,7 +294,7 @@ bool ArchiveStorageConverter::Begin(const char* path, uint32_t codec, uint32_t b
         }
         // One streamed block is fed in pieces; the working buffer stays small.
         if (codec == kCompressionNone)
-            m_BlockSize = uint32_t(kCopyChunkSize);
+            m_BlockSize = uint32_t(kInputChunkSize);
         if (m_Threaded)
         {
             m_Input->SetUnlimited(false);

@@ -669,3 +669,6 @@ void AppendBlockTable(const uint8_t (&reservedBytes)[16], const dynamic_array<Ar
         AppendString(out, node.path);
     }
 }
+
+#undef ARCHIVE_TRY
+#undef ARCHIVE_READ

@@ -12,7 +12,8 @@
 namespace
 {
 constexpr uint64_t kStreamScratchSize = 131072;
-constexpr uint64_t kCopyChunkSize = 32768;
+// Bytes per read when the data is copied from the temporary file.
+constexpr uint64_t kTemporaryCopyChunkSize = 32768;
 // A streamed block counts its sizes in 32 bits.
 constexpr uint64_t kMaxStreamedBlockSize = 0xFFFFFFFFu;
 } // namespace
@@ -361,12 +362,12 @@ bool ArchiveStorageWriter::Finish(uint32_t* crcOut)
             return false;
         }
         dynamic_array<uint8_t> chunk(kMemTempAlloc);
-        chunk.resize_uninitialized(kCopyChunkSize);
+        chunk.resize_uninitialized(kTemporaryCopyChunkSize);
         uint64_t copied = 0;
         for (;;)
         {
             uint64_t got = 0;
-            if (!source.Read(kCopyChunkSize, chunk.data(), &got) || got == 0)
+            if (!source.Read(kTemporaryCopyChunkSize, chunk.data(), &got) || got == 0)
                 break;
             if (!WriteAll(chunk.data(), got))
                 break;
