@@ -6,3 +6,6 @@
 
 #include "Modules/JSONSerialize/JSONValue.h"
 #include "Modules/JSONSerialize/JsonTempAllocator.h"
+
+// Starting size in bytes of the stack a document parses or builds on.
+inline constexpr size_t kJSONDocumentStackCapacity = 1024;

@@ -15,7 +15,6 @@ namespace
 {
 // NaN and the infinities are accepted; nothing else is relaxed.
 constexpr unsigned kJSONParseFlags = rapidjson::kParseNanAndInfFlag;
-constexpr size_t kDocumentStackCapacity = 1024;
 constexpr size_t kParserStackCapacity = 256;
 constexpr size_t kVersionStackReserve = 64;
 
@@ -246,7 +245,7 @@ JSONReadTransfer::JSONReadTransfer(char* text, uint32_t options, MemLabelId labe
 {
     m_VersionStack.reserve(kVersionStackReserve);
     m_VersionStack.push_back(VersionEntry{-1, 0});
-    m_Document = BRUME_NEW(JSONDocument, kMemTempAlloc)(&m_Allocator, kDocumentStackCapacity, &m_Allocator);
+    m_Document = BRUME_NEW(JSONDocument, kMemTempAlloc)(&m_Allocator, kJSONDocumentStackCapacity, &m_Allocator);
     Parse(text, inSitu);
     m_CurrentNode = m_Document;
 }

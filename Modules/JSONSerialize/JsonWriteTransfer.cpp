@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr size_t kDocumentStackCapacity = 1024;
 constexpr unsigned kIndentCount = 4;
 // The longest text dtoa writes ("-1.2345678901234567e-308").
 constexpr size_t kMaxDoubleText = 25;
@@ -125,8 +124,8 @@ using IndentedWriter = JsonTextWriter<IndentedWriterBase>;
 
 JsonWriteTransfer::JsonWriteTransfer(uint32_t options) : TransferBase(options)
 {
-    m_Document = BRUME_NEW(JSONDocument, kMemTempAlloc)(rapidjson::kObjectType, &m_Allocator, kDocumentStackCapacity,
-                                                         &m_Allocator);
+    m_Document = BRUME_NEW(JSONDocument, kMemTempAlloc)(rapidjson::kObjectType, &m_Allocator,
+                                                         kJSONDocumentStackCapacity, &m_Allocator);
     m_CurrentNode = m_Document;
 }
 
