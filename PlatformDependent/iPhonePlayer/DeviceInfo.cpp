@@ -6,17 +6,13 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include "PlatformDependent/iPhonePlayer/StringConversions.h"
 #include "Runtime/Utilities/StringUtility.h"
 #include "platform/foundation/NSLocale.h"
 #include "platform/uikit/UIDevice.h"
 
 namespace
 {
-const char* KeepText(const NSString& text)
-{
-    return strdup(text.c_str());
-}
-
 // The number after the first comma ("iPad4,7" -> 7); 0 without one.
 int ModelNumber(const char* machine)
 {
@@ -135,26 +131,26 @@ const char* VendorIdentifier()
 {
     static const char* identifier = [] {
         const NSString* vendor = UIDevice::CurrentDevice().IdentifierForVendor();
-        return vendor != nullptr ? KeepText(*vendor) : nullptr;
+        return vendor != nullptr ? NSStringToPermanentCString(*vendor) : nullptr;
     }();
     return identifier;
 }
 
 const char* DeviceName()
 {
-    static const char* name = KeepText(UIDevice::CurrentDevice().Name());
+    static const char* name = NSStringToPermanentCString(UIDevice::CurrentDevice().Name());
     return name;
 }
 
 const char* SystemName()
 {
-    static const char* name = KeepText(UIDevice::CurrentDevice().SystemName());
+    static const char* name = NSStringToPermanentCString(UIDevice::CurrentDevice().SystemName());
     return name;
 }
 
 const char* SystemVersion()
 {
-    static const char* version = KeepText(UIDevice::CurrentDevice().SystemVersion());
+    static const char* version = NSStringToPermanentCString(UIDevice::CurrentDevice().SystemVersion());
     return version;
 }
 
@@ -162,7 +158,7 @@ const char* DeviceModel()
 {
     static const char* model = [] {
         utsname names;
-        return uname(&names) == 0 ? KeepText(names.machine) : KeepText("unknown");
+        return uname(&names) == 0 ? NSStringToPermanentCString(names.machine) : NSStringToPermanentCString("unknown");
     }();
     return model;
 }
@@ -190,7 +186,7 @@ const char* PreferredLanguage()
 {
     static const char* language = [] {
         const std::vector<NSString> languages = NSLocalePreferredLanguages();
-        return languages.empty() ? nullptr : KeepText(languages[0]);
+        return languages.empty() ? nullptr : NSStringToPermanentCString(languages[0]);
     }();
     return language;
 }

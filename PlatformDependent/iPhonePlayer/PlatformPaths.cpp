@@ -1,9 +1,9 @@
 #include "PlatformDependent/iPhonePlayer/PlatformPaths.h"
 
-#include <cstring>
 #include <link.h>
 #include <sys/xattr.h>
 
+#include "PlatformDependent/iPhonePlayer/StringConversions.h"
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "platform/foundation/NSBundle.h"
@@ -11,17 +11,10 @@
 
 namespace
 {
-// Cached answers are kept for the life of the process (never freed, so they
-// stay valid during static destruction too).
-const char* KeepText(const NSString& text)
-{
-    return strdup(text.c_str());
-}
-
 const char* UserFolder(NSSearchPathDirectory directory)
 {
     const std::vector<NSString> paths = NSSearchPathForDirectoriesInUserDomain(directory);
-    return KeepText(paths.empty() ? NSString() : paths[0]);
+    return NSStringToPermanentCString(paths.empty() ? NSString() : paths[0]);
 }
 
 int CollectImageName(dl_phdr_info* info, size_t, void* names)
@@ -35,7 +28,7 @@ int CollectImageName(dl_phdr_info* info, size_t, void* names)
 
 const char* BundlePath()
 {
-    static const char* path = KeepText(NSBundle::MainBundle().BundlePath());
+    static const char* path = NSStringToPermanentCString(NSBundle::MainBundle().BundlePath());
     return path;
 }
 

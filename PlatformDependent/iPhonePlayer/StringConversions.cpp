@@ -1,5 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/StringConversions.h"
 
+#include <cstring>
+
 core::string NSStringToEngineString(const NSString* text)
 {
     return text != nullptr ? core::string(text->data(), text->size()) : core::string();
@@ -15,6 +17,11 @@ core::string NSStringToEngineStringChecked(const NSString* text)
 NSString EngineStringToNSString(const char* text)
 {
     return text != nullptr ? NSString(text) : NSString();
+}
+
+const char* NSStringToPermanentCString(const NSString& text)
+{
+    return strdup(text.c_str());
 }
 
 NSString PreferenceKey(const core::string& key)

@@ -12,6 +12,9 @@ core::string NSStringToEngineString(const NSString* text);
 core::string NSStringToEngineStringChecked(const NSString* text);
 // The empty string for null.
 NSString EngineStringToNSString(const char* text);
+// A copy that is never freed, for answers cached for the life of the process:
+// it stays valid during static destruction too.
+const char* NSStringToPermanentCString(const NSString& text);
 // The key under which a preference is stored: every '@' becomes '_'.
 NSString PreferenceKey(const core::string& key);
 NSMutableDictionary NewMutableDictionary(size_t capacity);
