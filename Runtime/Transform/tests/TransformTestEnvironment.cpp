@@ -27,7 +27,7 @@ public:
 
 testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(new TransformEnvironment);
 
-void Record(Brume::Component* receiver, int messageIndex, MessageData&)
+void RecordMessage(Brume::Component* receiver, int messageIndex, MessageData&)
 {
     TransformMessageLog().push_back(std::string(receiver->GetName()) + ":" + MessageHandlerRegistry::GetMessage(messageIndex).name);
 }
@@ -36,7 +36,7 @@ void InitTestComponent()
 {
     for (const MessageIdentifier* m : {&kBeforeTransformParentChanged, &kTransformParentChanged, &kTransformChildrenChanged,
                                        &kRectTransformDimensionsChange, &kRectTransformRemoved})
-        MessageHandlerRegistry::RegisterHandler(&TransformTestComponent::s_TypeRecord, *m, Record, nullptr);
+        MessageHandlerRegistry::RegisterHandler(&TransformTestComponent::s_TypeRecord, *m, RecordMessage, nullptr);
 }
 }
 
