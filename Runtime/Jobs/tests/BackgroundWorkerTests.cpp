@@ -77,11 +77,6 @@ TEST_F(BackgroundWorkerTest, CallbacksQueuedByBackgroundJobsRunOnTheMainThreadIn
     EXPECT_EQ(log.order.size(), 5u);
 }
 
-void Increment(void* counter)
-{
-    static_cast<std::atomic<int>*>(counter)->fetch_add(1);
-}
-
 TEST_F(BackgroundWorkerTest, BackgroundJobWaitsForAMainPoolDependency)
 {
     BackgroundWorker worker(2);

@@ -11,11 +11,6 @@
 
 namespace
 {
-void Increment(void* counter)
-{
-    static_cast<std::atomic<int>*>(counter)->fetch_add(1);
-}
-
 void IncrementForEach(void* counter, uint32_t)
 {
     static_cast<std::atomic<int>*>(counter)->fetch_add(1);

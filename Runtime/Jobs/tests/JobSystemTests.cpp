@@ -87,11 +87,6 @@ struct ForEachRecord
     }
 };
 
-void Increment(void* counter)
-{
-    static_cast<std::atomic<int>*>(counter)->fetch_add(1);
-}
-
 class JobSystemTest : public MainJobSystemWorkersTest
 {
 };

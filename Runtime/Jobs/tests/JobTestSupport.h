@@ -24,6 +24,12 @@ protected:
     void SetUp() override { StartJobSystem(GetParam()); }
 };
 
+// A job function: adds one to the std::atomic<int> it is given.
+inline void Increment(void* counter)
+{
+    static_cast<std::atomic<int>*>(counter)->fetch_add(1);
+}
+
 struct Gate
 {
     std::atomic<bool> open{false};
