@@ -172,3 +172,6 @@ void StackAllocator::FrameMaintenance(bool)
         }
     }
 }
+
+#undef STACK_POISON
+#undef STACK_UNPOISON
