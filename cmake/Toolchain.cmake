@@ -34,6 +34,9 @@ endif()
 if(BRUME_JUMBO)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 12)
+  # g++ takes every source of a jumbo unit for a header, so its check that
+  # header types build on no file-local type fires on plain sources.
+  add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
 endif()
 
 if(BRUME_FUZZERS)
