@@ -96,42 +96,36 @@ bool BrumeDefaultAllocator<LowLevel>::TryDeallocate(void* p)
     return true;
 }
 
+// Blocks are never moved by the system's realloc: the moved block's address
+// would have to be recorded after the system had already released the old
+// one, and when recording fails (no memory for the registry's nodes) the
+// caller would be left with neither. A block is resized where it is when its
+// system block has room, and otherwise copied into a block that is recorded
+// before the old one goes.
 template<typename LowLevel>
 void* BrumeDefaultAllocator<LowLevel>::Reallocate(void* p, size_t size, size_t align)
 {
     if (p == nullptr)
         return Allocate(size, align);
-    size_t oldSize = PaddedBlock::Size(p);
     size_t oldPad = PaddedBlock::Padding(p);
-    void* oldBlock = static_cast<char*>(p) - 8 - oldPad;
-    size_t keep = size < oldSize ? size : oldSize;
-    size_t systemSize = PaddedBlock::SystemSize(size, align);
-    // The kept bytes reach past the new system size (a smaller alignment than
-    // before): a system realloc would cut them off before they could be moved
-    // down, so copy into a fresh block instead.
-    if (oldPad + 8 + keep > systemSize)
-        return ReallocateByCopy(p, size, align);
-    m_Registry.Unregister(p, &PaddedBlock::Size);
-    void* block = LowLevel::Realloc(oldBlock, systemSize);
-    if (block == nullptr)
-    {
-        // The system keeps the old block: it stays ours.
-        m_Registry.Register(p, oldSize);
-        return nullptr;
-    }
-    uintptr_t base = reinterpret_cast<uintptr_t>(block);
-    size_t newPad = (align - 1) & (0 - (base + 8));
+    void* block = static_cast<char*>(p) - 8 - oldPad;
+    size_t newPad = (align - 1) & (0 - (reinterpret_cast<uintptr_t>(block) + 8));
     if (newPad != oldPad)
+        return ReallocateByCopy(p, size, align);
+    size_t needed = oldPad + 8 + size;
+    size_t usable = LowLevel::UsableSize(block);
+    if (needed < size || needed > usable)
+        return ReallocateByCopy(p, size, align);
+    // Much smaller: give the rest back if a smaller block can be had.
+    if (needed < usable / 2)
     {
-        std::memmove(reinterpret_cast<char*>(base + newPad + 8), reinterpret_cast<char*>(base + oldPad + 8), keep);
+        if (void* smaller = ReallocateByCopy(p, size, align))
+            return smaller;
     }
-    void* fresh = PaddedBlock::Write(block, size, align);
-    if (!m_Registry.Register(fresh, size))
-    {
-        LowLevel::Free(block);
-        return nullptr;
-    }
-    return fresh;
+    size_t oldSize = PaddedBlock::Size(p);
+    PaddedBlock::Write(block, size, align);
+    m_Registry.Resize(p, oldSize, size);
+    return p;
 }
 
 template<typename LowLevel>

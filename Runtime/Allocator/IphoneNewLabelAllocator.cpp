@@ -30,10 +30,11 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, size_t align)
     return p;
 }
 
+// Like the default allocator, never lets the system move a block: recording
+// the moved address can fail after the old block is gone. Blocks stay where
+// they are when they have room, and are otherwise copied into a recorded block.
 void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t align)
 {
-    if (size != 0 && align > kSystemMallocAlignment)
-        return ReallocateByCopy(p, size, align);
     if (p == nullptr)
         return Allocate(size, align);
     if (size == 0)
@@ -41,15 +42,18 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t align)
         Deallocate(p);
         return nullptr;
     }
-    m_Registry.Unregister(p, nullptr);
-    void* fresh = LowLevelAllocator::Realloc(p, size);
-    if (fresh == nullptr)
+    if (align > kSystemMallocAlignment)
+        return ReallocateByCopy(p, size, align);
+    size_t usable = LowLevelAllocator::UsableSize(p);
+    if (size > usable)
+        return ReallocateByCopy(p, size, align);
+    // Much smaller: give the rest back if a smaller block can be had.
+    if (size < usable / 2)
     {
-        m_Registry.Register(p, 0); // the system kept the old block
-        return nullptr;
+        if (void* smaller = ReallocateByCopy(p, size, align))
+            return smaller;
     }
-    m_Registry.Register(fresh, 0);
-    return fresh;
+    return p;
 }
 
 void IphoneNewLabelAllocator::Deallocate(void* p)

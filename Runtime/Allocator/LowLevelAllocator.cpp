@@ -21,6 +21,10 @@ size_t SystemUsableSize(void* p)
 {
     return malloc_usable_size(p);
 }
+void* SystemCalloc(size_t count, size_t size)
+{
+    return calloc(count, size);
+}
 void* SystemAlignedMalloc(size_t align, size_t size)
 {
     void* p = nullptr;
@@ -28,7 +32,7 @@ void* SystemAlignedMalloc(size_t align, size_t size)
 }
 
 const LowLevelAllocatorFunctions kSystemFunctions = {
-    &SystemMalloc, &SystemRealloc, &SystemFree, &SystemAlignedMalloc, &SystemUsableSize,
+    &SystemMalloc, &SystemRealloc, &SystemFree, &SystemAlignedMalloc, &SystemUsableSize, &SystemCalloc,
 };
 }
 

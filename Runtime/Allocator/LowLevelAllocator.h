@@ -10,6 +10,7 @@ struct LowLevelAllocatorFunctions
     void (*free)(void* p);
     void* (*alignedMalloc)(size_t align, size_t size); // align >= sizeof(void*)
     size_t (*usableSize)(void* p);
+    void* (*calloc)(size_t count, size_t size); // the pointer registries' nodes
 };
 
 // The system's own functions.

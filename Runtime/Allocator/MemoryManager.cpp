@@ -480,7 +480,7 @@ void* SystemCallocChecked(size_t count, size_t size)
         LOG_WITH_MODE(0x11, 0, "Overflow in memory allocator.");
         return nullptr;
     }
-    return std::calloc(count, size);
+    return g_LowLevelAllocatorFunctions->calloc(count, size);
 }
 
 void* operator new(size_t size, MemLabelId label, size_t align, const char* file, int line) noexcept

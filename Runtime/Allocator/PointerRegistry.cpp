@@ -271,6 +271,16 @@ bool ShardedPointerRegistry::Contains(const void* p)
     return shard.registry.Contains(p);
 }
 
+void ShardedPointerRegistry::Resize(const void* p, size_t oldSize, size_t newSize)
+{
+    Shard& shard = ShardOf(p);
+    ReadWriteSpinLock::AutoWriteLock lock(shard.lock);
+    size_t allocated = shard.allocated.load(std::memory_order_relaxed) - oldSize + newSize;
+    shard.allocated.store(allocated, std::memory_order_relaxed);
+    if (allocated > shard.peak.load(std::memory_order_relaxed))
+        shard.peak.store(allocated, std::memory_order_relaxed);
+}
+
 size_t ShardedPointerRegistry::GetBookkeepingBytes() const
 {
     size_t total = 0;

@@ -64,6 +64,8 @@ public:
     // found in the registry, so it may read the block's own header.
     bool Unregister(const void* p, SizeFunction sizeOf);
     bool Contains(const void* p);
+    // A recorded block changed size where it is.
+    void Resize(const void* p, size_t oldSize, size_t newSize);
 
     size_t GetBookkeepingBytes() const;
     size_t GetAllocatedBytes() const;

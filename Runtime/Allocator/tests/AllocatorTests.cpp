@@ -74,7 +74,8 @@ void FakeFree(void*)
 }
 const LowLevelAllocatorFunctions kFakeHeapFunctions = {&FakeMalloc, GetSystemLowLevelAllocatorFunctions().realloc, &FakeFree,
                                                        GetSystemLowLevelAllocatorFunctions().alignedMalloc,
-                                                       GetSystemLowLevelAllocatorFunctions().usableSize};
+                                                       GetSystemLowLevelAllocatorFunctions().usableSize,
+                                                       GetSystemLowLevelAllocatorFunctions().calloc};
 
 TEST(BrumeDefaultAllocator, BlockHeaderAndPadding)
 {
@@ -174,6 +175,107 @@ TEST(BrumeDefaultAllocator, ReallocateKeepsContentsWhenThePaddingChanges)
     }
     allocator.Deallocate(p);
     EXPECT_EQ(allocator.GetAllocatorOverheadSize(), 0u);
+}
+
+TEST(BrumeDefaultAllocator, ResizesInPlaceWhenTheSystemBlockHasRoom)
+{
+    DefaultAllocator allocator("test");
+    char* p = static_cast<char*>(allocator.Allocate(1000, 16));
+    std::memset(p, 7, 1000);
+    EXPECT_EQ(allocator.Reallocate(p, 990, 16), p);
+    EXPECT_EQ(allocator.GetPtrSize(p), 990u);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 990u);
+    EXPECT_GE(allocator.GetPeakAllocatedMemorySize(), 1000u);
+
+    // Far smaller: the rest goes back with a smaller block.
+    char* small = static_cast<char*>(allocator.Reallocate(p, 10, 16));
+    EXPECT_NE(small, p);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 10u);
+    char* large = static_cast<char*>(allocator.Reallocate(small, 100000, 16));
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(large[9], 7);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 1);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 100000u);
+    EXPECT_TRUE(allocator.Contains(large));
+    EXPECT_FALSE(allocator.Contains(p));
+    allocator.Deallocate(large);
+    EXPECT_EQ(allocator.GetAllocatorOverheadSize(), 0u);
+}
+
+// A system that refuses the registry's nodes, serves blocks of 1 MiB and more
+// from an area no recorded block shares tree nodes with, and refuses 4 MiB.
+alignas(1 << 16) unsigned char s_FarArea[2 << 20];
+constexpr size_t kFarSize = 1 << 20;
+constexpr size_t kRefusedSize = 4 << 20;
+bool InFarArea(const void* p)
+{
+    return p >= s_FarArea && p < s_FarArea + sizeof(s_FarArea);
+}
+void* FarMalloc(size_t size)
+{
+    if (size >= kRefusedSize)
+        return nullptr;
+    return size >= kFarSize ? s_FarArea : GetSystemLowLevelAllocatorFunctions().malloc(size);
+}
+void* FarRealloc(void* p, size_t size)
+{
+    if (size < kFarSize)
+        return GetSystemLowLevelAllocatorFunctions().realloc(p, size);
+    void* moved = FarMalloc(size);
+    if (moved != nullptr)
+    {
+        std::memcpy(moved, p, GetSystemLowLevelAllocatorFunctions().usableSize(p));
+        GetSystemLowLevelAllocatorFunctions().free(p);
+    }
+    return moved;
+}
+void FarFree(void* p)
+{
+    if (!InFarArea(p))
+        GetSystemLowLevelAllocatorFunctions().free(p);
+}
+size_t FarUsableSize(void* p)
+{
+    return InFarArea(p) ? sizeof(s_FarArea) : GetSystemLowLevelAllocatorFunctions().usableSize(p);
+}
+void* RefusingCalloc(size_t, size_t)
+{
+    return nullptr;
+}
+const LowLevelAllocatorFunctions kNoBookkeepingFunctions = {&FarMalloc, &FarRealloc, &FarFree,
+                                                            GetSystemLowLevelAllocatorFunctions().alignedMalloc,
+                                                            &FarUsableSize, &RefusingCalloc};
+
+// Growing a block when its new place cannot be recorded, or when the system
+// has no memory and the registry none for the old block again: the caller
+// keeps the old block, whole and owned.
+template<typename Allocator>
+void ExpectRefusedGrowthKeepsTheBlock(size_t requested)
+{
+    Allocator allocator("test");
+    char* p = static_cast<char*>(allocator.Allocate(64, 16));
+    std::memset(p, 0x5A, 64);
+    const int32_t count = allocator.GetNumberOfAllocations(); // 0 where none are kept
+    const LowLevelAllocatorFunctions* previous = SetLowLevelAllocatorFunctions(&kNoBookkeepingFunctions);
+    void* grown = allocator.Reallocate(p, requested, 16);
+    SetLowLevelAllocatorFunctions(previous);
+    EXPECT_EQ(grown, nullptr);
+    EXPECT_TRUE(allocator.Contains(p));
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), count);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(p[i], 0x5A);
+    allocator.Deallocate(p);
+    EXPECT_FALSE(allocator.Contains(p));
+}
+
+TEST(Reallocation, RefusedGrowthKeepsTheOldBlock)
+{
+    for (size_t requested : {kFarSize, kRefusedSize})
+    {
+        SCOPED_TRACE(requested);
+        ExpectRefusedGrowthKeepsTheBlock<DefaultAllocator>(requested);
+        ExpectRefusedGrowthKeepsTheBlock<IphoneNewLabelAllocator>(requested);
+    }
 }
 
 // ----------------------------------------------------------------------------

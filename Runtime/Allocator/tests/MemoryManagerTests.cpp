@@ -51,7 +51,8 @@ void* RefusingAlignedMalloc(size_t align, size_t size)
     return size >= kRefusedSize ? nullptr : GetSystemLowLevelAllocatorFunctions().alignedMalloc(align, size);
 }
 const LowLevelAllocatorFunctions kRefusingFunctions = {&RefusingMalloc, &RefusingRealloc, GetSystemLowLevelAllocatorFunctions().free,
-                                                        &RefusingAlignedMalloc, GetSystemLowLevelAllocatorFunctions().usableSize};
+                                                        &RefusingAlignedMalloc, GetSystemLowLevelAllocatorFunctions().usableSize,
+                                                        GetSystemLowLevelAllocatorFunctions().calloc};
 
 struct RefuseHugeRequests
 {
