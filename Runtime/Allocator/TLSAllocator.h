@@ -5,7 +5,7 @@
 // served but not counted.
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/ThreadSpecificValue.h"
+#include "Runtime/Threads/ThreadLocalValue.h"
 
 template<typename Allocator>
 class TLSAllocator : public BaseAllocator
@@ -39,7 +39,7 @@ private:
     // Statistics sum over the listed threads' allocators.
     size_t SumOverThreads(size_t (BaseAllocator::*statistic)() const) const;
 
-    ThreadSpecificValue<Allocator*> m_Current;
+    ThreadLocalValue<Allocator*> m_Current;
     Allocator* m_Threads[kMaxThreads] = {};
     mutable Mutex m_TableMutex;
 };

@@ -5,7 +5,7 @@
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/ThreadSpecificValue.h"
+#include "Runtime/Threads/ThreadLocalValue.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 #include "Runtime/Utilities/StringUtility.h"
 
@@ -27,7 +27,7 @@ struct AbortSlots
 AbortSlots g_AbortSlots;
 
 // Slot index + 1 of the calling thread; 0 for none.
-ThreadSpecificValue<intptr_t> g_ThreadSlot;
+ThreadLocalValue<intptr_t> g_ThreadSlot;
 
 void RecreateSlotKey(void*)
 {

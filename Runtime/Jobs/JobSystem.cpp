@@ -15,7 +15,7 @@
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Threads/PlatformSemaphore.h"
-#include "Runtime/Threads/ThreadSpecificValue.h"
+#include "Runtime/Threads/ThreadLocalValue.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 #include "Runtime/Utilities/StringUtility.h"
 
@@ -35,7 +35,7 @@ JobSystem* g_MainJobSystem = nullptr;
 BootConfigOption g_IdleLoopsOption("max-num-loops-no-job-before-going-idle", 10);
 
 // The semaphore a main-thread waiter sleeps on, made on first use.
-ThreadSpecificValue<PlatformSemaphore*> g_WaiterSemaphore;
+ThreadLocalValue<PlatformSemaphore*> g_WaiterSemaphore;
 
 // Only the main thread sleeps on a waiter semaphore, and it is the thread
 // that runs the start-up pass: its semaphore is released with the old key.

@@ -9,7 +9,7 @@
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Logging/AssertionFailure.h"
 #include "Runtime/Threads/Thread.h"
-#include "Runtime/Threads/ThreadSpecificValue.h"
+#include "Runtime/Threads/ThreadLocalValue.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 
@@ -34,10 +34,10 @@ const char* const kLogTypeNames[kLogTypeCount] = {"Error", "Assert", "Warning", 
 // A log raised inside a log callback is still printed; one two levels deep is
 // dropped. Created on first use so that static initialisers may log.
 // Never destroyed: logging stays safe while other statics are torn down.
-ThreadSpecificValue<intptr_t>& NestingDepth()
+ThreadLocalValue<intptr_t>& NestingDepth()
 {
-    alignas(ThreadSpecificValue<intptr_t>) static unsigned char storage[sizeof(ThreadSpecificValue<intptr_t>)];
-    static ThreadSpecificValue<intptr_t>* depth = new (storage) ThreadSpecificValue<intptr_t>();
+    alignas(ThreadLocalValue<intptr_t>) static unsigned char storage[sizeof(ThreadLocalValue<intptr_t>)];
+    static ThreadLocalValue<intptr_t>* depth = new (storage) ThreadLocalValue<intptr_t>();
     return *depth;
 }
 
@@ -205,7 +205,7 @@ void LogFormatAndPrint(const LogEntry& entry)
 {
     const LogType type = LogTypeFromMode(entry.mode);
 
-    ThreadSpecificValue<intptr_t>& depth = NestingDepth();
+    ThreadLocalValue<intptr_t>& depth = NestingDepth();
     const intptr_t currentDepth = depth.Get();
     if (currentDepth > 1)
         return;

@@ -26,7 +26,7 @@ inline int32_t GetScriptExecutionOrder(const Object* /*behaviour*/)
     return 0;
 }
 
-// A thread-specific pointer of the scripting layer that after-load calls
+// A per-thread pointer of the scripting layer that after-load calls
 // clear around themselves.
 inline void*& ScriptingThreadValue()
 {

@@ -9,7 +9,7 @@
 #include "Runtime/Threads/ReadWriteSpinLock.h"
 #include "Runtime/Threads/SimpleLock.h"
 #include "Runtime/Threads/Thread.h"
-#include "Runtime/Threads/ThreadSpecificValue.h"
+#include "Runtime/Threads/ThreadLocalValue.h"
 
 namespace
 {
@@ -250,9 +250,9 @@ TEST(Locks, MutexTryLockAndWaitForUnlock)
     mutex.WaitForUnlock();
 }
 
-TEST(ThreadSpecificValue, EachThreadHasItsOwnSlot)
+TEST(ThreadLocalValue, EachThreadHasItsOwnSlot)
 {
-    static ThreadSpecificValue<intptr_t> value;
+    static ThreadLocalValue<intptr_t> value;
     value = 5;
     Thread thread;
     static intptr_t seenOnOtherThread = -1;

@@ -2,15 +2,15 @@
 
 #include <pthread.h>
 
-// A per-thread pointer-sized slot over a platform thread-specific key. Every
+// A per-thread pointer-sized slot over a platform thread key. Every
 // thread starts with null. Recreate drops the values of all threads.
-class PlatformThreadSpecificValue
+class PlatformThreadLocalValue
 {
 public:
-    PlatformThreadSpecificValue() { pthread_key_create(&m_Key, nullptr); }
-    ~PlatformThreadSpecificValue() { pthread_key_delete(m_Key); }
-    PlatformThreadSpecificValue(const PlatformThreadSpecificValue&) = delete;
-    PlatformThreadSpecificValue& operator=(const PlatformThreadSpecificValue&) = delete;
+    PlatformThreadLocalValue() { pthread_key_create(&m_Key, nullptr); }
+    ~PlatformThreadLocalValue() { pthread_key_delete(m_Key); }
+    PlatformThreadLocalValue(const PlatformThreadLocalValue&) = delete;
+    PlatformThreadLocalValue& operator=(const PlatformThreadLocalValue&) = delete;
 
     void* GetValue() const { return pthread_getspecific(m_Key); }
     void SetValue(void* value) { pthread_setspecific(m_Key, value); }
@@ -25,12 +25,12 @@ private:
     pthread_key_t m_Key;
 };
 
-// Typed view of a thread-specific slot; T is a pointer or an integer no wider
+// Typed view of a thread-local slot; T is a pointer or an integer no wider
 // than a pointer.
 template <class T>
-class ThreadSpecificValue
+class ThreadLocalValue
 {
-    static_assert(sizeof(T) <= sizeof(void*), "a thread-specific value holds one pointer-sized word");
+    static_assert(sizeof(T) <= sizeof(void*), "a thread-local value holds one pointer-sized word");
 
 public:
     T Get() const { return (T)(__UINTPTR_TYPE__)m_Value.GetValue(); }
@@ -38,12 +38,12 @@ public:
     void Recreate() { m_Value.Recreate(); }
 
     operator T() const { return Get(); }
-    ThreadSpecificValue& operator=(T value)
+    ThreadLocalValue& operator=(T value)
     {
         Set(value);
         return *this;
     }
 
 private:
-    PlatformThreadSpecificValue m_Value;
+    PlatformThreadLocalValue m_Value;
 };
