@@ -34,6 +34,14 @@ void* BaseAllocator::ReallocateByCopy(void* p, size_t size, size_t align)
     return fresh;
 }
 
+void* BaseAllocator::KeepInPlaceOrCopy(void* p, size_t size, size_t align, size_t needed, size_t usable)
+{
+    if (needed <= usable && needed >= usable / 2)
+        return p;
+    void* moved = ReallocateByCopy(p, size, align);
+    return moved == nullptr && needed <= usable ? p : moved;
+}
+
 void BaseAllocator::ThreadInitialize(BaseAllocator*)
 {
 }

@@ -44,6 +44,12 @@ protected:
     // as fit), then the old block freed. Null, the old block kept, when the
     // allocation fails; a null p just allocates.
     void* ReallocateByCopy(void* p, size_t size, size_t align);
+    // Resizing without letting the system move a block (the moved address
+    // could not always be recorded before the old block is gone): p itself
+    // when `needed` bytes fit the block's `usable` ones, and the caller then
+    // resizes it in place; otherwise ReallocateByCopy's answer. A much
+    // smaller size is copied into a smaller block when one can be had.
+    void* KeepInPlaceOrCopy(void* p, size_t size, size_t align, size_t needed, size_t usable);
 
     // Statistics helpers; callers hold whatever lock guards them.
     void AddAllocation(size_t allocated, size_t overhead, size_t reserved)

@@ -96,12 +96,6 @@ bool BrumeDefaultAllocator<LowLevel>::TryDeallocate(void* p)
     return true;
 }
 
-// Blocks are never moved by the system's realloc: the moved block's address
-// would have to be recorded after the system had already released the old
-// one, and when recording fails (no memory for the registry's nodes) the
-// caller would be left with neither. A block is resized where it is when its
-// system block has room, and otherwise copied into a block that is recorded
-// before the old one goes.
 template<typename LowLevel>
 void* BrumeDefaultAllocator<LowLevel>::Reallocate(void* p, size_t size, size_t align)
 {
@@ -113,19 +107,15 @@ void* BrumeDefaultAllocator<LowLevel>::Reallocate(void* p, size_t size, size_t a
     if (newPad != oldPad)
         return ReallocateByCopy(p, size, align);
     size_t needed = oldPad + 8 + size;
-    size_t usable = LowLevel::UsableSize(block);
-    if (needed < size || needed > usable)
-        return ReallocateByCopy(p, size, align);
-    // Much smaller: give the rest back if a smaller block can be had.
-    if (needed < usable / 2)
+    if (needed < size)
+        return nullptr; // no block holds it
+    void* resized = KeepInPlaceOrCopy(p, size, align, needed, LowLevel::UsableSize(block));
+    if (resized == p)
     {
-        if (void* smaller = ReallocateByCopy(p, size, align))
-            return smaller;
+        m_Registry.Resize(p, PaddedBlock::Size(p), size);
+        PaddedBlock::Write(block, size, align);
     }
-    size_t oldSize = PaddedBlock::Size(p);
-    PaddedBlock::Write(block, size, align);
-    m_Registry.Resize(p, oldSize, size);
-    return p;
+    return resized;
 }
 
 template<typename LowLevel>

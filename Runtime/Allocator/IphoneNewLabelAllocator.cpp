@@ -30,9 +30,6 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, size_t align)
     return p;
 }
 
-// Like the default allocator, never lets the system move a block: recording
-// the moved address can fail after the old block is gone. Blocks stay where
-// they are when they have room, and are otherwise copied into a recorded block.
 void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t align)
 {
     if (p == nullptr)
@@ -44,16 +41,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t align)
     }
     if (align > kSystemMallocAlignment)
         return ReallocateByCopy(p, size, align);
-    size_t usable = LowLevelAllocator::UsableSize(p);
-    if (size > usable)
-        return ReallocateByCopy(p, size, align);
-    // Much smaller: give the rest back if a smaller block can be had.
-    if (size < usable / 2)
-    {
-        if (void* smaller = ReallocateByCopy(p, size, align))
-            return smaller;
-    }
-    return p;
+    return KeepInPlaceOrCopy(p, size, align, size, LowLevelAllocator::UsableSize(p));
 }
 
 void IphoneNewLabelAllocator::Deallocate(void* p)
