@@ -209,6 +209,14 @@ void LogFormatAndPrint(const LogEntry& entry)
     const intptr_t currentDepth = depth.Get();
     if (currentDepth > 1)
         return;
+    // Restored however the call ends: a callback or hook that throws (an
+    // assertion in test mode) must not leave this thread's logs dropped.
+    struct DepthScope
+    {
+        ThreadLocalValue<intptr_t>& depth;
+        intptr_t previous;
+        ~DepthScope() { depth.Set(previous); }
+    } scope{depth, currentDepth};
     depth.Set(currentDepth + 1);
 
     if (entry.forwardToCallbacks)
@@ -242,8 +250,6 @@ void LogFormatAndPrint(const LogEntry& entry)
     {
         ConsolePrint(level, "%s\n", entry.message);
     }
-
-    depth.Set(depth.Get() - 1);
 }
 
 void ConsolePrintf(const char* format, ...)

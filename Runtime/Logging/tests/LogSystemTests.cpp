@@ -171,6 +171,27 @@ TEST_F(LogSystemTest, LogInsideCallbackIsPrintedButNotTwoLevelsDeep)
     EXPECT_EQ(g_Printed[1].text, "level 1\n");
 }
 
+void ThrowOnce(const LogEntry& entry, LogType, bool)
+{
+    if (std::string(entry.message) == "throw")
+        throw AssertionFailure("callback failed");
+}
+
+TEST_F(LogSystemTest, CallbackThatThrowsDoesNotSilenceLaterLogs)
+{
+    // Two entries abandoned by a throwing callback used to leave the thread's
+    // nesting depth raised for good, dropping every later entry.
+    GetGlobalCallbacks().logMessage.Register(&ThrowOnce);
+    EXPECT_THROW(LogFormatted(LogMode::kLog, 0, 1, "throw"), AssertionFailure);
+    EXPECT_THROW(LogFormatted(LogMode::kLog, 0, 1, "throw"), AssertionFailure);
+    GetGlobalCallbacks().logMessage.Unregister(&ThrowOnce);
+
+    g_Printed.clear();
+    LogFormatted(LogMode::kLog, 0, 1, "after");
+    ASSERT_EQ(g_Printed.size(), 1u);
+    EXPECT_EQ(g_Printed[0].text, "after\n");
+}
+
 std::vector<std::string> g_SinkTexts;
 void RecordingSink(LogType, const char* format, va_list arguments)
 {
