@@ -45,7 +45,7 @@ size_t FallbackAlign(size_t align)
 
 StackAllocator::StackAllocator(size_t blockSize, MemLabelId fallbackLabel, const char* name)
     : BaseAllocator(name), m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize))),
-      m_BlockSize(m_Block != nullptr ? blockSize : 0), m_ConfiguredSize(blockSize), m_FallbackLabel(fallbackLabel)
+      m_BlockSize(m_Block != nullptr ? blockSize : 0), m_FallbackLabel(fallbackLabel)
 {
     m_ReservedBytes = m_BlockSize;
     STACK_POISON(m_Block, m_BlockSize);
@@ -145,8 +145,6 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t align)
 
 bool StackAllocator::Contains(const void* p)
 {
-    if (p == m_Top && p != nullptr)
-        return true;
     if (m_Top != nullptr && InBlock(p))
         return true;
     return MemoryManager::Get().GetAllocator(m_FallbackLabel)->Contains(p);
@@ -157,20 +155,6 @@ size_t StackAllocator::GetPtrSize(const void* p)
     if (!InBlock(p))
         return MemoryManager::Get().GetAllocator(m_FallbackLabel)->GetPtrSize(p);
     return StackSizeOf(p);
-}
-
-void StackAllocator::FrameMaintenance(bool)
-{
-    // The block keeps its configured size in this system; nothing to resize.
-    if (m_Top == nullptr && m_BlockSize != m_ConfiguredSize && m_Block != nullptr)
-    {
-        char* resized = static_cast<char*>(LowLevelAllocator::Realloc(m_Block, m_ConfiguredSize));
-        if (resized != nullptr)
-        {
-            m_Block = resized;
-            m_ReservedBytes = m_BlockSize = m_ConfiguredSize;
-        }
-    }
 }
 
 #undef STACK_POISON

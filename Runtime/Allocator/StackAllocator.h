@@ -18,7 +18,6 @@ public:
     bool TryDeallocate(void* p) override;
     bool Contains(const void* p) override;
     size_t GetPtrSize(const void* p) override;
-    void FrameMaintenance(bool cleanup) override;
 
     bool InBlock(const void* p) const { return p >= m_Block && p < m_Block + m_BlockSize; }
     bool IsEmpty() const { return m_Top == nullptr; }
@@ -33,7 +32,6 @@ private:
 
     char* m_Block;
     size_t m_BlockSize;
-    size_t m_ConfiguredSize;
     MemLabelId m_FallbackLabel;
     char* m_Top = nullptr; // most recent block still on the stack
 };
