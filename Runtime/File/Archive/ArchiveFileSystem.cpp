@@ -118,24 +118,23 @@ bool ArchiveFileSystem::HasReaders()
     return !m_MountedReaders.empty();
 }
 
+const char* ArchiveFileSystem::SkipArchivePrefix(const char* path)
+{
+    if (HasPrefix(path, m_Root))
+        return path + m_Root.size();
+    for (ArchiveStorageReader* reader : m_MountedReaders)
+    {
+        if (HasPrefix(path, reader->GetArchiveFolder()))
+            return path + reader->GetArchiveFolder().size();
+    }
+    return nullptr;
+}
+
 core::string ArchiveFileSystem::ResolveKey(const char* path)
 {
-    const char* rest = path;
-    if (HasPrefix(path, m_Root))
-    {
-        rest = path + m_Root.size();
-    }
-    else
-    {
-        for (ArchiveStorageReader* reader : m_MountedReaders)
-        {
-            if (HasPrefix(path, reader->GetArchiveFolder()))
-            {
-                rest = path + reader->GetArchiveFolder().size();
-                break;
-            }
-        }
-    }
+    const char* rest = SkipArchivePrefix(path);
+    if (rest == nullptr)
+        rest = path;
     if (*rest == '/')
         ++rest;
     return core::string(rest, kMemFile);
@@ -144,14 +143,7 @@ core::string ArchiveFileSystem::ResolveKey(const char* path)
 bool ArchiveFileSystem::StartsWithArchivePrefix(const char* path)
 {
     Mutex::AutoLock lock(m_Mutex);
-    if (HasPrefix(path, m_Root))
-        return true;
-    for (ArchiveStorageReader* reader : m_MountedReaders)
-    {
-        if (HasPrefix(path, reader->GetArchiveFolder()))
-            return true;
-    }
-    return false;
+    return SkipArchivePrefix(path) != nullptr;
 }
 
 const ArchiveFileSystem::NodeRef* ArchiveFileSystem::FindNode(const char* path)
@@ -254,10 +246,10 @@ bool ArchiveFileSystem::Enumerate(FileEntry& folder, FileList& out, bool recursi
 {
     // Resolving walks the mounted readers: under the lock, like the walk.
     Mutex::AutoLock lock(m_Mutex);
+    const bool absolute = SkipArchivePrefix(folder.path) != nullptr;
     core::string directory = ResolveKey(folder.path);
     if (!directory.empty() && directory.back() == '/')
         directory.pop_back();
-    const bool absolute = StartsWithArchivePrefix(folder.path);
 
     NodeMap::const_iterator it;
     if (directory.empty())

@@ -70,7 +70,11 @@ private:
     };
     typedef std::map<core::string, NodeRef> NodeMap;
 
-    // The node key of a path. Call with the mutex held (it walks the readers).
+    // Past the root or a mounted archive's folder at the start of the path;
+    // null when neither begins it. Call with the mutex held (it walks the
+    // readers).
+    const char* SkipArchivePrefix(const char* path);
+    // The node key of a path. Call with the mutex held.
     core::string ResolveKey(const char* path);
     bool StartsWithArchivePrefix(const char* path);
     // Null when the path names no node. Call with the mutex held.
