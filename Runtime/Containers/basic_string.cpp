@@ -275,6 +275,21 @@ basic_string<TChar>& basic_string<TChar>::append(size_t count, TChar c)
     return *this;
 }
 
+// Replaces characters [pos, pos + count) by room for `length` new ones and
+// returns the buffer (the room at pos is left for the caller to fill).
+template<typename TChar>
+TChar* basic_string<TChar>::open_gap(size_t pos, size_t count, size_t length)
+{
+    const size_t kept = m_Size - count;
+    if (length > npos - 1 - kept)
+        ThrowContainerOutOfMemory();
+    TChar* buffer = grow_to(kept + length, true);
+    std::memmove(buffer + pos + length, buffer + pos + count, (m_Size - pos - count) * sizeof(TChar));
+    m_Size = kept + length;
+    buffer[m_Size] = TChar(0);
+    return buffer;
+}
+
 template<typename TChar>
 basic_string<TChar>& basic_string<TChar>::replace(size_t pos, size_t count, const TChar* text, size_t length)
 {
@@ -282,14 +297,15 @@ basic_string<TChar>& basic_string<TChar>::replace(size_t pos, size_t count, cons
         pos = m_Size;
     if (count > m_Size - pos)
         count = m_Size - pos;
-    // The replacement may come from this string: take a copy first.
-    basic_string<TChar> source(text, length, m_Label);
-    size_t newSize = m_Size - count + length;
-    TChar* buffer = grow_to(newSize, true);
-    std::memmove(buffer + pos + length, buffer + pos + count, (m_Size - pos - count) * sizeof(TChar));
-    std::memcpy(buffer + pos, source.c_str(), length * sizeof(TChar));
-    m_Size = newSize;
-    buffer[m_Size] = TChar(0);
+    // A replacement taken from this string is copied out first: growing may
+    // move the buffer and the tail moves over it.
+    basic_string<TChar> source(m_Label);
+    const TChar* own = c_str();
+    if (length != 0 && text >= own && text < own + m_Size)
+        text = source.assign(text, length).c_str();
+    TChar* buffer = open_gap(pos, count, length);
+    if (length != 0)
+        std::memcpy(buffer + pos, text, length * sizeof(TChar));
     return *this;
 }
 
@@ -302,8 +318,12 @@ basic_string<TChar>& basic_string<TChar>::insert(size_t pos, const TChar* text, 
 template<typename TChar>
 basic_string<TChar>& basic_string<TChar>::insert(size_t pos, size_t count, TChar c)
 {
-    basic_string<TChar> fill(count, c, m_Label);
-    return replace(pos, 0, fill.c_str(), count);
+    if (pos > m_Size)
+        pos = m_Size;
+    TChar* buffer = open_gap(pos, 0, count);
+    for (size_t i = 0; i < count; ++i)
+        buffer[pos + i] = c;
+    return *this;
 }
 
 template<typename TChar>

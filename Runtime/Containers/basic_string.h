@@ -128,6 +128,7 @@ public:
 private:
     TChar* grow_to(size_t n, bool doubling);
     TChar* own_buffer_for(size_t n);
+    TChar* open_gap(size_t pos, size_t count, size_t length);
     void release();
 
     TChar* m_Heap; // null while the inline buffer is in use

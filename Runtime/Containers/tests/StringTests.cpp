@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Containers/basic_string.h"
@@ -135,6 +137,25 @@ TEST(CoreString, EditingOperations)
     s.insert(0, 3, '>');
     EXPECT_EQ(s, ">>>goodbye, good");
     EXPECT_EQ(core::string("a") + "b" + core::string("c"), "abc");
+
+    // Long edits from the string itself, where the buffer grows (and may move)
+    // under the source, checked against std::string.
+    const std::string start = "0123456789abcdefghijklmnopqrstuvwxyz";
+    struct Edit
+    {
+        size_t pos, count, from, length;
+    };
+    for (const Edit& e : {Edit{10, 0, 5, 30}, Edit{0, 36, 0, 36}, Edit{30, 2, 1, 35}, Edit{36, 0, 0, 36}})
+    {
+        core::string text(start.c_str());
+        std::string expected = start;
+        text.replace(e.pos, e.count, text.c_str() + e.from, e.length);
+        expected.replace(e.pos, e.count, expected.substr(e.from, e.length));
+        EXPECT_EQ(std::string(text.c_str(), text.size()), expected) << e.pos << " " << e.count;
+    }
+    core::string filled("ab");
+    filled.insert(1, 40, '-');
+    EXPECT_EQ(std::string(filled.c_str()), "a" + std::string(40, '-') + "b");
 
     core::u16string wide(u"wide text beyond seven");
     wide.append(u"!");
