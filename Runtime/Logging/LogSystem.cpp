@@ -179,7 +179,8 @@ void LogSubmitEntry(const LogEntry& entry)
         switch (g_Policy[int(type)])
         {
             case int32_t(StackTraceLogType::Full):
-                stackTrace = "Stacktrace is not supported on this platform.";
+                // A fixed text: referred to, never copied to the heap.
+                stackTrace.assign_external("Stacktrace is not supported on this platform.");
                 strippedStackTrace = stackTrace;
                 break;
             case int32_t(StackTraceLogType::ScriptOnly):
