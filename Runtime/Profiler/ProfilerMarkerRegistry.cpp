@@ -94,12 +94,11 @@ void ProfilerMarkerRegistry::RemoveCategoryCallback(ProfilerCategoryCallback cal
 
 void ProfilerMarkerRegistry::AddMarkerCallback(ProfilerMarkerCreatedCallback callback, void* userData)
 {
-    {
-        ReadWriteSpinLock::AutoWriteLock lock(m_MarkerCallbackLock);
-        m_MarkerCallbacks.push_back({callback, userData});
-    }
-    // Markers created from now on are reported by RegisterMarker.
-    ReadWriteSpinLock::AutoReadLock lock(m_MarkerCallbackLock);
+    // One hold of the callback lock for adding and replaying: RegisterMarker
+    // takes it for a whole registration, so each marker is either replayed
+    // here or reported there, never both.
+    ReadWriteSpinLock::AutoWriteLock lock(m_MarkerCallbackLock);
+    m_MarkerCallbacks.push_back({callback, userData});
     ReadWriteSpinLock::AutoReadLock nameLock(m_NameLock);
     for (uintptr_t entry : m_Markers)
     {

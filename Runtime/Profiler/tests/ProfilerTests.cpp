@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Profiler/ProfilerMarkerRegistry.h"
@@ -110,5 +112,37 @@ TEST(ProfilerMarkerRegistry, IdsReuseAndCallbacks)
     DestroyMarkerRegistry();
     EXPECT_EQ(GetMarkerRegistry(), nullptr);
     EXPECT_EQ(g_FrameTimeMarker.id, -1);
+}
+// A callback added while another thread registers markers hears of every
+// marker exactly once: from the replay of the existing ones or from the
+// registration, never from both.
+TEST(ProfilerMarkerRegistry, CallbackAddedDuringRegistrationHearsEachMarkerOnce)
+{
+    constexpr int kMaxMarkers = 20000;
+    constexpr int kListeners = 400;
+    ProfilerMarkerRegistry registry(kMemProfiler);
+    std::vector<ProfilerMarker> markers(kMaxMarkers);
+    std::vector<std::atomic<int>> heard(kListeners);
+    std::atomic<bool> started{false};
+    std::atomic<bool> stop{false};
+    std::thread registering([&] {
+        for (int i = 0; i < kMaxMarkers && !stop.load(); ++i)
+        {
+            markers[i].name = "Stress";
+            registry.RegisterMarker(&markers[i], false, false);
+            started.store(true);
+        }
+    });
+    while (!started.load())
+    {
+    }
+    for (std::atomic<int>& count : heard)
+        registry.AddMarkerCallback([](const ProfilerMarkerDesc&, void* count) { ++*static_cast<std::atomic<int>*>(count); },
+                                   &count);
+    stop.store(true);
+    registering.join();
+    const int registered = registry.GetMarkerCount();
+    for (int listener = 0; listener < kListeners; ++listener)
+        ASSERT_EQ(heard[listener].load(), registered) << "listener " << listener;
 }
 } // namespace
