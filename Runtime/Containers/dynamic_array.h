@@ -238,6 +238,17 @@ public:
     {
         size_t at = static_cast<size_t>(where - m_Data);
         size_t count = static_cast<size_t>(last - first);
+        if constexpr (std::is_pointer_v<It>)
+        {
+            // Elements from elsewhere go straight into the gap.
+            if (!overlaps(first, last))
+            {
+                open_gap(at, count);
+                for (size_t i = 0; i < count; ++i)
+                    new (m_Data + at + i) T(first[i]);
+                return m_Data + at;
+            }
+        }
         // The source may be this array; copy it out first.
         dynamic_array source(first, last, m_Label, 0);
         open_gap(at, count);
@@ -293,6 +304,12 @@ private:
             return;
         size_t doubled = capacity() * 2;
         reallocate(n > doubled ? n : doubled);
+    }
+    template<typename P>
+    bool overlaps(P first, P last) const
+    {
+        uintptr_t begin = reinterpret_cast<uintptr_t>(m_Data);
+        return reinterpret_cast<uintptr_t>(first) < begin + m_Size * sizeof(T) && reinterpret_cast<uintptr_t>(last) > begin;
     }
     void make_owned()
     {

@@ -77,6 +77,8 @@ TEST(DynamicArray, InsertAndErase)
         {"insert middle x3", [](dynamic_array<int>& a) { a.insert(a.begin() + 2, 3, 7); }, {0, 1, 7, 7, 7, 2, 3}},
         {"insert end", [](dynamic_array<int>& a) { a.insert(a.end(), 5); }, {0, 1, 2, 3, 5}},
         {"insert own range", [](dynamic_array<int>& a) { a.insert(a.begin() + 1, a.begin(), a.end()); }, {0, 0, 1, 2, 3, 1, 2, 3}},
+        {"insert own tail", [](dynamic_array<int>& a) { a.insert(a.begin() + 1, a.begin() + 2, a.end()); }, {0, 2, 3, 1, 2, 3}},
+        {"insert foreign range", [](dynamic_array<int>& a) { static const int more[] = {7, 8}; a.insert(a.begin() + 2, more, more + 2); }, {0, 1, 7, 8, 2, 3}},
         {"erase one", [](dynamic_array<int>& a) { a.erase(a.begin() + 1); }, {0, 2, 3}},
         {"erase range", [](dynamic_array<int>& a) { a.erase(a.begin() + 1, a.begin() + 3); }, {0, 3}},
         {"erase swap back", [](dynamic_array<int>& a) { a.erase_swap_back(a.begin()); }, {3, 1, 2}},
