@@ -47,22 +47,12 @@ public:
             const size_t open = m_Text.find('<', m_Position);
             if (open == std::string_view::npos)
                 return {TagKind::End, {}, textStart, m_Text.size()};
-            if (m_Text.compare(open, 4, "<!--") == 0)
+            size_t after = 0;
+            if (IsMarkup(open, after))
             {
-                if (!SkipPast(open + 4, "-->"))
+                if (after == std::string_view::npos)
                     return Error();
-                continue;
-            }
-            if (m_Text.compare(open, 2, "<?") == 0)
-            {
-                if (!SkipPast(open + 2, "?>"))
-                    return Error();
-                continue;
-            }
-            if (m_Text.compare(open, 2, "<!") == 0)
-            {
-                if (!SkipPast(open + 2, ">"))
-                    return Error();
+                m_Position = after;
                 continue;
             }
             const size_t close = m_Text.find('>', open + 1);
@@ -97,6 +87,16 @@ public:
         for (size_t i = tag.textStart; i < tag.textEnd; ++i)
         {
             const char c = m_Text[i];
+            // Next stops only at element tags, so any other '<' here opens
+            // markup that Next already found closed.
+            size_t after = 0;
+            if (c == '<' && IsMarkup(i, after))
+            {
+                if (after == std::string_view::npos || after > tag.textEnd)
+                    return false;
+                i = after - 1;
+                continue;
+            }
             if (c != '&')
             {
                 out.push_back(c);
@@ -126,13 +126,27 @@ public:
     }
 
 private:
-    bool SkipPast(size_t from, const char* terminator)
+    // True when the '<' at `open` starts a comment, a processing instruction
+    // or a declaration; `after` is then the position past its end, or npos
+    // when it is never closed.
+    bool IsMarkup(size_t open, size_t& after) const
     {
-        const size_t at = m_Text.find(terminator, from);
-        if (at == std::string_view::npos)
-            return false;
-        m_Position = at + strlen(terminator);
-        return true;
+        // Longest opener first: a comment also starts like a declaration.
+        static const struct
+        {
+            const char* opener;
+            const char* terminator;
+        } kMarkup[] = {{"<!--", "-->"}, {"<?", "?>"}, {"<!", ">"}};
+        for (const auto& markup : kMarkup)
+        {
+            const size_t openerLength = strlen(markup.opener);
+            if (m_Text.compare(open, openerLength, markup.opener) != 0)
+                continue;
+            const size_t at = m_Text.find(markup.terminator, open + openerLength);
+            after = at == std::string_view::npos ? at : at + strlen(markup.terminator);
+            return true;
+        }
+        return false;
     }
     Tag Error() { return {TagKind::Error, {}, 0, 0}; }
 

@@ -29,6 +29,10 @@ TEST(PropertyList, TopLevelStrings)
          "</dict></plist>",
          true,
          {{"CFBundleIdentifier", "com.example.game"}, {"CFBundleShortVersionString", "1.2 & <3>"}, {"Empty", ""}}},
+        // a comment inside a key or a value is not part of its text
+        {"<plist><dict><key>Na<!-- x -->me</key><string>a<!-- b > c -->d</string></dict></plist>",
+         true,
+         {{"Name", "ad"}}},
         // not a dictionary at the top
         {"<plist><array/></plist>", false, {}},
         // a key without its value, an unclosed string, an unknown entity
