@@ -279,8 +279,7 @@ void BM_ParallelForMillion(benchmark::State& state)
     }
     const double items = double(state.iterations()) * kItems;
     SetRatioCounters(state, ours, tbbTime, items, "tbb");
-    state.counters["pool_ns"] = poolTime * 1e9 / items;
-    state.counters["ratio_pool"] = ours / poolTime;
+    SetRatioCounters(state, ours, poolTime, items, "pool");
 }
 BENCHMARK(BM_ParallelForMillion)->Arg(1)->Arg(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
