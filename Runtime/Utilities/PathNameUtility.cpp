@@ -114,7 +114,7 @@ const char* SkipPathPrefix(const char* path, const char* prefix, size_t prefixLe
     }
     else
     {
-        const char* found = prefixLength == 0 ? path : strstr(path, core::string(prefix, prefixLength).c_str());
+        const char* found = static_cast<const char*>(memmem(path, strlen(path), prefix, prefixLength));
         if (found == nullptr)
             return path;
         p = found + prefixLength;
