@@ -416,56 +416,53 @@ bool InSet(const TChar* set, TChar c)
             return true;
     return false;
 }
+// The first position from pos on whose membership in the set is `wanted`.
+template<typename TChar>
+size_t FindFirstBySet(const TChar* s, size_t size, const TChar* set, size_t pos, bool wanted)
+{
+    for (size_t i = pos; i < size; ++i)
+        if (InSet(set, s[i]) == wanted)
+            return i;
+    return size_t(-1);
+}
+// The same searching backwards from pos (clamped to the last character).
+template<typename TChar>
+size_t FindLastBySet(const TChar* s, size_t size, const TChar* set, size_t pos, bool wanted)
+{
+    if (size == 0)
+        return size_t(-1);
+    for (size_t i = pos < size ? pos : size - 1;; --i)
+    {
+        if (InSet(set, s[i]) == wanted)
+            return i;
+        if (i == 0)
+            return size_t(-1);
+    }
+}
 }
 
 template<typename TChar>
 size_t basic_string<TChar>::find_first_of(const TChar* set, size_t pos) const
 {
-    const TChar* s = c_str();
-    for (size_t i = pos; i < m_Size; ++i)
-        if (InSet(set, s[i]))
-            return i;
-    return npos;
+    return FindFirstBySet(c_str(), m_Size, set, pos, true);
 }
 
 template<typename TChar>
 size_t basic_string<TChar>::find_first_not_of(const TChar* set, size_t pos) const
 {
-    const TChar* s = c_str();
-    for (size_t i = pos; i < m_Size; ++i)
-        if (!InSet(set, s[i]))
-            return i;
-    return npos;
+    return FindFirstBySet(c_str(), m_Size, set, pos, false);
 }
 
 template<typename TChar>
 size_t basic_string<TChar>::find_last_of(const TChar* set, size_t pos) const
 {
-    if (m_Size == 0)
-        return npos;
-    const TChar* s = c_str();
-    for (size_t i = pos < m_Size ? pos : m_Size - 1;; --i)
-    {
-        if (InSet(set, s[i]))
-            return i;
-        if (i == 0)
-            return npos;
-    }
+    return FindLastBySet(c_str(), m_Size, set, pos, true);
 }
 
 template<typename TChar>
 size_t basic_string<TChar>::find_last_not_of(const TChar* set, size_t pos) const
 {
-    if (m_Size == 0)
-        return npos;
-    const TChar* s = c_str();
-    for (size_t i = pos < m_Size ? pos : m_Size - 1;; --i)
-    {
-        if (!InSet(set, s[i]))
-            return i;
-        if (i == 0)
-            return npos;
-    }
+    return FindLastBySet(c_str(), m_Size, set, pos, false);
 }
 
 template<typename TChar>
