@@ -281,28 +281,27 @@ void ShardedPointerRegistry::Resize(const void* p, size_t oldSize, size_t newSiz
         shard.peak.store(allocated, std::memory_order_relaxed);
 }
 
-size_t ShardedPointerRegistry::GetBookkeepingBytes() const
+size_t ShardedPointerRegistry::Sum(std::atomic<size_t> Shard::*counter) const
 {
     size_t total = 0;
     for (const Shard& shard : m_Shards)
-        total += shard.bookkeeping.load(std::memory_order_relaxed);
+        total += (shard.*counter).load(std::memory_order_relaxed);
     return total;
+}
+
+size_t ShardedPointerRegistry::GetBookkeepingBytes() const
+{
+    return Sum(&Shard::bookkeeping);
 }
 
 size_t ShardedPointerRegistry::GetAllocatedBytes() const
 {
-    size_t total = 0;
-    for (const Shard& shard : m_Shards)
-        total += shard.allocated.load(std::memory_order_relaxed);
-    return total;
+    return Sum(&Shard::allocated);
 }
 
 size_t ShardedPointerRegistry::GetPeakAllocatedBytes() const
 {
-    size_t total = 0;
-    for (const Shard& shard : m_Shards)
-        total += shard.peak.load(std::memory_order_relaxed);
-    return total;
+    return Sum(&Shard::peak);
 }
 
 int32_t ShardedPointerRegistry::GetCount() const

@@ -83,6 +83,8 @@ private:
         std::atomic<size_t> bookkeeping{0};
         std::atomic<int32_t> count{0};
     };
+    // One counter summed over the shards.
+    size_t Sum(std::atomic<size_t> Shard::*counter) const;
     Shard& ShardOf(const void* p)
     {
         // Blocks of one 64 KiB span share tree nodes; bits 26 and up tell the
