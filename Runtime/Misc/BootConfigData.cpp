@@ -117,8 +117,12 @@ BootConfigData::KeyNode* BootConfigData::FindOrCreate(const char* key, size_t ke
 void BootConfigData::Append(const char* key, size_t keyLength, const char* value, size_t valueLength)
 {
     KeyNode* node = FindOrCreate(key, keyLength);
-    if (node == nullptr || value == nullptr)
-        return;
+    if (node != nullptr && value != nullptr)
+        AppendValue(node, value, valueLength);
+}
+
+void BootConfigData::AppendValue(KeyNode* node, const char* value, size_t valueLength)
+{
     ValueNode* added = NewNodeWithText<ValueNode>(value, valueLength);
     if (added == nullptr)
         return;
@@ -136,7 +140,7 @@ void BootConfigData::Set(const char* key, const char* value)
         return;
     FreeValues(node);
     if (value != nullptr)
-        Append(key, strlen(key), value, strlen(value));
+        AppendValue(node, value, strlen(value));
 }
 
 bool BootConfigData::HasKey(const char* key) const

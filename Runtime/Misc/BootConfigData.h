@@ -51,6 +51,7 @@ private:
 
     KeyNode* Find(const char* key, size_t keyLength) const;
     KeyNode* FindOrCreate(const char* key, size_t keyLength);
+    static void AppendValue(KeyNode* key, const char* value, size_t valueLength);
     static void FreeValues(KeyNode* key);
 
     KeyNode* m_FirstKey = nullptr;
