@@ -39,6 +39,7 @@ SafeReadTransfer::SafeReadTransfer()
     // allocator rather than the heap.
     , m_Frames(kMemTempAlloc)
     , m_ArrayFrames(kMemTempAlloc)
+    , m_SkipEntries(kMemTempAlloc)
     , m_FieldWasRead(false)
     , m_LocalRenames(nullptr)
 {
@@ -57,6 +58,7 @@ BlockStreamReader& SafeReadTransfer::Begin(const TypeTree& storedTree, int64_t s
     m_LocalRenames = nullptr;
     m_Frames.clear();
     m_ArrayFrames.clear();
+    m_SkipEntries.clear();
     return m_Reader;
 }
 
@@ -116,6 +118,11 @@ int64_t SafeReadTransfer::SkipField(TypeTreeIterator node, int64_t p)
                 p += static_cast<int64_t>(count) * e.byteSize;
             else
             {
+                // Elements one by one: without the entries every element
+                // would walk all of its stored fields, those that take no
+                // bytes included.
+                if (count > 1 && m_SkipEntries.empty())
+                    BuildSkipEntries();
                 for (int32_t i = 0; i < count && p < end; ++i)
                 {
                     int64_t next = SkipField(element, p);
@@ -126,15 +133,89 @@ int64_t SafeReadTransfer::SkipField(TypeTreeIterator node, int64_t p)
             }
         }
     }
-    else
+    else if (m_SkipEntries.empty())
     {
         for (TypeTreeIterator child = node.FirstChild(); !child.IsNull(); child = child.Next())
             p = SkipField(child, p);
+    }
+    else
+    {
+        // The same walk, with each run of children that read no data taken
+        // in one step. Every skip is monotonic and ends at the object's end
+        // at the latest, so clamping once after the run gives what clamping
+        // after each child would.
+        const TypeTree* tree = node.GetTree();
+        uint32_t child = node.FirstChild().IsNull() ? SafeReadSkipEntry::kNoNode : node.GetIndex() + 1;
+        while (child != SafeReadSkipEntry::kNoNode)
+        {
+            const SafeReadSkipEntry& entry = m_SkipEntries[child];
+            if (entry.runEnd == child)
+            {
+                p = SkipField(TypeTreeIterator(tree, child), p);
+                child = entry.nextSibling;
+            }
+            else
+            {
+                p += entry.runBytes[p & 3];
+                p = p < end ? p : end;
+                child = entry.runEnd;
+            }
+        }
     }
     if (n.metaFlags & TransferMetaFlags::AlignAfter)
         p = AlignTo4(p);
     // Whatever the stored sizes say, a field never ends past the object.
     return p < end ? p : end;
+}
+
+void SafeReadTransfer::BuildSkipEntries()
+{
+    constexpr uint32_t kNoNode = SafeReadSkipEntry::kNoNode;
+    const TypeTree& tree = *m_Root.GetTree();
+    const uint32_t count = tree.NodeCount();
+    m_SkipEntries.resize_uninitialized(count);
+
+    // Next siblings, as TypeTreeIterator::Next finds them: the open nodes,
+    // one per level, are closed by the next node at their level or above.
+    dynamic_array<uint32_t> open(kMemTempAlloc);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint8_t level = tree.GetNode(i).level;
+        m_SkipEntries[i].nextSibling = kNoNode;
+        while (!open.empty() && tree.GetNode(open.back()).level > level)
+            open.pop_back();
+        if (!open.empty() && tree.GetNode(open.back()).level == level)
+        {
+            m_SkipEntries[open.back()].nextSibling = i;
+            open.pop_back();
+        }
+        open.push_back(i);
+    }
+
+    // Runs, from the last node back: children and following siblings are done first.
+    for (uint32_t i = count; i-- > 0;)
+    {
+        const TypeTreeNode& n = tree.GetNode(i);
+        SafeReadSkipEntry& entry = m_SkipEntries[i];
+        const bool fixed = n.byteSize >= 0 && (n.metaFlags & TransferMetaFlags::ChildAligned) == 0;
+        const uint32_t child = i + 1 < count && tree.GetNode(i + 1).level == n.level + 1 ? i + 1 : kNoNode;
+        if (!fixed && (n.IsArray() || (child != kNoNode && m_SkipEntries[child].runEnd != kNoNode)))
+        {
+            entry.runEnd = i;
+            for (int64_t& bytes : entry.runBytes)
+                bytes = 0;
+            continue;
+        }
+        const uint32_t next = entry.nextSibling;
+        entry.runEnd = next != kNoNode ? m_SkipEntries[next].runEnd : kNoNode;
+        for (int64_t r = 0; r < 4; ++r)
+        {
+            int64_t size = fixed ? n.byteSize : (child != kNoNode ? m_SkipEntries[child].runBytes[r] : 0);
+            if (n.metaFlags & TransferMetaFlags::AlignAfter)
+                size = AlignTo4(r + size) - r;
+            entry.runBytes[r] = size + (next != kNoNode ? m_SkipEntries[next].runBytes[(r + size) & 3] : 0);
+        }
+    }
 }
 
 int64_t SafeReadTransfer::PositionOfElement(TypeTreeIterator element, int64_t p, int32_t k)

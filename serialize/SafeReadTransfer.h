@@ -30,6 +30,22 @@ struct SafeReadFrame
     TypeTreeIterator nextChild; // where the next child search resumes
 };
 
+// What skipping a stored node needs without walking it again, built once per
+// object when elements are skipped one by one (see SafeReadTransfer::SkipField).
+struct SafeReadSkipEntry
+{
+    uint32_t nextSibling; // kNoNode at the last child
+    // The first node, from this one on through its following siblings, whose
+    // skip reads the data (an array not of fixed size, or holding one);
+    // kNoNode when none does.
+    uint32_t runEnd;
+    // Bytes the siblings before runEnd take, by the start position modulo 4
+    // (alignment is all they depend on).
+    int64_t runBytes[4];
+
+    static constexpr uint32_t kNoNode = 0xffffffffu;
+};
+
 struct SafeReadArrayFrame
 {
     int32_t elementIndex;   // elements entered so far
@@ -136,6 +152,7 @@ public:
 private:
     // Advances p over the data of a stored node.
     int64_t SkipField(TypeTreeIterator node, int64_t p);
+    void BuildSkipEntries();
     void ReadAt(void* destination, size_t width, int64_t position);
     int32_t ReadInt32At(int64_t position);
     // Data position of element k of the current array, p being element 0.
@@ -151,6 +168,8 @@ private:
     TypeTreeIterator m_Root;
     dynamic_array<SafeReadFrame> m_Frames;
     dynamic_array<SafeReadArrayFrame> m_ArrayFrames;
+    // By node index of the stored tree; empty until elements are skipped.
+    dynamic_array<SafeReadSkipEntry> m_SkipEntries;
     bool m_FieldWasRead;
     const SerializedFieldRenames* m_LocalRenames;
 };

@@ -497,3 +497,131 @@ TEST(SerializedFieldRenames, DerivedClassesGetTheRenameAndTheClassItselfDoesNot)
     SerializedFieldRenames::Add("TestObjectChild", "m_OldSpeed", "m_Speed");
     EXPECT_EQ(child->size(), 1u);
 }
+
+namespace
+{
+// Fixed size, but with padding inside: where it ends depends on where it starts.
+struct Padded
+{
+    static const char* GetTypeString() { return "Padded"; }
+    uint8_t a = 0, b = 0, c = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(a);
+        TRANSFER(b);
+        transfer.Align();
+        TRANSFER(c);
+    }
+};
+
+// Variable size, with fields that read no data before and after the array,
+// and `Tail` single bytes that move where the next element starts.
+template<int Tail>
+struct Uneven
+{
+    static const char* GetTypeString() { return "Uneven"; }
+    uint8_t lead = 0;
+    Padded padded;
+    dynamic_array<int32_t> values;
+    uint8_t tail[Tail > 0 ? Tail : 1] = {};
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(lead);
+        TRANSFER(padded);
+        TRANSFER(values);
+        for (int i = 0; i < Tail; ++i)
+            transfer.Transfer(tail[i], "t");
+    }
+};
+
+template<int Tail>
+void CheckSkipOverUnevenElements()
+{
+    SCOPED_TRACE(Tail);
+    ListOf<Uneven<Tail>> written;
+    for (int i = 0; i < 7; ++i)
+    {
+        Uneven<Tail>& element = written.list.emplace_back();
+        element.lead = uint8_t(i + 1);
+        element.padded.c = uint8_t(i + 2);
+        for (int k = 0; k < i % 3; ++k)
+            element.values.push_back(k);
+    }
+    written.after = 77;
+    TypeTree tree;
+    MakeTypeTree(written, "ListOf", tree);
+    dynamic_array<uint8_t> bytes = WriteStream(written);
+
+    AfterOnly after;
+    EXPECT_TRUE(SafeRead(after, "ListOf", tree, bytes));
+    EXPECT_EQ(after.after, 77);
+
+    ListOf<Uneven<Tail>> read;
+    EXPECT_TRUE(SafeRead(read, "ListOf", tree, bytes));
+    ASSERT_EQ(read.list.size(), written.list.size());
+    for (size_t i = 0; i < read.list.size(); ++i)
+    {
+        EXPECT_EQ(read.list[i].lead, written.list[i].lead);
+        EXPECT_EQ(read.list[i].padded.c, written.list[i].padded.c);
+        EXPECT_EQ(read.list[i].values.size(), written.list[i].values.size());
+    }
+    EXPECT_EQ(read.after, 77);
+}
+
+TypeTreeIterator AddNode(TypeTree& tree, TypeTreeIterator parent, const char* name, const char* type, int32_t byteSize,
+                         bool array = false)
+{
+    TypeTreeIterator node = tree.AddChildNode(parent);
+    tree.SetName(node, name);
+    tree.SetTypeName(node, type);
+    tree.GetNode(node.GetIndex()).byteSize = byteSize;
+    if (array)
+        tree.GetNode(node.GetIndex()).typeFlags = TypeTreeNode::kIsArray;
+    return node;
+}
+} // namespace
+
+// Skipping an array of variable-size elements takes runs of fields that read
+// no data in one step; the field after the array is found where it was
+// written, whatever padding the elements carry.
+TEST_F(SafeReadTransferTest, SkipOverElementsWithPaddedFields)
+{
+    CheckSkipOverUnevenElements<0>();
+    CheckSkipOverUnevenElements<1>();
+    CheckSkipOverUnevenElements<2>();
+    CheckSkipOverUnevenElements<3>();
+}
+
+// A hostile layout: 20,000 elements, each only its 4-byte inner count, under
+// a stored structure of 20,000 fields that take no bytes. Walking every
+// element's fields took a minute here; the skip must not depend on their number.
+TEST_F(SafeReadTransferTest, SkipOverElementsWithManyEmptyFields)
+{
+    const int fields = 20000, count = 20000;
+    TypeTree tree;
+    tree.SetName(tree.Root(), "Base");
+    tree.SetTypeName(tree.Root(), "ListOf");
+    TypeTreeIterator list = AddNode(tree, tree.Root(), "list", "vector", -1);
+    TypeTreeIterator array = AddNode(tree, list, "Array", "Array", -1, true);
+    AddNode(tree, array, "size", "int", 4);
+    TypeTreeIterator element = AddNode(tree, array, "data", "Element", -1);
+    TypeTreeIterator inner = AddNode(tree, element, "inner", "vector", -1);
+    TypeTreeIterator innerArray = AddNode(tree, inner, "Array", "Array", -1, true);
+    AddNode(tree, innerArray, "size", "int", 4);
+    AddNode(tree, innerArray, "data", "int", 4);
+    for (int i = 0; i < fields; ++i)
+        AddNode(tree, element, "empty", "Nothing", -1);
+    AddNode(tree, tree.Root(), "after", "int", 4);
+
+    dynamic_array<uint8_t> bytes;
+    PutInt32(bytes, count);
+    for (int i = 0; i < count; ++i)
+        PutInt32(bytes, 0);
+    PutInt32(bytes, 5);
+
+    AfterOnly after;
+    EXPECT_TRUE(SafeRead(after, "ListOf", tree, bytes));
+    EXPECT_EQ(after.after, 5);
+}
