@@ -1,7 +1,6 @@
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
 
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -144,18 +143,10 @@ void MessageHandlerRegistry::BuildSupportedMessageBits()
             {
                 const TypeRecord* registered = row.parameterTypes[k];
                 if (registered != nullptr && registered != message.parameterType)
-                {
-                    char text[4096];
-                    std::snprintf(text, sizeof(text),
-                                  "The message: %s in the class with type index: %d uses a parameter type that is "
-                                  "different from the message's parameter type: %s != %s.",
-                                  message.name, static_cast<int>(j), registered->className,
-                                  message.parameterType != nullptr ? message.parameterType->className : "null");
-                    LogEntry entry;
-                    entry.message = text;
-                    entry.mode = LogMode::kError;
-                    LogSubmitEntry(entry);
-                }
+                    LOG_ERROR("The message: %s in the class with type index: %d uses a parameter type that is "
+                              "different from the message's parameter type: %s != %s.",
+                              message.name, static_cast<int>(j), registered->className,
+                              message.parameterType != nullptr ? message.parameterType->className : "null");
                 else
                     supported = true;
             }

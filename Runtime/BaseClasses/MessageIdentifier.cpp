@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -28,17 +27,6 @@ void DestroyMessageList(void*)
 
 // Order -1: the list exists before any identifier (order 0) appends to it.
 RuntimeInitCallbacks::StaticRegistration g_MessageListCallbacks(CreateMessageList, DestroyMessageList, -1);
-
-void LogConflict(const char* prefix, const char* name, const char* suffix)
-{
-    core::string text(prefix);
-    text += name;
-    text += suffix;
-    LogEntry entry;
-    entry.message = text.c_str();
-    entry.mode = LogMode::kError;
-    LogSubmitEntry(entry);
-}
 
 bool SortsBefore(const MessageIdentifier* a, const MessageIdentifier* b)
 {
@@ -97,15 +85,14 @@ size_t MessageIdentifier::BuildMessageList(dynamic_array<MessageIdentifier*>& li
             continue;
         }
         const MessageIdentifier* first = at->first;
-        static const char kDefinition[] = "There are conflicting definitions of the message: ";
-        static const char kDefinitionTail[] =
-            ". The parameter of one message has to be the same across all definitions of that message.";
+        static const char kDefinitionConflict[] = "There are conflicting definitions of the message: %s. The parameter "
+                                                  "of one message has to be the same across all definitions of that message.";
         if (first->parameterType != id->parameterType)
-            LogConflict(kDefinition, id->name, kDefinitionTail);
+            LOG_ERROR(kDefinitionConflict, id->name);
         if (first->parameterTypeName != id->parameterTypeName)
-            LogConflict(kDefinition, id->name, kDefinitionTail);
+            LOG_ERROR(kDefinitionConflict, id->name);
         if (first->options != id->options)
-            LogConflict("There are conflicting options of the message: ", id->name, "");
+            LOG_ERROR("There are conflicting options of the message: %s", id->name);
     }
 
     std::stable_sort(list.begin(), list.end(), SortsBefore);
