@@ -56,7 +56,7 @@ constexpr uint32_t kReplacedTransformKind = 16;
 
 bool IsTransformIndex(uint32_t typeIndex)
 {
-    return typeIndex - Transform::s_TypeRecord.runtimeTypeIndex < Transform::s_TypeRecord.descendantCount;
+    return Transform::s_TypeRecord.ContainsRuntimeIndex(typeIndex);
 }
 }
 
@@ -167,7 +167,7 @@ void GameObject::RemoveComponentAtIndex(size_t index)
 Brume::Component* GameObject::QueryComponentByType(const TypeRecord* type) const
 {
     for (const ComponentPair& pair : m_Component)
-        if (pair.typeIndex - type->runtimeTypeIndex < type->descendantCount)
+        if (type->ContainsRuntimeIndex(pair.typeIndex))
             return pair.component;
     return nullptr;
 }

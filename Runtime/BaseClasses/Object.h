@@ -95,10 +95,7 @@ public:
     void SetIsPersistent(bool persistent);
     uint32_t GetFlagsWord() const { return m_Bits; }
     // Range test on the runtime type index.
-    bool IsDerivedFrom(const TypeRecord* type) const
-    {
-        return GetRuntimeTypeIndex() - type->runtimeTypeIndex < type->descendantCount;
-    }
+    bool IsDerivedFrom(const TypeRecord* type) const { return type->ContainsRuntimeIndex(GetRuntimeTypeIndex()); }
     template<typename T>
     bool Is() const { return IsDerivedFrom(TypeOf<T>()); }
     // The class name of the runtime type (from the runtime type array).

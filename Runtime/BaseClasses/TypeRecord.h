@@ -41,12 +41,12 @@ struct TypeRecord
     const void* const* attributes;
     uint64_t attributeCount;
 
-    // This class is `other` or derives from it (unsigned wrap makes indices
-    // below other's fall outside).
-    bool IsDerivedFrom(const TypeRecord* other) const
-    {
-        return runtimeTypeIndex - other->runtimeTypeIndex < other->descendantCount;
-    }
+    // The runtime type index is this class's or a descendant's: the range
+    // test behind every derivation check (unsigned wrap makes indices below
+    // this one fall outside).
+    bool ContainsRuntimeIndex(uint32_t index) const { return index - runtimeTypeIndex < descendantCount; }
+    // This class is `other` or derives from it.
+    bool IsDerivedFrom(const TypeRecord* other) const { return other->ContainsRuntimeIndex(runtimeTypeIndex); }
 };
 
 typedef void (*TypeClassCallback)();
