@@ -1,26 +1,30 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
+#include <functional>
 #include <mutex>
+#include <queue>
 #include <vector>
 
 namespace
 {
-// Handle n is slot n; free slots hold null and are reused lowest first.
+// Handle n is slot n; free slots hold null and are reused lowest first. The
+// free slots are kept in a min-heap so that taking one does not scan the
+// table.
 std::mutex g_TableMutex;
 std::vector<ScriptingObjectPtr> g_Table;
+std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<uint64_t>> g_FreeSlots;
 uint32_t g_Live = 0;
 
 uint64_t NewHandle(ScriptingObjectPtr object)
 {
     std::lock_guard<std::mutex> lock(g_TableMutex);
     ++g_Live;
-    for (size_t i = 0; i < g_Table.size(); ++i)
+    if (!g_FreeSlots.empty())
     {
-        if (g_Table[i] == nullptr)
-        {
-            g_Table[i] = object;
-            return i;
-        }
+        const uint64_t slot = g_FreeSlots.top();
+        g_FreeSlots.pop();
+        g_Table[slot] = object;
+        return slot;
     }
     g_Table.push_back(object);
     return g_Table.size() - 1;
@@ -48,6 +52,7 @@ void ScriptingGCHandle::Release()
         if (m_Handle < g_Table.size() && g_Table[m_Handle] != nullptr)
         {
             g_Table[m_Handle] = nullptr;
+            g_FreeSlots.push(m_Handle);
             --g_Live;
         }
     }

@@ -242,6 +242,30 @@ TEST(Object, DestroyDetachesTheWrapperWhenScriptingIsUp)
     EXPECT_FALSE(GameManagerTable::Has(kScriptingManagerSlot));
 }
 
+TEST(Object, ReleasedWrapperHandlesAreReusedLowestFirst)
+{
+    ScriptingObject objects[3];
+    ScriptingGCHandle handles[3];
+    for (int i = 0; i < 3; ++i)
+        handles[i].AcquireStrong(&objects[i]);
+    const uint64_t low = handles[0].GetHandle(), mid = handles[1].GetHandle();
+    handles[1].Release();
+    handles[0].Release();
+
+    ScriptingGCHandle again;
+    again.Acquire(&objects[0], kGCHandleWeak);
+    EXPECT_EQ(low, again.GetHandle());
+    EXPECT_EQ(&objects[0], again.Resolve());
+    ScriptingGCHandle next;
+    next.AcquireStrong(&objects[1]);
+    EXPECT_EQ(mid, next.GetHandle());
+    EXPECT_EQ(&objects[2], ScriptingGCHandle::GetTarget(handles[2].GetHandle()));
+
+    again.Release();
+    next.Release();
+    handles[2].Release();
+}
+
 TEST(Object, CallRestrictionWordIsExchanged)
 {
     uint32_t previous = ExchangeDisallowedCallFlags(kDisallowSendMessage);
