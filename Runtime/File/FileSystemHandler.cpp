@@ -1,5 +1,7 @@
 #include "Runtime/File/FileSystemHandler.h"
 
+#include <cstring>
+
 bool FileSystemHandler::GetParentDirectory(const char*, core::string&)
 {
     return false;
@@ -8,6 +10,15 @@ bool FileSystemHandler::GetParentDirectory(const char*, core::string&)
 const char* FileSystemHandler::GetLastPathComponent(const char*)
 {
     return nullptr;
+}
+
+const char* FileSystemHandler::AfterLastSeparator(const char* path)
+{
+    if (const char* slash = strrchr(path, '/'))
+        return slash + 1;
+    if (const char* backslash = strrchr(path, '\\'))
+        return backslash + 1;
+    return path;
 }
 
 bool FileSystemHandler::IsFlag4Set(FileEntry& entry)

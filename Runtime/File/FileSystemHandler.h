@@ -101,6 +101,8 @@ public:
     virtual core::string TranslatePath(const core::string& path);
 
 protected:
+    // After the last '/', else after the last '\\', else the whole path.
+    static const char* AfterLastSeparator(const char* path);
     static bool NotSupported(FileEntry& entry)
     {
         entry.lastError = FileError::NotSupported;

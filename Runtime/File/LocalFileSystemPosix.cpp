@@ -298,11 +298,7 @@ bool LocalFileSystemPosix::GetParentDirectory(const char* path, core::string& ou
 
 const char* LocalFileSystemPosix::GetLastPathComponent(const char* path)
 {
-    if (const char* slash = strrchr(path, '/'))
-        return slash + 1;
-    if (const char* backslash = strrchr(path, '\\'))
-        return backslash + 1;
-    return path;
+    return AfterLastSeparator(path);
 }
 
 bool LocalFileSystemPosix::IsDirectory(FileEntry& entry)

@@ -254,11 +254,7 @@ bool MemoryFileSystem::GetParentDirectory(const char* path, core::string& out)
 
 const char* MemoryFileSystem::GetLastPathComponent(const char* path)
 {
-    if (const char* slash = strrchr(path, '/'))
-        return slash + 1;
-    if (const char* backslash = strrchr(path, '\\'))
-        return backslash + 1;
-    return path;
+    return AfterLastSeparator(path);
 }
 
 bool MemoryFileSystem::IsDirectory(FileEntry& entry)
