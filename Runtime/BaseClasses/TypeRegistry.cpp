@@ -12,12 +12,25 @@ namespace
 RuntimeTypeArray g_RuntimeTypes;
 TypeRegistry* g_TypeRegistry = nullptr;
 
-// Descriptors registered before the registry exists (static initialisation),
-// in registration order. Zero-initialised, so any static initialiser finds
-// it ready.
+// Registrations made before the registry exists (static initialisation), in
+// registration order: a class's descriptor (borrowed), or a non-object record
+// that already holds its own fields. Zero-initialised, so any static
+// initialiser finds it ready.
+struct PendingRegistration
+{
+    const TypeRegistrationDescriptor* descriptor;
+    TypeRecord* nonObjectRecord;
+};
 constexpr size_t kMaxPending = 2 * kMaxRuntimeTypes;
-const TypeRegistrationDescriptor* g_Pending[kMaxPending];
+PendingRegistration g_Pending[kMaxPending];
 size_t g_PendingCount = 0;
+
+void AddPending(const TypeRegistrationDescriptor* descriptor, TypeRecord* nonObjectRecord)
+{
+    BRUME_ASSERT(g_PendingCount < kMaxPending);
+    if (g_PendingCount < kMaxPending)
+        g_Pending[g_PendingCount++] = PendingRegistration{descriptor, nonObjectRecord};
+}
 
 constexpr TypeRecord MakeNonObjectRecord(int32_t classID, const char* name)
 {
@@ -89,9 +102,7 @@ void TypeRegistry::RegisterType(const TypeRegistrationDescriptor& descriptor)
         g_TypeRegistry->Insert(descriptor);
         return;
     }
-    BRUME_ASSERT(g_PendingCount < kMaxPending);
-    if (g_PendingCount < kMaxPending)
-        g_Pending[g_PendingCount++] = &descriptor;
+    AddPending(&descriptor, nullptr);
 }
 
 void TypeRegistry::RegisterNonObjectType(int32_t classID, TypeRecord* record, const char* name, const char* classNamespace)
@@ -99,11 +110,15 @@ void TypeRegistry::RegisterNonObjectType(int32_t classID, TypeRecord* record, co
     TypeRecord init = MakeNonObjectRecord(classID, name);
     init.classNamespace = classNamespace;
     TypeRegistrationDescriptor descriptor{init, record, nullptr, nullptr, nullptr};
-    // The registry keeps pointers to the record, not to the descriptor.
+    // The registry keeps pointers to the record, not to the descriptor: the
+    // record itself waits for the registry.
     if (g_TypeRegistry != nullptr)
         g_TypeRegistry->Insert(descriptor);
     else
+    {
         *record = init;
+        AddPending(nullptr, record);
+    }
 }
 
 TypeRegistry* TypeRegistry::Get()
@@ -122,7 +137,14 @@ void TypeRegistry::CreateGlobal()
         return;
     g_TypeRegistry = BRUME_NEW(TypeRegistry, kMemBaseObject)(&g_RuntimeTypes);
     for (size_t i = 0; i < g_PendingCount; ++i)
-        g_TypeRegistry->Insert(*g_Pending[i]);
+    {
+        const PendingRegistration& pending = g_Pending[i];
+        if (pending.descriptor != nullptr)
+            g_TypeRegistry->Insert(*pending.descriptor);
+        else
+            g_TypeRegistry->Insert(TypeRegistrationDescriptor{*pending.nonObjectRecord, pending.nonObjectRecord, nullptr,
+                                                              nullptr, nullptr});
+    }
 }
 
 void TypeRegistry::DestroyGlobal()

@@ -134,6 +134,26 @@ TEST(TypeRegistry, ProcessWideTreeStartsAtObject)
     EXPECT_LT(GlobalGameManager::s_TypeRecord.runtimeTypeIndex, LevelGameManager::s_TypeRecord.runtimeTypeIndex);
 }
 
+// Registered from a static initialiser, before the process-wide registry
+// exists: it must still be in it once the engine is up.
+TypeRecord g_EarlyNonObjectType;
+const bool g_EarlyNonObjectTypeRegistered = [] {
+    TypeRegistry::RegisterNonObjectType(100900, &g_EarlyNonObjectType, "EarlyNonObjectType", "Test");
+    return true;
+}();
+
+TEST(TypeRegistry, NonObjectTypeRegisteredBeforeStartUpIsKept)
+{
+    ASSERT_TRUE(g_EarlyNonObjectTypeRegistered);
+    TypeRegistry& registry = *TypeRegistry::Get();
+    EXPECT_EQ(&g_EarlyNonObjectType, registry.FindByClassId(100900));
+    EXPECT_EQ(&g_EarlyNonObjectType, registry.FindByName("EarlyNonObjectType"));
+    EXPECT_EQ(std::string("undefined"), g_EarlyNonObjectType.module);
+    EXPECT_EQ(std::string("Test"), g_EarlyNonObjectType.classNamespace);
+    EXPECT_EQ(&g_EarlyNonObjectType, GetTypeRecordByRuntimeIndex(g_EarlyNonObjectType.runtimeTypeIndex));
+    EXPECT_FALSE(g_EarlyNonObjectType.IsDerivedFrom(&Object::s_TypeRecord));
+}
+
 TEST(TypeRegistry, PlaceholderIsSharedAndMarked)
 {
     TypeRegistry& registry = *TypeRegistry::Get();
