@@ -155,6 +155,17 @@ private:
         m_Cursor += pad;
         return true;
     }
+    // 64-bit and aligned from version 14 on, 32-bit before.
+    bool ReadLocalIdentifier(int64_t& identifier)
+    {
+        if (m_Version >= 14)
+            return Align() && Read(identifier);
+        int32_t narrow;
+        if (!Read(narrow))
+            return false;
+        identifier = narrow;
+        return true;
+    }
     // A count read from the file: not negative, and that many records of at
     // least `minimumSize` bytes fit in what remains.
     bool CountFits(int32_t count, uint64_t minimumSize) const
@@ -327,18 +338,8 @@ bool MetadataParser::ParseTypes()
 bool MetadataParser::ParseObjectRecord(ObjectInfo& info, uint16_t& classID16, int16_t& scriptTypeIndex, uint8_t& stripped)
 {
     const uint32_t v = m_Version;
-    if (v >= 14)
-    {
-        if (!Align() || !Read(info.pathID))
-            return false;
-    }
-    else
-    {
-        int32_t pathID;
-        if (!Read(pathID))
-            return false;
-        info.pathID = pathID;
-    }
+    if (!ReadLocalIdentifier(info.pathID))
+        return false;
     if (!Read(info.byteStart) || !Read(info.byteSize) || !Read(info.typeIndex))
         return false;
     classID16 = 0;
@@ -515,20 +516,8 @@ bool MetadataParser::ParseScriptTypes()
     for (int32_t i = 0; i < count; ++i)
     {
         FileLocalReference script;
-        if (!Read(script.fileID))
+        if (!Read(script.fileID) || !ReadLocalIdentifier(script.pathID))
             return false;
-        if (v >= 14)
-        {
-            if (!Align() || !Read(script.pathID))
-                return false;
-        }
-        else
-        {
-            int32_t localID;
-            if (!Read(localID))
-                return false;
-            script.pathID = localID;
-        }
         scripts.push_back(script);
     }
     return true;
