@@ -56,10 +56,21 @@ public:
     bool Contains(CallbackWithUserData callback, void* userData) const { return Find(callback, userData) >= 0; }
 
     // Calls every live entry in order. The count is read again after every
-    // call, so entries registered by a callback run in the same pass.
+    // call, so entries registered by a callback run in the same pass. A
+    // callback may invoke the list again; holes are closed only when the
+    // outermost pass ends, however it ends.
     void Invoke(Args... args)
     {
-        m_Invoking = this;
+        struct Pass
+        {
+            FixedCallbackList& list;
+            explicit Pass(FixedCallbackList& l) : list(l) { ++list.m_InvokeDepth; }
+            ~Pass()
+            {
+                if (--list.m_InvokeDepth == 0)
+                    list.CompactAfterInvoke();
+            }
+        } pass(*this);
         for (uint32_t i = 0; i < m_Count; ++i)
         {
             const Entry& entry = m_Entries[i];
@@ -70,12 +81,10 @@ public:
             else
                 entry.plain(args...);
         }
-        CompactAfterInvoke();
-        m_Invoking = nullptr;
     }
 
     uint32_t GetCount() const { return m_Count; }
-    bool IsInvoking() const { return m_Invoking == this; }
+    bool IsInvoking() const { return m_InvokeDepth != 0; }
 
 private:
     struct Entry
@@ -144,6 +153,6 @@ private:
 
     Entry m_Entries[kMaxCallback] = {};
     uint32_t m_Count = 0;
-    FixedCallbackList* m_Invoking = nullptr;
+    uint32_t m_InvokeDepth = 0;
     bool m_NeedsCompaction = false;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,22 @@ void AddsSecond(int)
 {
     g_Calls.push_back("adds second");
     g_List->Register(&Second);
+}
+
+// Removes itself, then raises the list again from inside the pass (as a log
+// callback that logs does).
+void RemovesItselfAndReinvokes(int value)
+{
+    g_Calls.push_back("reinvokes " + std::to_string(value));
+    if (value != 0)
+        return;
+    g_List->Unregister(&RemovesItselfAndReinvokes);
+    g_List->Invoke(1);
+}
+void Throws(int value)
+{
+    if (value == 0)
+        throw std::runtime_error("callback failed");
 }
 
 class FixedCallbackListTest : public ::testing::Test
@@ -83,6 +100,29 @@ TEST_F(FixedCallbackListTest, EntryAddedDuringInvokeRunsInTheSamePass)
     m_List.Invoke(5);
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"adds second", "second 5"}));
     EXPECT_EQ(m_List.GetCount(), 2u);
+}
+
+TEST_F(FixedCallbackListTest, NestedInvokeLeavesTheOuterPassWhole)
+{
+    // The inner pass must not close the hole under the outer one, which
+    // would then skip the entry that slid into the hole.
+    m_List.Register(&RemovesItselfAndReinvokes);
+    m_List.Register(&First);
+    m_List.Invoke(0);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"reinvokes 0", "first 1", "first 0"}));
+    EXPECT_EQ(m_List.GetCount(), 1u);
+    EXPECT_FALSE(m_List.IsInvoking());
+}
+
+TEST_F(FixedCallbackListTest, ThrowingCallbackEndsTheInvocation)
+{
+    m_List.Register(&Throws);
+    m_List.Register(&First);
+    EXPECT_THROW(m_List.Invoke(0), std::runtime_error);
+    EXPECT_FALSE(m_List.IsInvoking());
+    // Removal outside a pass takes effect at once again.
+    m_List.Unregister(&Throws);
+    EXPECT_EQ(m_List.GetCount(), 1u);
 }
 
 TEST_F(FixedCallbackListTest, FullListRefusesAndLogsEachAttempt)
