@@ -6,8 +6,8 @@
 
 namespace
 {
-// The reference permutation of improved noise, repeated to 512 entries so
-// that p[i + j] needs no wrap for i, j < 256.
+// The reference permutation of improved noise; P() wraps every index into it,
+// which reads as the usual table repeated to 512 entries would.
 constexpr unsigned char kPermutation[256] = {
     151, 160, 137, 91,  90,  15,  131, 13,  201, 95,  96,  53,  194, 233, 7,   225, 140, 36,  103, 30,  69,  142,
     8,   99,  37,  240, 21,  10,  23,  190, 6,   148, 247, 120, 234, 75,  0,   26,  197, 62,  94,  252, 219, 203,
