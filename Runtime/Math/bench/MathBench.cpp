@@ -62,108 +62,68 @@ Data& GetData()
     return data;
 }
 
-void BM_Multiply4x4(benchmark::State& state)
+// One timed pass per iteration: op(i) writes output i for every i.
+template <class Output, class Op>
+void RunBatch(benchmark::State& state, std::vector<Output>& out, Op op)
 {
-    Data& d = GetData();
     for (auto _ : state)
     {
         for (int i = 0; i < kCount; ++i)
-            MultiplyMatrices4x4(d.matrices[i], d.matrices[(i + 1) % kCount], d.matrixOut[i]);
-        benchmark::DoNotOptimize(d.matrixOut.data());
+            op(i);
+        benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void BM_Multiply4x4(benchmark::State& state)
+{
+    Data& d = GetData();
+    RunBatch(state, d.matrixOut,
+             [&d](int i) { MultiplyMatrices4x4(d.matrices[i], d.matrices[(i + 1) % kCount], d.matrixOut[i]); });
 }
 
 void BM_Multiply4x4_glm(benchmark::State& state)
 {
     Data& d = GetData();
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kCount; ++i)
-            d.glmMatrixOut[i] = d.glmMatrices[i] * d.glmMatrices[(i + 1) % kCount];
-        benchmark::DoNotOptimize(d.glmMatrixOut.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
+    RunBatch(state, d.glmMatrixOut,
+             [&d](int i) { d.glmMatrixOut[i] = d.glmMatrices[i] * d.glmMatrices[(i + 1) % kCount]; });
 }
 
 void BM_InvertFull(benchmark::State& state)
 {
     Data& d = GetData();
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kCount; ++i)
-            d.matrices[i].InvertFull(d.matrixOut[i]);
-        benchmark::DoNotOptimize(d.matrixOut.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
+    RunBatch(state, d.matrixOut, [&d](int i) { d.matrices[i].InvertFull(d.matrixOut[i]); });
 }
 
 void BM_InvertFull_glm(benchmark::State& state)
 {
     Data& d = GetData();
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kCount; ++i)
-            d.glmMatrixOut[i] = glm::inverse(d.glmMatrices[i]);
-        benchmark::DoNotOptimize(d.glmMatrixOut.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
+    RunBatch(state, d.glmMatrixOut, [&d](int i) { d.glmMatrixOut[i] = glm::inverse(d.glmMatrices[i]); });
 }
 
 void BM_QuaternionMultiply(benchmark::State& state)
 {
     Data& d = GetData();
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kCount; ++i)
-            d.quatOut[i] = d.quats[i] * d.quats[(i + 1) % kCount];
-        benchmark::DoNotOptimize(d.quatOut.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
+    RunBatch(state, d.quatOut, [&d](int i) { d.quatOut[i] = d.quats[i] * d.quats[(i + 1) % kCount]; });
 }
 
 void BM_QuaternionMultiply_glm(benchmark::State& state)
 {
     Data& d = GetData();
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kCount; ++i)
-            d.glmQuatOut[i] = d.glmQuats[i] * d.glmQuats[(i + 1) % kCount];
-        benchmark::DoNotOptimize(d.glmQuatOut.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
+    RunBatch(state, d.glmQuatOut, [&d](int i) { d.glmQuatOut[i] = d.glmQuats[i] * d.glmQuats[(i + 1) % kCount]; });
 }
 
 void BM_RotateVector(benchmark::State& state)
 {
     Data& d = GetData();
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kCount; ++i)
-            d.vectorOut[i] = RotateVectorByQuat(d.quats[i], d.vectors[i]);
-        benchmark::DoNotOptimize(d.vectorOut.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
+    RunBatch(state, d.vectorOut, [&d](int i) { d.vectorOut[i] = RotateVectorByQuat(d.quats[i], d.vectors[i]); });
 }
 
 void BM_RotateVector_glm(benchmark::State& state)
 {
     Data& d = GetData();
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kCount; ++i)
-            d.glmVectorOut[i] = d.glmQuats[i] * d.glmVectors[i];
-        benchmark::DoNotOptimize(d.glmVectorOut.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
+    RunBatch(state, d.glmVectorOut, [&d](int i) { d.glmVectorOut[i] = d.glmQuats[i] * d.glmVectors[i]; });
 }
 } // namespace
 
