@@ -338,17 +338,9 @@ int32_t JSONReadTransfer::GetDataVersion()
     const JSONValue* stored = nullptr;
     if (m_CurrentNode != nullptr && m_CurrentNode->IsObject())
         stored = FindChild(m_CurrentNode, "serializedVersion");
+    // The int rule: a number, or decimal text; other kinds give 0.
     if (stored != nullptr)
-    {
-        if (stored->IsInt())
-            top.version = stored->GetInt();
-        else if (stored->IsNumber())
-            top.version = static_cast<int32_t>(TruncateToUInt32(stored->GetDouble()));
-        else if (stored->IsString())
-            top.version = StringToInt32(stored->GetString(), stored->GetStringLength());
-        else
-            top.version = 0;
-    }
+        top.version = ReadInt32(stored);
     if (top.version == -1)
         top.version = 1;
     return top.version;
