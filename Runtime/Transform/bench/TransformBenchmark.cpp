@@ -229,11 +229,13 @@ ReparentScene& Reparent(int n)
     return *r;
 }
 
-void BM_Engine_ReparentSameRecord(benchmark::State& state)
+// Moves the subtree between `a` and the node at `away` and back, and leaves
+// it under `a` for the next run.
+void ReparentBackAndForth(benchmark::State& state, size_t ReparentScene::*away)
 {
     ReparentScene& r = Reparent(static_cast<int>(state.range(0)));
     Transform* t = r.scene.transforms[r.subtree];
-    Transform* targets[2] = {r.scene.transforms[r.b], r.scene.transforms[r.a]};
+    Transform* targets[2] = {r.scene.transforms[r.*away], r.scene.transforms[r.a]};
     int i = 0;
     for (auto _ : state)
         t->ChangeParent(targets[i++ & 1], Transform::kLocalPositionStays);
@@ -241,16 +243,14 @@ void BM_Engine_ReparentSameRecord(benchmark::State& state)
         t->ChangeParent(r.scene.transforms[r.a], Transform::kLocalPositionStays);
 }
 
+void BM_Engine_ReparentSameRecord(benchmark::State& state)
+{
+    ReparentBackAndForth(state, &ReparentScene::b);
+}
+
 void BM_Engine_ReparentAcrossRecords(benchmark::State& state)
 {
-    ReparentScene& r = Reparent(static_cast<int>(state.range(0)));
-    Transform* t = r.scene.transforms[r.subtree];
-    Transform* targets[2] = {r.scene.transforms[r.other], r.scene.transforms[r.a]};
-    int i = 0;
-    for (auto _ : state)
-        t->ChangeParent(targets[i++ & 1], Transform::kLocalPositionStays);
-    if (t->GetParent() != r.scene.transforms[r.a])
-        t->ChangeParent(r.scene.transforms[r.a], Transform::kLocalPositionStays);
+    ReparentBackAndForth(state, &ReparentScene::other);
 }
 
 void BM_Glm_Reparent(benchmark::State& state)
