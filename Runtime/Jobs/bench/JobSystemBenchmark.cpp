@@ -136,6 +136,25 @@ void SetRatioCounters(benchmark::State& state, double oursSeconds, double peerSe
     state.counters[std::string("ratio_") + peer] = ours / other;
 }
 
+// Runs `ours` and then the pool's `peer` once per iteration, each timed on
+// its own, and reports both per item.
+template<class Ours, class Peer>
+void CompareWithPool(benchmark::State& state, int itemsPerIteration, Ours ours, Peer peer)
+{
+    double oursSeconds = 0;
+    double peerSeconds = 0;
+    for (auto _ : state)
+    {
+        Clock::time_point start = Clock::now();
+        ours();
+        oursSeconds += Seconds(start);
+        start = Clock::now();
+        peer();
+        peerSeconds += Seconds(start);
+    }
+    SetRatioCounters(state, oursSeconds, peerSeconds, double(state.iterations()) * itemsPerIteration, "pool");
+}
+
 // ---------------------------------------------------------------- empty jobs
 
 void EmptyJob(void*)
@@ -149,23 +168,19 @@ void BM_EmptyJobScheduleAndWait(benchmark::State& state)
     ScopedJobSystem jobs(workers);
     StdThreadPool pool(workers);
     constexpr int kJobs = 256;
-    double ours = 0;
-    double peer = 0;
-    for (auto _ : state)
-    {
-        Clock::time_point start = Clock::now();
-        for (int i = 0; i < kJobs; ++i)
-            JobSchedule(&EmptyJob, nullptr).Wait();
-        ours += Seconds(start);
-        start = Clock::now();
-        for (int i = 0; i < kJobs; ++i)
-        {
-            pool.Post(&EmptyJob, nullptr);
-            pool.Wait();
-        }
-        peer += Seconds(start);
-    }
-    SetRatioCounters(state, ours, peer, double(state.iterations()) * kJobs, "pool");
+    CompareWithPool(
+        state, kJobs,
+        [] {
+            for (int i = 0; i < kJobs; ++i)
+                JobSchedule(&EmptyJob, nullptr).Wait();
+        },
+        [&pool] {
+            for (int i = 0; i < kJobs; ++i)
+            {
+                pool.Post(&EmptyJob, nullptr);
+                pool.Wait();
+            }
+        });
 }
 BENCHMARK(BM_EmptyJobScheduleAndWait)->Arg(1)->Arg(3)->UseRealTime();
 
@@ -177,22 +192,18 @@ void BM_EmptyJobBurst(benchmark::State& state)
     StdThreadPool pool(workers);
     constexpr int kJobs = 256;
     std::vector<JobCompletionHandle> handles(kJobs);
-    double ours = 0;
-    double peer = 0;
-    for (auto _ : state)
-    {
-        Clock::time_point start = Clock::now();
-        for (JobCompletionHandle& handle : handles)
-            handle = JobSchedule(&EmptyJob, nullptr);
-        JobCompletionHandle::WaitForAll(handles.data(), kJobs);
-        ours += Seconds(start);
-        start = Clock::now();
-        for (int i = 0; i < kJobs; ++i)
-            pool.Post(&EmptyJob, nullptr);
-        pool.Wait();
-        peer += Seconds(start);
-    }
-    SetRatioCounters(state, ours, peer, double(state.iterations()) * kJobs, "pool");
+    CompareWithPool(
+        state, kJobs,
+        [&handles] {
+            for (JobCompletionHandle& handle : handles)
+                handle = JobSchedule(&EmptyJob, nullptr);
+            JobCompletionHandle::WaitForAll(handles.data(), kJobs);
+        },
+        [&pool] {
+            for (int i = 0; i < kJobs; ++i)
+                pool.Post(&EmptyJob, nullptr);
+            pool.Wait();
+        });
 }
 BENCHMARK(BM_EmptyJobBurst)->Arg(1)->Arg(3)->UseRealTime();
 
@@ -307,29 +318,26 @@ void BM_DependencyHop(benchmark::State& state)
     StdThreadPool pool(workers);
     constexpr int kHops = 256;
     std::vector<JobCompletionHandle> chain(kHops);
-    double ours = 0;
-    double peer = 0;
-    for (auto _ : state)
-    {
-        Clock::time_point start = Clock::now();
-        JobCompletionHandle previous;
-        for (JobCompletionHandle& handle : chain)
-        {
-            JobScheduleAfter(handle, &EmptyJob, nullptr, previous);
-            previous = handle;
-        }
-        chain.back().Wait();
-        ours += Seconds(start);
-
-        start = Clock::now();
-        PoolChain poolChain{&pool, kHops};
-        pool.Post(&PoolChain::Step, &poolChain);
-        pool.Wait();
-        peer += Seconds(start);
-        for (JobCompletionHandle& handle : chain)
-            handle.Clear();
-    }
-    SetRatioCounters(state, ours, peer, double(state.iterations()) * kHops, "pool");
+    CompareWithPool(
+        state, kHops,
+        [&chain] {
+            // Every handle is cleared once its chain is done, so scheduling
+            // into it next time has nothing to wait for.
+            JobCompletionHandle previous;
+            for (JobCompletionHandle& handle : chain)
+            {
+                JobScheduleAfter(handle, &EmptyJob, nullptr, previous);
+                previous = handle;
+            }
+            chain.back().Wait();
+            for (JobCompletionHandle& handle : chain)
+                handle.Clear();
+        },
+        [&pool] {
+            PoolChain poolChain{&pool, kHops};
+            pool.Post(&PoolChain::Step, &poolChain);
+            pool.Wait();
+        });
 }
 BENCHMARK(BM_DependencyHop)->Arg(1)->Arg(3)->UseRealTime();
 } // namespace
