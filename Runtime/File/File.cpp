@@ -22,12 +22,10 @@ File::~File()
 
 bool File::Open(const FileEntry& entry, FileMode mode, uint32_t options)
 {
+    // The previous file goes without a message.
     if (m_Accessor != nullptr)
         m_Accessor->Close();
-    BRUME_DELETE(m_Accessor, kMemResource);
-    BRUME_DELETE(m_Entry, kMemResource);
-    m_Accessor = nullptr;
-    m_Entry = nullptr;
+    Release();
     m_Position = 0;
 
     m_Entry = BRUME_NEW(FileEntry, kMemResource)(entry);
@@ -59,6 +57,12 @@ bool File::Close()
         LOG_ERROR("Closing file %s", m_Entry->path);
         ok = false;
     }
+    Release();
+    return ok;
+}
+
+void File::Release()
+{
     // A lock taken through the entry holds a file of its own.
     if (m_Entry != nullptr && m_Entry->IsOpen() && m_Entry->ioHandler != nullptr)
         m_Entry->ioHandler->Close(*m_Entry);
@@ -66,7 +70,6 @@ bool File::Close()
     BRUME_DELETE(m_Entry, kMemResource);
     m_Accessor = nullptr;
     m_Entry = nullptr;
-    return ok;
 }
 
 uint64_t File::Read(void* buffer, uint64_t size)

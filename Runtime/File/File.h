@@ -42,6 +42,10 @@ public:
     uint64_t GetPosition() const { return m_Position; }
 
 private:
+    // Frees the entry (and the file of a lock taken through it) and the
+    // accessor, which must be closed already.
+    void Release();
+
     FileEntry* m_Entry = nullptr;
     FileAccessor* m_Accessor = nullptr;
     uint64_t m_Position = 0;

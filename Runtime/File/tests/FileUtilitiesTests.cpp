@@ -217,4 +217,20 @@ TEST_F(FileObjectTest, TracksPositionAndRetriesBusyFiles)
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(790));
     EXPECT_FALSE(file.IsOpen());
 }
+
+// Opening again lets go of the previous file's lock, as Close does: the lock
+// holds a descriptor of its own that would otherwise stay open and locked.
+TEST_F(FileObjectTest, ReopeningGivesUpThePreviousLock)
+{
+    std::string first = Scratch("locked");
+    std::string second = Scratch("next");
+    ASSERT_TRUE(WriteBytesToFile("x", 1, first.c_str()));
+    ASSERT_TRUE(WriteBytesToFile("y", 1, second.c_str()));
+    File file;
+    ASSERT_TRUE(file.Open(first.c_str(), FileMode::Read));
+    ASSERT_TRUE(file.Lock(LockKind::Exclusive));
+    ASSERT_TRUE(IsFileLocked(first.c_str()));
+    ASSERT_TRUE(file.Open(second.c_str(), FileMode::Read));
+    EXPECT_FALSE(IsFileLocked(first.c_str()));
+}
 } // namespace
