@@ -107,6 +107,12 @@ size_t TLSAllocator<Allocator>::GetReservedMemorySize() const
 }
 
 template<typename Allocator>
+size_t TLSAllocator<Allocator>::GetPeakAllocatedMemorySize() const
+{
+    return SumOverThreads(&BaseAllocator::GetPeakAllocatedMemorySize);
+}
+
+template<typename Allocator>
 size_t TLSAllocator<Allocator>::GetAllocatorOverheadSize() const
 {
     return SumOverThreads(&BaseAllocator::GetAllocatorOverheadSize);

@@ -25,6 +25,8 @@ public:
     bool IsAssigned() const override;
     size_t GetAllocatedMemorySize() const override;
     size_t GetReservedMemorySize() const override;
+    // The threads' peaks summed: an upper bound of the true peak.
+    size_t GetPeakAllocatedMemorySize() const override;
     size_t GetAllocatorOverheadSize() const override;
 
     // Binds `allocator` (an Allocator made under kMemManager) to the calling thread.

@@ -191,6 +191,17 @@ TEST(MemoryManagerTemp, MainThreadStackOverflowsToTheJobLabelAndFreesUnderTempAl
     EXPECT_EQ(stack->GetAllocatedMemorySize(), 0u);
 }
 
+TEST(MemoryManagerTemp, TempAllocatorStatisticsSumItsThreads)
+{
+    // The out-of-memory report prints used and peak side by side; the peak
+    // of the per-thread router stayed 0 whatever its threads held.
+    BaseAllocator* temp = MM().GetTempAllocator();
+    void* p = BRUME_MALLOC(kMemTempAlloc, 1000);
+    EXPECT_GE(temp->GetAllocatedMemorySize(), 1000u);
+    EXPECT_GE(temp->GetPeakAllocatedMemorySize(), temp->GetAllocatedMemorySize());
+    BRUME_FREE(kMemTempAlloc, p);
+}
+
 TEST(MemoryManagerTemp, ThreadWithoutStackUsesTheOverflowLabel)
 {
     std::string owner;
