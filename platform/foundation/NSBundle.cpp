@@ -2,18 +2,18 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <unistd.h>
 
 #include "platform/foundation/NSLog.h"
+#include "platform/foundation/NSSearchPath.h"
 
 namespace
 {
 // Property lists past this size are not Info.plist files.
-constexpr long kMaxInfoPlistBytes = 16 * 1024 * 1024;
+constexpr uint64_t kMaxInfoPlistBytes = 16 * 1024 * 1024;
 
 enum class TagKind
 {
@@ -171,23 +171,6 @@ bool SkipElement(PlistScanner& scanner)
     return true;
 }
 
-bool ReadWholeFile(const char* path, std::string& out)
-{
-    FILE* file = fopen(path, "rb");
-    if (file == nullptr)
-        return false;
-    bool ok = fseek(file, 0, SEEK_END) == 0;
-    const long size = ok ? ftell(file) : -1;
-    ok = ok && size >= 0 && size <= kMaxInfoPlistBytes && fseek(file, 0, SEEK_SET) == 0;
-    if (ok)
-    {
-        out.resize(size_t(size));
-        ok = fread(out.data(), 1, out.size(), file) == out.size();
-    }
-    fclose(file);
-    return ok;
-}
-
 NSString ExecutableOfProcess()
 {
     char path[PATH_MAX];
@@ -255,7 +238,7 @@ NSBundle::NSBundle(NSString bundlePath, NSString executablePath)
 {
     const NSString infoPath = m_BundlePath + "/Info.plist";
     std::string text;
-    if (!ReadWholeFile(infoPath.c_str(), text))
+    if (ReadWholeFile(infoPath, kMaxInfoPlistBytes, text) != FileReadResult::Read)
         return;
     if (!ParsePropertyListStrings(text.data(), text.size(), m_Info))
     {

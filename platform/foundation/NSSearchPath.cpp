@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +45,40 @@ bool CreateFolderWithParents(const NSString& path)
             return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
         }
     }
+}
+
+FileReadResult ReadWholeFile(const NSString& path, uint64_t maxBytes, std::string& out)
+{
+    out.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return FileReadResult::Missing;
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 && uint64_t(info.st_size) <= maxBytes;
+    if (ok)
+    {
+        out.resize(size_t(info.st_size));
+        size_t got = 0;
+        while (got < out.size())
+        {
+            const ssize_t n = read(fd, out.data() + got, out.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                ok = false;
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+        out.resize(got);
+    }
+    close(fd);
+    if (!ok)
+    {
+        out.clear();
+        return FileReadResult::Unreadable;
+    }
+    return FileReadResult::Read;
 }
 
 NSString ApplicationSandboxName()

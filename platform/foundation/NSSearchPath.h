@@ -9,6 +9,7 @@
 // ($XDG_DATA_HOME defaults to ~/.local/share, $XDG_CACHE_HOME to ~/.cache).
 // As on the device, the folders exist: they are created on first request.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/foundation/NSString.h"
@@ -28,3 +29,13 @@ NSString ApplicationSandboxName();
 
 // Creates the folder and any missing parents (mode 0700); true when it exists.
 bool CreateFolderWithParents(const NSString& path);
+
+enum class FileReadResult
+{
+    Read,
+    Missing,    // cannot be opened
+    Unreadable, // not a regular file, larger than allowed, or a read error
+};
+// The whole of a regular file of at most maxBytes bytes. A file that shrinks
+// while it is read gives what it still holds.
+FileReadResult ReadWholeFile(const NSString& path, uint64_t maxBytes, std::string& out);

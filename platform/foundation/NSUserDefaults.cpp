@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/foundation/NSLog.h"
@@ -15,7 +13,7 @@ namespace
 {
 const char kHeader[] = "brume-user-defaults 1";
 // A preferences file past this size is not ours.
-constexpr off_t kMaxFileBytes = 64 * 1024 * 1024;
+constexpr uint64_t kMaxFileBytes = 64 * 1024 * 1024;
 
 void Escape(const NSString& text, std::string& out)
 {
@@ -168,29 +166,11 @@ void NSUserDefaults::Load()
 {
     if (m_FilePath.empty())
         return;
-    const int fd = open(m_FilePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    struct stat info;
     std::string text;
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxFileBytes;
-    if (ok)
-    {
-        text.resize(size_t(info.st_size));
-        size_t got = 0;
-        while (got < text.size())
-        {
-            const ssize_t n = read(fd, text.data() + got, text.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += size_t(n);
-        }
-        text.resize(got);
-    }
-    close(fd);
-    if (!ok)
+    const FileReadResult read = ReadWholeFile(m_FilePath, kMaxFileBytes, text);
+    if (read == FileReadResult::Missing)
+        return;
+    if (read == FileReadResult::Unreadable)
     {
         NSLog("User defaults %s: not a readable file; starting empty", m_FilePath.c_str());
         return;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/foundation/NSSearchPath.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/tests/TemporaryFolder.h"
 
@@ -82,5 +83,32 @@ TEST(NSUserDefaults, MalformedLinesAreSkipped)
     // A file of another format is not read at all.
     const std::string other = folder.Write("other.prefs", "q\tgood\t42\n");
     EXPECT_FALSE(NSUserDefaults(other).ObjectForKey("good", value));
+}
+
+TEST(ReadWholeFile, RegularFilesUpToTheLimitOnly)
+{
+    TemporaryFolder folder;
+    folder.Write("five", "12345");
+    folder.Write("sub/inner", "x");
+    struct Case
+    {
+        const char* name;
+        uint64_t maxBytes;
+        FileReadResult result;
+        const char* text;
+    };
+    static const Case kCases[] = {
+        {"five", 5, FileReadResult::Read, "12345"},
+        {"five", 4, FileReadResult::Unreadable, ""},
+        {"sub", 100, FileReadResult::Unreadable, ""}, // a folder
+        {"absent", 100, FileReadResult::Missing, ""},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string text = "stale";
+        EXPECT_EQ(ReadWholeFile(folder.Join(c.name), c.maxBytes, text), c.result);
+        EXPECT_EQ(text, c.text);
+    }
 }
 } // namespace
