@@ -213,8 +213,10 @@ struct ReparentScene
 
 ReparentScene& Reparent(int n)
 {
-    static std::map<int, ReparentScene*> scenes;
-    ReparentScene*& r = scenes[n];
+    // Never destroyed, like the other scenes: the engine objects stay live
+    // to the end, and the scenes stay reachable for the leak check.
+    static auto* scenes = new std::map<int, ReparentScene*>;
+    ReparentScene*& r = (*scenes)[n];
     if (r == nullptr)
     {
         r = new ReparentScene;
