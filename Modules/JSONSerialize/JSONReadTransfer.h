@@ -179,6 +179,9 @@ void JSONReadTransfer::TransferSTLStyleArray(Container& data, uint32_t /*metaFla
         {
             m_CurrentNode = GetArrayElement(arrayNode, i);
             m_CurrentTypeName = elementTypeName;
+            // Elements share the array's entry (its meta flags) but each
+            // stores its own serializedVersion: the cached one is dropped.
+            m_VersionStack.back().version = -1;
             SerializeTraits<Element>::Transfer(data[i], *this);
         }
         m_CurrentNode = arrayNode;

@@ -462,6 +462,20 @@ TEST(JSONReadTransfer, DataVersionComesFromSerializedVersion)
     }
 }
 
+TEST(JSONReadTransfer, EachArrayElementHasItsOwnDataVersion)
+{
+    JSONReadTransfer reader("{\"rs\":[{\"serializedVersion\":\"3\",\"speed\":1},{\"speed\":2},"
+                            "{\"serializedVersion\":2,\"speed\":3}]}",
+                            0, kMemTempAlloc);
+    dynamic_array<RenamedFields> rs(kMemTempAlloc);
+    reader.Transfer(rs, "rs");
+    ASSERT_EQ(rs.size(), 3u);
+    EXPECT_EQ(rs[0].storedVersion, 3);
+    EXPECT_EQ(rs[1].storedVersion, 1);
+    EXPECT_EQ(rs[2].storedVersion, 2);
+    EXPECT_EQ(rs[2].speed, 3);
+}
+
 // ---------------------------------------------------------------- arrays
 
 TEST(JSONReadTransfer, ArraysAreSizedToTheirNode)
