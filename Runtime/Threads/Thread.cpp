@@ -222,6 +222,13 @@ void Thread::SplitSleepDuration(double seconds, int64_t& wholeSeconds, int64_t& 
     }
     wholeSeconds = s >= 0 ? int64_t(s) : int64_t(s - 0.99999994f);
     nanoseconds = int64_t((seconds - double(wholeSeconds)) * 1000000.0) * 1000;
+    // Single precision may round the whole part past the request (63.9999985
+    // becomes 64): the platform refuses a nanosecond count outside one
+    // second, so whole seconds are carried back instead of skipping the sleep.
+    constexpr int64_t kPerSecond = 1000000000;
+    const int64_t carry = nanoseconds / kPerSecond - (nanoseconds % kPerSecond < 0 ? 1 : 0);
+    wholeSeconds += carry;
+    nanoseconds -= carry * kPerSecond;
 }
 
 void Thread::Sleep(double seconds)

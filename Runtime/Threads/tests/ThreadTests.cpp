@@ -138,6 +138,8 @@ TEST(Thread, SleepSplitsIntoWholeSecondsAndMicroseconds)
         // negative: the whole part goes down, and the platform refuses it
         {-0.5, -1, 500000000},
         {-1.25, -2, 750000000},
+        // single precision rounds the whole part up to 64: a second is borrowed
+        {63.9999985, 63, 999999000},
     };
     for (const Case& c : kCases)
     {
