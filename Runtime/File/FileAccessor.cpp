@@ -92,7 +92,9 @@ bool CopyFileContents(FileAccessor& source, FileAccessor& target)
         uint64_t chunk = size - written < bufferSize ? size - written : bufferSize;
         uint64_t got = 0;
         uint64_t put = 0;
-        ok = source.Read(chunk, buffer, &got) && target.Write(got, buffer, &put) && put == got;
+        // A source that ends before its size (cut short, or shrinking while
+        // copied) delivers nothing more: that is a failed copy, not a wait.
+        ok = source.Read(chunk, buffer, &got) && got > 0 && target.Write(got, buffer, &put) && put == got;
         written += put;
     }
     BRUME_FREE(kMemTempAlloc, buffer);

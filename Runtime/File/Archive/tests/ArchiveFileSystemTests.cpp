@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "Runtime/File/Archive/tests/ArchiveTestUtilities.h"
 #include "Runtime/File/FileAccessor.h"
 #include "Runtime/File/FileList.h"
+#include "Runtime/File/FileUtilities.h"
 #include "Runtime/File/LocalFileSystemHandler.h"
 #include "Runtime/File/VirtualFileSystem.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -476,6 +478,19 @@ TEST_F(ArchiveFileSystemTest, BadArchivesAreNotMounted)
     EXPECT_FALSE(m_FileSystem->MountArchive(Put("cut.bundle", cut).c_str()));
     EXPECT_EQ(log.Count(), before);
     EXPECT_FALSE(m_FileSystem->HasReaders());
+}
+
+// An archive cut short after it was mounted: its nodes promise more bytes than
+// reads deliver. Copying one out fails instead of asking for the rest forever.
+TEST_F(ArchiveFileSystemTest, CopyOfANodeCutShortFails)
+{
+    const Bytes data = MakeData(3000);
+    const std::string path = Put("short.bundle", BuildArchive(MakeBlocks(data, 1000, 0), {{"whole", 0, 3000, 0}}));
+    ASSERT_TRUE(m_FileSystem->MountArchive(path.c_str()));
+    ASSERT_EQ(truncate(path.c_str(), off_t(ReadFile(path).size() - 1500)), 0);
+    FileEntry source("archive:/whole");
+    FileEntry target(Scratch("copied").c_str());
+    EXPECT_FALSE(CopyFileOrDirectory(source, target, 0));
 }
 } // namespace
 
