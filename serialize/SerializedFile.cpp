@@ -16,6 +16,7 @@
 #include "serialize/ClassIdRemap.h"
 #include "serialize/ObjectSerialization.h"
 #include "serialize/SafeReadTransfer.h"
+#include "serialize/StoredBytes.h"
 #include "serialize/StreamReadTransfer.h"
 #include "serialize/SwapEndianBytes.h"
 #include "serialize/TransferMetaFlags.h"
@@ -119,25 +120,12 @@ private:
     template<class T>
     bool Read(T& value)
     {
-        if (size_t(m_End - m_Cursor) < sizeof(T))
-            return false;
-        std::memcpy(&value, m_Cursor, sizeof(T));
-        m_Cursor += sizeof(T);
-        if (m_Swap)
-            SwapEndianBytes(value);
-        return true;
+        return ReadStoredValue(m_Cursor, m_End, m_Swap, value);
     }
     bool ReadText(const char*& text)
     {
-        // An empty block has no storage: memchr must not see its null pointer.
-        if (m_Cursor == m_End)
-            return false;
-        const void* zero = std::memchr(m_Cursor, 0, size_t(m_End - m_Cursor));
-        if (zero == nullptr)
-            return false;
-        text = reinterpret_cast<const char*>(m_Cursor);
-        m_Cursor = static_cast<const uint8_t*>(zero) + 1;
-        return true;
+        text = ReadStoredText(m_Cursor, m_End);
+        return text != nullptr;
     }
     // Four 32-bit words, each in the file's byte order.
     bool ReadHash(Hash128& hash)

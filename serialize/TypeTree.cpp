@@ -6,7 +6,7 @@
 #include "Runtime/Containers/hash_map.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "serialize/CommonStrings.h"
-#include "serialize/SwapEndianBytes.h"
+#include "serialize/StoredBytes.h"
 #include "serialize/TransferMetaFlags.h"
 
 namespace
@@ -184,30 +184,6 @@ namespace
 constexpr int kMaxStoredDepth = 50;
 constexpr int32_t kMaxStoredChildren = 5000;
 
-template<class T>
-bool ReadValue(const uint8_t*& cursor, const uint8_t* end, bool swap, T& value)
-{
-    if (static_cast<size_t>(end - cursor) < sizeof(T))
-        return false;
-    std::memcpy(&value, cursor, sizeof(T));
-    cursor += sizeof(T);
-    if (swap)
-        SwapEndianBytes(value);
-    return true;
-}
-
-// A zero-terminated text inside [cursor, end).
-const char* ReadText(const uint8_t*& cursor, const uint8_t* end)
-{
-    if (cursor == end)
-        return nullptr;
-    const void* zero = std::memchr(cursor, 0, static_cast<size_t>(end - cursor));
-    if (zero == nullptr)
-        return nullptr;
-    const char* text = reinterpret_cast<const char*>(cursor);
-    cursor = static_cast<const uint8_t*>(zero) + 1;
-    return text;
-}
 } // namespace
 
 bool TypeTree::ReadFromFile(const uint8_t*& cursor, const uint8_t* end, int32_t fileVersion, bool swap)
@@ -235,7 +211,7 @@ bool TypeTree::ReadFromFile(const uint8_t*& cursor, const uint8_t* end, int32_t 
 bool TypeTree::ReadBlobForm(const uint8_t*& cursor, const uint8_t* end, bool swap)
 {
     uint32_t nodeCount = 0, stringSize = 0;
-    if (!ReadValue(cursor, end, swap, nodeCount) || !ReadValue(cursor, end, swap, stringSize))
+    if (!ReadStoredValue(cursor, end, swap, nodeCount) || !ReadStoredValue(cursor, end, swap, stringSize))
         return false;
     uint64_t needed = uint64_t(nodeCount) * sizeof(TypeTreeNode) + stringSize;
     if (nodeCount == 0 || needed > uint64_t(end - cursor))
@@ -245,14 +221,14 @@ bool TypeTree::ReadBlobForm(const uint8_t*& cursor, const uint8_t* end, bool swa
     for (uint32_t i = 0; i < nodeCount; ++i)
     {
         TypeTreeNode& n = m_Nodes[i];
-        ReadValue(cursor, end, swap, n.version);
-        ReadValue(cursor, end, false, n.level);
-        ReadValue(cursor, end, false, n.typeFlags);
-        ReadValue(cursor, end, swap, n.typeNameOffset);
-        ReadValue(cursor, end, swap, n.nameOffset);
-        ReadValue(cursor, end, swap, n.byteSize);
-        ReadValue(cursor, end, swap, n.index);
-        ReadValue(cursor, end, swap, n.metaFlags);
+        ReadStoredValue(cursor, end, swap, n.version);
+        ReadStoredValue(cursor, end, false, n.level);
+        ReadStoredValue(cursor, end, false, n.typeFlags);
+        ReadStoredValue(cursor, end, swap, n.typeNameOffset);
+        ReadStoredValue(cursor, end, swap, n.nameOffset);
+        ReadStoredValue(cursor, end, swap, n.byteSize);
+        ReadStoredValue(cursor, end, swap, n.index);
+        ReadStoredValue(cursor, end, swap, n.metaFlags);
         // One root, then pre-order: a node is at most one level below the one before it.
         bool levelOk = i == 0 ? n.level == 0 : n.level >= 1 && n.level <= m_Nodes[i - 1].level + 1;
         // -1 marks a variable size; nothing smaller means anything.
@@ -305,20 +281,20 @@ bool TypeTree::ReadRecursiveForm(const uint8_t*& cursor, const uint8_t* end, int
         LOG_ERROR("Fatal error while reading file. Header is invalid!");
         return false;
     }
-    const char* type = ReadText(cursor, end);
-    const char* name = type != nullptr ? ReadText(cursor, end) : nullptr;
+    const char* type = ReadStoredText(cursor, end);
+    const char* name = type != nullptr ? ReadStoredText(cursor, end) : nullptr;
     if (name == nullptr)
         return false;
     int32_t byteSize = 0, unused = 0, index = -1, typeFlags = 0, version = 0, metaFlags = 0, childCount = 0;
-    bool ok = ReadValue(cursor, end, swap, byteSize);
+    bool ok = ReadStoredValue(cursor, end, swap, byteSize);
     if (ok && fileVersion == 2)
-        ok = ReadValue(cursor, end, swap, unused);
+        ok = ReadStoredValue(cursor, end, swap, unused);
     if (ok && fileVersion != 3)
-        ok = ReadValue(cursor, end, swap, index);
-    ok = ok && ReadValue(cursor, end, swap, typeFlags) && ReadValue(cursor, end, swap, version);
+        ok = ReadStoredValue(cursor, end, swap, index);
+    ok = ok && ReadStoredValue(cursor, end, swap, typeFlags) && ReadStoredValue(cursor, end, swap, version);
     if (ok && fileVersion != 3)
-        ok = ReadValue(cursor, end, swap, metaFlags);
-    ok = ok && ReadValue(cursor, end, swap, childCount);
+        ok = ReadStoredValue(cursor, end, swap, metaFlags);
+    ok = ok && ReadStoredValue(cursor, end, swap, childCount);
     if (ok && childCount > kMaxStoredChildren)
         LOG_ERROR("Fatal error while reading file. Header is invalid!");
     if (!ok || childCount < 0 || childCount > kMaxStoredChildren)
