@@ -297,7 +297,8 @@ bool TypeTree::ReadRecursiveForm(const uint8_t*& cursor, const uint8_t* end, int
     ok = ok && ReadStoredValue(cursor, end, swap, childCount);
     if (ok && childCount > kMaxStoredChildren)
         LOG_ERROR("Fatal error while reading file. Header is invalid!");
-    if (!ok || childCount < 0 || childCount > kMaxStoredChildren)
+    // As in the blob form: -1 marks a variable size, nothing smaller means anything.
+    if (!ok || childCount < 0 || childCount > kMaxStoredChildren || byteSize < -1)
         return false;
 
     // Older files name the 32-bit integers differently.

@@ -168,6 +168,9 @@ TEST(TypeTreeReadFromFile, MalformedTreesAreRefused)
     PutRecursiveNode(negative, "T", "n", -1, -1);
     std::string missingChild;
     PutRecursiveNode(missingChild, "T", "n", -1, 1);
+    std::string childBelowVariable;
+    PutRecursiveNode(childBelowVariable, "T", "n", -1, 1);
+    PutRecursiveNode(childBelowVariable, "int", "x", belowVariable, 0);
 
     static const size_t kFirstNode = 8;
     static const struct
@@ -194,6 +197,7 @@ TEST(TypeTreeReadFromFile, MalformedTreesAreRefused)
         {"5001 children", wide, 11},
         {"negative child count", negative, 11},
         {"child missing", missingChild, 11},
+        {"child's byte size below -1", childBelowVariable, 11},
         {"text without its zero", std::string("Base"), 11},
     };
     for (const auto& c : kCases)
