@@ -206,14 +206,14 @@ TEST(BrumeDefaultAllocator, ResizesInPlaceWhenTheSystemBlockHasRoom)
 // from an area no recorded block shares tree nodes with, and refuses 4 MiB.
 alignas(1 << 16) unsigned char s_FarArea[2 << 20];
 constexpr size_t kFarSize = 1 << 20;
-constexpr size_t kRefusedSize = 4 << 20;
+constexpr size_t kFarRefusedSize = 4 << 20;
 bool InFarArea(const void* p)
 {
     return p >= s_FarArea && p < s_FarArea + sizeof(s_FarArea);
 }
 void* FarMalloc(size_t size)
 {
-    if (size >= kRefusedSize)
+    if (size >= kFarRefusedSize)
         return nullptr;
     return size >= kFarSize ? s_FarArea : GetSystemLowLevelAllocatorFunctions().malloc(size);
 }
@@ -270,7 +270,7 @@ void ExpectRefusedGrowthKeepsTheBlock(size_t requested)
 
 TEST(Reallocation, RefusedGrowthKeepsTheOldBlock)
 {
-    for (size_t requested : {kFarSize, kRefusedSize})
+    for (size_t requested : {kFarSize, kFarRefusedSize})
     {
         SCOPED_TRACE(requested);
         ExpectRefusedGrowthKeepsTheBlock<DefaultAllocator>(requested);
