@@ -24,6 +24,8 @@ set(BRUME_MODULE_DIRS
   Runtime/Transform
   Runtime/SceneManager
   Runtime/GameCode
+  Runtime/Graphics
+  Runtime/Input
   PlatformDependent/iPhonePlayer
   Runtime/Misc
   Runtime/Jobs

@@ -11,13 +11,14 @@
 #include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "serialize/PersistentManager.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
-// Managers under the class names the table expects (the real classes live
-// in modules this test does not link).
+// Managers under the class names the table expects, where the real classes
+// live in modules this test does not link.
 #define TEST_MANAGER(Name)                                  \
     class Name : public GlobalGameManager                    \
     {                                                        \
@@ -31,7 +32,6 @@ TEST_MANAGER(BuildSettings)
 TEST_MANAGER(GraphicsSettings)
 TEST_MANAGER(QualitySettings)
 TEST_MANAGER(RuntimeInitializeOnLoadManager)
-TEST_MANAGER(TimeManager)
 TEST_MANAGER(AudioManager)
 #undef TEST_MANAGER
 
@@ -41,7 +41,6 @@ BRUME_IMPLEMENT_OBJECT_CLASS(BuildSettings, &GlobalGameManager::s_TypeRecord, "B
 BRUME_IMPLEMENT_OBJECT_CLASS(GraphicsSettings, &GlobalGameManager::s_TypeRecord, "GraphicsSettings", "", 30, false, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(QualitySettings, &GlobalGameManager::s_TypeRecord, "QualitySettings", "", 47, false, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(RuntimeInitializeOnLoadManager, &GlobalGameManager::s_TypeRecord, "RuntimeInitializeOnLoadManager", "", 300, false, nullptr, nullptr, nullptr)
-BRUME_IMPLEMENT_OBJECT_CLASS(TimeManager, &GlobalGameManager::s_TypeRecord, "TimeManager", "", 5, false, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(AudioManager, &GlobalGameManager::s_TypeRecord, "AudioManager", "", 11, false, nullptr, nullptr, nullptr)
 
 namespace
