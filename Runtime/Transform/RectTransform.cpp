@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "serialize/SerializedFieldRenames.h"
 
@@ -59,6 +60,7 @@ void InitializeRectTransformClass()
     MessageHandlerRegistry::RegisterHandler(&RectTransform::s_TypeRecord, kBeforeTransformParentChanged, OnBeforeParentChanged,
                                             nullptr);
     RectTransformPropertyBinding::Register();
+    GetPlayerLoopCallbacks().systems[kPostLateUpdate_UpdateRectTransform] = &RectTransform::UpdateMovedRectTransforms;
 }
 
 void CleanupRectTransformClass()
@@ -70,6 +72,7 @@ void CleanupRectTransformClass()
     g_GlobalTChangeSystem = g_ParentHierarchyChangeSystem = -1;
     Transform::SetRectTransformHierarchySystem(-1);
     RectTransformPropertyBinding::Cleanup();
+    GetPlayerLoopCallbacks().systems[kPostLateUpdate_UpdateRectTransform] = nullptr;
 }
 
 uint32_t SignMagnitude(float f)
