@@ -6,6 +6,7 @@ set(BRUME_MODULE_DIRS
   platform/uikit
   Runtime/Allocator
   Runtime/Containers
+  platform/scripting-runtime
   Runtime/Math
   Runtime/Threads
   Runtime/GfxDevice/metal

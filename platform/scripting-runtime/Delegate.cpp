@@ -1,0 +1,115 @@
+#include "platform/scripting-runtime/Delegate.h"
+
+#include <vector>
+
+#include "platform/scripting-runtime/ScriptBuilder.h"
+#include "platform/scripting-runtime/ScriptRuntime.h"
+
+namespace sys
+{
+BRUME_SCRIPT_CLASS_IMPL(Delegate, "mscorlib.dll", "System",
+                        [](ClassBuilder<Delegate>& c) { c.Name("MulticastDelegate"); })
+
+namespace
+{
+bool IsEngineObject(Object* target)
+{
+    return target != nullptr && target->GetClass()->FindField("m_CachedPtr") != nullptr;
+}
+
+// Oldest first.
+std::vector<Delegate*> Entries(Delegate* list)
+{
+    std::vector<Delegate*> entries;
+    for (Delegate* d = list; d != nullptr; d = d->Previous())
+        entries.insert(entries.begin(), d);
+    return entries;
+}
+} // namespace
+
+Ref<Delegate> Delegate::Create(Object* target, ScriptMethod* method)
+{
+    Ref<Delegate> d = New<Delegate>();
+    d->m_Method = method;
+    if (IsEngineObject(target))
+    {
+        d->m_WeakHeld = true;
+        d->m_WeakTarget.Reset(target);
+    }
+    else
+        d->m_Target = target;
+    return d;
+}
+
+Object* Delegate::Target() const
+{
+    return m_WeakHeld ? m_WeakTarget.GetObject() : m_Target.Get();
+}
+
+int32_t Delegate::Count() const
+{
+    int32_t count = 0;
+    for (const Delegate* d = this; d != nullptr; d = d->Previous())
+        ++count;
+    return count;
+}
+
+Ref<Delegate> Delegate::Combine(Delegate* list, Delegate* added)
+{
+    if (added == nullptr)
+        return Ref<Delegate>(list);
+    if (list == nullptr)
+        return Ref<Delegate>(added);
+    Ref<Delegate> result(list);
+    for (Delegate* entry : Entries(added))
+    {
+        Ref<Delegate> copy = Create(entry->Target(), entry->m_Method);
+        copy->m_Previous = result;
+        result = copy;
+    }
+    return result;
+}
+
+Ref<Delegate> Delegate::Remove(Delegate* list, Object* target, ScriptMethod* method)
+{
+    std::vector<Delegate*> entries = Entries(list);
+    for (size_t i = entries.size(); i-- > 0;)
+    {
+        if (entries[i]->Target() != target || entries[i]->m_Method != method)
+            continue;
+        // Entries before the removed one are shared; later ones are copied.
+        Ref<Delegate> result(entries[i]->Previous());
+        for (size_t j = i + 1; j < entries.size(); ++j)
+        {
+            Ref<Delegate> copy = Create(entries[j]->Target(), entries[j]->m_Method);
+            copy->m_Previous = result;
+            result = copy;
+        }
+        return result;
+    }
+    return Ref<Delegate>(list);
+}
+
+Object* Delegate::Invoke(void** arguments, Object** exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    Ref<Delegate> self(this);
+    Object* result = nullptr;
+    for (Delegate* entry : Entries(this))
+    {
+        Object* target = entry->Target();
+        if (entry->m_WeakHeld && target == nullptr)
+            continue;
+        Object* raised = nullptr;
+        result = RuntimeInvoke(entry->m_Method, target, arguments, &raised);
+        if (raised != nullptr)
+        {
+            if (exception != nullptr)
+                *exception = raised;
+            return nullptr;
+        }
+    }
+    return result;
+}
+} // namespace sys
