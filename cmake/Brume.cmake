@@ -23,6 +23,46 @@ function(brume_executable name)
   target_link_libraries(${name} PRIVATE ${E_DEPS} ${BRUME_PROCESS_LIBS})
 endfunction()
 
+# Precompiled headers of the test and benchmark executables. GoogleTest's and
+# Google Benchmark's headers cost more to parse than most test files do, so
+# one header set per kind is compiled once (in brume_<kind>_pch) and every
+# executable of that kind reuses it. All targets share the compile options,
+# which is what lets g++ accept the one precompiled header everywhere.
+set(BRUME_TEST_PCH_HEADERS
+  <gtest/gtest.h>
+  <algorithm> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+  <functional> <limits> <map> <memory> <mutex> <string> <thread> <vector>
+  "${BRUME_ROOT}/Runtime/Containers/dynamic_array.h"
+  "${BRUME_ROOT}/Runtime/Containers/basic_string.h"
+  "${BRUME_ROOT}/Runtime/Logging/LogCapture.h")
+set(BRUME_BENCH_PCH_HEADERS
+  <benchmark/benchmark.h>
+  <algorithm> <atomic> <cstdint> <cstring> <memory> <random> <string> <thread> <vector>
+  "${BRUME_ROOT}/Runtime/Containers/dynamic_array.h")
+
+function(brume_use_pch target kind)
+  if(NOT BRUME_PCH)
+    return()
+  endif()
+  set(pch brume_${kind}_pch)
+  if(NOT TARGET ${pch})
+    set(stub ${CMAKE_BINARY_DIR}/${pch}.cpp)
+    if(NOT EXISTS ${stub})
+      file(WRITE ${stub} "// Compiles the shared precompiled header.\n")
+    endif()
+    add_library(${pch} OBJECT ${stub})
+    target_include_directories(${pch} PRIVATE ${BRUME_ROOT})
+    if(kind STREQUAL "test")
+      target_link_libraries(${pch} PRIVATE GTest::gtest GTest::gmock)
+      target_precompile_headers(${pch} PRIVATE ${BRUME_TEST_PCH_HEADERS})
+    else()
+      target_link_libraries(${pch} PRIVATE benchmark::benchmark)
+      target_precompile_headers(${pch} PRIVATE ${BRUME_BENCH_PCH_HEADERS})
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${pch})
+endfunction()
+
 # brume_tests(<module> SOURCES <files...> [DEPS <libs...>])
 # One test executable per module: <module>_tests, registered with CTest. Its
 # main() (brume_test_main) sets the memory manager up first.
@@ -32,6 +72,7 @@ function(brume_tests module)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
   brume_executable(${module}_tests SOURCES ${T_SOURCES} DEPS ${module} ${T_DEPS} GTest::gtest GTest::gmock brume_test_main)
+  brume_use_pch(${module}_tests test)
   gtest_discover_tests(${module}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS ${module})
 endfunction()
@@ -45,6 +86,7 @@ function(brume_benchmark module)
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
   brume_executable(${module}_bench SOURCES ${B_SOURCES} DEPS ${module} ${B_DEPS} benchmark::benchmark brume_bench_main)
+  brume_use_pch(${module}_bench bench)
 endfunction()
 
 # brume_fuzzer(<name> SOURCES <files...> [DEPS <libs...>])

@@ -11,7 +11,10 @@ if(BRUME_CCACHE)
   else()
     set(_env ${CMAKE_COMMAND} -E env)
   endif()
-  set(_launcher ${_env} CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${BRUME_CCACHE})
+  # The sloppiness lets ccache cache the precompiled header and the files
+  # compiled with it (it hashes the .gch itself instead).
+  set(_launcher ${_env} CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros ${BRUME_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
