@@ -1,28 +1,28 @@
 #include "Runtime/Misc/BootConfigData.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/StringUtility.h"
 
-// Nodes carry their text right after the node, so each key and each value is
-// one C allocation.
-struct BootConfigData::ValueNode
-{
-    ValueNode* next;
-    char* Text() { return reinterpret_cast<char*>(this + 1); }
-};
-
+// A key carries its name right after the node; each value is one C
+// allocation of its own.
 struct BootConfigData::KeyNode
 {
-    KeyNode* next;
-    ValueNode* firstValue;
+    char** values;
+    size_t valueCount;
+    size_t valueCapacity;
     size_t length;
+    uint64_t hash;
     char* Name() { return reinterpret_cast<char*>(this + 1); }
 };
 
@@ -36,6 +36,18 @@ constexpr size_t kStackFileBytes = 1999;
 bool KeyEquals(const char* a, const char* b, size_t length)
 {
     return StringCompareNIgnoreCase(a, b, length) == 0;
+}
+
+// FNV-1a of the lower-cased key, as keys compare without case.
+uint64_t KeyHash(const char* key, size_t length)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < length; ++i)
+    {
+        hash ^= uint8_t(ToLowerAscii(key[i]));
+        hash *= 1099511628211ull;
+    }
+    return hash;
 }
 
 bool IsInlineBlank(char c)
@@ -53,64 +65,118 @@ bool IsWhiteSpace(char c)
     return IsInlineBlank(c) || (c != '\0' && IsLineEnd(c));
 }
 
-template<typename Node>
-Node* NewNodeWithText(const char* text, size_t length)
+char* CopyText(const char* text, size_t length, size_t prefix = 0)
 {
-    Node* node = static_cast<Node*>(malloc(sizeof(Node) + length + 1));
-    if (node == nullptr)
+    char* block = static_cast<char*>(malloc(prefix + length + 1));
+    if (block == nullptr)
         return nullptr;
-    char* copy = reinterpret_cast<char*>(node + 1);
+    char* copy = block + prefix;
     if (length > 0)
         memcpy(copy, text, length);
     copy[length] = '\0';
-    return node;
+    return block;
+}
+
+// Doubles an array of pointers (at least `minimum` slots); false when out of
+// memory, the array unchanged.
+template<typename T>
+bool GrowArray(T*& items, size_t& capacity, size_t minimum)
+{
+    const size_t wanted = capacity < minimum ? minimum : capacity * 2;
+    T* grown = static_cast<T*>(realloc(items, wanted * sizeof(T)));
+    if (grown == nullptr)
+        return false;
+    items = grown;
+    capacity = wanted;
+    return true;
 }
 } // namespace
 
 void BootConfigData::FreeValues(KeyNode* key)
 {
-    for (ValueNode* value = key->firstValue; value != nullptr;)
-    {
-        ValueNode* next = value->next;
-        free(value);
-        value = next;
-    }
-    key->firstValue = nullptr;
+    for (size_t i = 0; i < key->valueCount; ++i)
+        free(key->values[i]);
+    free(key->values);
+    key->values = nullptr;
+    key->valueCount = 0;
+    key->valueCapacity = 0;
 }
 
 void BootConfigData::Clear()
 {
-    for (KeyNode* key = m_FirstKey; key != nullptr;)
+    for (size_t k = 0; k < m_KeyCount; ++k)
     {
-        KeyNode* next = key->next;
-        FreeValues(key);
-        free(key);
-        key = next;
+        FreeValues(m_Keys[k]);
+        free(m_Keys[k]);
     }
-    m_FirstKey = nullptr;
+    free(m_Keys);
+    free(m_Index);
+    m_Keys = nullptr;
+    m_KeyCount = 0;
+    m_KeyCapacity = 0;
+    m_Index = nullptr;
+    m_IndexSize = 0;
 }
 
 BootConfigData::KeyNode* BootConfigData::Find(const char* key, size_t keyLength) const
 {
-    for (KeyNode* node = m_FirstKey; node != nullptr; node = node->next)
-        if (node->length == keyLength && KeyEquals(node->Name(), key, keyLength))
+    if (m_IndexSize == 0)
+        return nullptr;
+    const uint64_t hash = KeyHash(key, keyLength);
+    for (size_t slot = size_t(hash) & (m_IndexSize - 1);; slot = (slot + 1) & (m_IndexSize - 1))
+    {
+        const uint32_t entry = m_Index[slot];
+        if (entry == 0)
+            return nullptr;
+        KeyNode* node = m_Keys[entry - 1];
+        if (node->hash == hash && node->length == keyLength && KeyEquals(node->Name(), key, keyLength))
             return node;
-    return nullptr;
+    }
+}
+
+bool BootConfigData::GrowIndex()
+{
+    const size_t size = m_IndexSize == 0 ? 16 : m_IndexSize * 2;
+    uint32_t* index = static_cast<uint32_t*>(calloc(size, sizeof(uint32_t)));
+    if (index == nullptr)
+        return false;
+    for (size_t k = 0; k < m_KeyCount; ++k)
+    {
+        size_t slot = size_t(m_Keys[k]->hash) & (size - 1);
+        while (index[slot] != 0)
+            slot = (slot + 1) & (size - 1);
+        index[slot] = uint32_t(k + 1);
+    }
+    free(m_Index);
+    m_Index = index;
+    m_IndexSize = size;
+    return true;
 }
 
 BootConfigData::KeyNode* BootConfigData::FindOrCreate(const char* key, size_t keyLength)
 {
-    KeyNode** link = &m_FirstKey;
-    for (; *link != nullptr; link = &(*link)->next)
-        if ((*link)->length == keyLength && KeyEquals((*link)->Name(), key, keyLength))
-            return *link;
-    KeyNode* node = NewNodeWithText<KeyNode>(key, keyLength);
+    if (KeyNode* found = Find(key, keyLength))
+        return found;
+    // The index stays at most half full, and positions fit its entries.
+    if (m_KeyCount >= UINT32_MAX - 1)
+        return nullptr;
+    if ((m_KeyCount + 1) * 2 > m_IndexSize && !GrowIndex())
+        return nullptr;
+    if (m_KeyCount == m_KeyCapacity && !GrowArray(m_Keys, m_KeyCapacity, 16))
+        return nullptr;
+    KeyNode* node = reinterpret_cast<KeyNode*>(CopyText(key, keyLength, sizeof(KeyNode)));
     if (node == nullptr)
         return nullptr;
-    node->next = nullptr;
-    node->firstValue = nullptr;
+    node->values = nullptr;
+    node->valueCount = 0;
+    node->valueCapacity = 0;
     node->length = keyLength;
-    *link = node;
+    node->hash = KeyHash(key, keyLength);
+    size_t slot = size_t(node->hash) & (m_IndexSize - 1);
+    while (m_Index[slot] != 0)
+        slot = (slot + 1) & (m_IndexSize - 1);
+    m_Keys[m_KeyCount++] = node;
+    m_Index[slot] = uint32_t(m_KeyCount);
     return node;
 }
 
@@ -123,14 +189,11 @@ void BootConfigData::Append(const char* key, size_t keyLength, const char* value
 
 void BootConfigData::AppendValue(KeyNode* node, const char* value, size_t valueLength)
 {
-    ValueNode* added = NewNodeWithText<ValueNode>(value, valueLength);
-    if (added == nullptr)
+    if (node->valueCount == node->valueCapacity && !GrowArray(node->values, node->valueCapacity, 2))
         return;
-    added->next = nullptr;
-    ValueNode** link = &node->firstValue;
-    while (*link != nullptr)
-        link = &(*link)->next;
-    *link = added;
+    char* added = CopyText(value, valueLength);
+    if (added != nullptr)
+        node->values[node->valueCount++] = added;
 }
 
 void BootConfigData::Set(const char* key, const char* value)
@@ -151,28 +214,19 @@ bool BootConfigData::HasKey(const char* key) const
 const char* BootConfigData::GetValue(const char* key, int index) const
 {
     const KeyNode* node = Find(key, strlen(key));
-    if (node == nullptr || index < 0)
+    if (node == nullptr || index < 0 || size_t(index) >= node->valueCount)
         return nullptr;
-    ValueNode* value = node->firstValue;
-    for (int i = 0; value != nullptr && i < index; ++i)
-        value = value->next;
-    return value != nullptr ? value->Text() : nullptr;
+    return node->values[index];
 }
 
 int BootConfigData::KeyCount() const
 {
-    int count = 0;
-    for (const KeyNode* node = m_FirstKey; node != nullptr; node = node->next)
-        ++count;
-    return count;
+    return int(m_KeyCount);
 }
 
 const char* BootConfigData::KeyAt(int index) const
 {
-    KeyNode* node = m_FirstKey;
-    for (int i = 0; node != nullptr && i < index; ++i)
-        node = node->next;
-    return node != nullptr && index >= 0 ? node->Name() : nullptr;
+    return index >= 0 && size_t(index) < m_KeyCount ? m_Keys[index]->Name() : nullptr;
 }
 
 void BootConfigData::ParseArgv(const char* const* arguments, int count)
@@ -238,16 +292,24 @@ void BootConfigData::InitFromText(const char* const* arguments, int count, const
 
 bool BootConfigData::InitFromFile(const char* const* arguments, int count, const char* path)
 {
-    FILE* file = fopen(path, "rb");
-    if (file == nullptr)
+    // Opened without blocking and then checked: a pipe or device named
+    // "boot.config" would otherwise hold the start for ever. Anything but a
+    // regular file counts as missing.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    // A file whose size cannot be taken (a folder, a pipe) counts as missing.
     struct stat info;
-    const bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
-    const long size = regular && fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
-    if (size < 0 || fseek(file, 0, SEEK_SET) != 0 || uint64_t(size) >= SIZE_MAX)
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
     {
-        fclose(file);
+        close(fd);
+        return false;
+    }
+    const uint64_t size = uint64_t(info.st_size);
+    if (size > kMaxFileBytes)
+    {
+        close(fd);
+        LOG_ERROR("Start-up options file '%s' is too large (%llu bytes, at most %llu); ignored", path,
+                  static_cast<unsigned long long>(size), static_cast<unsigned long long>(kMaxFileBytes));
         return false;
     }
     char stackBuffer[kStackFileBytes];
@@ -255,13 +317,23 @@ bool BootConfigData::InitFromFile(const char* const* arguments, int count, const
     char* buffer = bytes <= sizeof(stackBuffer) ? stackBuffer : static_cast<char*>(malloc(bytes));
     if (buffer == nullptr)
     {
-        fclose(file);
+        close(fd);
         return false;
     }
     // A file that shrank since the size was taken is read as far as it goes.
-    const size_t got = fread(buffer, 1, size_t(size), file);
-    const bool failed = ferror(file) != 0;
-    fclose(file);
+    size_t got = 0;
+    bool failed = false;
+    while (got < size)
+    {
+        const ssize_t n = read(fd, buffer + got, size_t(size) - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        failed = n < 0;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    close(fd);
     if (!failed)
     {
         buffer[got] = '\0';

@@ -13,8 +13,13 @@
 // values (so a key on the command line replaces the file's values for it);
 // every other argument ("-" alone and negative numbers included) is a value of
 // the current key, or of the empty key before the first one.
+//
+// Keys are found through a hash index kept beside the ordered key list, and
+// values are appended at the end of their key's array, so filling the store
+// is linear in its size.
 
 #include <cstddef>
+#include <cstdint>
 
 class BootConfigData
 {
@@ -38,23 +43,33 @@ public:
     void InitFromText(const char* const* arguments, int count, const char* text);
     void InitFromArgv(const char* const* arguments, int count);
     void ParseArgv(const char* const* arguments, int count);
-    // False (store untouched) when the file cannot be read.
+    // False (store untouched) when the file cannot be read, is not a regular
+    // file or is larger than kMaxFileBytes (logged as too large).
     bool InitFromFile(const char* const* arguments, int count, const char* path);
 
     // Keys in order, for listing the store.
     int KeyCount() const;
     const char* KeyAt(int index) const;
 
+    // No real "boot.config" comes near this; a larger file is refused.
+    static constexpr uint64_t kMaxFileBytes = 1024 * 1024;
+
 private:
-    struct ValueNode;
     struct KeyNode;
 
     KeyNode* Find(const char* key, size_t keyLength) const;
     KeyNode* FindOrCreate(const char* key, size_t keyLength);
+    bool GrowIndex();
     static void AppendValue(KeyNode* key, const char* value, size_t valueLength);
     static void FreeValues(KeyNode* key);
 
-    KeyNode* m_FirstKey = nullptr;
+    KeyNode** m_Keys = nullptr; // in order of first appearance
+    size_t m_KeyCount = 0;
+    size_t m_KeyCapacity = 0;
+    // Open addressing: key position + 1, 0 for a free slot; a power of two
+    // at most half full.
+    uint32_t* m_Index = nullptr;
+    size_t m_IndexSize = 0;
 };
 
 BootConfigData& GetBootConfigData();

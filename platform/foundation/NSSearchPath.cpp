@@ -50,11 +50,18 @@ bool CreateFolderWithParents(const NSString& path)
 FileReadResult ReadWholeFile(const NSString& path, uint64_t maxBytes, std::string& out)
 {
     out.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking and then checked: a pipe would otherwise wait
+    // for a writer for ever. Anything but a regular file counts as missing.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return FileReadResult::Missing;
     struct stat info;
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 && uint64_t(info.st_size) <= maxBytes;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        close(fd);
+        return FileReadResult::Missing;
+    }
+    bool ok = info.st_size >= 0 && uint64_t(info.st_size) <= maxBytes;
     if (ok)
     {
         out.resize(size_t(info.st_size));

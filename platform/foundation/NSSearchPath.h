@@ -33,8 +33,8 @@ bool CreateFolderWithParents(const NSString& path);
 enum class FileReadResult
 {
     Read,
-    Missing,    // cannot be opened
-    Unreadable, // not a regular file, larger than allowed, or a read error
+    Missing,    // cannot be opened, or not a regular file (a folder, a pipe)
+    Unreadable, // larger than allowed, or a read error
 };
 // The whole of a regular file of at most maxBytes bytes. A file that shrinks
 // while it is read gives what it still holds.

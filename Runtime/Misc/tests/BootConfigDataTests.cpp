@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
+#include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/BootConfigData.h"
 #include "Runtime/Misc/tests/BootConfigContents.h"
 #include "platform/foundation/tests/TemporaryFolder.h"
@@ -163,6 +165,80 @@ TEST(BootConfigData, FromFile)
     const std::string path = folder.Write("nul.config", std::string("a=1\0b=2", 7));
     ASSERT_TRUE(store.InitFromFile(nullptr, 0, path.c_str()));
     EXPECT_EQ(Contents(store), (Entries{{"a", {"1"}}}));
+}
+
+// Many keys and many values of one key: filling the store took quadratic
+// time (minutes here), and order and the replacing rule must hold.
+TEST(BootConfigData, LargeStoresKeepOrderAndReplacingRule)
+{
+    constexpr int kFileKeys = 100000;
+    constexpr int kArgumentKeys = 50000;
+    std::string text;
+    for (int i = 0; i < kFileKeys; ++i)
+        text += "key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    for (int i = 0; i < kFileKeys; ++i)
+        text += "many=" + std::to_string(i) + "\n";
+
+    // Every other launch key names a file key (in upper case) and replaces its value.
+    std::vector<std::string> argumentTexts;
+    for (int i = 0; i < kArgumentKeys; ++i)
+    {
+        argumentTexts.push_back(i % 2 == 0 ? "-KEY" + std::to_string(i) : "-arg" + std::to_string(i));
+        argumentTexts.push_back("v" + std::to_string(i));
+    }
+    std::vector<const char*> arguments;
+    for (const std::string& argument : argumentTexts)
+        arguments.push_back(argument.c_str());
+
+    BootConfigData store;
+    store.InitFromText(arguments.data(), int(arguments.size()), text.c_str());
+    ASSERT_EQ(store.KeyCount(), kFileKeys + 1 + kArgumentKeys / 2);
+    EXPECT_STREQ(store.KeyAt(0), "key0");
+    EXPECT_STREQ(store.KeyAt(kFileKeys - 1), "key99999");
+    EXPECT_STREQ(store.KeyAt(kFileKeys), "many");
+    EXPECT_STREQ(store.KeyAt(kFileKeys + 1), "arg1");
+    EXPECT_STREQ(store.KeyAt(store.KeyCount() - 1), "arg49999");
+    EXPECT_STREQ(store.GetValue("key2", 0), "v2");
+    EXPECT_EQ(store.GetValue("key2", 1), nullptr);
+    EXPECT_STREQ(store.GetValue("key3", 0), "3");
+    EXPECT_STREQ(store.GetValue("Key99999", 0), "99999");
+    EXPECT_STREQ(store.GetValue("many", 0), "0");
+    EXPECT_STREQ(store.GetValue("many", kFileKeys - 1), "99999");
+    EXPECT_EQ(store.GetValue("many", kFileKeys), nullptr);
+    for (int k = 0; k < store.KeyCount(); k += 997)
+        EXPECT_TRUE(store.HasKey(store.KeyAt(k))) << store.KeyAt(k);
+    EXPECT_FALSE(store.HasKey("key100000"));
+}
+
+// Anything but a regular file counts as missing; a pipe must not block the
+// start waiting for a writer. A file past the size cap is refused and logged.
+TEST(BootConfigData, FromFileRefusesPipesAndOversizedFiles)
+{
+    TemporaryFolder folder;
+    BootConfigData store;
+    store.Set("kept", "1");
+
+    const std::string pipe = folder.Join("boot.config");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(store.InitFromFile(nullptr, 0, pipe.c_str()));
+    EXPECT_FALSE(store.InitFromFile(nullptr, 0, "/dev/null"));
+    EXPECT_EQ(Contents(store), (Entries{{"kept", {"1"}}}));
+
+    const std::string largest = folder.Write("largest.config", "a=1\n" + std::string(BootConfigData::kMaxFileBytes - 4, '\n'));
+    {
+        LogCapture log;
+        ASSERT_TRUE(store.InitFromFile(nullptr, 0, largest.c_str()));
+        EXPECT_EQ(log.Count(), 0u);
+    }
+    EXPECT_EQ(Contents(store), (Entries{{"a", {"1"}}}));
+
+    const std::string tooLarge = folder.Write("large.config", "b=1\n" + std::string(BootConfigData::kMaxFileBytes - 3, '\n'));
+    LogCapture log;
+    EXPECT_FALSE(store.InitFromFile(nullptr, 0, tooLarge.c_str()));
+    EXPECT_EQ(Contents(store), (Entries{{"a", {"1"}}}));
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_NE(log.Messages()[0].find("is too large (1048577 bytes, at most 1048576)"), std::string::npos)
+        << log.Messages()[0];
 }
 
 TEST(BootConfigData, LoadBootConfigFillsTheProcessStore)

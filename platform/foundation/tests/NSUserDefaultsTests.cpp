@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "platform/foundation/NSSearchPath.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -90,6 +91,7 @@ TEST(ReadWholeFile, RegularFilesUpToTheLimitOnly)
     TemporaryFolder folder;
     folder.Write("five", "12345");
     folder.Write("sub/inner", "x");
+    ASSERT_EQ(mkfifo(folder.Join("pipe").c_str(), 0600), 0);
     struct Case
     {
         const char* name;
@@ -100,7 +102,8 @@ TEST(ReadWholeFile, RegularFilesUpToTheLimitOnly)
     static const Case kCases[] = {
         {"five", 5, FileReadResult::Read, "12345"},
         {"five", 4, FileReadResult::Unreadable, ""},
-        {"sub", 100, FileReadResult::Unreadable, ""}, // a folder
+        {"sub", 100, FileReadResult::Missing, ""}, // a folder
+        {"pipe", 100, FileReadResult::Missing, ""}, // must not wait for a writer
         {"absent", 100, FileReadResult::Missing, ""},
     };
     for (const Case& c : kCases)
