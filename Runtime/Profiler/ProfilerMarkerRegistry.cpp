@@ -34,8 +34,14 @@ ProfilerMarker* ProfilerMarkerRegistry::FindByName(const char* name, uint16_t ca
 
 void ProfilerMarkerRegistry::RegisterMarker(ProfilerMarker* marker, bool flag, bool reuseExisting)
 {
-    ReadWriteSpinLock::AutoWriteLock callbackLock(m_MarkerCallbackLock);
+    // The callbacks run after the locks are released (a callback may itself
+    // declare a marker), on the list as it was when the marker was added:
+    // AddMarkerCallback takes the same lock to add a callback and to note
+    // which markers it replays, so each marker is either replayed there or
+    // reported here, never both.
+    dynamic_array<Callback<ProfilerMarkerCreatedCallback>> callbacks(m_Label);
     {
+        ReadWriteSpinLock::AutoWriteLock callbackLock(m_MarkerCallbackLock);
         ReadWriteSpinLock::AutoWriteLock nameLock(m_NameLock);
         if (reuseExisting)
         {
@@ -47,9 +53,10 @@ void ProfilerMarkerRegistry::RegisterMarker(ProfilerMarker* marker, bool flag, b
         }
         marker->id = int32_t(m_Markers.size()) + 1;
         m_Markers.push_back(reinterpret_cast<uintptr_t>(marker) | (flag ? 1 : 0));
+        callbacks = m_MarkerCallbacks;
     }
     const ProfilerMarkerDesc desc = {marker, marker->name, GetCategoryName(marker->category)};
-    for (const Callback<ProfilerMarkerCreatedCallback>& callback : m_MarkerCallbacks)
+    for (const Callback<ProfilerMarkerCreatedCallback>& callback : callbacks)
         callback.function(desc, callback.userData);
 }
 
@@ -80,8 +87,11 @@ void ProfilerMarkerRegistry::RemoveFirst(dynamic_array<Callback<Function>>& call
 
 void ProfilerMarkerRegistry::AddCategoryCallback(ProfilerCategoryCallback callback, void* userData)
 {
-    ReadWriteSpinLock::AutoWriteLock lock(m_CategoryCallbackLock);
-    m_CategoryCallbacks.push_back({callback, userData});
+    {
+        ReadWriteSpinLock::AutoWriteLock lock(m_CategoryCallbackLock);
+        m_CategoryCallbacks.push_back({callback, userData});
+    }
+    // The categories are fixed; the replay needs no lock.
     for (int category = 0; category < kProfilerCategoryCount; ++category)
         callback(uint16_t(category), userData);
 }
@@ -94,15 +104,18 @@ void ProfilerMarkerRegistry::RemoveCategoryCallback(ProfilerCategoryCallback cal
 
 void ProfilerMarkerRegistry::AddMarkerCallback(ProfilerMarkerCreatedCallback callback, void* userData)
 {
-    // One hold of the callback lock for adding and replaying: RegisterMarker
-    // takes it for a whole registration, so each marker is either replayed
-    // here or reported there, never both.
-    ReadWriteSpinLock::AutoWriteLock lock(m_MarkerCallbackLock);
-    m_MarkerCallbacks.push_back({callback, userData});
-    ReadWriteSpinLock::AutoReadLock nameLock(m_NameLock);
-    for (uintptr_t entry : m_Markers)
+    // Markers registered before the callback joined are replayed; later ones
+    // tell it themselves (see RegisterMarker). Markers are never removed, so
+    // the first `existing` ids stay valid once the lock is released.
+    int32_t existing;
     {
-        const ProfilerMarker* marker = Untag(entry);
+        ReadWriteSpinLock::AutoWriteLock lock(m_MarkerCallbackLock);
+        m_MarkerCallbacks.push_back({callback, userData});
+        existing = GetMarkerCount();
+    }
+    for (int32_t id = 1; id <= existing; ++id)
+    {
+        const ProfilerMarker* marker = GetMarker(id);
         callback({marker, marker->name, GetCategoryName(marker->category)}, userData);
     }
 }

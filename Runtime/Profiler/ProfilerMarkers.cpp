@@ -56,6 +56,19 @@ void DeclareMarker(ProfilerMarker* marker, uint16_t category, const char* name, 
         registry->RegisterMarker(marker, false, false);
 }
 
+void UndeclareMarker(ProfilerMarker* marker)
+{
+    for (ProfilerMarker** link = &g_DeclaredMarkers; *link != nullptr; link = &(*link)->next)
+    {
+        if (*link == marker)
+        {
+            *link = marker->next;
+            marker->next = nullptr;
+            return;
+        }
+    }
+}
+
 ProfilerMarker* GetDeclaredMarkers()
 {
     return g_DeclaredMarkers;

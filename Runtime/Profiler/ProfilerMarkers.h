@@ -26,6 +26,10 @@ struct ProfilerMarker
 // Fills the marker and puts it at the head of the declared list; registers it
 // at once when a registry exists. Runs in static initialisers, one thread.
 void DeclareMarker(ProfilerMarker* marker, uint16_t category, const char* name, uint16_t flags);
+// Takes a marker whose storage ends (a plug-in's or a test's) out of the
+// declared list. A registry still lists it: undeclare once the registry is
+// gone. Same thread rules as DeclareMarker.
+void UndeclareMarker(ProfilerMarker* marker);
 // Most recently declared first.
 ProfilerMarker* GetDeclaredMarkers();
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,6 +113,48 @@ TEST(ProfilerMarkerRegistry, IdsReuseAndCallbacks)
     DestroyMarkerRegistry();
     EXPECT_EQ(GetMarkerRegistry(), nullptr);
     EXPECT_EQ(g_FrameTimeMarker.id, -1);
+    // The stack markers leave the process-wide list with their storage.
+    for (ProfilerMarker* marker : {&first, &otherCategory, &later})
+        UndeclareMarker(marker);
+    for (ProfilerMarker* marker = GetDeclaredMarkers(); marker != nullptr; marker = marker->next)
+        EXPECT_EQ(marker->flags, 8) << marker->name << " is not one of the engine's markers";
+}
+
+// A marker-created callback may register markers itself: the callbacks run
+// outside the registry's locks (they deadlocked), and each callback still
+// hears of each marker once.
+TEST(ProfilerMarkerRegistry, CallbacksMayRegisterMarkers)
+{
+    struct Listener
+    {
+        ProfilerMarkerRegistry* registry;
+        const char* trigger;       // registering `added` when told of this one
+        ProfilerMarker* added;
+        std::vector<std::string> heard;
+    };
+    auto listen = [](const ProfilerMarkerDesc& desc, void* data) {
+        Listener& listener = *static_cast<Listener*>(data);
+        listener.heard.push_back(desc.name);
+        if (strcmp(desc.name, listener.trigger) == 0)
+            listener.registry->RegisterMarker(listener.added, false, false);
+    };
+
+    ProfilerMarkerRegistry registry(kMemProfiler);
+    ProfilerMarker outer{}, inner{}, replayed{};
+    outer.name = "Outer";
+    inner.name = "Inner";
+    replayed.name = "Replayed";
+    Listener first{&registry, "Outer", &inner, {}};
+    registry.AddMarkerCallback(listen, &first);
+    registry.RegisterMarker(&outer, false, false);
+    EXPECT_EQ(inner.id, 2);
+
+    // Added later, it registers a marker from the replay of the existing ones.
+    Listener second{&registry, "Outer", &replayed, {}};
+    registry.AddMarkerCallback(listen, &second);
+    EXPECT_EQ(replayed.id, 3);
+    EXPECT_EQ(first.heard, (std::vector<std::string>{"Outer", "Inner", "Replayed"}));
+    EXPECT_EQ(second.heard, (std::vector<std::string>{"Outer", "Replayed", "Inner"}));
 }
 // A callback added while another thread registers markers hears of every
 // marker exactly once: from the replay of the existing ones or from the
