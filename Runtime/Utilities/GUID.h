@@ -17,7 +17,9 @@ struct GUID
     bool operator!=(const GUID& other) const { return !(*this == other); }
 };
 
-// 16 random bytes from the operating system (a version-4 UUID).
+// 16 random bytes from the operating system (a version-4 UUID): getrandom,
+// else /dev/urandom, else bytes mixed from the clocks, the process id and a
+// counter (still unique, no longer unpredictable).
 GUID CreateGUID();
 // 32 lower-case hex characters: each word as 8 digits, most significant first.
 core::string GUIDToString(const GUID& guid);

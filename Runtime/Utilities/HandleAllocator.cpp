@@ -15,7 +15,11 @@ void HandleAllocator::Init(MemLabelId label)
 
 uint32_t HandleAllocator::Allocate()
 {
+    // Before Init or after Destroy there are no slots (the free head is not
+    // one of them), and past 24 bits positions no longer fit a handle.
     uint32_t p = m_FreeHead;
+    if (m_Slots.empty() || p > m_Slots.size() || p > kIndexMask)
+        return 0;
     if (p == m_Slots.size())
         m_Slots.push_back(p + 1);
     uint32_t slot = m_Slots[p];
@@ -28,6 +32,8 @@ uint32_t HandleAllocator::Allocate()
 
 void HandleAllocator::FreeIndex(uint32_t position)
 {
+    if (position == 0 || position >= m_Slots.size())
+        return;
     m_Slots[position] = (m_Slots[position] & kGenerationMask) | (m_FreeHead & kIndexMask);
     m_FreeHead = position;
 }

@@ -17,10 +17,12 @@ public:
 
     // Slot 0 is reserved and never handed out.
     void Init(MemLabelId label);
-    // (generation << 24) | position.
+    // (generation << 24) | position; 0 (never a valid handle) before Init,
+    // after Destroy or once every 24-bit position is taken.
     uint32_t Allocate();
     uint32_t AllocateIndex() { return Allocate() & kIndexMask; }
     void Free(uint32_t handle) { FreeIndex(handle & kIndexMask); }
+    // Positions that are not slots (0 included) are ignored.
     void FreeIndex(uint32_t position);
     bool IsValid(uint32_t handle) const;
     // Every used slot from 1 upward goes back on the free list, so later

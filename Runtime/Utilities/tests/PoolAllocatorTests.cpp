@@ -84,6 +84,26 @@ TEST(HandleAllocator, GenerationsDetectReuse)
     handles.Destroy();
 }
 
+// Without slots there is nothing to hand out: the free head named a slot past
+// the end and was read and written there.
+TEST(HandleAllocator, RefusesBeforeInitAndAfterDestroy)
+{
+    HandleAllocator handles;
+    EXPECT_EQ(0u, handles.Allocate());
+    EXPECT_EQ(0u, handles.AllocateIndex());
+    handles.Free(1u << 24 | 1u);
+    EXPECT_EQ(0u, handles.GetSlotCount());
+
+    handles.Init(kMemDefault);
+    const uint32_t handle = handles.Allocate();
+    EXPECT_TRUE(handles.IsValid(handle));
+    handles.FreeIndex(7); // not a slot
+    EXPECT_TRUE(handles.IsValid(handle));
+    handles.Destroy();
+    EXPECT_EQ(0u, handles.Allocate());
+    EXPECT_FALSE(handles.IsValid(handle));
+}
+
 TEST(IndexPool, ReuseOrderFollowsTheDelay)
 {
     struct Case
