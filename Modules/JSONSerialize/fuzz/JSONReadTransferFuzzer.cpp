@@ -11,6 +11,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "serialize/SerializedFieldRenames.h"
 #include "serialize/TransferUtility.h"
 
@@ -98,6 +99,9 @@ void ReadAll(JSONReadTransfer& reader)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     InitializeMemory();
+    // Every refused input logs a parse error: printing them would cost more
+    // than the parsing does.
+    SetLogPrintHook([](LogType, const char*, va_list) { return false; });
     SerializedFieldRenames::Add("FuzzRecord", "former", "i");
     SerializedFieldRenames::Add("FuzzInner", "oldX", "x");
     return 0;
