@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/PreloadManager/PreloadData.h"
@@ -27,7 +28,6 @@
         BRUME_DECLARE_OBJECT_CLASS                           \
     };
 TEST_MANAGER(PlayerSettings)
-TEST_MANAGER(InputManager)
 TEST_MANAGER(BuildSettings)
 TEST_MANAGER(GraphicsSettings)
 TEST_MANAGER(QualitySettings)
@@ -36,7 +36,6 @@ TEST_MANAGER(AudioManager)
 #undef TEST_MANAGER
 
 BRUME_IMPLEMENT_OBJECT_CLASS(PlayerSettings, &GlobalGameManager::s_TypeRecord, "PlayerSettings", "", 129, false, nullptr, nullptr, nullptr)
-BRUME_IMPLEMENT_OBJECT_CLASS(InputManager, &GlobalGameManager::s_TypeRecord, "InputManager", "", 13, false, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(BuildSettings, &GlobalGameManager::s_TypeRecord, "BuildSettings", "", 141, false, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(GraphicsSettings, &GlobalGameManager::s_TypeRecord, "GraphicsSettings", "", 30, false, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(QualitySettings, &GlobalGameManager::s_TypeRecord, "QualitySettings", "", 47, false, nullptr, nullptr, nullptr)
