@@ -473,26 +473,25 @@ void InputManager::ForEachAxisNamed(const char* name, Visit visit) const
             visit(axis);
 }
 
-bool InputManager::GetButtonDown(const char* name) const
+bool InputManager::AnyButtonIn(const char* name, const KeySet& set) const
 {
     bool found = false;
     ForEachAxisNamed(name, [&](const InputAxis& axis) {
         if (axis.type == kAxisKeyOrMouseButton)
             for (int code : {axis.positiveButton, axis.negativeButton, axis.altPositiveButton, axis.altNegativeButton})
-                found = found || GetKeyDown(code);
+                found = found || (code >= 0 && code < kKeyCodeCount && set.Test(code));
     });
     return found;
 }
 
+bool InputManager::GetButtonDown(const char* name) const
+{
+    return AnyButtonIn(name, m_KeysPressed);
+}
+
 bool InputManager::GetButtonUp(const char* name) const
 {
-    bool found = false;
-    ForEachAxisNamed(name, [&](const InputAxis& axis) {
-        if (axis.type == kAxisKeyOrMouseButton)
-            for (int code : {axis.positiveButton, axis.negativeButton, axis.altPositiveButton, axis.altNegativeButton})
-                found = found || GetKeyUp(code);
-    });
-    return found;
+    return AnyButtonIn(name, m_KeysReleased);
 }
 
 float InputManager::GetAxisRaw(const char* name) const

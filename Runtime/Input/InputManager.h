@@ -42,8 +42,8 @@ struct InputAxis
     const core::string& GetName() const { return m_Name; }
     uint32_t GetNameHash() const { return m_NameHash; }
 
-    core::string m_Name;
-    uint32_t m_NameHash = 0;
+    core::string m_Name; // set through SetName, which keeps the hash
+    uint32_t m_NameHash = 0; // FNV-1a of the name's bytes; queries compare it first
     core::string descriptiveName;
     core::string descriptiveNegativeName;
     int32_t positiveButton = 0;
@@ -137,6 +137,8 @@ private:
     void AddDefaultAxes(size_t first = 0);
     void UpdateAxis(InputAxis& axis, float dt) const;
     bool IsPressedThisFrameOrHeld(int code) const;
+    // Some key axis of that name has one of its buttons in the set.
+    bool AnyButtonIn(const char* name, const KeySet& set) const;
     template<class Visit>
     void ForEachAxisNamed(const char* name, Visit visit) const;
     void PostMouseEvents(int displayIndex, int clickCount);

@@ -18,10 +18,10 @@
 
 namespace
 {
-double g_Now = 50.0;
-double TestClock()
+double g_InputNow = 50.0;
+double InputTestClock()
 {
-    return g_Now;
+    return g_InputNow;
 }
 
 template<class T>
@@ -69,15 +69,15 @@ class InputManagerTest : public testing::Test
 protected:
     void SetUp() override
     {
-        SetTimeManagerClock(&TestClock);
+        SetTimeManagerClock(&InputTestClock);
         time = Make<TimeManager>();
         input = Make<InputManager>();
         GameManagerTable::Set(kTimeManagerSlot, time);
         GameManagerTable::Set(kInputManagerSlot, input);
         time->ResetTime(true);
-        g_Now += 0.1;
+        g_InputNow += 0.1;
         time->Update();
-        g_Now += 0.1;
+        g_InputNow += 0.1;
         time->Update();
         GetGUIEventManager().Clear();
     }
@@ -92,7 +92,7 @@ protected:
     // One frame of 0.1 s as the player loop runs it.
     void Frame()
     {
-        g_Now += 0.1;
+        g_InputNow += 0.1;
         time->Update();
         input->UpdateAxes();
     }

@@ -193,7 +193,12 @@ TEST_F(TimeManagerTest, FixedStepsCatchUpWithFrameTime)
     // After the phase the queries report the frame again.
     EXPECT_NEAR(0.05, time->GetCurTime(), 1e-9);
     EXPECT_NEAR(0.01, time->GetCurTime() - time->GetFixedTime(), 1e-9);
-    EXPECT_EQ(0, std::memcmp(&time->GetFrameHolder(), &time->GetActiveHolder(), sizeof(TimeHolder)));
+    const TimeHolder& frame = time->GetFrameHolder();
+    const TimeHolder& active = time->GetActiveHolder();
+    EXPECT_TRUE(frame.currentTime == active.currentTime && frame.previousTime == active.previousTime &&
+                frame.unscaledTime == active.unscaledTime && frame.deltaTime == active.deltaTime &&
+                frame.unscaledDeltaTime == active.unscaledDeltaTime && frame.smoothDeltaTime == active.smoothDeltaTime &&
+                frame.smoothingWeight == active.smoothingWeight && frame.inverseDeltaTime == active.inverseDeltaTime);
 
     // Less than a step ahead: nothing runs.
     Frame(0.005);
