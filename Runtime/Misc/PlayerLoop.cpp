@@ -3,6 +3,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
@@ -31,6 +32,11 @@ LoopState& State()
 {
     static LoopState s_State;
     return s_State;
+}
+
+PlayerLoopNode* DefaultRoot(LoopState& state)
+{
+    return state.defaultNodes.empty() ? nullptr : &state.defaultNodes[0];
 }
 
 bool FixedUpdateCondition()
@@ -175,7 +181,8 @@ void PlayerLoopRun()
     if (state.freeSparesOnEntry)
     {
         state.freeSparesOnEntry = false;
-        if (state.pending != nullptr && state.pending == (state.defaultNodes.empty() ? nullptr : &state.defaultNodes[0]))
+        // Unless a new replacement was made pending since.
+        if (state.pending != nullptr && state.pending == DefaultRoot(state))
         {
             FreeSpare(0);
             FreeSpare(1);
@@ -212,7 +219,7 @@ void SetPlayerFrameIsRegularStep(bool regular)
 void ResetPlayerLoopToDefault()
 {
     LoopState& state = State();
-    state.pending = state.defaultNodes.empty() ? nullptr : &state.defaultNodes[0];
+    state.pending = DefaultRoot(state);
     if (state.running)
     {
         state.freeSparesOnEntry = true;

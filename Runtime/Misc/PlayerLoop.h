@@ -10,7 +10,9 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
-#include "Runtime/Scripting/ScriptingInvocation.h"
+
+struct ScriptingMethod;
+typedef ScriptingMethod* ScriptingMethodPtr;
 
 struct PlayerLoopNode
 {

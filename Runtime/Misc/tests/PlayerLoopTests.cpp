@@ -13,6 +13,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
