@@ -4,6 +4,7 @@ set(BRUME_MODULE_DIRS
   platform/tlsf
   platform/foundation
   platform/uikit
+  platform/opengles
   Runtime/Allocator
   Runtime/Containers
   platform/scripting-runtime

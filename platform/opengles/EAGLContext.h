@@ -1,0 +1,46 @@
+#pragma once
+
+// Our stand-in for the platform's OpenGL ES rendering context: a context of
+// API 2 or 3 over EGL's surfaceless platform, current on one thread at a time
+// with no surface. Nothing on screen exists here, so the engine renders into
+// framebuffer objects (framebuffer 0 of a surfaceless context is incomplete).
+
+#include <cstdint>
+
+enum EAGLRenderingAPI : int32_t
+{
+    kEAGLRenderingAPIOpenGLES2 = 2,
+    kEAGLRenderingAPIOpenGLES3 = 3,
+};
+
+class EAGLContext
+{
+public:
+    // Null when the platform offers no such context (no EGL display, no
+    // matching configuration, or the driver refuses the version). A shared
+    // context shares buffers, textures, programs and samplers with `share`.
+    static EAGLContext* Create(EAGLRenderingAPI api, EAGLContext* share = nullptr);
+    // Clears the context from this thread first when it is current here.
+    static void Destroy(EAGLContext* context);
+
+    // Makes the context current on the calling thread (null clears it);
+    // false when EGL refuses.
+    static bool SetCurrentContext(EAGLContext* context);
+    static EAGLContext* CurrentContext();
+
+    EAGLRenderingAPI API() const { return m_API; }
+    // The EGL context handle (EGLContext).
+    void* NativeHandle() const { return m_Context; }
+
+    // Hands the frame over: there is no screen, so this only flushes.
+    bool PresentRenderbuffer();
+
+private:
+    EAGLContext(EAGLRenderingAPI api, void* context) : m_API(api), m_Context(context) {}
+    EAGLRenderingAPI m_API;
+    void* m_Context;
+};
+
+// Whether an EGL display of the surfaceless platform can be had at all (made
+// once and kept for the process: the driver leaks when it is terminated).
+bool EAGLIsAvailable();
