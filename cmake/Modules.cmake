@@ -33,6 +33,7 @@ set(BRUME_MODULE_DIRS
   Runtime/Jobs
   Runtime/Interfaces
   Runtime/GfxDevice
+  Runtime/GfxDevice/opengles
   Classes
 )
 
