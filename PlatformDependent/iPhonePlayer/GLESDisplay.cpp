@@ -1,0 +1,86 @@
+#include "PlatformDependent/iPhonePlayer/GLESDisplay.h"
+
+#include <unistd.h>
+
+#include "platform/opengles/EAGLContext.h"
+
+namespace
+{
+EAGLContext* g_MainContext = nullptr; // kept for the process
+GLESFrameStats g_LastStats = {};
+} // namespace
+
+int32_t GetSelectedRenderingAPI()
+{
+    return kEAGLRenderingAPIOpenGLES3;
+}
+
+bool InitializeGLESDisplay(int32_t api)
+{
+    if (g_MainContext == nullptr)
+        g_MainContext = EAGLContext::Create(api == kEAGLRenderingAPIOpenGLES2 ? kEAGLRenderingAPIOpenGLES2
+                                                                              : kEAGLRenderingAPIOpenGLES3);
+    if (g_MainContext == nullptr)
+        return false;
+    return EAGLContext::SetCurrentContext(g_MainContext);
+}
+
+bool MakeMainDisplayContextCurrent()
+{
+    return g_MainContext != nullptr && EAGLContext::SetCurrentContext(g_MainContext);
+}
+
+void ClearCurrentContext()
+{
+    EAGLContext::SetCurrentContext(nullptr);
+}
+
+EAGLContext* GetCurrentGLESContext()
+{
+    return EAGLContext::CurrentContext();
+}
+
+EAGLContext* GetSharedGLESContext()
+{
+    return g_MainContext;
+}
+
+bool IsGLESDisplayValid()
+{
+    return true;
+}
+
+bool HandleInvalidGLESDisplay(bool& lost)
+{
+    lost = false;
+    return true;
+}
+
+float GraphicsMemoryMBForPhysicalMemory(uint64_t physicalMB)
+{
+    uint64_t rounded = 1;
+    while (rounded < physicalMB)
+        rounded <<= 1;
+    return float(rounded) / 4.0f;
+}
+
+float GetGraphicsMemoryMB()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const uint64_t physicalMB =
+        pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) / (1024u * 1024u) : 0;
+    return GraphicsMemoryMBForPhysicalMemory(physicalMB);
+}
+
+void ReportFrameStats(const GLESFrameStats& stats)
+{
+    g_LastStats = stats;
+    if (EAGLContext* current = EAGLContext::CurrentContext())
+        current->PresentRenderbuffer();
+}
+
+const GLESFrameStats& GetLastReportedFrameStats()
+{
+    return g_LastStats;
+}

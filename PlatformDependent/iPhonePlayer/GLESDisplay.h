@@ -1,0 +1,47 @@
+#pragma once
+
+// The OpenGL ES display glue between the engine and the platform's rendering
+// contexts: the main display's context (made on first use), making it
+// current or clearing it on the calling thread, and the frame hand-over.
+
+#include <cstdint>
+
+class EAGLContext;
+
+// The rendering interface the shell chose at launch: 2 OpenGL ES 2,
+// 3 OpenGL ES 3, 4 Metal, 0 none. The shell asks for OpenGL ES 3 here.
+int32_t GetSelectedRenderingAPI();
+
+// Makes (once) the main display's context of the API (2 or 3) and makes it
+// current; false when the platform offers no such context.
+bool InitializeGLESDisplay(int32_t api);
+// Makes the main display's context current on the calling thread.
+bool MakeMainDisplayContextCurrent();
+// No context current on the calling thread.
+void ClearCurrentContext();
+EAGLContext* GetCurrentGLESContext();
+// The main display's context, kept for the process; null before
+// InitializeGLESDisplay succeeded.
+EAGLContext* GetSharedGLESContext();
+bool IsGLESDisplayValid();
+// Whether the context was lost: never on this platform.
+bool HandleInvalidGLESDisplay(bool& lost);
+// Graphics memory estimate: the physical memory in MiB rounded up to a power
+// of two, divided by 4.
+float GetGraphicsMemoryMB();
+float GraphicsMemoryMBForPhysicalMemory(uint64_t physicalMB);
+
+// What the device reports with each present.
+struct GLESFrameStats
+{
+    int32_t batches;
+    int32_t drawCalls;
+    int32_t primitives;
+    int32_t vertices;
+    int32_t renderTargetChanges;
+    int32_t bufferUploads;
+};
+// Hands the frame over (the main context is flushed: nothing is on screen
+// here) and keeps the statistics for the shell.
+void ReportFrameStats(const GLESFrameStats& stats);
+const GLESFrameStats& GetLastReportedFrameStats();
