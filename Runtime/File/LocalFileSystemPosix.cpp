@@ -119,30 +119,22 @@ bool LocalFileSystemPosix::Open(FileEntry& entry, FileMode mode, uint32_t)
     return entry.lastError == FileError::None;
 }
 
-bool LocalFileSystemPosix::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
+namespace
 {
-    if (!Seek(entry, int64_t(position), SeekOrigin::Begin))
-    {
-        *bytesRead = 0;
-        return false;
-    }
-    return Read(entry, size, buffer, bytesRead);
-}
-
-bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
+// Reads until the size is reached or the file ends: read() and pread() may
+// deliver less than asked (signals, large requests). position < 0 reads at
+// the descriptor's offset.
+bool ReadFully(FileEntry& entry, int descriptor, int64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
     *bytesRead = 0;
-    int descriptor = Descriptor(entry);
-    if (descriptor == -1)
-        return false;
-    if (InjectedFailure(entry, FileOperation::Read))
-        return false;
-    // read() may deliver less than asked (signals, large requests): keep
-    // reading until the size is reached or the file ends.
     uint64_t total = 0;
     while (total < size)
     {
-        ssize_t count = RetryOnInterrupt([&] { return read(descriptor, static_cast<char*>(buffer) + total, size_t(size - total)); });
+        char* at = static_cast<char*>(buffer) + total;
+        const size_t want = size_t(size - total);
+        const ssize_t count = position < 0
+                                  ? RetryOnInterrupt([&] { return read(descriptor, at, want); })
+                                  : RetryOnInterrupt([&] { return pread(descriptor, at, want, off_t(uint64_t(position) + total)); });
         if (count < 0)
             return Fail(entry, errno);
         if (count == 0)
@@ -154,6 +146,35 @@ bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, u
         return Fail(entry, 0);
     *bytesRead = total;
     return true;
+}
+} // namespace
+
+// A positional read (pread) does not go through the descriptor's offset, so
+// threads sharing one open file (an archive's readers) need no lock around
+// it. The offset still ends after the bytes read, as Read continues there.
+bool LocalFileSystemPosix::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
+{
+    *bytesRead = 0;
+    const int descriptor = Descriptor(entry);
+    if (descriptor == -1 || position > uint64_t(INT64_MAX) || size > uint64_t(INT64_MAX) - position)
+        return false;
+    if (InjectedFailure(entry, FileOperation::Read))
+        return false;
+    if (!ReadFully(entry, descriptor, int64_t(position), size, buffer, bytesRead))
+        return false;
+    RetryOnInterrupt([&] { return lseek(descriptor, off_t(position + *bytesRead), SEEK_SET); });
+    return true;
+}
+
+bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
+{
+    *bytesRead = 0;
+    int descriptor = Descriptor(entry);
+    if (descriptor == -1)
+        return false;
+    if (InjectedFailure(entry, FileOperation::Read))
+        return false;
+    return ReadFully(entry, descriptor, -1, size, buffer, bytesRead);
 }
 
 bool LocalFileSystemPosix::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* bytesWritten)

@@ -4,6 +4,7 @@
 // one store, each with its own position and mode; one MemoryFile object is
 // used by one thread at a time.
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -43,7 +44,8 @@ private:
     MemoryFileData* m_Data;
     FileMode m_Mode;
     MemLabelId m_Label;
-    uint64_t m_Position = 0;
+    // Atomic: positional reads may come from several threads at once.
+    std::atomic<uint64_t> m_Position{0};
 };
 
 // An open entry over a caller's buffer (see SingleBlockMemoryFileData): a

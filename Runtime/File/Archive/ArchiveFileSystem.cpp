@@ -56,22 +56,24 @@ bool ArchiveFileSystem::MountArchive(const char* archivePath, const char* mountP
         return false;
     }
     reader->SetMountPoint(mountPoint);
+    bool mounted;
     {
         Mutex::AutoLock lock(m_Mutex);
         const core::string key(archivePath, kMemFile);
-        if (!m_ReadersByPath.insert(key, reader).second)
+        mounted = m_ReadersByPath.insert(key, reader).second;
+        if (mounted)
         {
-            reader->ReleaseFile();
-            reader->Release();
-            return false;
+            reader->SetArchiveFolder(DeleteLastPathNameComponent(archivePath));
+            m_MountedReaders.push_back(reader);
+            InsertNodes(reader);
         }
-        reader->SetArchiveFolder(DeleteLastPathNameComponent(archivePath));
-        m_MountedReaders.push_back(reader);
-        InsertNodes(reader);
     }
     // Files are reopened on demand: a mounted archive holds no descriptor.
+    // Released outside the lock: see Open.
     reader->ReleaseFile();
-    return true;
+    if (!mounted)
+        reader->Release();
+    return mounted;
 }
 
 void ArchiveFileSystem::InsertNodes(ArchiveStorageReader* reader)
@@ -157,14 +159,21 @@ bool ArchiveFileSystem::Open(FileEntry& entry, FileMode mode, uint32_t)
     if (mode != FileMode::Read)
         return false;
     ArchiveReadFile* file;
+    ArchiveStorageReader* reader;
     {
         Mutex::AutoLock lock(m_Mutex);
         const NodeRef* ref = FindNode(entry.path);
         if (ref == nullptr)
             return false;
+        // The read file holds a reference: the reader outlives an unmount.
         file = BRUME_NEW(ArchiveReadFile, m_Label)(ref->reader, ref->node);
-        ref->reader->AcquireFile();
+        reader = ref->reader;
     }
+    // One lock order everywhere: a reader's file lock, then this handler's.
+    // Opening the archive's file can come back here (the player data archive
+    // is asked for every path), so the reader is never entered with this
+    // handler's lock held.
+    reader->AcquireFile();
     return AdoptOpenFile(entry, file, m_Label);
 }
 

@@ -3,6 +3,7 @@
 // An open node of an archive: a read-only window onto the node's bytes. Holds
 // a reference to the reader and one acquisition of its file until closed.
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/File/IFile.h"
@@ -36,5 +37,6 @@ public:
 private:
     ArchiveStorageReader* m_Reader;
     const ArchiveNode* m_Node;
-    uint64_t m_Position = 0;
+    // Atomic: positional reads may come from several threads at once.
+    std::atomic<uint64_t> m_Position{0};
 };

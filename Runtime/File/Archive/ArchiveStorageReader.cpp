@@ -1,6 +1,10 @@
 #include "Runtime/File/Archive/ArchiveStorageReader.h"
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -80,6 +84,7 @@ ArchiveStorageReader::~ArchiveStorageReader()
         BRUME_DELETE(decoder, GetMemLabel());
         decoder = nullptr;
     }
+    UnmapFile();
     m_File.Close();
 }
 
@@ -112,7 +117,10 @@ bool ArchiveStorageReader::AcquireFile()
     if (m_OpenCount++ > 0)
         return true;
     if (m_File.Open(m_Entry, FileMode::Read))
+    {
+        MapFile();
         return true;
+    }
     LOG_ERROR("Unable to open archive file: %s", m_Entry.path);
     return false;
 }
@@ -122,8 +130,61 @@ void ArchiveStorageReader::ReleaseFile()
     Mutex::AutoLock lock(m_FileMutex);
     if (m_OpenCount <= 0 || --m_OpenCount > 0)
         return;
+    UnmapFile();
     m_File.Close();
     ClearCache();
+}
+
+void ArchiveStorageReader::MapFile()
+{
+    // Only where the handler can name the real file behind the archive (the
+    // disk, or an uncompressed range of another archive). Anything else keeps
+    // reading through the handler.
+    core::string path(GetMemLabel());
+    uint64_t base = 0, size = 0;
+    FileEntry entry(m_Entry);
+    if (!entry.GetStorageLocation(path, &base, &size) || size == 0)
+        return;
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    struct stat info;
+    void* map = MAP_FAILED;
+    if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && base < uint64_t(info.st_size))
+        map = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_SHARED, descriptor, 0);
+    if (map == MAP_FAILED)
+    {
+        close(descriptor);
+        return;
+    }
+    m_Map = static_cast<const uint8_t*>(map);
+    m_MapLength = uint64_t(info.st_size);
+    m_MapBase = base;
+    m_MapLimit = std::min(size, m_MapLength - base);
+    m_MapDescriptor = descriptor;
+}
+
+void ArchiveStorageReader::UnmapFile()
+{
+    if (m_Map == nullptr)
+        return;
+    munmap(const_cast<uint8_t*>(m_Map), size_t(m_MapLength));
+    close(m_MapDescriptor);
+    m_Map = nullptr;
+    m_MapLength = m_MapBase = m_MapLimit = 0;
+    m_MapDescriptor = -1;
+}
+
+const uint8_t* ArchiveStorageReader::MappedBytes(uint64_t position, uint64_t size) const
+{
+    if (m_Map == nullptr || position > m_MapLimit || size > m_MapLimit - position)
+        return nullptr;
+    // Touching mapped pages the file no longer holds would fault (SIGBUS):
+    // a file cut short since it was mapped is read through the handler.
+    struct stat info;
+    if (fstat(m_MapDescriptor, &info) != 0 || uint64_t(info.st_size) < m_MapBase + position + size)
+        return nullptr;
+    return m_Map + m_MapBase + position;
 }
 
 size_t ArchiveStorageReader::GetCacheSlotCount()
@@ -160,7 +221,8 @@ bool ArchiveStorageReader::ReadRaw(uint64_t streamOffset, uint64_t size, void* b
 {
     *bytesRead = 0;
     uint8_t* out = static_cast<uint8_t*>(buffer);
-    Mutex::AutoLock lock(m_FileMutex);
+    // No lock: reads are positional, and the file stays open while the
+    // caller holds it (AcquireFile), so it cannot close underneath.
     uint64_t position = m_Layout.dataStart + streamOffset;
     if (m_Layout.legacyLzmaSkip)
     {
@@ -183,7 +245,17 @@ bool ArchiveStorageReader::ReadRaw(uint64_t streamOffset, uint64_t size, void* b
         position = m_Layout.dataStart + streamOffset + kLegacyLzmaLengthSize;
     }
     uint64_t got = 0;
-    const bool ok = m_File.ReadAt(position, size, out, &got);
+    bool ok;
+    if (const uint8_t* mapped = size > 0 ? MappedBytes(position, size) : nullptr)
+    {
+        memcpy(out, mapped, size_t(size));
+        got = size;
+        ok = true;
+    }
+    else
+    {
+        ok = m_File.ReadAt(position, size, out, &got);
+    }
     *bytesRead += got;
     m_BytesRead.fetch_add(got, std::memory_order_relaxed);
     return ok;
@@ -243,6 +315,21 @@ ArchiveStorageReader::PartResult ArchiveStorageReader::DecodeWhole(uint32_t inde
     IDecompressor* decoder = GetDecoder(compression);
     if (decoder == nullptr)
         return PartResult::Failed;
+    // Straight from the mapping when the block lies there as it is (the
+    // stream of an old LZMA archive skips bytes, so it does not).
+    if (!m_Layout.legacyLzmaSkip)
+    {
+        if (const uint8_t* mapped = MappedBytes(m_Layout.dataStart + blockStart, block.compressedSize))
+        {
+            m_BytesRead.fetch_add(block.compressedSize, std::memory_order_relaxed);
+            uint64_t sourceSize = block.compressedSize;
+            uint64_t outSize = block.uncompressedSize;
+            if (!decoder->Decompress(mapped, &sourceSize, out, &outSize) || outSize != block.uncompressedSize)
+                return PartResult::Failed;
+            *produced = outSize;
+            return PartResult::Ok;
+        }
+    }
     // A block the file does not hold (yet) is short before anything is
     // allocated for it. A buffer with room already costs nothing to try.
     if (packed.capacity() < block.compressedSize)

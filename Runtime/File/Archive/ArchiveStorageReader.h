@@ -81,6 +81,11 @@ private:
     class FileInput;
 
     bool ReadRaw(uint64_t streamOffset, uint64_t size, void* buffer, uint64_t* bytesRead);
+    // The file position's bytes in the mapping when [position, position +
+    // size) lies in it and the file still holds them; null otherwise.
+    const uint8_t* MappedBytes(uint64_t position, uint64_t size) const;
+    void MapFile();
+    void UnmapFile();
     IDecompressor* GetDecoder(uint32_t compression);
     // `packed` holds the compressed bytes while they are decoded.
     PartResult DecodeWhole(uint32_t index, uint8_t* out, uint64_t* produced, dynamic_array<uint8_t>& packed);
@@ -103,6 +108,15 @@ private:
     std::atomic<uint64_t> m_BytesRead{0};
     int32_t m_OpenCount = 0;
     Mutex m_FileMutex;
+    // While the file is open and is (a range of) a real file: that file
+    // mapped read-only, so blocks decode straight from the page cache
+    // instead of being copied out first. Set and cleared under m_FileMutex
+    // when the open count leaves or reaches 0; read by holders only.
+    const uint8_t* m_Map = nullptr;
+    uint64_t m_MapLength = 0;
+    uint64_t m_MapBase = 0;  // where the archive file's byte 0 lies in the mapping
+    uint64_t m_MapLimit = 0; // the archive file's size
+    int m_MapDescriptor = -1;
 
     core::string m_MountPoint;
     core::string m_ArchiveFolder;

@@ -1,7 +1,8 @@
 // Reads through the archive file system against the plain approach of
 // decoding blocks with liblz4 and copying, on the same archive in the page
 // cache: sequential 64 KiB and random 4 KiB reads at 1, 2 and 4 threads.
-// Compare the MB/s of each pair (same read kind, same thread count).
+// The summary at the end prints each pair's ratio (same read kind, same
+// thread count): wall time and processor time per read, ours / the peer's.
 
 #include <benchmark/benchmark.h>
 #include <lz4.h>
@@ -9,9 +10,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/File/Archive/ArchiveFileSystem.h"
 #include "Runtime/File/Archive/ArchiveStorageFormat.h"
 #include "Runtime/File/Archive/ArchiveStorageWriter.h"
@@ -29,6 +32,7 @@ constexpr size_t kRandomRead = 4 * 1024;
 // memory for the peer.
 struct Fixture
 {
+    std::string folder;
     std::string path;
     std::vector<std::vector<char>> packed;
     ArchiveFileSystem* fileSystem = nullptr;
@@ -43,10 +47,11 @@ struct Fixture
             data[i] = (state >> 28) < 5 ? uint8_t(state >> 16) : uint8_t('a' + (i / 7) % 13);
         }
         VirtualFileSystem::Create();
-        char folder[] = "/tmp/brume-archive-bench-XXXXXX";
-        if (mkdtemp(folder) == nullptr)
+        char name[] = "/tmp/brume-archive-bench-XXXXXX";
+        if (mkdtemp(name) == nullptr)
             abort();
-        path = std::string(folder) + "/bench.bundle";
+        folder = name;
+        path = folder + "/bench.bundle";
         ArchiveStorageWriter writer;
         if (!writer.Create(path.c_str(), false) || !writer.BeginBlock(false, 2, 1, kBlockSize) ||
             !writer.AddData(data.data(), data.size()) || !writer.AddNode("data", 0, 0, data.size()) ||
@@ -63,6 +68,13 @@ struct Fixture
         GetVirtualFileSystem()->Mount(fileSystem);
         if (!fileSystem->MountArchive(path.c_str()))
             abort();
+    }
+    // The 32 MiB archive goes with the process (an open reader keeps its
+    // bytes until it closes).
+    ~Fixture()
+    {
+        unlink(path.c_str());
+        rmdir(folder.c_str());
     }
 };
 
@@ -165,4 +177,61 @@ void BM_Lz4Random4K(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRandomRead));
 }
 BENCHMARK(BM_Lz4Random4K)->Threads(1)->Threads(2)->Threads(4)->UseRealTime();
+
+// Collects every run to print the ratios after the normal report.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+        {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                m_Results[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+        }
+    }
+
+    void PrintRatios() const
+    {
+        std::printf("\nRatios (ours / peer): wall time and processor time per read\n");
+        PrintPairs("BM_ArchiveSequential64K", "BM_Lz4Sequential64K");
+        PrintPairs("BM_ArchiveRandom4K", "BM_Lz4Random4K");
+    }
+
+private:
+    struct Result
+    {
+        double realTime;
+        double cpuTime;
+    };
+    void PrintPairs(const std::string& ours, const std::string& peer) const
+    {
+        for (const auto& [name, result] : m_Results)
+        {
+            if (name.rfind(ours + "/", 0) != 0)
+                continue;
+            const auto it = m_Results.find(peer + name.substr(ours.size()));
+            if (it == m_Results.end() || it->second.realTime <= 0 || it->second.cpuTime <= 0)
+                continue;
+            std::printf("  %-42s wall %5.2fx (%.0f vs %.0f ns)   processor %5.2fx\n", name.c_str(),
+                        result.realTime / it->second.realTime, result.realTime, it->second.realTime,
+                        result.cpuTime / it->second.cpuTime);
+        }
+    }
+    std::map<std::string, Result> m_Results;
+};
 } // namespace
+
+int main(int argc, char** argv)
+{
+    InitializeMemory();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

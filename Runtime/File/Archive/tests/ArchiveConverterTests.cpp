@@ -22,8 +22,9 @@ struct Listener : IArchiveStorageConverterListener
     uint32_t codec = 2;
     uint32_t blockSize = 131072;
     bool refuseDirectory = false;
-    int headers = 0;
-    int directories = 0;
+    // Counted by the converter's worker while the test's thread polls them.
+    std::atomic<int> headers{0};
+    std::atomic<int> directories{0};
     bool beginResult = false;
     pthread_t thread{};
 
@@ -101,8 +102,8 @@ TEST_F(ArchiveConverterTest, StreamedArchiveBecomesBlocksOnTheWorker)
     uint32_t crc = 5;
     ASSERT_TRUE(converter.Finish(&crc));
     EXPECT_EQ(crc, 0u);
-    EXPECT_EQ(listener.headers, 1);
-    EXPECT_EQ(listener.directories, 1);
+    EXPECT_EQ(listener.headers.load(), 1);
+    EXPECT_EQ(listener.directories.load(), 1);
     EXPECT_TRUE(listener.beginResult);
     EXPECT_FALSE(pthread_equal(listener.thread, pthread_self()));
     EXPECT_FLOAT_EQ(converter.GetProgress(), 1.0f);
@@ -155,7 +156,7 @@ TEST_F(ArchiveConverterTest, CopiesOrConvertsByCodec)
         ArchiveStorageConverter converter(&listener, false);
         EXPECT_GE(Feed(converter, c.source, 10000), 0);
         ASSERT_TRUE(converter.Finish(nullptr));
-        EXPECT_EQ(listener.directories, 1);
+        EXPECT_EQ(listener.directories.load(), 1);
         if (c.copied)
         {
             EXPECT_TRUE(ReadFile(listener.path) == c.source);
@@ -182,7 +183,7 @@ TEST_F(ArchiveConverterTest, RefusalsAndLimits)
     ArchiveStorageConverter waiting(&idle, false);
     EXPECT_FALSE(waiting.Begin(idle.path.c_str(), 2, 65536));
     EXPECT_EQ(waiting.AddInput(source.data(), 12), 1);
-    EXPECT_EQ(idle.headers, 0);
+    EXPECT_EQ(idle.headers.load(), 0);
     EXPECT_EQ(waiting.GetSourceNodes(), nullptr);
     EXPECT_EQ(waiting.GetProgress(), 0.0f);
 
@@ -192,7 +193,7 @@ TEST_F(ArchiveConverterTest, RefusalsAndLimits)
     refusing.refuseDirectory = true;
     ArchiveStorageConverter refused(&refusing, false);
     EXPECT_EQ(Feed(refused, source, source.size()), -1);
-    EXPECT_EQ(refusing.directories, 1);
+    EXPECT_EQ(refusing.directories.load(), 1);
     EXPECT_FALSE(refused.Finish(nullptr));
 
     // Without a listener nobody chooses an output.
@@ -209,7 +210,7 @@ TEST_F(ArchiveConverterTest, RefusalsAndLimits)
     Listener never;
     ArchiveStorageConverter capped(&never, false);
     EXPECT_EQ(capped.AddInput(huge.data(), huge.size()), -1);
-    EXPECT_EQ(never.headers, 0);
+    EXPECT_EQ(never.headers.load(), 0);
 
     // The input bound is computed in 64 bits: three times a large estimate
     // does not wrap.
@@ -235,7 +236,7 @@ TEST_F(ArchiveConverterTest, ProducerIsNotStrandedAfterTheWorkerFails)
     ASSERT_EQ(converter.AddInput(input.data(), head), 0);
     for (int wait = 0; wait < 2000 && listener.headers == 0; ++wait)
         Thread::Sleep(0.005);
-    ASSERT_EQ(listener.headers, 1);
+    ASSERT_EQ(listener.headers.load(), 1);
 
     std::atomic<bool> done{false};
     std::atomic<int32_t> result{0};

@@ -260,6 +260,24 @@ TEST_F(ReaderTest, SharedSlotsAndConcurrentReaders)
     EXPECT_LE(reader->GetCacheSlotCount(), 4u);
 }
 
+// The open archive's file is mapped; cut short underneath, the blocks it no
+// longer holds fail to read (touching their pages would kill the process)
+// while the rest still reads.
+TEST_F(ReaderTest, FileCutShortWhileOpen)
+{
+    EXPECT_TRUE(ReadRange(0, 10) == Expected(0, 10));
+    // Blocks 0 and 1 stay whole, block 2 is cut in the middle, block 3 gone.
+    const ArchiveLayout& layout = reader->GetLayout();
+    const off_t cut = off_t(layout.dataStart + layout.compressedEnds[2] + 10);
+    ASSERT_LT(uint64_t(cut), ReadFile(m_Path).size());
+    ASSERT_EQ(truncate(m_Path.c_str(), cut), 0);
+    EXPECT_TRUE(ReadRange(100010, 50) == Expected(100010, 50));
+    // A short file read ends the read with what was delivered: nothing.
+    EXPECT_TRUE(ReadRange(350000, 4096).empty());
+    EXPECT_TRUE(ReadRange(200000, 100000).empty());
+    EXPECT_TRUE(ReadRange(150000, 100000) == Expected(150000, 50000));
+}
+
 TEST_F(ArchiveFileSystemTest, StreamedBlockReadBackwardsRestarts)
 {
     const Bytes data = MakeData(300000, 11);
