@@ -201,7 +201,7 @@ uint64_t GameObject::GetSceneMask() const
     Transform* transform = QueryTransform();
     BrumeScene* scene = transform != nullptr ? transform->GetScene() : nullptr;
     if (scene == nullptr)
-        scene = GetSceneManager().GetActiveScene();
+        scene = GetSceneManager().GetSceneForNewRoots();
     return scene != nullptr ? scene->GetSceneMask() : ~uint64_t(0);
 }
 

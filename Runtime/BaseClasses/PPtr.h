@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "serialize/CommonStrings.h"
+#include "serialize/SerializeTraits.h"
 #include "serialize/TransferOptions.h"
 
 template<typename T = Object>
@@ -84,6 +85,23 @@ public:
 
 private:
     int32_t m_InstanceID = 0;
+};
+
+// A stored reference takes 12 bytes ("m_FileID" and "m_PathID"): a stored
+// count of references is checked against that before anything is allocated.
+template<class T>
+struct SerializeTraits<PPtr<T>>
+{
+    static const char* GetTypeString() { return PPtr<T>::GetTypeString(); }
+    static constexpr bool IsBasicType() { return false; }
+    static constexpr bool MightContainReferences() { return true; }
+    static constexpr uint32_t MinimumStreamSize() { return 12; }
+
+    template<class TransferFunction>
+    static void Transfer(PPtr<T>& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 // True when the transfer has just given references new values: a reader, or

@@ -6,9 +6,14 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/hash_set.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/SceneManager/BrumeScene.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
+#include "serialize/MathSerializeTraits.h"
+#include "serialize/TransferKinds.h"
 
 MessageIdentifier kBeforeTransformParentChanged("OnBeforeTransformParentChanged", MessageIdentifier::kScriptMessage);
 MessageIdentifier kTransformParentChanged("OnTransformParentChanged", MessageIdentifier::kScriptMessage);
@@ -287,8 +292,127 @@ void Transform::AfterLoad(AfterLoadMode mode)
         h.QueueChanges();
     }
     if (!m_SceneRootNode.IsInList() && m_Father == nullptr && !IsPersistent())
-        if (BrumeScene* scene = GetSceneManager().GetActiveScene())
+    {
+        // A root loaded with a scene joins that scene, not the active one.
+        RuntimeSceneManager& scenes = GetSceneManager();
+        BrumeScene* scene = scenes.GetIntegratingScene();
+        if (scene == nullptr)
+            scene = scenes.GetSceneForNewRoots();
+        if (scene != nullptr)
             BrumeScene::AddRootTransform(*scene, *this);
+    }
+}
+
+// --- serialization -------------------------------------------------------------------
+
+namespace
+{
+// Null unless the id names a transform.
+Transform* ResolveTransform(int32_t instanceID, bool threaded)
+{
+    Object* target = ResolveInstanceId(instanceID, threaded);
+    return target != nullptr && target->Is<Transform>() ? static_cast<Transform*>(target) : nullptr;
+}
+
+bool IsFinite(float v)
+{
+    return std::isfinite(v);
+}
+
+template<class T>
+void ZeroNonFinite(T& value, int components)
+{
+    for (int i = 0; i < components; ++i)
+        if (!IsFinite(value[i]))
+            value[i] = 0.0f;
+}
+}
+
+template<class TransferFunction>
+void Transform::TransferLinks(TransferFunction& transfer)
+{
+    const bool threaded = transfer.HasOption(TransferOptions::NoReferenceLoading);
+    // Filled from the links for every kind: a tolerant read keeps the links of
+    // fields absent from the stored layout.
+    dynamic_array<PPtr<Transform>> children(kMemTempAlloc);
+    children.resize_uninitialized(m_Children.size());
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        children[i] = PPtr<Transform>(m_Children[i]);
+    PPtr<Transform> father(m_Father);
+    transfer.Transfer(children, "m_Children", TransferMetaFlags::StrongReference | 0x1);
+    transfer.Transfer(father, "m_Father", 0x1);
+    if (!TransferUpdatesReferences(transfer))
+        return;
+    m_Children.resize_uninitialized(children.size());
+    for (size_t i = 0; i < children.size(); ++i)
+        m_Children[i] = ResolveTransform(children[i].GetInstanceID(), threaded);
+    m_Father = ResolveTransform(father.GetInstanceID(), threaded);
+}
+
+template<class TransferFunction>
+void Transform::Transfer(TransferFunction& transfer)
+{
+    Brume::Component::Transfer(transfer);
+    if constexpr (TransferFunction::IsWriting())
+        CaptureStoredValues();
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation");
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition");
+    transfer.Transfer(m_LocalScale, "m_LocalScale");
+    if (!transfer.HasOption(TransferOptions::InMemoryCopy))
+        TransferLinks(transfer);
+    if constexpr (TransferFunction::IsReading())
+        ApplyStoredValues();
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(Transform)
+
+void Transform::CheckConsistency()
+{
+    Brume::Component::CheckConsistency();
+    ZeroNonFinite(m_LocalRotation, 4);
+    ZeroNonFinite(m_LocalPosition, 3);
+    ZeroNonFinite(m_LocalScale, 3);
+    Quaternionf& q = m_LocalRotation;
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (length < 0.00001f)
+        q = Quaternionf::identity;
+    else if (!(std::fabs(length - 1.0f) < 0.00001f))
+        q = Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+
+    if (m_Father != nullptr && m_Father->FindChildSlot(this) == m_Father->m_Children.size())
+        m_Father->m_Children.push_back(this);
+
+    // Sets instead of comparing each entry with every later one: a loaded
+    // children array can be long. Messages come in the order of the walk
+    // from the front, the repeat message with the first occurrence.
+    core::hash_set<Transform*> seen(kMemTempAlloc);
+    core::hash_set<Transform*> repeated(kMemTempAlloc);
+    for (Transform* child : m_Children)
+        if (child != nullptr && !seen.insert(child).second)
+            repeated.insert(child);
+    core::hash_set<Transform*> kept(kMemTempAlloc);
+    size_t out = 0;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        Transform* child = m_Children[i];
+        if (child == nullptr)
+        {
+            LOG_ERROR_OBJ(GetInstanceID(), "CheckConsistency: Transform child can't be loaded");
+            continue;
+        }
+        if (child->m_Father != this)
+        {
+            LOG_ERROR_OBJ(child->GetInstanceID(), "CheckConsistency: Transform child has another parent");
+            continue;
+        }
+        if (!kept.insert(child).second)
+            continue;
+        if (repeated.contains(child))
+            LOG_ERROR_OBJ(child->GetInstanceID(),
+                          "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent");
+        m_Children[out++] = child;
+    }
+    m_Children.resize_uninitialized(out);
 }
 
 // --- slot access --------------------------------------------------------------------

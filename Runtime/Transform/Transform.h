@@ -47,6 +47,10 @@ public:
     // stored values into the slot and marks them changed.
     void AfterLoad(AfterLoadMode mode) override;
     void ResetToDefaults() override;
+    // Repairs loaded values (non-finite components become 0, the rotation is
+    // normalised) and links (null, repeated and foreign children dropped,
+    // logged; a parent that misses this transform gets it appended).
+    void CheckConsistency() override;
 
     // --- slot access ---------------------------------------------------------
     // Waits for and clears the record's fence first.
@@ -164,9 +168,15 @@ public:
     // Names from below `ancestor` down to this transform, joined by '/'.
     core::string BuildPathTo(const Transform* ancestor) const;
 
+    // "m_LocalRotation", "m_LocalPosition", "m_LocalScale" (the stored copies,
+    // synchronised with the slot around each pass), then "m_Children" and
+    // "m_Father" (left out of in-memory copies).
+    DECLARE_OBJECT_SERIALIZE()
     BRUME_DECLARE_OBJECT_CLASS
 
 private:
+    template<class TransferFunction>
+    void TransferLinks(TransferFunction& transfer);
     friend void RebindTransformsFrom(TransformHierarchy& hierarchy, int32_t first);
     friend void ConnectClonedTransforms(TransformHierarchy& hierarchy, Transform* const* sourceBySlot,
                                         const int32_t* newSlotBySourceSlot, int32_t first);
