@@ -209,7 +209,8 @@ void RebindTransformsFrom(TransformHierarchy& hierarchy, int32_t first);
 // After a subtree was copied into `hierarchy` for freshly made transforms:
 // sourceBySlot maps a new slot to the source transform it copies (its owner
 // in the record is already the new transform), newSlotBySourceSlot a source
-// slot to its new slot. Wires slots, parents and children from `first`.
+// slot to its new slot. Wires slots, parents and children from `first`; a
+// copy whose first slot has a parent becomes that parent's last child.
 void ConnectClonedTransforms(TransformHierarchy& hierarchy, Transform* const* sourceBySlot,
                              const int32_t* newSlotBySourceSlot, int32_t first);
 // Absolute lookup among the active game objects; the caller takes the game

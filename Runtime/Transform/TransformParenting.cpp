@@ -78,6 +78,9 @@ void ConnectClonedTransforms(TransformHierarchy& hierarchy, Transform* const* so
         for (size_t i = 0; i < source->m_Children.size(); ++i)
             made->m_Children[i] = hierarchy.transforms[newSlotBySourceSlot[source->m_Children[i]->m_Index]];
     }
+    // A copy made under a parent becomes its last child.
+    if (Transform* father = hierarchy.transforms[first]->m_Father)
+        father->m_Children.push_back(hierarchy.transforms[first]);
 }
 
 void Transform::RemoveChild(Transform* child)

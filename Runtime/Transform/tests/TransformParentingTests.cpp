@@ -404,8 +404,6 @@ TEST(TransformClone, SubtreeCopiedIntoAnotherRecord)
                                                                                       : newSlotBySourceSlot[src.parentIndices[s]];
     }
     ConnectClonedTransforms(dst, sourceBySlot.data(), newSlotBySourceSlot.data(), first);
-    TransformTestAccess::SetFather(*made[0], target);
-    TransformTestAccess::Children(*target).push_back(made[0]);
     dst.InsertChainAfter(after, first, last);
     dst.AddToDeepChildCounts(static_cast<int32_t>(target->GetHierarchyIndex()), static_cast<int32_t>(n));
 
