@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/File/AsyncReadManager.h"
 #include "serialize/ClassIdRemap.h"
 #include "serialize/PersistentManager.h"
 
@@ -13,6 +14,7 @@ inline bool InitializeEngine()
 {
     TypeRegistry* types = TypeRegistry::Get();
     types->InitializeAllTypes();
+    AsyncReadManager::Create();
     BuildClassIdRemap();
     CreatePersistentManager();
     MessageHandlerRegistry::Initialize(&Object::s_TypeRecord);
@@ -31,6 +33,7 @@ inline bool InitializeEngineGraphics()
 inline void CleanupEngine()
 {
     DestroyPersistentManager();
+    AsyncReadManager::Destroy();
     ClearClassIdRemap();
     MessageHandlerRegistry::Cleanup();
     TypeRegistry::Get()->CallCleanupClass();
