@@ -32,6 +32,9 @@ set(BRUME_MODULE_DIRS
   Runtime/Misc
   Runtime/Jobs
   Runtime/Interfaces
+  Runtime/Shaders
+  Runtime/GfxDevice/opengles
+  Runtime/GfxDevice/threaded
   Runtime/GfxDevice
   Runtime/GfxDevice/opengles
   Classes

@@ -1,15 +1,17 @@
 #pragma once
-// Seam until the graphics device layer lands: its start-up options and the
-// choice of how rendering is threaded. The real device creation replaces
-// this file.
-
+// Creating, publishing and destroying the graphics device, and the choice of
+// how rendering is threaded.
 #include <cstdint>
+
+class GfxDevice;
 
 enum GfxThreadingMode : int32_t
 {
     kGfxThreadingModeDirect = 0,              // the device is used on the main thread
     kGfxThreadingModeNonThreadedClient = 1,   // commands recorded and replayed without a render thread
     kGfxThreadingModeThreaded = 2,            // a render thread replays the recorded commands
+    kGfxThreadingModeClientWorkerJobs = 3,    // graphics-jobs variants of 2
+    kGfxThreadingModeClientNativeJobs = 4,
 };
 
 // "force-gfx-direct", then "force-gfx-st", then "force-gfx-mt"; otherwise an
@@ -20,3 +22,38 @@ enum GfxThreadingMode : int32_t
 GfxThreadingMode ChooseGfxThreadingMode();
 // The same rule for a given processor count.
 GfxThreadingMode ChooseGfxThreadingMode(int processorCount);
+// The mode a renderer can run in (OpenGL ES always runs direct).
+GfxThreadingMode AdjustGfxThreadingModeForRenderer(GfxThreadingMode mode, int renderer);
+GfxThreadingMode GetGfxThreadingMode();
+void SetGfxThreadingMode(GfxThreadingMode mode);
+
+// Access, from any thread.
+bool IsGfxDevicePresent();
+GfxDevice& GetGfxDevice();
+GfxDevice& GetGfxDeviceCopy();
+GfxDevice& GetUnderlyingGfxDevice();
+GfxDevice& GetUnderlyingGfxDeviceCopy();
+GfxDevice* GetGfxDevicePointer();
+GfxDevice* GetUnderlyingGfxDevicePointer();
+void SetGfxDevice(GfxDevice* device);
+void SetUnderlyingGfxDevice(GfxDevice* device);
+bool IsGfxDeviceOwnerThread();
+void SetGfxDeviceOwnerThread(uintptr_t thread);
+
+// Creation. Backends answer null where they cannot run.
+GfxDevice* CreateGfxDevice(int renderer, uint32_t flags);
+GfxDevice* CreateBackendGfxDevice(int renderer);
+// Chooses the threading mode, creates the device for the rendering API the
+// shell chose and publishes it; null (nothing published) on failure.
+GfxDevice* InitializeGfxDevice();
+// Tests install a factory for backend creation; null restores the real one.
+typedef GfxDevice* (*GfxBackendFactory)(int renderer);
+void SetGfxBackendFactoryForTests(GfxBackendFactory factory);
+
+void DestroyGfxDevice();
+void DestroyUnderlyingGfxDevice();
+void SyncGfxDeviceAsyncCommands();
+// Depth formats by kind: 0 none, 1 (90, 92, 94), 2 (92, 94, 94).
+uint32_t FindSupportedFormatForKind(int kind);
+// The end-of-frame hook installed by InitializeGfxDevice.
+int GfxDeviceFrameEndHook(int argument);

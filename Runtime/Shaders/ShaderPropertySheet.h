@@ -1,9 +1,11 @@
 #pragma once
 // Seam until the shader property sheet lands: the stored layout that readers
-// of a sheet's values walk, and nothing else. The real class replaces this file.
+// of a sheet's values walk, the one-sheet lookups the device's value stream
+// needs, and the global texture values. The real class replaces this file.
 #include <cstdint>
 
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 // Property types in section order.
 enum ShaderPropertyType
@@ -28,4 +30,31 @@ public:
     dynamic_array<int32_t> m_Names;
     dynamic_array<uint32_t> m_Descriptors;
     dynamic_array<uint8_t> m_Values;
+
+    // Descriptor bits 20-29: element count.
+    static constexpr uint32_t kElementCountShift = 20;
+    static constexpr uint32_t kElementCountMask = 0x3FF;
+    // Element sizes of the five sections.
+    static constexpr int kSectionElementSize[5] = {4, 16, 64, 36, 4};
+
+    // Index of the property with that name inside the section, or -1.
+    int FindInSection(int32_t nameID, int section) const;
+    // The texture identifier stored for a texture property; invalid when absent.
+    TextureID FindTexture(int32_t nameID) const;
+    // Appends or replaces a texture property (section 3).
+    void SetTexture(int32_t nameID, TextureID texture);
+    int GetSectionStart(int section) const { return m_Offsets[section]; }
+    int GetSectionEnd(int section) const { return m_Offsets[section + 1]; }
+    const uint8_t* GetValuePointer(int index) const
+    {
+        return m_Values.data() + (m_Descriptors[index] & kValueOffsetMask);
+    }
+    int GetElementCount(int index) const
+    {
+        return int((m_Descriptors[index] >> kElementCountShift) & kElementCountMask);
+    }
 };
+
+// The global property sheet's textures (frame-buffer inputs and the like).
+void SetGlobalShaderTexture(int32_t nameID, TextureID texture);
+TextureID GetGlobalShaderTexture(int32_t nameID);
