@@ -33,7 +33,6 @@ set(BRUME_MODULE_DIRS
   Runtime/Jobs
   Runtime/Interfaces
   Runtime/Shaders
-  Runtime/GfxDevice/opengles
   Runtime/GfxDevice/threaded
   Runtime/GfxDevice
   Runtime/GfxDevice/opengles
