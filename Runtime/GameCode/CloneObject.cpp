@@ -40,7 +40,7 @@ GameObject* ProduceGameObject()
 GameObject* CloneGameObjectShell(const GameObject& source, TempRemapTable& table)
 {
     GameObject* go = ProduceGameObject();
-    table.Add(source.GetInstanceID(), go->GetInstanceID());
+    table.Add(const_cast<GameObject&>(source), *go);
     source.CopyFieldsForClone(*go);
     for (size_t i = 0; i < source.GetComponentCount(); ++i)
     {
@@ -49,7 +49,7 @@ GameObject* CloneGameObjectShell(const GameObject& source, TempRemapTable& table
         if (copy == nullptr)
             continue;
         go->AppendComponentPair(static_cast<Brume::Component*>(copy));
-        table.Add(component->GetInstanceID(), copy->GetInstanceID());
+        table.Add(*component, *copy);
     }
     return go;
 }
@@ -105,7 +105,7 @@ void CopyTransformSubtree(Transform& root, Transform* parent, TempRemapTable& ta
             made = CloneGameObjectShell(*go, table)->QueryTransform();
         else if (Object* copy = ProduceClone(*from))
         {
-            table.Add(from->GetInstanceID(), copy->GetInstanceID());
+            table.Add(*from, *copy);
             made = static_cast<Transform*>(copy);
         }
         h.transforms[d] = made;
@@ -135,7 +135,7 @@ void CollectAndProduce(Object& source, Transform* parent, TempRemapTable& table)
     if (go == nullptr)
     {
         if (Object* copy = ProduceClone(source))
-            table.Add(source.GetInstanceID(), copy->GetInstanceID());
+            table.Add(source, *copy);
     }
     else if (Transform* root = go->QueryTransform())
         CopyTransformSubtree(*root, parent, table);
@@ -151,10 +151,8 @@ void CopyData(const TempRemapTable& table)
     RemapFunctorTempRemapTable functor(table);
     for (size_t i = 0; i < table.size(); ++i)
     {
-        Object* from = ResolveForCopy(table[i].first);
-        Object* to = ResolveForCopy(table[i].second);
-        if (from == nullptr || to == nullptr)
-            continue;
+        Object* from = table[i].sourceObject;
+        Object* to = table[i].copyObject;
         // Their own data went with the subtree copy.
         const TypeRecord* type = from->GetTypeRecord();
         if (type == &Transform::s_TypeRecord || type == &GameObject::s_TypeRecord)
@@ -197,12 +195,13 @@ Object* Wake(const TempRemapTable& table, int32_t copyID)
 {
     AfterLoadQueue queue(kMemTempAlloc);
     queue.Reserve(table.size());
+    // Nothing has run yet that could destroy a copy.
     for (size_t i = 0; i < table.size(); ++i)
-        if (Object* copy = ObjectRegistry::Get()->Find(table[i].second))
-        {
-            copy->SetHideFlags(0);
-            queue.Add(copy);
-        }
+    {
+        Object* copy = table[i].copyObject;
+        copy->SetHideFlags(0);
+        queue.Add(copy);
+    }
     queue.CallAfterLoadInExecutionOrder(kAfterLoadCreated);
 
     Object* result = PPtr<Object>::Resolve(copyID);
@@ -232,17 +231,20 @@ TempRemapTable::TempRemapTable() : m_Pairs(kMemTempAlloc)
     m_Pairs.reserve(64);
 }
 
+void TempRemapTable::Add(Object& source, Object& copy)
+{
+    m_Pairs.push_back(Entry{source.GetInstanceID(), copy.GetInstanceID(), &source, &copy});
+}
+
 void TempRemapTable::Sort()
 {
-    std::sort(m_Pairs.begin(), m_Pairs.end(),
-              [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) { return a.first < b.first; });
+    std::sort(m_Pairs.begin(), m_Pairs.end(), [](const Entry& a, const Entry& b) { return a.source < b.source; });
 }
 
 int32_t TempRemapTable::Find(int32_t source) const
 {
-    auto it = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), source,
-                               [](const std::pair<int32_t, int32_t>& pair, int32_t key) { return pair.first < key; });
-    return it != m_Pairs.end() && it->first == source ? it->second : 0;
+    auto it = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), source, [](const Entry& e, int32_t key) { return e.source < key; });
+    return it != m_Pairs.end() && it->source == source ? it->copy : 0;
 }
 
 int32_t RemapFunctorTempRemapTable::GenerateInstanceID(int32_t instanceID, uint32_t)

@@ -7,7 +7,6 @@
 // references to sources of the copied set then point at their copies, all
 // others stay. The copies are woken as created objects (AfterLoad mode 4).
 #include <cstdint>
-#include <utility>
 
 #include "Runtime/Containers/dynamic_array.h"
 #include "serialize/GenerateIDFunctor.h"
@@ -18,20 +17,30 @@ struct Quaternionf;
 struct Vector3f;
 
 // (source instance id, copy instance id) pairs; sorted by source once
-// collection ends, then looked up by binary search.
+// collection ends, then looked up by binary search. Each pair also keeps the
+// two objects, valid while nothing is destroyed, so the copy passes need no
+// id lookups.
 class TempRemapTable
 {
 public:
+    struct Entry
+    {
+        int32_t source;
+        int32_t copy;
+        Object* sourceObject;
+        Object* copyObject;
+    };
+
     TempRemapTable();
-    void Add(int32_t source, int32_t copy) { m_Pairs.push_back(std::make_pair(source, copy)); }
+    void Add(Object& source, Object& copy);
     void Sort();
     // The copy's id, or 0 when the id is no source of the table.
     int32_t Find(int32_t source) const;
     size_t size() const { return m_Pairs.size(); }
-    const std::pair<int32_t, int32_t>& operator[](size_t i) const { return m_Pairs[i]; }
+    const Entry& operator[](size_t i) const { return m_Pairs[i]; }
 
 private:
-    dynamic_array<std::pair<int32_t, int32_t>> m_Pairs;
+    dynamic_array<Entry> m_Pairs;
 };
 
 // Maps an id to its copy when the table holds it as a source, else keeps it.

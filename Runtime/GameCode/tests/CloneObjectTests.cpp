@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
@@ -287,15 +288,27 @@ TEST(CloneObject, InstantiateAtAWorldPose)
 
 TEST(TempRemapTable, SortedLookup)
 {
+    // Objects with ids in another order than they are added.
+    std::vector<Object*> sources, copies;
+    for (int i = 0; i < 5; ++i)
+    {
+        sources.push_back(NewTestObject<TestObject>());
+        copies.push_back(NewTestObject<TestObject>());
+    }
     TempRemapTable table;
-    for (int32_t id : {40, -12, 8, 100, -2})
-        table.Add(id, id * 10 + 1);
+    for (int i : {3, 0, 4, 1})
+        table.Add(*sources[i], *copies[i]);
     table.Sort();
     RemapFunctorTempRemapTable functor(table);
-    EXPECT_EQ(-119, functor.GenerateInstanceID(-12, 0));
-    EXPECT_EQ(1001, functor.GenerateInstanceID(100, 0));
-    EXPECT_EQ(7, functor.GenerateInstanceID(7, 0));
+    for (int i : {0, 1, 3, 4})
+        EXPECT_EQ(copies[i]->GetInstanceID(), functor.GenerateInstanceID(sources[i]->GetInstanceID(), 0));
+    EXPECT_EQ(sources[2]->GetInstanceID(), functor.GenerateInstanceID(sources[2]->GetInstanceID(), 0));
     EXPECT_EQ(0, functor.GenerateInstanceID(0, 0));
-    EXPECT_EQ(0, table.Find(41));
+    EXPECT_EQ(0, table.Find(sources[2]->GetInstanceID()));
+    for (size_t i = 0; i < sources.size(); ++i)
+    {
+        Object::DestroyAndFree(sources[i]);
+        Object::DestroyAndFree(copies[i]);
+    }
 }
 }
