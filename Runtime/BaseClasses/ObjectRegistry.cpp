@@ -74,9 +74,11 @@ void ObjectRegistry::Remove(Object* obj)
     }
     // A second object produced under an id that was taken never got the map
     // entry; removing it must not take the first one's.
+    // By key: erasing through the iterator finds the next entry, a walk over
+    // empty buckets of the (large, mostly empty) map on every destruction.
     auto entry = m_IdMap.find(obj->GetInstanceID());
     if (entry != m_IdMap.end() && entry->second == obj)
-        m_IdMap.erase(entry);
+        m_IdMap.erase(obj->GetInstanceID());
     uint32_t index = obj->GetRuntimeTypeIndex();
     if (index < kMaxRuntimeTypes)
         m_TypeSets[index].erase(obj);
