@@ -39,7 +39,9 @@ SafeReadTransfer::SafeReadTransfer()
     // allocator rather than the heap.
     , m_Frames(kMemTempAlloc)
     , m_ArrayFrames(kMemTempAlloc)
-    , m_SkipEntries(kMemTempAlloc)
+    , m_OwnPlans(kMemTempAlloc)
+    , m_Plans(nullptr)
+    , m_ReaderPosition(-1)
     , m_FieldWasRead(false)
     , m_LocalRenames(nullptr)
 {
@@ -58,16 +60,46 @@ BlockStreamReader& SafeReadTransfer::Begin(const TypeTree& storedTree, int64_t s
     m_LocalRenames = nullptr;
     m_Frames.clear();
     m_ArrayFrames.clear();
-    m_SkipEntries.clear();
+    // The transfer's own plans unless SetPlans says otherwise; a tree made
+    // where the last one was is another tree.
+    m_Plans = nullptr;
+    m_OwnPlans.Forget();
+    m_ReaderPosition = -1;
     return m_Reader;
+}
+
+SafeReadPlans& SafeReadTransfer::Plans()
+{
+    if (m_Plans == nullptr)
+    {
+        m_Plans = &m_OwnPlans;
+        m_Plans->Bind(*m_Root.GetTree(), m_LocalRenames);
+    }
+    return *m_Plans;
+}
+
+void SafeReadTransfer::SetLocalRenames(const SerializedFieldRenames* renames)
+{
+    m_LocalRenames = renames;
+    if (m_Plans != nullptr)
+        m_Plans->Bind(*m_Root.GetTree(), m_LocalRenames);
+}
+
+void SafeReadTransfer::SetPlans(SafeReadPlans* plans)
+{
+    m_Plans = plans;
+    if (m_Plans != nullptr && !m_Root.IsNull())
+        m_Plans->Bind(*m_Root.GetTree(), m_LocalRenames);
 }
 
 // ---------------------------------------------------------------- positions
 
 void SafeReadTransfer::ReadAt(void* destination, size_t width, int64_t position)
 {
-    m_Reader.SetPosition(static_cast<uint64_t>(position));
+    if (position != m_ReaderPosition)
+        m_Reader.SetPosition(static_cast<uint64_t>(position));
     m_Reader.Read(destination, width);
+    m_ReaderPosition = position + static_cast<int64_t>(width);
 }
 
 int32_t SafeReadTransfer::ReadInt32At(int64_t position)
@@ -121,8 +153,8 @@ int64_t SafeReadTransfer::SkipField(TypeTreeIterator node, int64_t p)
                 // Elements one by one: without the entries every element
                 // would walk all of its stored fields, those that take no
                 // bytes included.
-                if (count > 1 && m_SkipEntries.empty())
-                    BuildSkipEntries();
+                if (count > 1 && !Plans().HasSkipEntries())
+                    Plans().SkipEntries();
                 for (int32_t i = 0; i < count && p < end; ++i)
                 {
                     int64_t next = SkipField(element, p);
@@ -133,7 +165,7 @@ int64_t SafeReadTransfer::SkipField(TypeTreeIterator node, int64_t p)
             }
         }
     }
-    else if (m_SkipEntries.empty())
+    else if (!Plans().HasSkipEntries())
     {
         for (TypeTreeIterator child = node.FirstChild(); !child.IsNull(); child = child.Next())
             p = SkipField(child, p);
@@ -145,10 +177,11 @@ int64_t SafeReadTransfer::SkipField(TypeTreeIterator node, int64_t p)
         // at the latest, so clamping once after the run gives what clamping
         // after each child would.
         const TypeTree* tree = node.GetTree();
+        const dynamic_array<SafeReadSkipEntry>& entries = Plans().SkipEntries();
         uint32_t child = node.FirstChild().IsNull() ? SafeReadSkipEntry::kNoNode : node.GetIndex() + 1;
         while (child != SafeReadSkipEntry::kNoNode)
         {
-            const SafeReadSkipEntry& entry = m_SkipEntries[child];
+            const SafeReadSkipEntry& entry = entries[child];
             if (entry.runEnd == child)
             {
                 p = SkipField(TypeTreeIterator(tree, child), p);
@@ -168,54 +201,13 @@ int64_t SafeReadTransfer::SkipField(TypeTreeIterator node, int64_t p)
     return p < end ? p : end;
 }
 
-void SafeReadTransfer::BuildSkipEntries()
+int64_t SafeReadTransfer::NextElementPosition(TypeTreeIterator element, int64_t p)
 {
-    constexpr uint32_t kNoNode = SafeReadSkipEntry::kNoNode;
-    const TypeTree& tree = *m_Root.GetTree();
-    const uint32_t count = tree.NodeCount();
-    m_SkipEntries.resize_uninitialized(count);
-
-    // Next siblings, as TypeTreeIterator::Next finds them: the open nodes,
-    // one per level, are closed by the next node at their level or above.
-    dynamic_array<uint32_t> open(kMemTempAlloc);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const uint8_t level = tree.GetNode(i).level;
-        m_SkipEntries[i].nextSibling = kNoNode;
-        while (!open.empty() && tree.GetNode(open.back()).level > level)
-            open.pop_back();
-        if (!open.empty() && tree.GetNode(open.back()).level == level)
-        {
-            m_SkipEntries[open.back()].nextSibling = i;
-            open.pop_back();
-        }
-        open.push_back(i);
-    }
-
-    // Runs, from the last node back: children and following siblings are done first.
-    for (uint32_t i = count; i-- > 0;)
-    {
-        const TypeTreeNode& n = tree.GetNode(i);
-        SafeReadSkipEntry& entry = m_SkipEntries[i];
-        const bool fixed = n.byteSize >= 0 && (n.metaFlags & TransferMetaFlags::ChildAligned) == 0;
-        const uint32_t child = i + 1 < count && tree.GetNode(i + 1).level == n.level + 1 ? i + 1 : kNoNode;
-        if (!fixed && (n.IsArray() || (child != kNoNode && m_SkipEntries[child].runEnd != kNoNode)))
-        {
-            entry.runEnd = i;
-            for (int64_t& bytes : entry.runBytes)
-                bytes = 0;
-            continue;
-        }
-        const uint32_t next = entry.nextSibling;
-        entry.runEnd = next != kNoNode ? m_SkipEntries[next].runEnd : kNoNode;
-        for (int64_t r = 0; r < 4; ++r)
-        {
-            int64_t size = fixed ? n.byteSize : (child != kNoNode ? m_SkipEntries[child].runBytes[r] : 0);
-            if (n.metaFlags & TransferMetaFlags::AlignAfter)
-                size = AlignTo4(r + size) - r;
-            entry.runBytes[r] = size + (next != kNoNode ? m_SkipEntries[next].runBytes[(r + size) & 3] : 0);
-        }
-    }
+    const int32_t k = m_ArrayFrames.empty() ? 0 : CurrentArrayFrame().elementIndex;
+    p = PositionOfElement(element, p, k);
+    if (!m_ArrayFrames.empty())
+        CurrentArrayFrame().elementIndex = k + 1;
+    return p;
 }
 
 int64_t SafeReadTransfer::PositionOfElement(TypeTreeIterator element, int64_t p, int32_t k)
@@ -269,7 +261,7 @@ bool SafeReadTransfer::IsCountPlausible(int32_t count, TypeTreeIterator arrayNod
     return static_cast<int64_t>(count) * minimum <= remaining;
 }
 
-void SafeReadTransfer::PushFrame(TypeTreeIterator node, const char* typeName, int64_t start)
+SafeReadFrame& SafeReadTransfer::PushFrame(TypeTreeIterator node, const char* typeName, int64_t start)
 {
     // Filled in place: a frame built aside and copied in stalls on the copy.
     SafeReadFrame& frame = m_Frames.emplace_back();
@@ -279,6 +271,222 @@ void SafeReadTransfer::PushFrame(TypeTreeIterator node, const char* typeName, in
     frame.version = 1;
     frame.childCursor = start;
     frame.nextChild = node.FirstChild();
+    frame.plan = kPlanUnresolved;
+    frame.lastStep = -1;
+    return frame;
+}
+
+// ---------------------------------------------------------------- plans
+
+SafeReadPlans::SafeReadPlans(MemLabelId label)
+    : m_Tree(nullptr)
+    , m_Renames(nullptr)
+    , m_FirstPlanOfNode(label)
+    , m_Plans(label)
+    , m_Steps(label)
+    , m_Segments(label)
+    , m_SkipEntries(label)
+{
+    Clear();
+}
+
+void SafeReadPlans::Clear()
+{
+    m_FirstPlanOfNode.clear();
+    m_Plans.clear();
+    m_Steps.clear();
+    m_Segments.clear();
+    m_SkipEntries.clear();
+    for (Recent& recent : m_Recent)
+        recent = Recent{0xffffffffu, nullptr, -1};
+}
+
+void SafeReadPlans::Bind(const TypeTree& tree, const SerializedFieldRenames* localRenames)
+{
+    if (m_Tree == &tree && m_Renames == localRenames && m_FirstPlanOfNode.size() == tree.NodeCount())
+        return;
+    Clear();
+    m_Tree = &tree;
+    m_Renames = localRenames;
+    m_FirstPlanOfNode.resize_initialized(tree.NodeCount(), -1);
+}
+
+int32_t SafeReadPlans::Find(uint32_t node, const char* typeName)
+{
+    Recent& recent = m_Recent[node & 15];
+    if (recent.node == node && recent.typeName == typeName)
+        return recent.plan;
+    int32_t at = m_FirstPlanOfNode[node];
+    int32_t last = -1;
+    while (at >= 0 && m_Plans[at].typeName != typeName)
+    {
+        last = at;
+        at = m_Plans[at].nextOfNode;
+    }
+    if (at < 0)
+    {
+        at = static_cast<int32_t>(m_Plans.size());
+        m_Plans.push_back(SafeReadPlan{node, typeName, -1, -1, -1, 0});
+        if (last < 0)
+            m_FirstPlanOfNode[node] = at;
+        else
+            m_Plans[last].nextOfNode = at;
+    }
+    recent = Recent{node, typeName, at};
+    return at;
+}
+
+const dynamic_array<SafeReadSkipEntry>& SafeReadPlans::SkipEntries()
+{
+    if (m_SkipEntries.empty())
+        BuildSkipEntries();
+    return m_SkipEntries;
+}
+
+void SafeReadPlans::BuildSkipEntries()
+{
+    constexpr uint32_t kNoNode = SafeReadSkipEntry::kNoNode;
+    const TypeTree& tree = *m_Tree;
+    const uint32_t count = tree.NodeCount();
+    m_SkipEntries.resize_uninitialized(count);
+
+    // Next siblings, as TypeTreeIterator::Next finds them: the open nodes,
+    // one per level, are closed by the next node at their level or above.
+    dynamic_array<uint32_t> open(kMemTempAlloc);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint8_t level = tree.GetNode(i).level;
+        m_SkipEntries[i].nextSibling = kNoNode;
+        while (!open.empty() && tree.GetNode(open.back()).level > level)
+            open.pop_back();
+        if (!open.empty() && tree.GetNode(open.back()).level == level)
+        {
+            m_SkipEntries[open.back()].nextSibling = i;
+            open.pop_back();
+        }
+        open.push_back(i);
+    }
+
+    // Runs, from the last node back: children and following siblings are done first.
+    for (uint32_t i = count; i-- > 0;)
+    {
+        const TypeTreeNode& n = tree.GetNode(i);
+        SafeReadSkipEntry& entry = m_SkipEntries[i];
+        const bool fixed = n.byteSize >= 0 && (n.metaFlags & TransferMetaFlags::ChildAligned) == 0;
+        const uint32_t child = i + 1 < count && tree.GetNode(i + 1).level == n.level + 1 ? i + 1 : kNoNode;
+        if (!fixed && (n.IsArray() || (child != kNoNode && m_SkipEntries[child].runEnd != kNoNode)))
+        {
+            entry.runEnd = i;
+            for (int64_t& bytes : entry.runBytes)
+                bytes = 0;
+            continue;
+        }
+        const uint32_t next = entry.nextSibling;
+        entry.runEnd = next != kNoNode ? m_SkipEntries[next].runEnd : kNoNode;
+        for (int64_t r = 0; r < 4; ++r)
+        {
+            int64_t size = fixed ? n.byteSize : (child != kNoNode ? m_SkipEntries[child].runBytes[r] : 0);
+            if (n.metaFlags & TransferMetaFlags::AlignAfter)
+                size = AlignTo4(r + size) - r;
+            entry.runBytes[r] = size + (next != kNoNode ? m_SkipEntries[next].runBytes[(r + size) & 3] : 0);
+        }
+    }
+}
+
+int32_t SafeReadTransfer::NextStep(SafeReadFrame& frame)
+{
+    if (frame.plan == kPlanUnresolved)
+        frame.plan = Plans().Find(frame.node.GetIndex(), frame.typeName);
+    if (frame.plan == kPlanOff)
+        return kPlanOff;
+    return frame.lastStep < 0 ? Plans().Plans()[frame.plan].firstStep : Plans().Steps()[frame.lastStep].next;
+}
+
+void SafeReadTransfer::RecordStep(SafeReadFrame& frame, TypeTreeIterator anchor, const SafeReadPlanStep& found)
+{
+    // The bytes from the anchor (the first child, or the child the search
+    // resumed at) to the match: runs of nodes whose size is fixed but for
+    // alignment, each by position modulo 4, between nodes whose skip reads data.
+    const dynamic_array<SafeReadSkipEntry>& entries = Plans().SkipEntries();
+    dynamic_array<SafeReadPlanSegment>& segments = Plans().Segments();
+    const TypeTree& tree = *m_Root.GetTree();
+    SafeReadPlanStep step = found;
+    step.segmentBegin = static_cast<uint32_t>(segments.size());
+    for (int64_t& b : step.bytes)
+        b = 0;
+    if (step.result != kFieldAbsent)
+    {
+        const uint32_t from = step.fromStart ? frame.node.GetIndex() + 1 : anchor.GetIndex();
+        for (uint32_t c = from; c != step.child; c = entries[c].nextSibling)
+        {
+            const SafeReadSkipEntry& entry = entries[c];
+            if (entry.runEnd == c)
+            {
+                SafeReadPlanSegment& segment = segments.emplace_back();
+                for (int r = 0; r < 4; ++r)
+                    segment.bytes[r] = step.bytes[r];
+                segment.dataNode = c;
+                for (int64_t& b : step.bytes)
+                    b = 0;
+                continue;
+            }
+            const TypeTreeNode& n = tree.GetNode(c);
+            const bool fixed = n.byteSize >= 0 && (n.metaFlags & TransferMetaFlags::ChildAligned) == 0;
+            const uint32_t child =
+                c + 1 < tree.NodeCount() && tree.GetNode(c + 1).level == n.level + 1 ? c + 1 : SafeReadSkipEntry::kNoNode;
+            for (int64_t r = 0; r < 4; ++r)
+            {
+                const int64_t at = (r + step.bytes[r]) & 3;
+                int64_t size = fixed ? n.byteSize : (child != SafeReadSkipEntry::kNoNode ? entries[child].runBytes[at] : 0);
+                if (n.metaFlags & TransferMetaFlags::AlignAfter)
+                    size = AlignTo4(at + size) - at;
+                step.bytes[r] += size;
+            }
+        }
+    }
+    step.segmentEnd = static_cast<uint32_t>(segments.size());
+    step.next = -1;
+
+    dynamic_array<SafeReadPlanStep>& steps = Plans().Steps();
+    const int32_t index = static_cast<int32_t>(steps.size());
+    steps.push_back(step);
+    if (frame.lastStep < 0)
+        Plans().Plans()[frame.plan].firstStep = index;
+    else
+        steps[frame.lastStep].next = index;
+    frame.lastStep = index;
+}
+
+int SafeReadTransfer::ReplayStep(SafeReadFrame& frame, const SafeReadPlanStep& step, SafeReadConverter* converter)
+{
+    if (step.result == kFieldAbsent)
+        return kFieldAbsent;
+    const int64_t end = GetObjectEnd();
+    const TypeTree* tree = m_Root.GetTree();
+    const TypeTreeIterator match(tree, step.child);
+    int64_t p = step.fromStart ? frame.start : frame.childCursor;
+    // Array elements are asked again and again: after the first the search
+    // resumes at the element itself.
+    if (step.fromStart || frame.nextChild != match)
+    {
+        const SafeReadPlanSegment* segments = Plans().Segments().data();
+        for (uint32_t i = step.segmentBegin; i < step.segmentEnd; ++i)
+        {
+            p += segments[i].bytes[p & 3];
+            p = p < end ? p : end;
+            p = SkipField(TypeTreeIterator(tree, segments[i].dataNode), p);
+        }
+        p += step.bytes[p & 3];
+        p = p < end ? p : end;
+    }
+    frame.nextChild = match;
+    frame.childCursor = p;
+    if (frame.node.GetNode().IsArray() && step.child != frame.node.GetIndex() + 1)
+        p = NextElementPosition(match, p);
+    PushFrame(match, step.typeName, p);
+    if (converter != nullptr)
+        *converter = step.converter;
+    return step.result;
 }
 
 // ---------------------------------------------------------------- fields
@@ -298,6 +506,53 @@ int SafeReadTransfer::BeginField(const char* name, const char* typeName, SafeRea
     }
 
     SafeReadFrame& frame = CurrentFrame();
+    const int32_t next = NextStep(frame);
+    if (next >= 0)
+    {
+        const SafeReadPlanStep& step = Plans().Steps()[next];
+        if (step.name == name && step.typeName == typeName && step.flags == flags)
+        {
+            // An array's element step stays next: the next element asks again.
+            if (!frame.node.GetNode().IsArray() || step.child == frame.node.GetIndex() + 1)
+                frame.lastStep = next;
+            return ReplayStep(frame, step, converter);
+        }
+        // Asked otherwise than the first time: looked up from here on.
+        frame.plan = kPlanOff;
+    }
+
+    // The lookup pushes a frame, which may move the frames: keep an index.
+    const size_t at = m_Frames.size() - 1;
+    SafeReadPlanStep step;
+    const TypeTreeIterator anchor = frame.nextChild;
+    const int result = LookUpField(frame, name, typeName, converter, flags, step);
+    SafeReadFrame& asked = m_Frames[at];
+    if (next == -1 && asked.plan >= 0)
+    {
+        if (anchor.IsNull() && result != kFieldAbsent)
+            asked.plan = kPlanOff; // cannot happen: a match is a child
+        else
+        {
+            const int32_t before = asked.lastStep;
+            RecordStep(asked, anchor, step);
+            if (asked.node.GetNode().IsArray() && step.result != kFieldAbsent && step.child != asked.node.GetIndex() + 1)
+                asked.lastStep = before;
+        }
+    }
+    return result;
+}
+
+int SafeReadTransfer::LookUpField(SafeReadFrame& frame, const char* name, const char* typeName, SafeReadConverter* converter,
+                                  uint32_t flags, SafeReadPlanStep& step)
+{
+    step.name = name;
+    step.typeName = typeName;
+    step.flags = flags;
+    step.result = kFieldAbsent;
+    step.child = 0;
+    step.fromStart = false;
+    step.converter = nullptr;
+
     TypeTreeIterator match;
     int64_t p = frame.childCursor;
     // Fields read in stored order are found here at once.
@@ -316,6 +571,7 @@ int SafeReadTransfer::BeginField(const char* name, const char* typeName, SafeRea
         const SerializedFieldRenames::NameSet* local = SerializedFieldRenames::Find(m_LocalRenames, frame.typeName, name);
         const SerializedFieldRenames::NameSet* global = SerializedFieldRenames::Find(&GetSerializedFieldRenames(), frame.typeName, name);
         p = frame.start;
+        step.fromStart = true;
         for (TypeTreeIterator child = frame.node.FirstChild(); !child.IsNull(); child = child.Next())
         {
             const char* stored = child.Name();
@@ -331,26 +587,48 @@ int SafeReadTransfer::BeginField(const char* name, const char* typeName, SafeRea
     }
     frame.nextChild = match;
     frame.childCursor = p;
+    step.child = match.GetIndex();
 
     if (frame.node.GetNode().IsArray() && match != frame.node.FirstChild())
-    {
-        int32_t k = m_ArrayFrames.empty() ? 0 : CurrentArrayFrame().elementIndex;
-        p = PositionOfElement(match, p, k);
-        if (!m_ArrayFrames.empty())
-            CurrentArrayFrame().elementIndex = k + 1;
-    }
+        p = NextElementPosition(match, p);
     PushFrame(match, typeName, p);
 
     const TypeTreeNode& stored = match.GetNode();
     if ((flags & kIgnoreTypeName) || CommonStrings::Equals(match.Type(), typeName))
     {
         if (stored.byteSize == -1)
-            return kFieldMatches;
-        return (stored.metaFlags & kAlignFlags) == 0 ? kFieldFastPath : kFieldMatches;
+            step.result = kFieldMatches;
+        else
+            step.result = (stored.metaFlags & kAlignFlags) == 0 ? kFieldFastPath : kFieldMatches;
+        return step.result;
     }
+    // Kept for the plan whether or not this caller takes a converter.
+    step.converter = ConversionRegistry::Get().Find(match.Type(), typeName);
     if (converter != nullptr)
-        *converter = ConversionRegistry::Get().Find(match.Type(), typeName);
+        *converter = step.converter;
+    step.result = kFieldConverted;
     return kFieldConverted;
+}
+
+bool SafeReadTransfer::StreamedState(int8_t& known)
+{
+    if (HasOption(TransferOptions::SwapEndianness))
+        return false;
+    SafeReadFrame& frame = CurrentFrame();
+    if (frame.plan == kPlanUnresolved)
+        NextStep(frame);
+    if (frame.plan < 0)
+        return false;
+    const SafeReadPlan& plan = Plans().Plans()[frame.plan];
+    known = plan.streamedOptions == GetOptions() ? plan.streamed : -1;
+    return true;
+}
+
+void SafeReadTransfer::SetStreamed(bool streamed)
+{
+    SafeReadPlan& plan = Plans().Plans()[CurrentFrame().plan];
+    plan.streamed = streamed ? 1 : 0;
+    plan.streamedOptions = GetOptions();
 }
 
 void SafeReadTransfer::EndField()
@@ -410,7 +688,10 @@ void SafeReadTransfer::TransferTypelessDataContent(uint32_t length, void* destin
 {
     // The reader stands right after the stored count.
     if (length != 0 && destination != nullptr)
+    {
         m_Reader.Read(destination, length);
+        m_ReaderPosition = -1;
+    }
 }
 
 void SafeReadTransfer::TransferStreamingInfo(const char* name, StreamingInfo& info)

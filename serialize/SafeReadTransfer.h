@@ -4,6 +4,10 @@
 // sizes and alignment flags, read directly when the stored type name equals
 // the running one, converted when a converter is registered, and left alone
 // when absent. Big-endian data is byte-swapped (TransferOptions::SwapEndianness).
+// Each lookup is made once per (stored node, running type) and kept in a
+// plan (serialize/SafeReadPlan.h): later fields of that pair, array elements
+// and later objects of the stored type replay it. Arrays of fixed-size
+// elements whose stored layout is the running one are read as streamed.
 //
 // Positions are absolute stream positions; everything is checked against
 // the object's byte range [start, start + size).
@@ -13,9 +17,12 @@
 #include "Runtime/File/BlockStreamReader.h"
 #include "serialize/CommonStrings.h"
 #include "serialize/SafeReadConverter.h"
+#include "serialize/SafeReadPlan.h"
 #include "serialize/SerializeTraits.h"
+#include "serialize/StreamReadTransfer.h"
 #include "serialize/TransferBase.h"
 #include "serialize/TypeTree.h"
+#include "serialize/TypeTreeTransfer.h"
 
 class SerializedFieldRenames;
 struct StreamingInfo;
@@ -28,22 +35,8 @@ struct SafeReadFrame
     int32_t version;         // expected version, 1 unless set
     int64_t childCursor;     // data position of nextChild
     TypeTreeIterator nextChild; // where the next child search resumes
-};
-
-// What skipping a stored node needs without walking it again, built once per
-// object when elements are skipped one by one (see SafeReadTransfer::SkipField).
-struct SafeReadSkipEntry
-{
-    uint32_t nextSibling; // kNoNode at the last child
-    // The first node, from this one on through its following siblings, whose
-    // skip reads the data (an array not of fixed size, or holding one);
-    // kNoNode when none does.
-    uint32_t runEnd;
-    // Bytes the siblings before runEnd take, by the start position modulo 4
-    // (alignment is all they depend on).
-    int64_t runBytes[4];
-
-    static constexpr uint32_t kNoNode = 0xffffffffu;
+    int32_t plan;            // kPlanUnresolved, kPlanOff or an index
+    int32_t lastStep;        // the step last replayed or made; -1 none yet
 };
 
 struct SafeReadArrayFrame
@@ -76,7 +69,10 @@ public:
     // reader to [start, start + size) (BlockStreamReader::InitRead).
     BlockStreamReader& Begin(const TypeTree& storedTree, int64_t start, int64_t size, uint32_t options, MemLabelId label);
     // Renames consulted before the global ones (borrowed; may be null).
-    void SetLocalRenames(const SerializedFieldRenames* renames) { m_LocalRenames = renames; }
+    void SetLocalRenames(const SerializedFieldRenames* renames);
+    // Plans kept by the caller for every object of the stored tree (borrowed;
+    // null: the transfer's own, for this object only). Set after Begin.
+    void SetPlans(SafeReadPlans* plans);
 
     static constexpr bool IsReading() { return true; }
 
@@ -94,13 +90,23 @@ public:
     bool IsStoredVersion(int version) const { return CurrentFrame().node.GetNode().version == version; }
     bool IsStoredVersionAtMost(int version) const { return CurrentFrame().node.GetNode().version <= version; }
     // Renames registered for this type name apply to the current field's children.
-    void SetCurrentTypeName(const char* typeName) { CurrentFrame().typeName = typeName; }
+    // The frame then leaves its plan, which was made for the former name.
+    void SetCurrentTypeName(const char* typeName)
+    {
+        CurrentFrame().typeName = typeName;
+        CurrentFrame().plan = kPlanOff;
+    }
     bool DidReadLastField() const { return m_FieldWasRead; }
 
     SafeReadFrame& CurrentFrame() { return m_Frames.back(); }
     const SafeReadFrame& CurrentFrame() const { return m_Frames.back(); }
     SafeReadArrayFrame& CurrentArrayFrame() { return m_ArrayFrames.back(); }
-    BlockStreamReader& GetReader() { return m_Reader; }
+    // Whoever takes the reader may move it.
+    BlockStreamReader& GetReader()
+    {
+        m_ReaderPosition = -1;
+        return m_Reader;
+    }
     MemLabelId GetMemoryLabel() const { return m_Label; }
     int64_t GetObjectStart() const { return m_Start; }
     int64_t GetObjectEnd() const { return m_Start + m_Size; }
@@ -150,15 +156,35 @@ public:
     void Align() {}
 
 private:
+    static constexpr int32_t kPlanUnresolved = -2;
+    static constexpr int32_t kPlanOff = -1;
+
+    SafeReadPlans& Plans();
     // Advances p over the data of a stored node.
     int64_t SkipField(TypeTreeIterator node, int64_t p);
-    void BuildSkipEntries();
+    // The generic lookup of BeginField; `step` is filled for the plan.
+    int LookUpField(SafeReadFrame& frame, const char* name, const char* typeName, SafeReadConverter* converter,
+                    uint32_t flags, SafeReadPlanStep& step);
+    int ReplayStep(SafeReadFrame& frame, const SafeReadPlanStep& step, SafeReadConverter* converter);
+    // The step the frame answers next, or -1 to make one.
+    int32_t NextStep(SafeReadFrame& frame);
+    void RecordStep(SafeReadFrame& frame, TypeTreeIterator anchor, const SafeReadPlanStep& step);
+    // Whether the elements of the current array field ("data") can be read
+    // as streamed: same fixed-size layout, same byte order.
+    template<class Element>
+    bool ElementsReadAsStreamed();
+    bool StreamedState(int8_t& known);
+    void SetStreamed(bool streamed);
+    template<class Element>
+    void ReadElementsStreamed(Element* elements, int32_t count, int64_t start);
     void ReadAt(void* destination, size_t width, int64_t position);
     int32_t ReadInt32At(int64_t position);
+    // Position of the current array's next element (p: element 0), counted.
+    int64_t NextElementPosition(TypeTreeIterator element, int64_t p);
     // Data position of element k of the current array, p being element 0.
     int64_t PositionOfElement(TypeTreeIterator element, int64_t p, int32_t k);
     bool IsCountPlausible(int32_t count, TypeTreeIterator arrayNode, int64_t elementsStart) const;
-    void PushFrame(TypeTreeIterator node, const char* typeName, int64_t start);
+    SafeReadFrame& PushFrame(TypeTreeIterator node, const char* typeName, int64_t start);
     void ReadElementsInOnePiece(void* destination, int32_t count, size_t width, int64_t start);
 
     BlockStreamReader m_Reader;
@@ -168,11 +194,47 @@ private:
     TypeTreeIterator m_Root;
     dynamic_array<SafeReadFrame> m_Frames;
     dynamic_array<SafeReadArrayFrame> m_ArrayFrames;
-    // By node index of the stored tree; empty until elements are skipped.
-    dynamic_array<SafeReadSkipEntry> m_SkipEntries;
+    SafeReadPlans m_OwnPlans;
+    SafeReadPlans* m_Plans;
+    // Where the reader stands after the last ReadAt; -1 unknown. Reads in
+    // stored order then need no repositioning.
+    int64_t m_ReaderPosition;
     bool m_FieldWasRead;
     const SerializedFieldRenames* m_LocalRenames;
 };
+
+template<class Element>
+bool SafeReadTransfer::ElementsReadAsStreamed()
+{
+    int8_t known = -1;
+    if (!StreamedState(known))
+        return false;
+    if (known >= 0)
+        return known == 1;
+    // Once per plan: the running element's layout, described as the file's
+    // layout was, against the stored element.
+    TypeTree running(kMemTempAlloc);
+    Element probe{};
+    TypeTreeTransfer describe(running, GetOptions() | TransferOptions::TypeTreeForComparison, nullptr, 0);
+    describe.Transfer(probe, COMMON_STRING(data));
+    const bool same = TypeTree::IsEqual(running.Root(), CurrentFrame().node);
+    SetStreamed(same);
+    return same;
+}
+
+template<class Element>
+void SafeReadTransfer::ReadElementsStreamed(Element* elements, int32_t count, int64_t start)
+{
+    // The streamed reader takes over the block reader and hands it back.
+    StreamReadTransfer stream(GetOptions(), m_Label);
+    BlockStreamReader& reader = stream.GetReader();
+    reader = m_Reader;
+    reader.SetPosition(static_cast<uint64_t>(start));
+    for (int32_t i = 0; i < count; ++i)
+        SerializeTraits<Element>::Transfer(elements[i], stream);
+    m_Reader = reader;
+    m_ReaderPosition = -1;
+}
 
 template<class Container>
 void SafeReadTransfer::TransferSTLStyleArray(Container& data, uint32_t /*metaFlags*/)
@@ -202,12 +264,23 @@ void SafeReadTransfer::TransferSTLStyleArray(Container& data, uint32_t /*metaFla
                 return;
             }
         }
+        else
+        {
+            if (ElementsReadAsStreamed<Element>())
+            {
+                ReadElementsStreamed(data.data(), count, first);
+                EndField();
+                EndArray();
+                return;
+            }
+        }
         const TypeTreeIterator firstChild = frame.node.FirstChild();
         for (int32_t i = 0; i < count; ++i)
         {
             SafeReadFrame& element = CurrentFrame();
             element.start = element.childCursor = first + i * elementSize;
             element.nextChild = firstChild;
+            element.lastStep = -1;
             CurrentArrayFrame().elementIndex = i + 1;
             Traits::Transfer(data[i], *this);
         }

@@ -553,8 +553,12 @@ SerializedFile::SerializedFile(MemLabelId label)
 SerializedFile::~SerializedFile()
 {
     for (SerializedType& type : m_Types)
+    {
         BRUME_DELETE(type.typeTree, kMemTypeTree);
+        BRUME_DELETE(type.readPlans, kMemSerialization);
+    }
     BRUME_DELETE(m_Cache, m_Label);
+    BRUME_DELETE(m_SafeReader, kMemSerialization);
     for (ResourceImage*& image : m_ResourceImages.images)
         BRUME_DELETE(image, kMemResource);
 }
@@ -731,6 +735,14 @@ int32_t SerializedFile::FindOrCreateType(const TypeRecord* type, bool stripped, 
 
 const ObjectInfo* SerializedFile::FindObject(int64_t pathID) const
 {
+    // Path identifiers are most often numbered from the first one on, without
+    // holes: the guess is then right and the search is skipped.
+    if (!m_Objects.empty())
+    {
+        const uint64_t guess = uint64_t(pathID) - uint64_t(m_Objects[0].pathID);
+        if (guess < m_Objects.size() && m_Objects[guess].pathID == pathID)
+            return &m_Objects[guess];
+    }
     auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
                                [](const ObjectInfo& info, int64_t id) { return info.pathID < id; });
     return it != m_Objects.end() && it->pathID == pathID ? it : nullptr;
@@ -816,8 +828,33 @@ void SerializedFile::ReadObject(int64_t pathID, int mode, bool persistent, const
     const uint64_t size = info->byteSize;
     if (type.typeTree != nullptr && (type.equalState != 0 || m_Swap))
     {
-        SafeReadTransfer transfer;
+        // Handed back however the read ends.
+        struct Lease
+        {
+            SerializedFile& file;
+            SafeReadTransfer* nested = nullptr;
+            SafeReadTransfer& Take()
+            {
+                if (file.m_SafeReaderInUse)
+                    return *(nested = BRUME_NEW(SafeReadTransfer, kMemSerialization)());
+                if (file.m_SafeReader == nullptr)
+                    file.m_SafeReader = BRUME_NEW(SafeReadTransfer, kMemSerialization)();
+                file.m_SafeReaderInUse = true;
+                return *file.m_SafeReader;
+            }
+            ~Lease()
+            {
+                if (nested != nullptr)
+                    BRUME_DELETE(nested, kMemSerialization);
+                else
+                    file.m_SafeReaderInUse = false;
+            }
+        } lease{*this};
+        SafeReadTransfer& transfer = lease.Take();
         BlockStreamReader& reader = transfer.Begin(*type.typeTree, int64_t(start), int64_t(size), options, object.GetMemoryLabel());
+        if (type.readPlans == nullptr)
+            type.readPlans = BRUME_NEW(SafeReadPlans, kMemSerialization)(kMemSerialization);
+        transfer.SetPlans(type.readPlans);
         reader.InitRead(*m_Cache, start, size);
         reader.SetResourceImages(m_ResourceImages);
         object.ResetToDefaults();

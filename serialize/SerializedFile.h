@@ -18,6 +18,8 @@ class CacheReaderBase;
 class Object;
 class TypeKeyIndex;
 class TypeTree;
+class SafeReadPlans;
+class SafeReadTransfer;
 struct TypeRecord;
 
 // A type of the file's objects.
@@ -34,6 +36,9 @@ struct SerializedType
     TypeTree* typeTree = nullptr; // owned; null when the file has no type trees
     // -1 not compared yet, 0 the stored tree equals the running one, 1 it differs.
     int32_t equalState = -1;
+    // How this type's objects are read by the stored tree; owned, made on the
+    // first such read (objects of one file are read one at a time).
+    SafeReadPlans* readPlans = nullptr;
 };
 
 struct ObjectInfo
@@ -130,6 +135,11 @@ private:
     dynamic_array<FileLocalReference> m_ScriptTypes;
     dynamic_array<ExternalFileReference> m_Externals;
     CacheReaderBase* m_Cache = nullptr; // owned
+    // The reader by stored trees, kept between objects (owned); a read that
+    // starts while it is in use (an object resolved while another is read)
+    // takes one of its own.
+    SafeReadTransfer* m_SafeReader = nullptr;
+    bool m_SafeReaderInUse = false;
     ResourceImageGroup m_ResourceImages; // owned
     std::atomic<int32_t> m_RefCount{1};
     uint32_t m_Version = 0;

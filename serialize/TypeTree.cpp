@@ -115,14 +115,6 @@ int32_t TypeTreeIterator::ByteOffset() const
     return m_Index < offsets.size() ? offsets[m_Index] : -1;
 }
 
-TypeTreeIterator TypeTreeIterator::FirstChild() const
-{
-    uint32_t next = m_Index + 1;
-    if (next < m_Tree->NodeCount() && m_Tree->GetNode(next).level == GetNode().level + 1)
-        return TypeTreeIterator(m_Tree, next);
-    return TypeTreeIterator();
-}
-
 TypeTreeIterator TypeTreeIterator::Next() const
 {
     uint8_t level = GetNode().level;

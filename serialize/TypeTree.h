@@ -139,3 +139,10 @@ inline const char* TypeTreeIterator::Type() const
 {
     return m_Tree->GetString(GetNode().typeNameOffset);
 }
+inline TypeTreeIterator TypeTreeIterator::FirstChild() const
+{
+    const uint32_t next = m_Index + 1;
+    if (next < m_Tree->NodeCount() && m_Tree->GetNode(next).level == GetNode().level + 1)
+        return TypeTreeIterator(m_Tree, next);
+    return TypeTreeIterator();
+}

@@ -1,5 +1,6 @@
 // Writes the seed corpus of serialized_file_fuzzer: the test scene in the
-// layouts of several format versions and both byte orders. Run by hand when
+// layouts of several format versions and both byte orders, and a game object
+// whose component list stores thousands of empty fields per element. Run by hand when
 // the format code changes:
 //   make_serialized_file_seeds serialize/fuzz/corpus/serialized_file_fuzzer
 #include <cstdio>
@@ -47,6 +48,16 @@ int main(int argc, char** argv)
         const std::string path = std::string(argv[1]) + "/v" + std::to_string(seed.version) +
                                  (seed.bigEndian ? "-big" : "") + (seed.typeTrees ? "" : "-notrees") + ".assets";
         if (!ok || !writer.WriteToFile(path.c_str()))
+        {
+            std::fprintf(stderr, "could not write %s\n", path.c_str());
+            status = 1;
+        }
+    }
+    {
+        SerializedFileWriter writer(17);
+        AddComponentListWithEmptyFields(writer, 5000, 5000);
+        const std::string path = std::string(argv[1]) + "/v17-component-list-of-empty-fields.assets";
+        if (!writer.WriteToFile(path.c_str()))
         {
             std::fprintf(stderr, "could not write %s\n", path.c_str());
             status = 1;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -552,5 +553,29 @@ TEST_F(PersistentManagerTest, LoadErrorMessages)
     EXPECT_STREQ("", Manager().LoadErrorMessage(core::string("mem:/serialized/absent.assets")).c_str());
     LoadProgress progress;
     EXPECT_EQ(1, Manager().LoadFileObjects(core::string(newer.c_str()), nullptr, nullptr, -1, 0, progress, 0));
+}
+}
+
+namespace
+{
+// A stored component list of 5,000 elements, each with 5,000 stored fields
+// that take no bytes ahead of its reference: reading it looked the reference
+// up among those fields for every element (25 million compares, minutes).
+// The read plan finds it once; the list loads as 5,000 null references.
+TEST_F(PersistentManagerTest, ComponentListWithThousandsOfEmptyFieldsPerElementLoads)
+{
+    SerializedFileWriter writer;
+    AddComponentListWithEmptyFields(writer, 5000, 5000);
+    const std::string path = FreshPath("empty-fields.assets");
+    dynamic_array<uint8_t> bytes;
+    writer.Write(bytes);
+    ASSERT_TRUE(WriteFile(path, bytes));
+
+    LogCapture log;
+    const int32_t id = IdOf(path, 1);
+    GameObject* go = Loaded<GameObject>(id);
+    ASSERT_NE(nullptr, go);
+    DestroyLater(id);
+    EXPECT_EQ(0u, go->GetComponentCount());
 }
 }

@@ -72,6 +72,47 @@ inline bool AddTestScene(SerializedFileWriter& writer)
     return true;
 }
 
+// A game object (local id 1) whose stored component list has `count`
+// elements, each stored with `emptyFields` fields that take no bytes ahead of
+// its "component" reference (all null). Reading the list must not look the
+// reference up among those fields once per element.
+inline void AddComponentListWithEmptyFields(SerializedFileWriter& writer, int emptyFields, int count)
+{
+    TypeTree tree;
+    auto add = [&tree](TypeTreeIterator parent, const char* name, const char* type, int32_t byteSize, bool array) {
+        TypeTreeIterator node = tree.AddChildNode(parent);
+        tree.SetName(node, name);
+        tree.SetTypeName(node, type);
+        tree.GetNode(node.GetIndex()).byteSize = byteSize;
+        if (array)
+            tree.GetNode(node.GetIndex()).typeFlags = TypeTreeNode::kIsArray;
+        return node;
+    };
+    tree.SetName(tree.Root(), "Base");
+    tree.SetTypeName(tree.Root(), "GameObject");
+    TypeTreeIterator list = add(tree.Root(), "m_Component", "vector", -1, false);
+    TypeTreeIterator array = add(list, "Array", "Array", -1, true);
+    add(array, "size", "int", 4, false);
+    TypeTreeIterator pair = add(array, "data", "ComponentPair", -1, false);
+    for (int i = 0; i < emptyFields; ++i)
+        add(pair, "empty", "Nothing", -1, false);
+    TypeTreeIterator component = add(pair, "component", "PPtr<Component>", 12, false);
+    add(component, "m_FileID", "int", 4, false);
+    add(component, "m_PathID", "SInt64", 8, false);
+
+    dynamic_array<uint8_t> bytes;
+    auto put = [&bytes](const void* value, size_t size) {
+        const uint8_t* raw = static_cast<const uint8_t*>(value);
+        bytes.insert(bytes.end(), raw, raw + size);
+    };
+    const int32_t stored = count;
+    put(&stored, 4);
+    const uint8_t nullReference[12] = {};
+    for (int i = 0; i < count; ++i)
+        put(nullReference, sizeof(nullReference));
+    writer.AddObject(1, writer.AddType(1, &tree), bytes.data(), bytes.size());
+}
+
 // An open file, released at the end of the scope.
 class OpenedFile
 {

@@ -1,0 +1,104 @@
+#pragma once
+// What the reader of stored layouts learns about one stored tree, kept so
+// that every later object of the same stored type reads without name lookups:
+// for each (stored node, running type) pair, the fields the running type
+// asked for in order and where each was found among the stored children
+// (or that it is absent, converted, renamed), with the bytes in between.
+#include <cstdint>
+
+#include "Runtime/Containers/dynamic_array.h"
+#include "serialize/SafeReadConverter.h"
+
+class TypeTree;
+class SerializedFieldRenames;
+
+// What skipping a stored node needs without walking it again (see
+// SafeReadTransfer::SkipField).
+struct SafeReadSkipEntry
+{
+    uint32_t nextSibling; // kNoNode at the last child
+    // The first node, from this one on through its following siblings, whose
+    // skip reads the data (an array not of fixed size, or holding one);
+    // kNoNode when none does.
+    uint32_t runEnd;
+    // Bytes the siblings before runEnd take, by the start position modulo 4
+    // (alignment is all they depend on).
+    int64_t runBytes[4];
+
+    static constexpr uint32_t kNoNode = 0xffffffffu;
+};
+
+// Fixed bytes by start position modulo 4, then a node whose skip reads data.
+struct SafeReadPlanSegment
+{
+    int64_t bytes[4];
+    uint32_t dataNode;
+};
+
+// One field the running type asked for, as it was answered the first time.
+struct SafeReadPlanStep
+{
+    const char* name;     // compared by address: the same call site
+    const char* typeName; // likewise
+    uint32_t flags;
+    int32_t result;       // SafeReadTransfer::kField...
+    uint32_t child;       // the stored node found
+    bool fromStart;       // found by scanning from the first child
+    uint32_t segmentBegin, segmentEnd;
+    int64_t bytes[4];     // after the segments, by position modulo 4
+    SafeReadConverter converter;
+    int32_t next;         // the step after this one; -1: not met yet
+};
+
+struct SafeReadPlan
+{
+    uint32_t node;
+    const char* typeName;
+    int32_t firstStep;    // -1: not met yet
+    int32_t nextOfNode;   // the next plan of the same node, other running type
+    // Arrays of this element type: -1 not known, 0 read field by field,
+    // 1 the stored element is the running layout, read as streamed.
+    int8_t streamed;
+    uint32_t streamedOptions;
+};
+
+class SafeReadPlans
+{
+public:
+    explicit SafeReadPlans(MemLabelId label);
+
+    // Plans are for one stored tree and one set of local renames; another
+    // tree or other renames start them over.
+    void Bind(const TypeTree& tree, const SerializedFieldRenames* localRenames);
+    // The next Bind starts over whatever it binds to.
+    void Forget() { m_Tree = nullptr; }
+    // The plan of (node, running type name), made when new.
+    int32_t Find(uint32_t node, const char* typeName);
+    // Built on first use: by node index of the bound tree.
+    const dynamic_array<SafeReadSkipEntry>& SkipEntries();
+    bool HasSkipEntries() const { return !m_SkipEntries.empty(); }
+
+    dynamic_array<SafeReadPlan>& Plans() { return m_Plans; }
+    dynamic_array<SafeReadPlanStep>& Steps() { return m_Steps; }
+    dynamic_array<SafeReadPlanSegment>& Segments() { return m_Segments; }
+
+private:
+    void Clear();
+    void BuildSkipEntries();
+
+    const TypeTree* m_Tree;
+    const SerializedFieldRenames* m_Renames;
+    dynamic_array<int32_t> m_FirstPlanOfNode;
+    dynamic_array<SafeReadPlan> m_Plans;
+    dynamic_array<SafeReadPlanStep> m_Steps;
+    dynamic_array<SafeReadPlanSegment> m_Segments;
+    dynamic_array<SafeReadSkipEntry> m_SkipEntries;
+    // The last plans found, by node index: arrays alternate between a few.
+    struct Recent
+    {
+        uint32_t node;
+        const char* typeName;
+        int32_t plan;
+    };
+    Recent m_Recent[16];
+};
