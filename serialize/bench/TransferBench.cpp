@@ -1,11 +1,14 @@
 // Streamed and by-name reading of one object against the bound of a plain
 // memcpy of its bytes, on the same data: a record with large arrays of
-// floats and of small structures and some short strings.
+// floats and of small structures and some short strings. By name, the stored
+// layout is either the running one or one whose structures store one field
+// under a former name and one under another type.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
 #include "serialize/ConversionRegistry.h"
+#include "serialize/SerializedFieldRenames.h"
 #include "serialize/tests/SerializeTestUtility.h"
 #include "serialize/tests/TransferTestClasses.h"
 
@@ -15,6 +18,34 @@ struct Payload
 {
     dynamic_array<float> samples;
     dynamic_array<Limits> ranges;
+    dynamic_array<core::string> names;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(samples);
+        TRANSFER(ranges);
+        TRANSFER(names);
+    }
+};
+
+// Limits as a later version reads it: "min" widened, "max" renamed.
+struct LimitsV2
+{
+    static const char* GetTypeString() { return "Limits"; }
+    double min = 0.0;
+    float maximum = 0.0f;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(min);
+        TRANSFER(maximum);
+    }
+};
+
+struct PayloadV2
+{
+    dynamic_array<float> samples;
+    dynamic_array<LimitsV2> ranges;
     dynamic_array<core::string> names;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -42,7 +73,10 @@ struct Fixture
             source.names.push_back(core::string("name of an entry"));
         bytes = WriteStream(source);
         MakeTypeTree(source, "Payload", tree);
+        RegisterConversions();
+        renames.Insert("Limits", "max", "maximum");
     }
+    SerializedFieldRenames renames;
 };
 
 Fixture& GetFixture()
@@ -103,4 +137,20 @@ void BM_SafeReadSameLayout(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.bytes.size()));
 }
 BENCHMARK(BM_SafeReadSameLayout);
+
+void BM_SafeReadRenamedAndConverted(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    PayloadV2 read;
+    SafeRead(read, "Payload", f.tree, f.bytes, 0, &f.renames);
+    if (read.ranges.size() != f.source.ranges.size() || read.ranges[7].maximum != 7.0f || read.ranges[7].min != -7.0)
+        state.SkipWithError("fields not read");
+    for (auto _ : state)
+    {
+        SafeRead(read, "Payload", f.tree, f.bytes, 0, &f.renames);
+        benchmark::DoNotOptimize(read.ranges.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.bytes.size()));
+}
+BENCHMARK(BM_SafeReadRenamedAndConverted);
 } // namespace

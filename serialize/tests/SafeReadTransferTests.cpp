@@ -625,3 +625,108 @@ TEST_F(SafeReadTransferTest, SkipOverElementsWithManyEmptyFields)
     EXPECT_TRUE(SafeRead(after, "ListOf", tree, bytes));
     EXPECT_EQ(after.after, 5);
 }
+
+namespace
+{
+struct StoredEntry
+{
+    static const char* GetTypeString() { return "Entry"; }
+    int id = 0;
+    core::string label;
+    float weight = 0.0f;
+    int extra = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(id);
+        TRANSFER(label);
+        TRANSFER(weight);
+        TRANSFER(extra);
+    }
+};
+
+// The running form: the identifier widened, the label renamed, and every
+// other element asks its fields in another order and one more of them.
+struct ReadEntry
+{
+    static const char* GetTypeString() { return "Entry"; }
+    static inline int s_Calls = 0;
+    int64_t id = 0;
+    core::string name;
+    float weight = 0.0f;
+    int extra = -1;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if (s_Calls++ % 2 == 0)
+        {
+            TRANSFER(weight);
+            TRANSFER(id);
+            TRANSFER(name);
+        }
+        else
+        {
+            TRANSFER(extra);
+            TRANSFER(name);
+            TRANSFER(weight);
+            TRANSFER(id);
+        }
+    }
+};
+
+ListOf<StoredEntry> MakeEntries(int count, int seed)
+{
+    ListOf<StoredEntry> list;
+    for (int i = 0; i < count; ++i)
+    {
+        StoredEntry e;
+        e.id = seed * 100 + i;
+        e.label = core::string(static_cast<size_t>(i + seed), 'x'); // elements of varying size
+        e.weight = 0.5f * static_cast<float>(i + seed);
+        e.extra = seed + i * 7;
+        list.list.push_back(e);
+    }
+    list.after = seed;
+    return list;
+}
+} // namespace
+
+// What the first element asked is replayed for the others and, through plans
+// kept by the caller, for later objects of the stored type; elements that ask
+// otherwise, and another running type read with the same plans, are answered
+// by name as before.
+TEST_F(SafeReadTransferTest, PlansReplayAcrossElementsAndObjects)
+{
+    SerializedFieldRenames local;
+    local.Insert("Entry", "label", "name");
+    TypeTree tree;
+    ListOf<StoredEntry> shape = MakeEntries(1, 0);
+    MakeTypeTree(shape, "ListOf", tree);
+    SafeReadPlans plans(kMemTempAlloc);
+
+    for (int seed : {1, 4})
+    {
+        SCOPED_TRACE(seed);
+        ListOf<StoredEntry> written = MakeEntries(5, seed);
+        dynamic_array<uint8_t> bytes = WriteStream(written);
+        ListOf<ReadEntry> read;
+        ReadEntry::s_Calls = 0;
+        LogCapture log;
+        EXPECT_TRUE(SafeRead(read, "ListOf", tree, bytes, 0, &local, &plans));
+        EXPECT_EQ(log.Count(), 0u);
+        ASSERT_EQ(read.list.size(), 5u);
+        for (size_t i = 0; i < 5; ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(read.list[i].id, written.list[i].id);
+            EXPECT_EQ(read.list[i].name, written.list[i].label);
+            EXPECT_EQ(read.list[i].weight, written.list[i].weight);
+            EXPECT_EQ(read.list[i].extra, i % 2 == 1 ? written.list[i].extra : -1);
+        }
+        EXPECT_EQ(read.after, seed);
+
+        AfterOnly after;
+        EXPECT_TRUE(SafeRead(after, "ListOf", tree, bytes, 0, &local, &plans));
+        EXPECT_EQ(after.after, seed);
+    }
+}

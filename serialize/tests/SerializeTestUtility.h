@@ -45,14 +45,16 @@ void MakeTypeTree(T& object, const char* className, TypeTree& tree)
 }
 
 // Reads `object` from bytes laid out as `stored` describes.
+// `plans`: kept by the caller across reads, as a file keeps them per type.
 template<class T>
 bool SafeRead(T& object, const char* className, const TypeTree& stored, const dynamic_array<uint8_t>& bytes,
-              uint32_t options = 0, const SerializedFieldRenames* localRenames = nullptr)
+              uint32_t options = 0, const SerializedFieldRenames* localRenames = nullptr, SafeReadPlans* plans = nullptr)
 {
     MemoryCacheReader cache(bytes);
     SafeReadTransfer transfer;
     BlockStreamReader& reader = transfer.Begin(stored, 0, bytes.size(), options, kMemTempAlloc);
     transfer.SetLocalRenames(localRenames);
+    transfer.SetPlans(plans);
     reader.InitRead(cache, 0, bytes.size());
     transfer.TransferRoot(object, className);
     reader.EndRead();
