@@ -9,6 +9,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/File/FileEntry.h"
+#include "Runtime/File/FileSystemHandler.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/File/ResourceImage.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -128,6 +130,18 @@ void PersistentManager::AddFileEntry()
     m_LocalToGlobal.push_back(FileIndexMap(m_MemLabel));
 }
 
+namespace
+{
+// What tells a changed file from the one that failed: its size and, where
+// the file system records one, its modification time.
+void SizeAndModificationTime(const core::string& path, uint64_t& size, uint64_t& modified)
+{
+    FileEntry entry(PathToAbsolutePath(path.c_str()));
+    size = entry.HasOwner() ? entry.Size() : 0;
+    modified = entry.HasOwner() ? entry.owner->GetLastModified(entry) : 0;
+}
+} // namespace
+
 PersistentFileEntry& PersistentManager::OpenFileEntry(int32_t index)
 {
     BRUME_ASSERT(index >= 0 && size_t(index) < m_Files.size());
@@ -139,6 +153,12 @@ PersistentFileEntry& PersistentManager::OpenFileEntry(int32_t index)
     const core::string target = ResolvePath(name);
     if (!IsFileCreated(target.c_str()))
         return m_Files[index];
+    uint64_t size = 0, modified = 0;
+    SizeAndModificationTime(target, size, modified);
+    PersistentFileEntry& known = m_Files[index];
+    if (known.failureKept && known.failedSize == size && known.failedModified == modified)
+        return known;
+    known.failureKept = false;
 
     const uint32_t options = IsBuiltinResourcePath(name) ? uint32_t(TransferOptions::BuiltinResourceFile) : 0u;
     SerializedFile* file = BRUME_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
@@ -158,6 +178,9 @@ PersistentFileEntry& PersistentManager::OpenFileEntry(int32_t index)
     if (result != SerializedFile::kOpened)
     {
         file->Release();
+        m_Files[index].failureKept = true;
+        m_Files[index].failedSize = size;
+        m_Files[index].failedModified = modified;
         return m_Files[index];
     }
     m_Files[index].file = file;

@@ -49,6 +49,11 @@ struct PersistentFileEntry
     dynamic_array<int64_t>* destroyedLocalIds = nullptr; // never loaded again
     // Result of the last attempt to open the file (SerializedFile::InitializeRead).
     int32_t loadResult = 0;
+    // A file that could not be opened is not parsed again while its size and
+    // modification time stay these, until it is closed.
+    bool failureKept = false;
+    uint64_t failedSize = 0;
+    uint64_t failedModified = 0;
 };
 
 // An object made by loading and not yet activated.

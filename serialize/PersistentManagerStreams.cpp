@@ -22,6 +22,7 @@ dynamic_array<core::string>::iterator FindStreamPath(dynamic_array<core::string>
 
 void PersistentManager::ReleaseFileEntry(PersistentFileEntry& entry, bool freeDestroyed)
 {
+    entry.failureKept = false;
     if (freeDestroyed)
     {
         BRUME_DELETE(entry.destroyedLocalIds, kMemSerialization);
@@ -90,7 +91,11 @@ void PersistentManager::CloseFileByPath(const core::string& path, bool freeDestr
 {
     PersistentManagerLock lock(*this, kLoadingLock, 0);
     const int32_t index = IndexOfPath(path, false);
-    if (index == -1 || m_Files[index].file == nullptr)
+    if (index == -1)
+        return;
+    // Closing a file that failed to open forgets the failure.
+    m_Files[index].failureKept = false;
+    if (m_Files[index].file == nullptr)
         return;
     ReleaseFileAndMaps(index, freeDestroyed);
     Mutex::AutoLock streams(m_StreamPathsMutex);

@@ -579,3 +579,38 @@ TEST_F(PersistentManagerTest, ComponentListWithThousandsOfEmptyFieldsPerElementL
     EXPECT_EQ(0u, go->GetComponentCount());
 }
 }
+
+namespace
+{
+// A file that cannot be opened is parsed once (each parse reports it): later
+// requests answer from the kept failure until the file changes or is closed.
+TEST_F(PersistentManagerTest, AFileThatFailedToOpenIsNotParsedAgainUntilItChangesOrCloses)
+{
+    const char* const kReport = "Unable to load type information from this file.";
+    SerializedFileWriter empty(15); // no types: refused by version 15
+    dynamic_array<uint8_t> broken;
+    empty.Write(broken);
+    const std::string path = FreshPath("failing.assets");
+    ASSERT_TRUE(WriteFile(path, broken));
+    const core::string name(path.c_str());
+
+    LogCapture log;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(nullptr, Manager().SerializedFileForPath(name, 0));
+    EXPECT_EQ("Unknown error occurred while loading '" + path + "'.", Manager().LoadErrorMessage(name).c_str());
+    EXPECT_EQ(1u, log.Count(kReport));
+
+    // Closed: the next request parses it again.
+    Manager().CloseFileByPath(name, false);
+    EXPECT_EQ(nullptr, Manager().SerializedFileForPath(name, 0));
+    EXPECT_EQ(2u, log.Count(kReport));
+
+    // Changed: now a file that opens.
+    dynamic_array<uint8_t> scene;
+    WriteScene("unused.assets", 0, &scene);
+    ASSERT_TRUE(WriteFile(path, scene));
+    EXPECT_NE(nullptr, Manager().SerializedFileForPath(name, 0));
+    EXPECT_EQ(2u, log.Count(kReport));
+    Manager().CloseFileByPath(name, true);
+}
+}
