@@ -123,6 +123,7 @@ void GameObject::SetHideFlags(uint32_t value)
 void GameObject::InsertPair(size_t at, Brume::Component* component)
 {
     m_Component.insert(m_Component.begin() + at, ComponentPair{component->GetRuntimeTypeIndex(), component});
+    ForgetReceivers();
 }
 
 void GameObject::AddComponentInternal(Brume::Component* component)
@@ -155,6 +156,7 @@ void GameObject::RemoveComponentAtIndex(size_t index)
 {
     Brume::Component* removed = m_Component[index].component;
     m_Component.erase(m_Component.begin() + index);
+    ForgetReceivers();
     if (removed != nullptr)
         removed->SetGameObjectInternal(nullptr);
     MessageData data;
@@ -316,6 +318,18 @@ void GameObject::SetActive(bool active)
         Deactivate(0);
 }
 
+bool GameObject::IsActiveCacheStale() const
+{
+    if (m_ActiveCache == kActiveCacheUnknown)
+        return true;
+    bool active = m_IsActive != 0 && !IsPersistent();
+    Transform* transform = QueryTransform();
+    Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+    if (active && parent != nullptr && parent->GetGameObjectPtr() != nullptr)
+        active = parent->GetGameObjectPtr()->IsActiveInHierarchy();
+    return active != (m_ActiveCache != 0);
+}
+
 void GameObject::RefreshActivation()
 {
     if (m_ActiveCache == kActiveCacheUnknown)
@@ -378,6 +392,7 @@ void GameObject::BeginDestroy()
 
 void GameObject::UpdateMessageMask()
 {
+    ForgetReceivers();
     uint32_t old = m_SupportedMessages;
     m_SupportedMessages = 0;
     if (m_ActivationState & kBeingDestroyed)
@@ -404,6 +419,7 @@ void GameObject::CopyFieldsForClone(GameObject& target) const
 
 void GameObject::CheckConsistency()
 {
+    ForgetReceivers();
     int32_t id = GetInstanceID();
     // 1. Duplicates: the first entry stays.
     for (size_t i = 0; i < m_Component.size(); ++i)
@@ -461,6 +477,7 @@ void GameObject::CheckConsistency()
             c->SetHideFlags(61);
         m_Component.erase(m_Component.begin() + i);
     }
+    ForgetReceivers();
     // 5. One Transform at the front.
     int32_t transforms = 0;
     for (const ComponentPair& pair : m_Component)
@@ -540,6 +557,7 @@ void GameObject::ReplaceTransform(Transform& newTransform)
         return;
     old->HandOverTo(newTransform);
     m_Component[0] = ComponentPair{newTransform.GetRuntimeTypeIndex(), &newTransform};
+    ForgetReceivers();
     old->SetGameObjectInternal(nullptr);
     // A rect transform takes its placement from the old local position.
     if (newTransform.Is<RectTransform>() && newTransform.GetHierarchy() != nullptr)
@@ -595,6 +613,7 @@ void GameObject::TransferComponents(TransferFunction& transfer)
     // Only components are kept, each with its own class's index.
     const bool threaded = transfer.HasOption(TransferOptions::NoReferenceLoading);
     m_Component.clear();
+    ForgetReceivers();
     for (const SerializedComponentPair& pair : stored)
     {
         Object* target = ResolveInstanceId(pair.component.GetInstanceID(), threaded);
@@ -651,6 +670,30 @@ void GameObject::SendMessageToComponents(const MessageIdentifier& message, Messa
         if (id != 0 && ObjectRegistry::Get()->Find(id) != this)
             return;
     }
+}
+
+bool GameObject::FindReceiverFor(int messageIndex) const
+{
+    const MessageHandlerRegistry& registry = MessageHandlerRegistry::Get();
+    if (messageIndex >= 0 && messageIndex < 64)
+    {
+        // Every message of the first 64 at once, kept for the next asks.
+        uint64_t mask = 0;
+        for (int m = 0; m < 64; ++m)
+            for (const ComponentPair& pair : m_Component)
+                if (registry.HasMessage(pair.typeIndex, m))
+                {
+                    mask |= uint64_t(1) << m;
+                    break;
+                }
+        m_ReceiverMask = mask;
+        m_ReceiverVersion = MessageHandlerRegistry::GetVersion();
+        return (mask >> messageIndex) & 1u;
+    }
+    for (const ComponentPair& pair : m_Component)
+        if (registry.HasMessage(pair.typeIndex, messageIndex))
+            return true;
+    return false;
 }
 
 bool GameObject::WillHandleMessage(const MessageIdentifier& message)

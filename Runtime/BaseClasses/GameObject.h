@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/MessageHandlerRegistry.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "serialize/SharedNameString.h"
@@ -82,9 +83,22 @@ public:
     void SetActive(bool active);
     // Re-runs the walk when the cached answer is known (after re-parenting).
     void RefreshActivation();
+    bool IsActiveCacheKnown() const { return m_ActiveCache != kActiveCacheUnknown; }
+    // Whether the walk would find this object's state changed: its cached
+    // answer is unknown or differs from what its own flag and its parent say.
+    bool IsActiveCacheStale() const;
     void InvalidateActiveCache() { m_ActiveCache = kActiveCacheUnknown; }
     // The walk over the hierarchy; components that become active are queued.
     void ActivateAwakeRecursively(int mode, AfterLoadQueue& queue);
+
+    // Whether a component's class handles the message (the handler table);
+    // kept between calls until the components or the table change.
+    bool HasReceiverFor(int messageIndex) const
+    {
+        if (messageIndex >= 0 && messageIndex < 64 && m_ReceiverVersion == MessageHandlerRegistry::GetVersion())
+            return (m_ReceiverMask >> messageIndex) & 1u;
+        return FindReceiverFor(messageIndex);
+    }
 
     uint32_t GetLayer() const { return m_Layer; }
     void SetLayer(uint32_t layer);
@@ -129,6 +143,8 @@ private:
     };
     void Unlink();
     void InsertPair(size_t at, Brume::Component* component);
+    bool FindReceiverFor(int messageIndex) const;
+    void ForgetReceivers() { m_ReceiverVersion = 0; }
     template<class TransferFunction>
     void TransferComponents(TransferFunction& transfer);
 
@@ -140,6 +156,9 @@ private:
     mutable uint8_t m_ActiveCache;
     uint32_t m_ActivationState;
     uint32_t m_SupportedMessages;
+    // Messages 0 to 63 the components handle, for table version m_ReceiverVersion (0: none).
+    mutable uint64_t m_ReceiverMask = 0;
+    mutable uint32_t m_ReceiverVersion = 0;
     SharedNameString m_Name;
     ActiveListNode m_ActiveNode;
 };

@@ -23,6 +23,8 @@ void DestroyMessageHandlerRegistry(void*)
 RuntimeInitCallbacks::StaticRegistration g_MessageHandlerRegistryCleanup(nullptr, DestroyMessageHandlerRegistry, 0);
 }
 
+uint32_t MessageHandlerRegistry::s_Version = 1;
+
 MessageHandlerRegistry::MessageHandlerRegistry() : m_Rows(kMemPermanent) {}
 
 MessageHandlerRegistry::~MessageHandlerRegistry()
@@ -119,6 +121,8 @@ void MessageHandlerRegistry::BuildSupportedMessageBits()
     }
 
     // 2. The bit table, all clear.
+    if (++s_Version == 0)
+        s_Version = 1;
     dynamic_array<MessageIdentifier*>* messages = GetMessageList();
     BRUME_FREE(kMemPermanent, self.m_Bits);
     self.m_ClassCount = rows.size();
@@ -174,6 +178,8 @@ void MessageHandlerRegistry::Cleanup()
 
 void MessageHandlerRegistry::Clear()
 {
+    if (++s_Version == 0)
+        s_Version = 1;
     BRUME_FREE(kMemPermanent, m_Bits);
     m_Bits = nullptr;
     m_Rows.clear_dealloc();

@@ -43,6 +43,9 @@ public:
     // only when this runs again.
     static void BuildSupportedMessageBits();
     static const MessageIdentifier& GetMessage(int index);
+    // Changes whenever the bit table is built again or cleared: answers
+    // cached from it are stale once it differs (never 0).
+    static uint32_t GetVersion() { return s_Version; }
     static void Cleanup();
 
     bool HasMessage(uint32_t classIndex, int messageIndex) const
@@ -72,6 +75,8 @@ private:
     };
     Row& RowFor(const TypeRecord* classType);
     void Clear();
+
+    static uint32_t s_Version;
 
     const TypeRecord* m_Root = nullptr;
     dynamic_array<Row> m_Rows;

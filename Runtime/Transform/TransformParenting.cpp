@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Containers/hash_set.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/SceneManager/BrumeScene.h"
@@ -47,6 +48,44 @@ uint64_t SystemsForKinds(uint32_t kinds)
 TransformHierarchyChangeDispatch* HierarchyDispatch()
 {
     return TransformHierarchyChangeDispatch::GetInstance();
+}
+
+// What re-parenting learns from one pass over the subtree's slots: whether
+// a component handles each of the two messages the subtree is sent, and
+// whether an object's active state is not known yet (the activation walk
+// would then change it).
+struct SubtreeScan
+{
+    bool beforeReceivers = false;
+    bool afterReceivers = false;
+    bool unknownActiveState = false;
+};
+
+SubtreeScan ScanSubtree(const TransformHierarchy& h, int32_t first)
+{
+    SubtreeScan scan;
+    // Where sending is not allowed it is refused with a warning: that path
+    // keeps sending.
+    if (GetDisallowedCallFlags() & kDisallowSendMessage)
+        scan.beforeReceivers = scan.afterReceivers = true;
+    const int before = kBeforeTransformParentChanged.messageIndex;
+    const int after = kTransformParentChanged.messageIndex;
+    // Without early exits: the objects' loads of successive slots overlap.
+    bool anyBefore = false, anyAfter = false, anyUnknown = false;
+    int32_t s = first;
+    for (uint32_t n = h.deepChildCount[first]; n != 0; --n, s = h.next[s])
+    {
+        const GameObject* go = h.transforms[s]->GetGameObjectPtr();
+        if (go == nullptr)
+            continue;
+        anyBefore |= go->HasReceiverFor(before);
+        anyAfter |= go->HasReceiverFor(after);
+        anyUnknown |= !go->IsActiveCacheKnown();
+    }
+    scan.beforeReceivers |= anyBefore;
+    scan.afterReceivers |= anyAfter;
+    scan.unknownActiveState = anyUnknown;
+    return scan;
 }
 }
 
@@ -142,8 +181,12 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
     if (P != nullptr && P->IsDescendantOrSelf(T))
         return false;
 
+    // Only where a component's class handles the message; the order is the
+    // broadcast's.
     MessageData none;
-    BroadcastMessageToSubtree(kBeforeTransformParentChanged, none);
+    SubtreeScan scan = ScanSubtree(*m_Hierarchy, static_cast<int32_t>(m_Index));
+    if (scan.beforeReceivers)
+        BroadcastMessageToSubtree(kBeforeTransformParentChanged, none);
     // A handler may have moved the transform already.
     if (m_Father != O)
         return m_Father == P;
@@ -253,10 +296,25 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
             dispatch->DispatchParentChain(P->m_Hierarchy, static_cast<int32_t>(P->m_Index), kHierarchyChangeChildren);
     }
 
+    // Handlers may have added or removed components and objects: the
+    // subtree is scanned again after them.
+    bool rescan = scan.beforeReceivers;
+    if (rescan)
+        scan = ScanSubtree(*m_Hierarchy, static_cast<int32_t>(m_Index));
+    // The walk over the subtree only where an active state changes: the
+    // moved object's (its descendants follow it) or one not known yet.
     if (GameObject* go = GetGameObjectPtr())
-        go->RefreshActivation();
-
-    BroadcastMessageToSubtree(kTransformParentChanged, none);
+    {
+        if (scan.unknownActiveState ? go->IsActiveCacheKnown() : go->IsActiveCacheStale())
+        {
+            go->RefreshActivation();
+            rescan = true;
+        }
+    }
+    if (rescan)
+        scan = ScanSubtree(*m_Hierarchy, static_cast<int32_t>(m_Index));
+    if (scan.afterReceivers)
+        BroadcastMessageToSubtree(kTransformParentChanged, none);
     SendToGameObject(O, kTransformChildrenChanged);
     SendToGameObject(P, kTransformChildrenChanged);
 

@@ -161,6 +161,36 @@ TEST_F(ReparentTest, MessagesGoToTheSubtreeThenOldAndNewParents)
     T(child)->ChangeParent(T(root), Transform::kLocalPositionStays);
 }
 
+// Only objects whose components handle a message hear it, in the subtree's
+// order. Moving under an inactive parent deactivates the whole subtree and
+// moving back activates it; between active parents every state stays.
+TEST_F(ReparentTest, MessagesOnlyToReceiversAndActivationOnlyWhereTheStateChanges)
+{
+    GameObject* plain = MakeObject("plain", grandchild);
+    GameObject* leaf = MakeListening("leaf", plain);
+    GameObject* off = MakeObject("off");
+    off->Deactivate(0);
+    TransformMessageLog().clear();
+
+    ASSERT_TRUE(T(child)->ChangeParent(T(other), Transform::kLocalPositionStays));
+    EXPECT_EQ((Strings{"child:OnBeforeTransformParentChanged", "grandchild:OnBeforeTransformParentChanged",
+                       "leaf:OnBeforeTransformParentChanged", "child:OnTransformParentChanged",
+                       "grandchild:OnTransformParentChanged", "leaf:OnTransformParentChanged",
+                       "root:OnTransformChildrenChanged", "other:OnTransformChildrenChanged"}),
+              TransformMessageLog());
+    EXPECT_TRUE(plain->IsActiveInHierarchy());
+    EXPECT_TRUE(leaf->IsActiveInHierarchy());
+
+    ASSERT_TRUE(T(child)->ChangeParent(T(off), Transform::kLocalPositionStays));
+    for (GameObject* go : {child, grandchild, plain, leaf})
+        EXPECT_FALSE(go->IsActiveInHierarchy()) << go->GetName();
+    ASSERT_TRUE(T(child)->ChangeParent(T(root), Transform::kLocalPositionStays));
+    for (GameObject* go : {child, grandchild, plain, leaf})
+        EXPECT_TRUE(go->IsActiveInHierarchy()) << go->GetName();
+    EXPECT_EQ("", CheckHierarchyInvariants(*T(root)));
+    DestroyObject(off);
+}
+
 TEST_F(ReparentTest, RefusalsChangeNothing)
 {
     // To the current parent: true, silently.
