@@ -244,7 +244,7 @@ JSONReadTransfer::JSONReadTransfer(char* text, uint32_t options, MemLabelId labe
     : TransferBase(options), m_MemLabel(label), m_VersionStack(kMemTempAlloc)
 {
     m_VersionStack.reserve(kVersionStackReserve);
-    m_VersionStack.push_back(VersionEntry{-1, 0});
+    m_VersionStack.push_back(VersionEntry{-1, 0, 0, 0});
     m_Document = BRUME_NEW(JSONDocument, kMemTempAlloc)(&m_Allocator, kJSONDocumentStackCapacity, &m_Allocator);
     Parse(text, inSitu);
     m_CurrentNode = m_Document;
@@ -327,6 +327,54 @@ const JSONValue* JSONReadTransfer::FindChildOrRenamed(const char* typeName, cons
     return nullptr;
 }
 
+namespace
+{
+// One of 64 bits for a name: its length and its first and last characters.
+uint64_t NameSignature(const char* text, size_t length)
+{
+    const uint32_t first = length != 0 ? static_cast<unsigned char>(text[0]) : 0;
+    const uint32_t last = length != 0 ? static_cast<unsigned char>(text[length - 1]) : 0;
+    return uint64_t(1) << ((length * 31 + first * 7 + last) & 63);
+}
+} // namespace
+
+const JSONValue* JSONReadTransfer::FindMemberInOrder(const char* name)
+{
+    const JSONValue* node = m_CurrentNode;
+    VersionEntry& entry = m_VersionStack.back();
+    const size_t length = strlen(name);
+    const uint64_t signature = NameSignature(name, length);
+    const uint32_t count = node->MemberCount();
+    JSONValue::ConstMemberIterator members = node->MemberBegin();
+    const uint32_t hint = entry.memberHint;
+    if (hint < count && (entry.earlierNames & signature) == 0)
+    {
+        const JSONValue& key = members[hint].name;
+        if (key.GetStringLength() == length && memcmp(key.GetString(), name, length) == 0)
+        {
+            entry.memberHint = hint + 1;
+            entry.earlierNames |= signature;
+            return &members[hint].value;
+        }
+    }
+    const JSONValue* child = FindChildOrRenamed(m_CurrentTypeName, node, name);
+    if (child != nullptr)
+    {
+        // The found member's index, and the signatures up to it.
+        uint64_t earlier = 0;
+        uint32_t at = 0;
+        for (; at < count; ++at)
+        {
+            earlier |= NameSignature(members[at].name.GetString(), members[at].name.GetStringLength());
+            if (&members[at].value == child)
+                break;
+        }
+        entry.memberHint = at + 1;
+        entry.earlierNames = earlier;
+    }
+    return child;
+}
+
 int32_t JSONReadTransfer::GetDataVersion()
 {
     VersionEntry& top = m_VersionStack.back();
@@ -359,7 +407,7 @@ bool JSONReadTransfer::BeginField(const char* name, const char* typeName, uint32
     {
         if (m_CurrentNode == nullptr || !m_CurrentNode->IsObject())
             return false;
-        child = FindChildOrRenamed(m_CurrentTypeName, m_CurrentNode, name);
+        child = FindMemberInOrder(name);
     }
     else
     {
@@ -371,7 +419,7 @@ bool JSONReadTransfer::BeginField(const char* name, const char* typeName, uint32
     if (child == nullptr)
         return false;
 
-    m_VersionStack.push_back(VersionEntry{-1, metaFlags | m_VersionStack.back().metaFlags});
+    m_VersionStack.push_back(VersionEntry{-1, metaFlags | m_VersionStack.back().metaFlags, 0, 0});
     m_CurrentNode = child;
     m_CurrentTypeName = typeName;
     return true;

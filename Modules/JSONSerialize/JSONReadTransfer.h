@@ -104,6 +104,13 @@ private:
     {
         int32_t version; // -1: not looked up yet
         uint32_t metaFlags;
+        // Fields are most often asked in the members' order: the next lookup
+        // in this entry's object tries the member after the last one found
+        // first. `earlierNames` holds a bit per name signature of the members
+        // before it, so that a name that may also lie there is searched from
+        // the first member (the first of equal names is the one read).
+        uint32_t memberHint;
+        uint64_t earlierNames;
     };
 
     void Parse(char* text, bool inSitu);
@@ -117,6 +124,8 @@ private:
     // (after logging) for any other kind.
     bool GetArraySize(size_t& count) const;
     static const JSONValue* GetArrayElement(const JSONValue* array, size_t index);
+    // FindChildOrRenamed in the current object, trying the member hint first.
+    const JSONValue* FindMemberInOrder(const char* name);
 
     // Converts the current node (any arithmetic type the traits name).
     template<class T>
@@ -182,6 +191,8 @@ void JSONReadTransfer::TransferSTLStyleArray(Container& data, uint32_t /*metaFla
             // Elements share the array's entry (its meta flags) but each
             // stores its own serializedVersion: the cached one is dropped.
             m_VersionStack.back().version = -1;
+            m_VersionStack.back().memberHint = 0;
+            m_VersionStack.back().earlierNames = 0;
             SerializeTraits<Element>::Transfer(data[i], *this);
         }
         m_CurrentNode = arrayNode;

@@ -377,6 +377,42 @@ TEST(JSONReadTransfer, MissingMembersKeepTheirValue)
     EXPECT_EQ(reader.GetCurrentMetaFlags(), 0u);
 }
 
+// Lookups that follow the members' order start where the last one ended;
+// whatever order they come in, a name still reads its first member.
+TEST(JSONReadTransfer, LookupsInAnyOrderReadTheFirstMemberOfTheName)
+{
+    const char* const text = "{\"a\":1,\"b\":2,\"a\":3,\"c\":4,\"b\":5,\"d\":6}";
+    static const struct
+    {
+        const char* names[6];
+        int expected[6];
+    } kCases[] = {
+        {{"a", "b", "c", "d"}, {1, 2, 4, 6}},
+        {{"a", "b", "a", "c", "b", "d"}, {1, 2, 1, 4, 2, 6}},
+        {{"d", "c", "b", "a"}, {6, 4, 2, 1}},
+        {{"b", "a", "missing", "c", "a"}, {2, 1, -1, 4, 1}},
+        {{"c", "d", "a", "b"}, {4, 6, 1, 2}},
+    };
+    for (const auto& c : kCases)
+    {
+        JSONReadTransfer reader(text, 0, kMemTempAlloc);
+        for (int i = 0; i < 6 && c.names[i] != nullptr; ++i)
+        {
+            SCOPED_TRACE(c.names[i]);
+            int value = -1;
+            reader.Transfer(value, c.names[i]);
+            EXPECT_EQ(value, c.expected[i]);
+        }
+    }
+    // Each element of an array of structures is searched from its first member.
+    JSONReadTransfer list("{\"l\":[{\"x\":1,\"y\":2,\"z\":3},{\"z\":6,\"x\":4,\"y\":5}]}", 0, kMemTempAlloc);
+    dynamic_array<Vector3Like> vectors;
+    list.Transfer(vectors, "l");
+    ASSERT_EQ(vectors.size(), 2u);
+    EXPECT_EQ(vectors[0].x + vectors[0].y * 10 + vectors[0].z * 100, 321);
+    EXPECT_EQ(vectors[1].x + vectors[1].y * 10 + vectors[1].z * 100, 654);
+}
+
 TEST(JSONReadTransfer, OmittableFieldsAreSkippedOnlyUnderTheOption)
 {
     const char* text = "{\"v\":3}";
