@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 #include "serialize/TransferKinds.h"
@@ -85,24 +86,9 @@ GameObject* BuildTree()
     return root;
 }
 
-// The whole subtree goes with the root's record.
 void DestroyTree(GameObject* go)
 {
-    Transform* t = go->QueryTransform();
-    go->BeginDestroy();
-    while (t != nullptr && t->GetChildrenCount() != 0)
-    {
-        Transform& child = t->GetChild(t->GetChildrenCount() - 1);
-        child.DetachForDestroy(false);
-        DestroyTree(child.GetGameObjectPtr());
-    }
-    while (go->GetComponentCount() != 0)
-    {
-        Brume::Component* c = go->GetComponentAtIndex(go->GetComponentCount() - 1);
-        go->RemoveComponentAtIndex(go->GetComponentCount() - 1);
-        Object::DestroyAndFree(c);
-    }
-    Object::DestroyAndFree(go);
+    DestroyObjectImmediate(go, 0);
 }
 
 GameObject* Source()
