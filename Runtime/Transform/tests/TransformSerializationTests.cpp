@@ -10,7 +10,11 @@
 #include "Runtime/SceneManager/BrumeScene.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/tests/TransformTestEnvironment.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "serialize/MathSerializeTraits.h"
 #include "serialize/ObjectSerialization.h"
+#include "serialize/PersistentManager.h"
+#include "serialize/tests/SerializedFileTestUtility.h"
 #include "serialize/tests/SerializeTestUtility.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -346,5 +350,138 @@ TEST(TransformSerialization, LoadedRootJoinsTheSceneBeingIntegrated)
     Object::DestroyAndFree(loaded);
     Object::DestroyAndFree(later);
     scenes.SetActiveScene(previous);
+}
+}
+
+// ---------------------------------------------------------------- from a file
+
+namespace
+{
+// References as a file stores them, under the running type names.
+template<int Kind>
+struct StoredRef : FileRef
+{
+    static const char* GetTypeString()
+    {
+        static const char* const kNames[] = {"PPtr<Component>", "PPtr<GameObject>", "PPtr<Transform>"};
+        return kNames[Kind];
+    }
+};
+using ComponentRef = StoredRef<0>;
+using GameObjectRef = StoredRef<1>;
+using TransformRef = StoredRef<2>;
+
+struct StoredComponentPair
+{
+    static const char* GetTypeString() { return "ComponentPair"; }
+    ComponentRef component;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(component, "component");
+    }
+};
+
+struct StoredGameObject
+{
+    static const char* GetTypeString() { return "GameObject"; }
+    dynamic_array<StoredComponentPair> m_Component{kMemTempAlloc};
+    uint32_t m_Layer = 0;
+    core::string m_Name;
+    uint16_t m_Tag = 0;
+    bool m_IsActive = true;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(6);
+        TRANSFER(m_Component);
+        TRANSFER(m_Layer);
+        TRANSFER(m_Name);
+        TRANSFER(m_Tag);
+        TRANSFER(m_IsActive);
+    }
+};
+
+struct StoredTransform
+{
+    static const char* GetTypeString() { return "Transform"; }
+    GameObjectRef m_GameObject;
+    Quaternionf m_LocalRotation = Quaternionf::identity;
+    Vector3f m_LocalPosition = Vector3f::zero;
+    Vector3f m_LocalScale = Vector3f::one;
+    dynamic_array<TransformRef> m_Children{kMemTempAlloc};
+    TransformRef m_Father;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_GameObject);
+        TRANSFER(m_LocalRotation);
+        TRANSFER(m_LocalPosition);
+        TRANSFER(m_LocalScale);
+        TRANSFER(m_Children);
+        TRANSFER(m_Father);
+    }
+};
+
+template<class Ref>
+Ref Local(int64_t pathID)
+{
+    Ref ref;
+    ref.pathID = pathID;
+    return ref;
+}
+
+// Root game object 1 with transform 2, child game object 3 with transform 4.
+std::string WriteTwoLevelScene(bool bigEndian)
+{
+    SerializedFileWriter writer;
+    writer.SetBigEndian(bigEndian);
+    StoredGameObject root, child;
+    root.m_Name = "Field";
+    child.m_Name = "Mound";
+    root.m_Component.emplace_back().component = Local<ComponentRef>(2);
+    child.m_Component.emplace_back().component = Local<ComponentRef>(4);
+    StoredTransform rootTransform, childTransform;
+    rootTransform.m_GameObject = Local<GameObjectRef>(1);
+    rootTransform.m_LocalPosition = Vector3f(10, 0, 0);
+    rootTransform.m_Children.push_back(Local<TransformRef>(4));
+    childTransform.m_GameObject = Local<GameObjectRef>(3);
+    childTransform.m_LocalPosition = Vector3f(0, 2, 0);
+    childTransform.m_Father = Local<TransformRef>(2);
+    EXPECT_TRUE(AddStoredData(writer, 1, 1, "GameObject", root));
+    EXPECT_TRUE(AddStoredData(writer, 2, 4, "Transform", rootTransform));
+    EXPECT_TRUE(AddStoredData(writer, 3, 1, "GameObject", child));
+    EXPECT_TRUE(AddStoredData(writer, 4, 4, "Transform", childTransform));
+    const std::string path = FreshPath(bigEndian ? "transforms-big.assets" : "transforms.assets");
+    EXPECT_TRUE(writer.WriteToFile(path.c_str()));
+    return path;
+}
+
+TEST(TransformSerialization, HierarchyLoadsFromAFile)
+{
+    for (bool bigEndian : {false, true})
+    {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        const std::string path = WriteTwoLevelScene(bigEndian);
+        BrumeScene loading;
+        GetSceneManager().BeginIntegration(&loading);
+        PersistentManager& files = *GetPersistentManager();
+        Object* loaded = PPtr<Object>::Resolve(files.InstanceIdForPathAndLocalId(core::string(path.c_str()), 2));
+        GetSceneManager().EndIntegration(&loading);
+        ASSERT_NE(nullptr, loaded);
+        ASSERT_TRUE(loaded->Is<Transform>());
+        Transform* root = static_cast<Transform*>(loaded);
+        EXPECT_STREQ("Field", root->GetName());
+        ASSERT_EQ(1u, root->GetChildrenCount());
+        Transform& child = root->GetChild(0);
+        EXPECT_STREQ("Mound", child.GetName());
+        EXPECT_EQ(root, child.GetParent());
+        EXPECT_EQ("", CheckHierarchyInvariants(*root));
+        EXPECT_EQ(Vector3f(10, 2, 0), child.GetWorldPosition());
+        // File objects are persistent (assets): they join no scene by loading.
+        EXPECT_TRUE(root->IsPersistent());
+        EXPECT_EQ(nullptr, root->GetScene());
+        DestroyTree(root);
+    }
 }
 }

@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/File/VirtualFileSystem.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 
@@ -14,6 +15,9 @@ class TransformEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
+        // Files first, as the player starts (test files live under mem:/).
+        VirtualFileSystem::Create();
+        GetVirtualFileSystem()->AcquireMemoryFileSystem();
         RuntimeInitCallbacks::RunInit();
         InitializeEngine();
         InitializeEngineGraphics();
@@ -22,6 +26,8 @@ public:
     {
         CleanupEngine();
         RuntimeInitCallbacks::RunCleanup();
+        GetVirtualFileSystem()->ReleaseMemoryFileSystem();
+        VirtualFileSystem::Destroy();
     }
 };
 
