@@ -485,3 +485,53 @@ TEST(TransformSerialization, HierarchyLoadsFromAFile)
     }
 }
 }
+
+namespace
+{
+// An older reference layout: 8 bytes, the path id an "int".
+struct NarrowTransformRef
+{
+    static const char* GetTypeString() { return "PPtr<Transform>"; }
+    int32_t fileID = 0;
+    int32_t pathID = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(fileID, "m_FileID");
+        transfer.Transfer(pathID, "m_PathID");
+    }
+};
+
+struct NarrowLinks
+{
+    static const char* GetTypeString() { return "Transform"; }
+    dynamic_array<NarrowTransformRef> m_Children{kMemTempAlloc};
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Children);
+    }
+};
+
+TEST(TransformSerialization, StoredChildrenOfAnotherSizeAreReadOneByOne)
+{
+    // Elements sit at multiples of the stored size (8), not of the running 12.
+    Transform* parent = MakeTransform("parent");
+    Transform* a = MakeTransform("a", parent);
+    Transform* b = MakeTransform("b", parent);
+    Transform* c = MakeTransform("c", parent);
+    NarrowLinks stored;
+    for (Transform* t : {a, b, c})
+        stored.m_Children.emplace_back().fileID = t->GetInstanceID();
+    dynamic_array<uint8_t> bytes = WriteStream(stored);
+    TypeTree tree;
+    MakeTypeTree(stored, "Transform", tree);
+    BareTransform read;
+    EXPECT_TRUE(SafeRead(*read.t, "Transform", tree, bytes));
+    ASSERT_EQ(3u, read.t->GetChildrenCount());
+    EXPECT_EQ(a, &read.t->GetChild(0));
+    EXPECT_EQ(b, &read.t->GetChild(1));
+    EXPECT_EQ(c, &read.t->GetChild(2));
+    DestroyTree(parent);
+}
+}
