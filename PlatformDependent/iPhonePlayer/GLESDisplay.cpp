@@ -10,11 +10,6 @@ EAGLContext* g_MainContext = nullptr; // kept for the process
 GLESFrameStats g_LastStats = {};
 } // namespace
 
-int32_t GetSelectedRenderingAPI()
-{
-    return kEAGLRenderingAPIOpenGLES3;
-}
-
 bool InitializeGLESDisplay(int32_t api)
 {
     if (g_MainContext == nullptr)

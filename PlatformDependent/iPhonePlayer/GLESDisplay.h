@@ -8,10 +8,6 @@
 
 class EAGLContext;
 
-// The rendering interface the shell chose at launch: 2 OpenGL ES 2,
-// 3 OpenGL ES 3, 4 Metal, 0 none. The shell asks for OpenGL ES 3 here.
-int32_t GetSelectedRenderingAPI();
-
 // Makes (once) the main display's context of the API (2 or 3) and makes it
 // current; false when the platform offers no such context.
 bool InitializeGLESDisplay(int32_t api);

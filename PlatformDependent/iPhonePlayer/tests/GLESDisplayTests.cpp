@@ -10,7 +10,7 @@ namespace
 {
 TEST(GLESDisplay, MainContextIsMadeOnceAndMovesBetweenThreads)
 {
-    ASSERT_TRUE(InitializeGLESDisplay(GetSelectedRenderingAPI()));
+    ASSERT_TRUE(InitializeGLESDisplay(3));
     EAGLContext* main = GetSharedGLESContext();
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->API(), kEAGLRenderingAPIOpenGLES3);

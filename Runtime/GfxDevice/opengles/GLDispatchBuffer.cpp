@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "Runtime/GfxDevice/opengles/EngineCapsGLES.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLDispatch.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 
@@ -43,7 +43,7 @@ void GLDispatch::DeleteBuffer(GLuint& name)
         clear(kGLBufferTargetCopyRead, GL_COPY_READ_BUFFER);
         clear(kGLBufferTargetCopyWrite, GL_COPY_WRITE_BUFFER);
     }
-    if (GetEngineCapsGLES().shaderCapabilities & kShaderCapsCompute)
+    if (GetGraphicsCaps().shaderCaps & kShaderCapsCompute)
         clear(kGLBufferTargetDispatchIndirect, GL_DISPATCH_INDIRECT_BUFFER);
     if (Caps().hasDrawIndirect)
         clear(kGLBufferTargetDrawIndirect, GL_DRAW_INDIRECT_BUFFER);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Runtime/GfxDevice/opengles/EngineCapsGLES.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLDispatch.h"
 #include "Runtime/GfxDevice/opengles/GLTranslation.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
@@ -43,7 +43,7 @@ constexpr int kMaxReportedErrors = 10;
 
 bool HasInstancing()
 {
-    return (GetEngineCapsGLES().shaderCapabilities & kShaderCapsInstancing) != 0;
+    return (GetGraphicsCaps().shaderCaps & kShaderCapsInstancing) != 0;
 }
 } // namespace
 
@@ -65,7 +65,7 @@ void GLDispatch::DrawArrays(uint32_t primitive, uint32_t first, uint32_t count, 
 void GLDispatch::DrawElements(uint32_t primitive, const void* indices, uint32_t count, int32_t baseVertex,
                               uint32_t instances, uint32_t indexFormat)
 {
-    if (indexFormat == 4 && !GetEngineCapsGLES().has32BitIndices)
+    if (indexFormat == 4 && !GetGraphicsCaps().has32BitIndexBuffer)
     {
         LOG_WITH_MODE(LogMode::kWarning, 0, "OpenGL: GPU does not support 32 bit mesh index buffers; skipped draw call");
         return;

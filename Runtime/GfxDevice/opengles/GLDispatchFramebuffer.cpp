@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/opengles/GLHeaders.h"
 
-#include "Runtime/GfxDevice/opengles/EngineCapsGLES.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLDispatch.h"
 #include "Runtime/GfxDevice/opengles/GLTranslation.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
@@ -144,7 +144,7 @@ GLuint GLDispatch::CreateRenderbuffer(uint32_t samples, GLenum internalFormat, G
     GLuint name = 0;
     glGenRenderbuffers(1, &name);
     glBindRenderbuffer(GL_RENDERBUFFER, name);
-    if (samples > 1 && GetEngineCapsGLES().hasMultisampling)
+    if (samples > 1 && GetGraphicsCaps().hasMultiSampleRenderTextures)
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(samples), internalFormat, width, height);
     else
         glRenderbufferStorage(GL_RENDERBUFFER, internalFormat, width, height);
@@ -170,7 +170,7 @@ FramebufferBits GLDispatch::GetFramebufferBits() const
     bits.alphaBits = GetInteger(GL_ALPHA_BITS);
     bits.depthBits = GetInteger(GL_DEPTH_BITS);
     bits.stencilBits = GetInteger(GL_STENCIL_BITS);
-    if (GetEngineCapsGLES().hasMultisampling)
+    if (GetGraphicsCaps().hasMultiSampleRenderTextures)
     {
         bits.samples = GetInteger(GL_SAMPLES);
         bits.sampleBuffers = GetInteger(GL_SAMPLE_BUFFERS);

@@ -1,5 +1,5 @@
 #include "Runtime/GfxDevice/opengles/EAGLContextAccess.h"
-#include "Runtime/GfxDevice/opengles/EngineCapsGLES.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLDispatch.h"
 #include "Runtime/GfxDevice/opengles/GLTranslation.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
@@ -108,7 +108,7 @@ void GLDispatch::BindTextureToActiveUnit(GLuint name, GLenum target)
 void GLDispatch::UnbindTextureEverywhere(GLuint name)
 {
     const uint32_t previous = activeTextureUnit;
-    const uint32_t units = std::min<uint32_t>(GetEngineCapsGLES().maxTextureUnits, kGLMaxTextureUnits);
+    const uint32_t units = std::min<uint32_t>(GetGraphicsCaps().maxTexUnits, kGLMaxTextureUnits);
     for (uint32_t unit = 0; unit < units; ++unit)
         if (unitTextures[unit] == name)
             BindTexture(unit, 0, unitTargets[unit]);
@@ -354,7 +354,7 @@ void GLDispatch::SetStencilState(const TranslatedStencilStateGLES* record, int32
 void GLDispatch::ResetState(const GLContextObject& defaultFramebuffer, const GLContextObject& defaultVertexArrayObject)
 {
     const GraphicsCapsGLES& caps = Caps();
-    const EngineCapsGLES& engine = GetEngineCapsGLES();
+    const GraphicsCaps& engine = GetGraphicsCaps();
     // 1.
     currentContext = ContextOrMarker();
     ownerThread = Thread::GetCurrentThreadID();
@@ -369,7 +369,7 @@ void GLDispatch::ResetState(const GLContextObject& defaultFramebuffer, const GLC
     Disable(kGLScissorTest);
     Enable(kGLDither);
     // 3.
-    if (IsGLDesktopLevel(caps.level) && engine.hasMultisampling)
+    if (IsGLDesktopLevel(caps.level) && engine.hasMultiSampleRenderTextures)
         Enable(kGLMultisample);
     if (caps.isDesktopContext)
         Enable(kGLTextureCubeMapSeamless);
@@ -398,7 +398,7 @@ void GLDispatch::ResetState(const GLContextObject& defaultFramebuffer, const GLC
         sampler = kGLNoName;
     if (caps.hasSamplerObjects)
     {
-        const uint32_t units = std::min<uint32_t>(engine.maxTextureUnits, kGLMaxTextureUnits);
+        const uint32_t units = std::min<uint32_t>(engine.maxTexUnits, kGLMaxTextureUnits);
         for (uint32_t unit = 0; unit < units; ++unit)
         {
             if (unitSamplers[unit] == 0)
@@ -432,7 +432,7 @@ void GLDispatch::ResetState(const GLContextObject& defaultFramebuffer, const GLC
         bufferBindings[kGLTransformFeedbackBindingFirst + i] = kGLNoName;
         glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, i, 0);
     }
-    if (engine.shaderCapabilities & kShaderCapsCompute)
+    if (engine.shaderCaps & kShaderCapsCompute)
     {
         for (int32_t i = 0; i < caps.maxStorageBufferBindings && i < 24; ++i)
         {
@@ -452,7 +452,7 @@ void GLDispatch::ResetState(const GLContextObject& defaultFramebuffer, const GLC
     glUseProgram(0);
     // 10.
     activeTextureUnit = kGLNoName;
-    const uint32_t units = std::min<uint32_t>(engine.maxTextureUnits, kGLMaxTextureUnits);
+    const uint32_t units = std::min<uint32_t>(engine.maxTexUnits, kGLMaxTextureUnits);
     for (uint32_t unit = units; unit-- > 0;)
     {
         unitTextures[unit] = 0;

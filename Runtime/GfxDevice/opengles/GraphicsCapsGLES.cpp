@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "Runtime/Containers/dynamic_array.h"
-#include "Runtime/GfxDevice/opengles/EngineCapsGLES.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/GLESDisplay.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLDispatch.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -21,11 +24,6 @@ GraphicsCapsGLES& GetGraphicsCapsGLES()
     return caps;
 }
 
-EngineCapsGLES& GetEngineCapsGLES()
-{
-    static EngineCapsGLES caps;
-    return caps;
-}
 
 namespace
 {
@@ -125,7 +123,7 @@ void InitGraphicsCapsGLES(GLDispatch& api, uint32_t& level)
 {
     GraphicsCapsGLES& caps = GetGraphicsCapsGLES();
     GraphicsCapsGLES::s_Current = &caps;
-    EngineCapsGLES& engine = GetEngineCapsGLES();
+    GraphicsCaps& engine = GetGraphicsCaps();
     auto probe = [&](const char* name) { return api.QueryExtension(name); };
 
     // 1. The level.
@@ -150,7 +148,7 @@ void InitGraphicsCapsGLES(GLDispatch& api, uint32_t& level)
     const uint32_t L = level;
 
     // 2.
-    engine.shaderCapabilities = GetGLLevelVersion(L).shaderCapabilities;
+    engine.shaderCaps = GetGLLevelVersion(L).shaderCapabilities;
     // 3.
     const char* vendorText = api.GetDriverString(0);
     const char* rendererText = api.GetDriverString(1);
@@ -164,6 +162,13 @@ void InitGraphicsCapsGLES(GLDispatch& api, uint32_t& level)
     // 5.
     const GLVersionTextGLES versionParts = ParseGLVersionText(version.c_str());
     caps.driverESVersion = versionParts.esVersion;
+    engine.rendererString = renderer.c_str();
+    engine.vendorString = vendor.c_str();
+    engine.driverVersionString = version.c_str();
+    engine.fixedVersionString = versionParts.apiDescription.c_str();
+    engine.driverLibraryString = versionParts.driverDescription.c_str();
+    engine.usesOpenGLTextureCoords = true;
+    engine.usesNativeDepthRange = true;
     // 7. GPU family.
     caps.isVideoCore = Contains(renderer, "VideoCore");
     caps.isPowerVR = Contains(renderer, "PowerVR");
@@ -198,6 +203,8 @@ void InitGraphicsCapsGLES(GLDispatch& api, uint32_t& level)
     }
     // 9.
     caps.hasRenderToMipmap = L == kGLContextLevelES20 ? probe("GL_OES_fbo_render_mipmap") : true;
+    engine.videoMemoryMB = GetGraphicsMemoryMB();
+    engine.activeTier = DeviceGeneration() > 17 ? 1 : 0;
     caps.hasDebugOutput = false;
     caps.hasDebugLabels = probe("GL_EXT_debug_label");
     caps.hasDepthNonlinear = !clamped && probe("GL_NV_depth_nonlinear");
@@ -206,17 +213,18 @@ void InitGraphicsCapsGLES(GLDispatch& api, uint32_t& level)
     if (InRange(L, 3, 4) || InRange(L, 10, 12) ||
         (!clamped && probe("GL_ARB_compute_shader") && probe("GL_ARB_shader_image_load_store") &&
          probe("GL_ARB_shader_storage_buffer_object")))
-        engine.shaderCapabilities |= kShaderCapsCompute;
-    if (engine.shaderCapabilities & kShaderCapsCompute)
+        engine.shaderCaps |= kShaderCapsCompute;
+    if (engine.shaderCaps & kShaderCapsCompute)
     {
         caps.maxStorageBufferBindings = int32_t(ClampedInteger(api, GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, 24));
         caps.maxAtomicCounterBufferBindings = ClampedInteger(api, GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS, 8);
         const int32_t randomWrites =
             std::min<int32_t>(caps.maxStorageBufferBindings, api.GetInteger(GL_MAX_IMAGE_UNITS));
+        engine.maxRandomWrites = randomWrites;
         if (randomWrites >= 1)
-            engine.shaderCapabilities |= 0x8000;
+            engine.shaderCaps |= 0x8000;
         else
-            engine.shaderCapabilities &= ~0x8000u;
+            engine.shaderCaps &= ~0x8000u;
     }
     // 11.
     caps.hasDrawIndirect = InRange(L, 3, 4) || InRange(L, 7, 12) || (!clamped && probe("GL_ARB_draw_indirect"));
@@ -261,7 +269,8 @@ void InitGraphicsCapsGLES(GLDispatch& api, uint32_t& level)
         else
             caps.maxSamples = samples;
     }
-    engine.hasMultisampling = multisampling;
+    engine.hasMultiSampleRenderTextures = multisampling;
+    engine.hasMultiSampleAutoResolve = hasAutoResolve;
 
     // 15. Framebuffers.
     if (IsGLDesktopLevel(L) || InRange(L, 2, 4))
@@ -293,14 +302,17 @@ void InitGraphicsCapsGLES(GLDispatch& api, uint32_t& level)
     caps.hasPackedDepthStencil =
         InRange(L, 2, 12) ||
         (L == kGLContextLevelES20 && (probe("GL_OES_packed_depth_stencil") || probe("GL_EXT_packed_depth_stencil")));
+    engine.maxMRTs = 1;
     if (caps.hasDrawBuffers)
     {
         const GLint attachments = api.GetInteger(GL_MAX_COLOR_ATTACHMENTS);
+        engine.maxMRTs = std::clamp<GLint>(attachments, 1, 8);
         if (attachments >= 4)
-            engine.shaderCapabilities |= 0x8;
+            engine.shaderCaps |= 0x8;
         if (attachments >= 8)
-            engine.shaderCapabilities |= 0x10;
+            engine.shaderCaps |= 0x10;
     }
+    engine.maxRenderTextureSize = api.GetInteger(GL_MAX_RENDERBUFFER_SIZE);
 
     // Textures.
     caps.hasSRGBDecode = !clamped && probe("GL_EXT_texture_sRGB_decode");
@@ -324,20 +336,20 @@ void InitGraphicsCapsGLES(GLDispatch& api, uint32_t& level)
             !clamped && (probe("GL_ARB_texture_swizzle") || probe("GL_EXT_texture_swizzle"));
     caps.hasRGTextures = clamped ? false : (L != kGLContextLevelES20 || probe("GL_EXT_texture_rg"));
     if (L != kGLContextLevelES20 && !caps.isVivante)
-        engine.shaderCapabilities |= 0x400;
+        engine.shaderCaps |= 0x400;
     if (InRange(L, 7, 12) ||
         (!clamped && !InRange(L, 1, 4) &&
          (probe("GL_ARB_texture_cube_map_array") || probe("GL_OES_texture_cube_map_array") ||
           probe("GL_EXT_texture_cube_map_array"))))
-        engine.shaderCapabilities |= 0x2000;
+        engine.shaderCaps |= 0x2000;
     if (IsGLDesktopLevel(L) || ((L == kGLContextLevelES31AEP || !clamped) &&
                                 (probe("GL_ARB_geometry_shader4") || probe("GL_OES_geometry_shader") ||
                                  probe("GL_EXT_geometry_shader"))))
-        engine.shaderCapabilities |= 0x1000;
+        engine.shaderCaps |= 0x1000;
     if (InRange(L, 7, 12) || ((L == kGLContextLevelES31AEP || !clamped) &&
                               (probe("GL_ARB_tessellation_shader") || probe("GL_OES_tessellation_shader") ||
                                probe("GL_EXT_tessellation_shader"))))
-        engine.shaderCapabilities |= 0x30000;
+        engine.shaderCaps |= 0x30000;
     caps.hasDirectStateAccess =
         L == kGLContextLevelGL45 ||
         (!clamped && (probe("GL_EXT_direct_state_access") || probe("GL_ARB_direct_state_access")));
@@ -350,10 +362,35 @@ void InitGraphicsCapsGLES(GLDispatch& api, uint32_t& level)
     caps.hasSamplerObjects =
         InRange(L, 2, 4) || InRange(L, 6, 12) || (!clamped && probe("GL_ARB_sampler_objects"));
     caps.hasInternalFormatQuery2 = InRange(L, 10, 12) || (!clamped && probe("GL_ARB_internalformat_query2"));
-    engine.maxTextureUnits = ClampedInteger(api, GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 32);
+    engine.maxTexUnits = int(ClampedInteger(api, GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 32));
+    engine.hasSRGB = L != kGLContextLevelES20 || (probe("GL_EXT_sRGB") && probe("GL_EXT_pvrtc_sRGB"));
+    engine.hasMirrorOnceWrap =
+        InRange(L, 11, 12) ||
+        (!clamped && (probe("GL_EXT_texture_mirror_clamp_to_edge") || probe("GL_ARB_texture_mirror_clamp_to_edge") ||
+                      probe("GL_EXT_texture_mirror_clamp") || probe("GL_ATI_texture_mirror_once")));
+    engine.has3DTextures = L != kGLContextLevelES20 || probe("GL_OES_texture_3D");
+    engine.has3DRenderTextures = engine.has3DTextures && (engine.shaderCaps & 0x400) != 0;
+    engine.npotSupport = L != kGLContextLevelES20                 ? 2
+                         : (clamped || caps.isVideoCore)          ? 1
+                         : probe("GL_OES_texture_npot")           ? 2
+                                                                  : 1;
+    engine.npotRenderTextureSupport = engine.npotSupport;
+    engine.maxTextureSize = api.GetInteger(GL_MAX_TEXTURE_SIZE);
+    engine.maxCubeMapSize = api.GetInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE);
+    engine.maxTextureArraySlices = (engine.shaderCaps & 0x400) != 0 ? api.GetInteger(GL_MAX_ARRAY_TEXTURE_LAYERS) : 1;
+    engine.maxAnisotropy = 1;
+    if (!clamped && (probe("GL_EXT_texture_filter_anisotropic") || probe("WEBKIT_EXT_texture_filter_anisotropic")))
+        engine.maxAnisotropy = api.GetInteger(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT);
+    engine.hasAnisoFilter = engine.maxAnisotropy > 1;
+    engine.hasDepthRenderTextures =
+        L != kGLContextLevelES20 || probe("GL_OES_depth_texture") || probe("GL_GOOGLE_depth_texture") ||
+        probe("WEBGL_depth_texture") || probe("GL_WEBGL_depth_texture") || probe("GL_ARB_depth_texture");
     caps.hasVertexTextures = api.GetInteger(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS) > 0;
     caps.noDepthCubeMaps =
         L == kGLContextLevelES20 && caps.isAdreno && !probe("GL_OES_depth_texture_cube_map");
+    engine.hasDepthStencilTextures =
+        engine.hasDepthRenderTextures && caps.hasPackedDepthStencil && !caps.noDepthCubeMaps;
+    engine.hasNativeShadowMap = probe("GL_EXT_shadow_samplers");
 
     // Limits and shader features.
     caps.maxVertexAttribs = ClampedInteger(api, GL_MAX_VERTEX_ATTRIBS, 15);
@@ -373,16 +410,18 @@ void InitGraphicsCapsGLES(GLDispatch& api, uint32_t& level)
         caps.maxUniformBlockSize = uint32_t(api.GetInteger(GL_MAX_UNIFORM_BLOCK_SIZE));
         caps.maxUniformBufferBindings = ClampedInteger(api, GL_MAX_UNIFORM_BUFFER_BINDINGS, 64);
     }
+    engine.maxConstantBufferSize = caps.maxUniformBlockSize;
     const bool instancing =
         caps.hasUniformBuffers &&
         (InRange(L, 2, 12) || (!clamped && (probe("GL_NV_draw_instanced") || probe("GL_EXT_draw_instanced") ||
                                             probe("GL_ARB_draw_instanced") || probe("ANGLE_instanced_arrays"))));
+    engine.hasInstancing = instancing;
     if (instancing)
-        engine.shaderCapabilities |= kShaderCapsInstancing;
+        engine.shaderCaps |= kShaderCapsInstancing;
     else
-        engine.shaderCapabilities &= ~kShaderCapsInstancing;
+        engine.shaderCaps &= ~kShaderCapsInstancing;
     if (InRange(L, 3, 12))
-        engine.shaderCapabilities |= 0x100000;
+        engine.shaderCaps |= 0x100000;
     caps.hasES31Level = InRange(L, 3, 12);
 
     // The remaining flags of the section.
@@ -427,7 +466,31 @@ void InitGraphicsCapsGLES(GLDispatch& api, uint32_t& level)
     caps.hasDisjointTimerQuery = HasDisjointTimerQuery(api, clamped);
     caps.hasES2Compatibility =
         InRange(L, 1, 4) || ((InRange(L, 8, 12) || (!clamped && probe("GL_ARB_ES2_compatibility"))) && !caps.isIntel);
-    engine.has32BitIndices = InRange(L, 2, 12) || (!clamped && probe("GL_OES_element_index_uint"));
+    engine.has32BitIndexBuffer = InRange(L, 2, 12) || (!clamped && probe("GL_OES_element_index_uint"));
+    const bool multisampledMultiview = !clamped && InRange(L, 2, 4) && probe("GL_OVR_multiview_multisampled_render_to_texture");
+    engine.hasMultiviewMultiSample = multisampledMultiview;
+    engine.hasMultiview = InRange(L, 4, 12) || multisampledMultiview;
+    engine.hasBlendPerRenderTarget = InRange(L, 7, 12) || (IsGLDesktopLevel(L) && probe("GL_ARB_draw_buffers_blend"));
+    engine.hasBlendMinMax = L != kGLContextLevelES20 || probe("GL_EXT_blend_minmax");
+    engine.hasBlendAdvanced = (L == kGLContextLevelES31AEP || !clamped) &&
+                              (probe("GL_KHR_blend_equation_advanced") || probe("GL_NV_blend_equation_advanced"));
+    engine.hasBlendAdvancedCoherent = !clamped && (probe("GL_KHR_blend_equation_advanced_coherent") ||
+                                                   probe("GL_NV_blend_equation_advanced_coherent"));
+    engine.hasTimerQuery = InRange(L, 6, 12) || (!clamped && (probe("GL_ARB_timer_query") || probe("GL_NV_timer_query") ||
+                                                              HasDisjointTimerQuery(api, false)));
+    // Allowed component counts per vertex format (bit k: k + 1 components).
+    const int halfMask = InRange(L, 2, 12) || (!clamped && probe("GL_OES_vertex_half_float")) ? 10 : 0;
+    const int componentMasks[13] = {15, halfMask, 15, 8, 8, 10, 10, 8, 8, 10, 10, 15, 15};
+    std::copy(std::begin(componentMasks), std::end(componentMasks), engine.vertexFormatComponents);
+    const bool hasVertexShaderLayer = probe("GL_NV_viewport_array2") || probe("GL_AMD_vertex_shader_layer") ||
+                                      probe("GL_ARB_shader_viewport_layer_array");
+    engine.hasRenderTargetArrayIndexFromVertexShader = hasVertexShaderLayer;
+    engine.singlePassStereoSupport = IsGLDesktopLevel(L) ? 1 : caps.hasMultiview ? 3 : hasVertexShaderLayer ? 2 : 0;
+    engine.texture2DArraySupport = (engine.shaderCaps & 0x400) != 0 ? 0x4 : 0;
+    engine.cubeArraySupport = (engine.shaderCaps & 0x2000) != 0 ? 0x20 : 0;
+    engine.gles.glesLevel = int(L);
+    engine.gles.driverMajor = int(caps.glMajorVersion);
+    engine.gles.driverMinor = int(caps.glMinorVersion);
 
     // Program types, by preference.
     caps.programTypeCount = 0;
@@ -452,4 +515,7 @@ void InitGraphicsCapsGLES(GLDispatch& api, uint32_t& level)
         if (L == kGLContextLevelES31AEP)
             append(2);
     }
+    engine.gles.supportedProgramTypeCount = int(caps.programTypeCount);
+    for (uint32_t i = 0; i < caps.programTypeCount; ++i)
+        engine.gles.supportedProgramTypes[i] = int(caps.programTypes[i]);
 }

@@ -134,3 +134,7 @@ struct GLVersionTextGLES
     core::string apiDescription;
 };
 GLVersionTextGLES ParseGLVersionText(const char* version);
+
+// Shader capability bits the device tests.
+constexpr uint32_t kShaderCapsInstancing = 0x800;
+constexpr uint32_t kShaderCapsCompute = 0x4000;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <deque>
 
-#include "Runtime/GfxDevice/opengles/EngineCapsGLES.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLContextLevel.h"
 #include "Runtime/GfxDevice/opengles/TranslatedStatesGLES.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -90,7 +90,7 @@ TEST_F(GLDispatchInit, LooksUpCoreEntryPointsFromTheProcessImage)
 TEST_F(GLDispatchInit, FillsTheCapabilitiesOfThisDriver)
 {
     const GraphicsCapsGLES& caps = *GraphicsCapsGLES::s_Current;
-    const EngineCapsGLES& engine = GetEngineCapsGLES();
+    const GraphicsCaps& engine = GetGraphicsCaps();
     EXPECT_EQ(caps.level, uint32_t(kGLContextLevelES30));
     EXPECT_EQ(caps.glMajorVersion, 3u);
     EXPECT_EQ(caps.driverESVersion, 3u);
@@ -104,10 +104,10 @@ TEST_F(GLDispatchInit, FillsTheCapabilitiesOfThisDriver)
     EXPECT_EQ(caps.scratchBufferTarget, uint32_t(kGLBufferTargetCopyWrite));
     ASSERT_EQ(caps.programTypeCount, 1u);
     EXPECT_EQ(caps.programTypes[0], 4u);
-    EXPECT_TRUE(engine.shaderCapabilities & kShaderCapsInstancing);
-    EXPECT_FALSE(engine.shaderCapabilities & kShaderCapsCompute);
-    EXPECT_LE(engine.maxTextureUnits, 32u);
-    EXPECT_TRUE(engine.hasMultisampling);
+    EXPECT_TRUE(engine.shaderCaps & kShaderCapsInstancing);
+    EXPECT_FALSE(engine.shaderCaps & kShaderCapsCompute);
+    EXPECT_LE(engine.maxTexUnits, 32u);
+    EXPECT_TRUE(engine.hasMultiSampleRenderTextures);
     EXPECT_GE(caps.maxSamples, 4);
     EXPECT_EQ(CountLines("GLES:     3\n"), 1u);
 }
