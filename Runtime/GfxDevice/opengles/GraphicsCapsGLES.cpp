@@ -515,6 +515,7 @@ void InitGraphicsCapsGLES(GLDispatch& api, uint32_t& level)
         if (L == kGLContextLevelES31AEP)
             append(2);
     }
+    InitFormatCapsGLES(api, engine);
     engine.gles.supportedProgramTypeCount = int(caps.programTypeCount);
     for (uint32_t i = 0; i < caps.programTypeCount; ++i)
         engine.gles.supportedProgramTypes[i] = int(caps.programTypes[i]);

@@ -108,6 +108,7 @@ struct GraphicsCapsGLES
 };
 
 class GLDispatch;
+struct GraphicsCaps;
 
 // The section of the running device (storage for the process).
 GraphicsCapsGLES& GetGraphicsCapsGLES();
@@ -116,6 +117,10 @@ GraphicsCapsGLES& GetGraphicsCapsGLES();
 // driver's strings and limits and fills both capability records. Runs once,
 // inside GLDispatch::Init, after the entry points are loaded.
 void InitGraphicsCapsGLES(GLDispatch& api, uint32_t& level);
+
+// The per-format usage table and the default colour formats; the last step
+// of InitGraphicsCapsGLES.
+void InitFormatCapsGLES(const GLDispatch& api, GraphicsCaps& engine);
 
 // Capability tests of the probing rules.
 bool HasFramebufferInvalidate(const GLDispatch& api, uint32_t level, bool clamped);

@@ -110,6 +110,16 @@ TEST_F(GLDispatchInit, FillsTheCapabilitiesOfThisDriver)
     EXPECT_TRUE(engine.hasMultiSampleRenderTextures);
     EXPECT_GE(caps.maxSamples, 4);
     EXPECT_EQ(CountLines("GLES:     3\n"), 1u);
+    EXPECT_TRUE(engine.usesOpenGLTextureCoords);
+    EXPECT_EQ(engine.maxMRTs, 8);
+    EXPECT_EQ(engine.driverLibraryString.rfind("Mesa", 0), 0u) << engine.driverLibraryString;
+    // Format usage: 8-bit RGBA and half-float RGBA (Mesa lists
+    // GL_EXT_color_buffer_float) render and blend with every sample count;
+    // 16-bit depth samples and renders but is not filtered at the ES levels.
+    EXPECT_EQ(engine.formatUsage[8] & ~0x80u, 0x1E1Bu);
+    EXPECT_EQ(engine.formatUsage[48] & 0x1E1Bu, 0x1E1Bu);
+    EXPECT_EQ(engine.formatUsage[90] & ~0x80u, 0x1E19u);
+    EXPECT_EQ(engine.defaultFormats[2], 48);
 }
 
 // The level-1 list holds longer names beginning with the one asked for.
