@@ -42,6 +42,7 @@ const DisplayState& Display()
 }
 
 thread_local EAGLContext* t_Current = nullptr;
+bool g_UnavailableForTesting = false;
 
 EGLConfig ChooseConfig(EGLDisplay display, EAGLRenderingAPI api)
 {
@@ -74,7 +75,7 @@ bool EAGLIsAvailable()
 
 EAGLContext* EAGLContext::Create(EAGLRenderingAPI api, EAGLContext* share)
 {
-    if (api != kEAGLRenderingAPIOpenGLES2 && api != kEAGLRenderingAPIOpenGLES3)
+    if ((api != kEAGLRenderingAPIOpenGLES2 && api != kEAGLRenderingAPIOpenGLES3) || g_UnavailableForTesting)
         return nullptr;
     const DisplayState& state = Display();
     if (state.display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_ES_API))
@@ -103,7 +104,7 @@ void EAGLContext::Destroy(EAGLContext* context)
 bool EAGLContext::SetCurrentContext(EAGLContext* context)
 {
     const DisplayState& state = Display();
-    if (state.display == EGL_NO_DISPLAY)
+    if (state.display == EGL_NO_DISPLAY || (g_UnavailableForTesting && context != nullptr))
         return context == nullptr;
     EGLContext native = context != nullptr ? context->m_Context : EGL_NO_CONTEXT;
     if (!eglMakeCurrent(state.display, EGL_NO_SURFACE, EGL_NO_SURFACE, native))
@@ -115,6 +116,11 @@ bool EAGLContext::SetCurrentContext(EAGLContext* context)
 EAGLContext* EAGLContext::CurrentContext()
 {
     return t_Current;
+}
+
+void EAGLContext::SetUnavailableForTesting(bool unavailable)
+{
+    g_UnavailableForTesting = unavailable;
 }
 
 bool EAGLContext::PresentRenderbuffer()

@@ -35,6 +35,10 @@ public:
     // Hands the frame over: there is no screen, so this only flushes.
     bool PresentRenderbuffer();
 
+    // Fault injection for tests: while set, no context can be made or made
+    // current, as on a platform without OpenGL ES.
+    static void SetUnavailableForTesting(bool unavailable);
+
 private:
     EAGLContext(EAGLRenderingAPI api, void* context) : m_API(api), m_Context(context) {}
     EAGLRenderingAPI m_API;

@@ -97,6 +97,17 @@ struct StencilStateGLES
     uint8_t backCompare, backPass, backFail, backDepthFail;
 };
 
+// Sampling parameters written onto a texture.
+struct TextureSamplerStateGLES
+{
+    int32_t filter = 1; // 0 point, 1 bilinear, 2 trilinear
+    int32_t wrapU = 0, wrapV = 0, wrapW = 0; // 0 repeat, 1 clamp, 2 mirror, 3 mirror once
+    int32_t anisotropy = 1;
+    float mipBias = 0;
+    bool hasMipmaps = false;
+    int32_t compareMode = -1; // 0 compare, 1 no compare, other: untouched
+};
+
 // Counts of the framebuffer bound for drawing.
 struct FramebufferBits
 {
@@ -217,6 +228,19 @@ public:
     GLuint CreateRenderbuffer(uint32_t samples, GLenum internalFormat, GLsizei width, GLsizei height);
     void DeleteRenderbuffer(GLuint& name);
     FramebufferBits GetFramebufferBits() const;
+
+    // ---- textures and samplers (GLDispatchTexture.cpp)
+    GLuint GenTexture();
+    GLuint CreateTexture(GLenum target, uint32_t format, int mipCount, int samples, int width, int height, int depth);
+    void DeleteTexture(GLuint& name);
+    // The number of mip levels allocated: levels below one block of the
+    // format's minimum size are not.
+    int TextureStorage(GLuint name, GLenum target, uint32_t format, int mipCount, int samples, int width, int height,
+                       int depth);
+    void GenerateMipmap(GLuint name, GLenum target);
+    void SetTextureSamplerState(GLenum target, const TextureSamplerStateGLES& state, bool sRGBDecode);
+    GLuint CreateSampler(int filter, int wrapU, int wrapV, int wrapW, int anisotropy);
+    void DeleteSampler(GLuint& sampler);
 
     // ---- buffers (GLDispatchBuffer.cpp)
     GLuint CreateBuffer(uint32_t target, GLsizeiptr size, const void* data, GLenum glUsage);

@@ -19,6 +19,7 @@ struct BlendStateGLES
 {
     BlendTargetGLES targets[8];
     uint8_t perTargetBlending;
+    uint8_t alphaToCoverage;
 };
 
 struct TranslatedBlendStateGLES

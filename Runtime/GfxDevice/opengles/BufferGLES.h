@@ -1,0 +1,33 @@
+#pragma once
+
+// The engine buffer of this device: its data lives in pooled GL stores that
+// are swapped for fresh ones when a write finds them in use by the GPU.
+
+#include <cstdint>
+
+#include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class DataBufferGLES;
+
+class BufferGLES : public GfxBuffer
+{
+public:
+    explicit BufferGLES(const GfxBufferDesc& desc);
+    virtual ~BufferGLES();
+
+    // The store usage of a description: compute kinds 9, index data 4-6 by
+    // write mode, vertex data 0-3 by write mode, else 0.
+    static uint32_t UsageFor(const GfxBufferDesc& desc);
+
+    void SetData(const void* data);
+    // The store of the slot, replaced when smaller than `size` or in flight.
+    DataBufferGLES* EnsureStore(DataBufferGLES*& slot, uint64_t size, uint32_t storeUsage);
+
+    DataBufferGLES* store = nullptr;
+    DataBufferGLES* counterStore = nullptr;
+    uint32_t usage;
+    dynamic_array<uint8_t> staging;
+    bool mapped = false;
+    uint64_t writeOffset = 0;
+};

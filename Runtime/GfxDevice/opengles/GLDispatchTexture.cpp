@@ -1,0 +1,236 @@
+#include <algorithm>
+
+#include "Runtime/GfxDevice/opengles/GLDispatch.h"
+#include "Runtime/GfxDevice/opengles/GLTranslation.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+
+namespace
+{
+constexpr GLenum kGL_MIRROR_CLAMP_TO_EDGE = 0x8743;
+constexpr GLenum kGL_TEXTURE_LOD_BIAS = 0x8501;
+const GLenum kMagFilters[3] = {GL_NEAREST, GL_LINEAR, GL_LINEAR};
+const GLenum kMinFilters[3] = {GL_NEAREST, GL_LINEAR, GL_LINEAR};
+const GLenum kMinFiltersMipmapped[3] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR};
+
+GLenum Wrap(int wrap)
+{
+    static const GLenum kWraps[4] = {GL_REPEAT, GL_CLAMP_TO_EDGE, GL_MIRRORED_REPEAT, kGL_MIRROR_CLAMP_TO_EDGE};
+    if (wrap == 3 && !GetGraphicsCaps().hasMirrorOnceWrap)
+        wrap = 2;
+    return kWraps[std::clamp(wrap, 0, 3)];
+}
+
+int FilterIndex(int filter)
+{
+    return std::clamp(filter, 0, 2);
+}
+
+// The largest block extent of formats whose block is their minimum size.
+int FormatBlockExtent(uint32_t format)
+{
+    const FormatDesc& desc = GetDesc(format);
+    if ((desc.flags & kFormatPropertyBlockSizeIsMinTextureSize) == 0)
+        return 1;
+    return std::max({int(desc.blockWidth), int(desc.blockHeight), int(desc.blockDepth)});
+}
+
+int MipCountOfSize(int size)
+{
+    int count = 1;
+    while (size > 1)
+    {
+        size >>= 1;
+        ++count;
+    }
+    return count;
+}
+} // namespace
+
+GLuint GLDispatch::GenTexture()
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    return name;
+}
+
+GLuint GLDispatch::CreateTexture(GLenum target, uint32_t format, int mipCount, int samples, int width, int height,
+                                 int depth)
+{
+    const GLuint name = GenTexture();
+    TextureStorage(name, target, format, mipCount, samples, width, height, depth);
+    return name;
+}
+
+void GLDispatch::DeleteTexture(GLuint& name)
+{
+    if (!IsValidGLName(name))
+        return;
+    UnbindTextureEverywhere(name);
+    glDeleteTextures(1, &name);
+    name = kGLNoName;
+}
+
+int GLDispatch::TextureStorage(GLuint name, GLenum target, uint32_t format, int mipCount, int samples, int width,
+                               int height, int depth)
+{
+    const GraphicsCapsGLES& caps = *GraphicsCapsGLES::s_Current;
+    const int dimension = Translation().GetTextureDimension(target);
+    const GLFormatDesc& desc = Translation().GetFormatDesc(format);
+    int levels = mipCount;
+    if (mipCount >= 2)
+    {
+        const int skipped = MipCountOfSize(FormatBlockExtent(format));
+        levels = skipped > mipCount ? 1 : mipCount + 1 - skipped;
+    }
+    const int storageLevels = caps.hasMaxLevel ? mipCount : levels;
+
+    const uint32_t unit = activeTextureUnit < kGLMaxTextureUnits ? activeTextureUnit : 0;
+    const GLuint previousName = unitTextures[unit];
+    const GLenum previousTarget = unitTargets[unit];
+    ActiveTexture(unit);
+    BindTextureToActiveUnit(name, target);
+
+    const bool multisample = (target == GL_TEXTURE_2D_MULTISAMPLE || target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY) &&
+                             caps.hasMultisampleTextures;
+    GLint immutable = GL_FALSE;
+    if (caps.hasTextureStorage)
+        glGetTexParameteriv(target, GL_TEXTURE_IMMUTABLE_FORMAT, &immutable);
+    if (immutable != GL_TRUE)
+    {
+        if (!multisample)
+        {
+            glTexParameteri(target, GL_TEXTURE_MIN_FILTER, levels <= 1 ? GL_NEAREST : GL_NEAREST_MIPMAP_NEAREST);
+            glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            if (caps.hasBaseLevel)
+                glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+            if (GetGraphicsCaps().hasMipMaxLevel)
+                glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, levels - 1);
+        }
+        const bool volume = dimension == 3 || dimension == 5 || dimension == 6;
+        if ((desc.flags & 1) == 0)
+        {
+            const GLenum internal = caps.level == kGLContextLevelES20 && !IsCompressedFormat(format)
+                                        ? desc.format
+                                        : desc.internalFormat;
+            if (IsCompressedFormat(format))
+            {
+                // Per-level compressed volumes need an entry point the table
+                // never loads; only 2D and cube images are made here.
+                if (dimension == 2)
+                    glCompressedTexImage2D(target, 0, internal, width, height, 0, 0, nullptr);
+                else if (dimension == 4)
+                    for (GLenum face = 0; face < 6; ++face)
+                        glCompressedTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, internal, width, height, 0, 0,
+                                               nullptr);
+            }
+            else if (dimension == 2)
+            {
+                if (multisample)
+                    glTexImage2DMultisample(target, samples, internal, width, height, GL_TRUE);
+                else
+                    glTexImage2D(target, 0, GLint(internal), width, height, 0, desc.format, desc.type, nullptr);
+            }
+            else if (dimension == 4)
+            {
+                for (GLenum face = 0; face < 6; ++face)
+                    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GLint(internal), width, height, 0,
+                                 desc.format, desc.type, nullptr);
+            }
+            else if (volume)
+            {
+                glTexImage3D(target, 0, GLint(internal), width, height, depth, 0, desc.format, desc.type, nullptr);
+            }
+            if (mipCount > 1)
+                glGenerateMipmap(target);
+        }
+        else if (volume)
+        {
+            if (multisample)
+                glTexStorage3DMultisample(target, samples, desc.internalFormat, width, height, depth, GL_FALSE);
+            else
+                glTexStorage3D(target, storageLevels, desc.internalFormat, width, height, depth);
+        }
+        else if (multisample)
+        {
+            glTexStorage2DMultisample(target, samples, desc.internalFormat, width, height, GL_TRUE);
+        }
+        else
+        {
+            glTexStorage2D(target, storageLevels, desc.internalFormat, width, height);
+        }
+    }
+    BindTextureToActiveUnit(previousName, previousTarget);
+    return levels;
+}
+
+void GLDispatch::GenerateMipmap(GLuint name, GLenum target)
+{
+    const uint32_t unit = activeTextureUnit < kGLMaxTextureUnits ? activeTextureUnit : 0;
+    const GLuint previousName = unitTextures[unit];
+    const GLenum previousTarget = unitTargets[unit];
+    ActiveTexture(unit);
+    BindTextureToActiveUnit(name, target);
+    glGenerateMipmap(target);
+    BindTextureToActiveUnit(previousName, previousTarget);
+}
+
+void GLDispatch::SetTextureSamplerState(GLenum target, const TextureSamplerStateGLES& state, bool sRGBDecode)
+{
+    if (target == GL_TEXTURE_2D_MULTISAMPLE || target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY)
+        return;
+    const GraphicsCaps& engine = GetGraphicsCaps();
+    const GraphicsCapsGLES& caps = *GraphicsCapsGLES::s_Current;
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, GLint(Wrap(state.wrapU)));
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, GLint(Wrap(state.wrapV)));
+    if (engine.has3DTextures)
+        glTexParameteri(target, GL_TEXTURE_WRAP_R, GLint(Wrap(state.wrapW)));
+    const int filter = FilterIndex(state.filter);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GLint(kMagFilters[filter]));
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
+                    GLint(state.hasMipmaps ? kMinFiltersMipmapped[filter] : kMinFilters[filter]));
+    if (state.anisotropy > 0 && engine.hasAnisoFilter)
+        glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(engine.maxAnisotropy, state.anisotropy));
+    if (IsGLDesktopLevel(caps.level))
+        glTexParameterf(target, kGL_TEXTURE_LOD_BIAS, state.mipBias);
+    if (engine.hasNativeShadowMap)
+    {
+        if (state.compareMode == 1)
+        {
+            glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+        }
+        else if (state.compareMode == 0)
+        {
+            glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        }
+    }
+    if (caps.hasSRGBDecode)
+        glTexParameteri(target, GL_TEXTURE_SRGB_DECODE_EXT, sRGBDecode ? GL_DECODE_EXT : GL_SKIP_DECODE_EXT);
+}
+
+GLuint GLDispatch::CreateSampler(int filter, int wrapU, int wrapV, int wrapW, int anisotropy)
+{
+    const GraphicsCaps& engine = GetGraphicsCaps();
+    GLuint sampler = 0;
+    glGenSamplers(1, &sampler);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(Wrap(wrapU)));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(Wrap(wrapV)));
+    if (engine.has3DTextures)
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GLint(Wrap(wrapW)));
+    const int index = FilterIndex(filter);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GLint(kMagFilters[index]));
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(kMinFilters[index]));
+    if (anisotropy > 0 && engine.hasAnisoFilter)
+        glSamplerParameteri(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(engine.maxAnisotropy, anisotropy));
+    return sampler;
+}
+
+void GLDispatch::DeleteSampler(GLuint& sampler)
+{
+    if (!IsValidGLName(sampler))
+        return;
+    glDeleteSamplers(1, &sampler);
+    sampler = kGLNoName;
+}

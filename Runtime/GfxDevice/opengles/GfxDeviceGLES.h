@@ -1,0 +1,175 @@
+#pragma once
+
+// The OpenGL ES implementation of the graphics device. One thread at a time
+// uses it; every GL call goes through its GL layer (`api`).
+
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/opengles/GLBlitHelper.h"
+#include "Runtime/GfxDevice/opengles/GLDispatch.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLESCreate.h"
+
+class GLContextTable;
+class FramebufferManagerGLES;
+struct RenderSurfaceGLES;
+
+// Renderer code to context level: 8 ES 2.0, 11 ES 3 (by the shell's API), 17
+// desktop core, anything else 0.
+uint32_t ContextLevelForRenderer(int renderer, int shellAPI);
+
+class GfxDeviceGLES : public GfxThreadableDevice
+{
+public:
+    explicit GfxDeviceGLES(MemLabelId label);
+    ~GfxDeviceGLES() override;
+    // False when the platform has no context to render with.
+    bool Init(uint32_t level);
+
+    // ---- lifetime and state
+    void InvalidateState() override;
+    void BeginPluginEvent() override;
+    void EndPluginEvent() override;
+    int GetBackendLevel() const override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
+
+    // ---- render state objects
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int cullMode) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() const override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
+
+    // ---- winding, viewport, scissor, textures
+    void SetBackfaceMode(bool backface) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() const override;
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override;
+    RectInt GetScissorRect() const override;
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
+    void SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    void SetShadersThreadable(const GfxShaderStages& stages) override;
+    bool IsShaderActive(ShaderType stage) const override;
+    void DestroySubProgram(SubProgram* subProgram) override;
+
+    // ---- buffers and draws (drawing comes with the GLSL programs)
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBufferRanges(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, uint64_t offset, uint64_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, uint64_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexStride, const VertexStreamSource* vertexStreams,
+                     int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                     VertexDeclaration* vertexDecl) override;
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
+                             VertexDeclaration* vertexDecl, GfxPrimitiveType topology, uint32_t argsBufferID,
+                             uint32_t argsOffset) override;
+
+    // ---- render surfaces and targets
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void DiscardContents(RenderSurfaceHandle& surface) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    int GetActiveRenderTargetCount() const override;
+    void SetBackBufferColorDepthSurface(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+    size_t GetRenderSurfaceSize(bool colorSurface) const override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceHandle surface, uint32_t format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceHandle surface, uint32_t depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceHandle surface) override;
+    void AliasRenderSurfacePlatform(RenderSurfaceHandle surface, TextureID previousTexture) override;
+    void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
+
+    // ---- textures (uploads come with the second part of this device)
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                         uint32_t format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, uint32_t format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           uint32_t format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         uint32_t format, int mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+
+    // ---- frames
+    bool IsReadyToRender() const override { return true; }
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    bool IsValidState() override;
+    bool HandleInvalidState() override;
+    void FinishRendering() override;
+    void FlushCommands() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+
+    // ---- readback and hooks
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
+    void BeforeDrawCall() override;
+    DynamicVBO* CreateDynamicVBO() override;
+
+    // ---- this device
+    // The device of the process (set by Init).
+    static GfxDeviceGLES& Current();
+    void SetCurrentContext(void* handle);
+    void SetInvertCulling(bool invert);
+    void SetFrontFaceFlip(bool flip);
+    // Binds a GL texture on a unit with a packed sampler key (above 0x1FF:
+    // no sampler object).
+    void SetTexture(GLuint name, GLenum target, uint32_t unit, uint32_t samplerKey);
+    void GeneratePendingMipmaps();
+    void AddPendingMipmap(TextureID texture);
+    void RemovePendingMipmap(TextureID texture);
+    FramebufferManagerGLES& Framebuffers();
+    GLDispatch& Api() { return api; }
+    DeviceStateGLES& State() { return state; }
+    GLBlitHelper& BlitHelper() { return blitHelper; }
+    GLContextTable* Contexts() { return contexts; }
+    void IncrementRenderTargetChanges() { ++m_RenderTargetChanges; }
+    int RenderTargetChanges() const { return m_RenderTargetChanges; }
+    const BlendStateObjectGLES* InternBlendState(const BlendStateGLES& description);
+    const DepthStateGLES* InternDepthState(const GfxDepthState& description);
+    const StencilStateObjectGLES* InternStencilState(const GfxStencilState& description);
+    const RasterStateGLES* InternRasterState(const GfxRasterState& description);
+    void ApplyBlendState(const BlendStateObjectGLES* blend, int colorCount);
+    void ApplyDepthState(const DepthStateGLES* depth);
+    void ApplyRasterState(const RasterStateGLES* raster);
+    void ApplySRGBWrite();
+
+private:
+    void InitDeviceStateGLES();
+    void ResetDefaultStatesGLES();
+    void ResetTextureUnitsGLES();
+    void NotAvailableYet(const char* operation) const;
+
+    GLContextTable* contexts = nullptr;
+    GLDispatch api;
+    DeviceStateGLES state;
+    GLBlitHelper blitHelper;
+    dynamic_array<TextureID> pendingMipmapTextures;
+    bool m_Initialized = false;
+    bool m_InvertCulling = false;
+    bool m_Wireframe = false;
+    int m_RenderTargetChanges = 0;
+    mutable uint64_t m_NotAvailableLogged = 0;
+};
+

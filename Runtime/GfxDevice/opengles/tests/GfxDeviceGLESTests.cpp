@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Classes/RenderingAPI.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NativeResourceMap.h"
+#include "Runtime/GfxDevice/opengles/GLContextTable.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GLTranslation.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureGLES.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "platform/opengles/EAGLContext.h"
+
+namespace
+{
+class GfxDeviceGLESTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetShellRenderingAPI(3);
+        m_Device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(kGfxRendererOpenGLES3x));
+        ASSERT_NE(m_Device, nullptr);
+    }
+    void TearDown() override
+    {
+        for (RenderSurfaceHandle& surface : m_Surfaces)
+            m_Device->DestroyRenderSurface(surface);
+        delete m_Device;
+        SetShellRenderingAPI(0);
+    }
+
+    RenderSurfaceHandle Color(int width, int height, int samples, bool texture)
+    {
+        const TextureID id = texture ? m_Device->CreateTextureID() : TextureID();
+        RenderSurfaceHandle surface = m_Device->CreateRenderColorSurface(id, width, height, samples, 1, 2,
+                                                                         kFormatR8G8B8A8_UNorm, 0);
+        m_Surfaces.push_back(surface);
+        return surface;
+    }
+    RenderSurfaceHandle Depth(int width, int height, int samples)
+    {
+        RenderSurfaceHandle surface = m_Device->CreateRenderDepthSurface(TextureID(), width, height, samples, 1, 2,
+                                                                         kFormatD24_UNorm_S8_UInt, 0);
+        m_Surfaces.push_back(surface);
+        return surface;
+    }
+    static GfxRenderTargetSetup Target(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+    {
+        GfxRenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        setup.depth = depth;
+        return setup;
+    }
+    // The bytes of a surface, read through the GL layer from its framebuffer.
+    std::vector<uint8_t> ReadBack(RenderSurfaceHandle color)
+    {
+        GLDispatch& api = m_Device->Api();
+        FramebufferManagerGLES& framebuffers = m_Device->Framebuffers();
+        const GLContextObject framebuffer = framebuffers.GetFramebuffer(Target(color, nullptr));
+        api.BindFramebuffer(1, framebuffer.name, framebuffer.context);
+        std::vector<uint8_t> pixels(size_t(color->width) * size_t(color->height) * 4, 0xEE);
+        api.glReadPixels(0, 0, color->width, color->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+    static bool AllPixelsAre(const std::vector<uint8_t>& pixels, const uint8_t rgba[4])
+    {
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            if (memcmp(&pixels[i], rgba, 4) != 0)
+                return false;
+        return true;
+    }
+
+    GfxDeviceGLES* m_Device = nullptr;
+    std::vector<RenderSurfaceHandle> m_Surfaces;
+};
+
+TEST_F(GfxDeviceGLESTest, StartsAtTheLevelTheShellAskedFor)
+{
+    EXPECT_EQ(m_Device->GetRenderer(), kGfxRendererOpenGLES3x);
+    EXPECT_EQ(m_Device->GetBackendLevel(), int(kGLContextLevelES30));
+    EXPECT_EQ(GetGraphicsCaps().gles.glesLevel, int(kGLContextLevelES30));
+    // The main context is registered under handle 1 and is both current and main.
+    GLContextTable& contexts = *m_Device->Contexts();
+    EXPECT_EQ(contexts.Current(), contexts.Main());
+    EXPECT_EQ(contexts.Current()->handle, GLContextTable::kMainContext);
+    EXPECT_TRUE(m_Device->Api().cacheValid);
+}
+
+TEST_F(GfxDeviceGLESTest, RenderTargetClearedThroughTheDeviceReadsBackExactly)
+{
+    RenderSurfaceHandle color = Color(256, 256, 1, true);
+    RenderSurfaceHandle depth = Depth(256, 256, 1);
+    ASSERT_EQ(color->flags & kSurfaceCreateFailed, 0u);
+    m_Device->SetRenderTargets(Target(color, depth));
+    m_Device->Clear(kClearAll, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
+    const uint8_t golden[4] = {51, 102, 153, 255};
+    const std::vector<uint8_t> pixels = ReadBack(color);
+    EXPECT_TRUE(AllPixelsAre(pixels, golden)) << int(pixels[0]) << "," << int(pixels[1]) << "," << int(pixels[2])
+                                              << "," << int(pixels[3]);
+    EXPECT_EQ(m_Device->Api().glGetError(), GLenum(GL_NO_ERROR));
+
+    // A second target and back: one framebuffer per distinct attachment set.
+    RenderSurfaceHandle other = Color(16, 16, 1, true);
+    const size_t cached = m_Device->Framebuffers().CachedCount();
+    m_Device->SetRenderTargets(Target(other, nullptr));
+    m_Device->Clear(kClearColor, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    m_Device->SetRenderTargets(Target(color, depth));
+    EXPECT_EQ(m_Device->Framebuffers().CachedCount(), cached + 1);
+    const uint8_t red[4] = {255, 0, 0, 255};
+    EXPECT_TRUE(AllPixelsAre(ReadBack(other), red));
+    EXPECT_TRUE(AllPixelsAre(ReadBack(color), golden));
+}
+
+TEST_F(GfxDeviceGLESTest, SettingTheSameTargetTwiceDoesNothing)
+{
+    RenderSurfaceHandle color = Color(8, 8, 1, true);
+    m_Device->SetRenderTargets(Target(color, nullptr));
+    const int changes = m_Device->RenderTargetChanges();
+    m_Device->SetRenderTargets(Target(color, nullptr));
+    EXPECT_EQ(m_Device->RenderTargetChanges(), changes);
+    GfxRenderTargetSetup forced = Target(color, nullptr);
+    forced.flags = kFlagForceSetRT;
+    m_Device->SetRenderTargets(forced);
+    EXPECT_EQ(m_Device->RenderTargetChanges(), changes + 1);
+    EXPECT_FALSE(m_Device->Framebuffers().LoadPending());
+}
+
+TEST_F(GfxDeviceGLESTest, MultisampledTargetResolvesByFramebufferBlit)
+{
+    RenderSurfaceHandle multisampled = Color(32, 32, 4, false);
+    RenderSurfaceHandle resolved = Color(32, 32, 1, true);
+    EXPECT_EQ(multisampled->samples, 4);
+    EXPECT_NE(AsGLES(multisampled)->renderbuffer, 0u);
+    m_Device->SetRenderTargets(Target(multisampled, nullptr));
+    m_Device->Clear(kClearColor, ColorRGBAf(0.0f, 1.0f, 0.2f, 1.0f), 1.0f, 0);
+    m_Device->ResolveColorSurface(multisampled, resolved);
+    const uint8_t green[4] = {0, 255, 51, 255};
+    EXPECT_TRUE(AllPixelsAre(ReadBack(resolved), green));
+    EXPECT_EQ(m_Device->Api().glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GfxDeviceGLESTest, DestroyingTheActiveTargetFallsBackToTheBackBuffer)
+{
+    RenderSurfaceHandle color = Color(8, 8, 1, true);
+    const TextureID id = color->textureID;
+    m_Device->SetRenderTargets(Target(color, nullptr));
+    m_Device->Clear(kClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    const size_t cached = m_Device->Framebuffers().CachedCount();
+    LogCapture capture;
+    m_Device->DestroyRenderSurface(m_Surfaces.back());
+    m_Surfaces.pop_back();
+    EXPECT_EQ(capture.Count("RenderTexture warning: Destroying active render texture. Switching to main context."), 1u);
+    EXPECT_EQ(m_Device->Framebuffers().CachedCount(), cached - 1);
+    EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0), m_Device->GetBackBufferColorSurface());
+    EXPECT_EQ(GetTextureGLES(id), nullptr);
+}
+
+TEST_F(GfxDeviceGLESTest, RenderStatesAreInterned)
+{
+    GfxBlendState blend;
+    blend.srcBlend = 5;
+    blend.dstBlend = 10;
+    DeviceBlendState* a = m_Device->CreateBlendState(blend);
+    EXPECT_EQ(m_Device->CreateBlendState(blend), a);
+    blend.dstBlend = 1;
+    EXPECT_NE(m_Device->CreateBlendState(blend), a);
+
+    GfxRasterState raster;
+    raster.depthBias = 2;
+    EXPECT_EQ(m_Device->CreateRasterState(raster), m_Device->CreateRasterState(raster));
+
+    // Depth comparison 0 keeps the test on with ALWAYS.
+    GfxDepthState depth;
+    depth.depthFunc = 0;
+    depth.depthWrite = true;
+    m_Device->SetDepthState(m_Device->CreateDepthState(depth));
+    GLDispatch& api = m_Device->Api();
+    EXPECT_EQ(api.GetInteger(GL_DEPTH_FUNC), GL_ALWAYS);
+    EXPECT_EQ(api.glIsEnabled(GL_DEPTH_TEST), GL_TRUE);
+    EXPECT_EQ(api.GetInteger(GL_DEPTH_WRITEMASK), GL_TRUE);
+
+    // A blend state writing no colour applies the no-colour state.
+    GfxBlendState noWrites;
+    noWrites.renderTargetWriteMask = 0;
+    m_Device->SetBlendState(m_Device->CreateBlendState(noWrites));
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ(mask[0] | mask[1] | mask[2] | mask[3], GL_FALSE);
+
+    // A global depth bias applies an adjusted state once.
+    m_Device->SetGlobalDepthBias(1.0f, 2.0f);
+    m_Device->SetRasterState(m_Device->CreateRasterState(GfxRasterState()));
+    GLfloat units = 0, factor = 0;
+    glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+    EXPECT_EQ(units, 1.0f);
+    EXPECT_EQ(factor, 2.0f);
+    EXPECT_EQ(api.glIsEnabled(GL_POLYGON_OFFSET_FILL), GL_TRUE);
+}
+
+TEST_F(GfxDeviceGLESTest, TextureStorageSkipsMipsBelowTheBlockSize)
+{
+    GLDispatch& api = m_Device->Api();
+    struct Row
+    {
+        uint32_t format;
+        int levels;
+    };
+    static const Row kRows[] = {
+        {120, 9},  // ETC2 RGB: 4x4 blocks are the smallest size
+        {129, 11}, // ASTC 4x4 keeps them all
+        {8, 11},
+    };
+    for (const Row& row : kRows)
+    {
+        SCOPED_TRACE(row.format);
+        GLuint name = api.GenTexture();
+        EXPECT_EQ(api.TextureStorage(name, GL_TEXTURE_2D, row.format, 11, 1, 1024, 1024, 1), row.levels);
+        api.DeleteTexture(name);
+        EXPECT_EQ(name, kGLNoName);
+    }
+    EXPECT_EQ(api.glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(GfxDeviceGLESCreation, FailsWithoutAPlatformContext)
+{
+    SetShellRenderingAPI(3);
+    EAGLContext::SetUnavailableForTesting(true);
+    EAGLContext::SetCurrentContext(nullptr);
+    EXPECT_EQ(CreateGfxDeviceGLES(kGfxRendererOpenGLES3x), nullptr);
+    EAGLContext::SetUnavailableForTesting(false);
+    SetShellRenderingAPI(0);
+}
+
+TEST(GfxDeviceGLESCreation, RendererCodesMapToContextLevels)
+{
+    EXPECT_EQ(ContextLevelForRenderer(kGfxRendererOpenGLES20, 3), uint32_t(kGLContextLevelES20));
+    EXPECT_EQ(ContextLevelForRenderer(kGfxRendererOpenGLES3x, 3), uint32_t(kGLContextLevelES30));
+    EXPECT_EQ(ContextLevelForRenderer(kGfxRendererOpenGLES3x, 0), uint32_t(kGLContextLevelES31AEP));
+    EXPECT_EQ(ContextLevelForRenderer(kGfxRendererOpenGLCore, 3), uint32_t(kGLContextLevelGL45));
+    EXPECT_EQ(ContextLevelForRenderer(kGfxRendererMetal, 3), uint32_t(kGLContextLevelNone));
+}
+
+TEST(GfxDeviceGLESCreation, InitializeGfxDeviceMakesTheOpenGLESDevice)
+{
+    SetShellRenderingAPI(3);
+    GfxDevice* device = InitializeGfxDevice();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetRenderer(), kGfxRendererOpenGLES3x);
+    EXPECT_TRUE(IsGfxDevicePresent());
+    DestroyGfxDevice();
+    EXPECT_FALSE(IsGfxDevicePresent());
+    SetShellRenderingAPI(0);
+}
+} // namespace
