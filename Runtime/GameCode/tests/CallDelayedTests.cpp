@@ -218,6 +218,20 @@ TEST_F(DelayedCallTest, ClearRunsOnlyMode64WhileTheObjectExists)
     EXPECT_EQ(0u, m_Calls->GetCallCount());
 }
 
+int32_t CancelItself(Object* object, void* userData)
+{
+    Calls().push_back("cancelling itself");
+    GetDelayedCallManager().CancelCallDelayed(object->GetInstanceID(), CancelItself, nullptr, userData);
+    return 1;
+}
+
+TEST_F(DelayedCallTest, CallCancellingItselfAtClearIsCleanedUpOnce)
+{
+    m_Calls->CallDelayed(CancelItself, m_Object->GetInstanceID(), const_cast<char*>("self"), CountCleanup, 2 | 64, 100, 0);
+    m_Calls->Clear();
+    EXPECT_EQ((Names{"cancelling itself", "cleanup self"}), Take());
+}
+
 TEST_F(DelayedCallTest, NaNDelayIsDueAtTheNextPass)
 {
     // A NaN time would leave the ordered set's order undefined.
