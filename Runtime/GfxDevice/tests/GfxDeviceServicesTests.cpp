@@ -47,12 +47,13 @@ TEST(GfxDeviceSetup, RendererAdjustsThreadingMode)
 TEST(GfxDeviceSetup, InitializeAndDestroyPublishTheDevice)
 {
     ASSERT_FALSE(IsGfxDevicePresent());
-    SetShellRenderingAPI(3);
-    // Without an OpenGL ES device creation fails cleanly: nothing published.
+    // Metal cannot be created here: creation fails cleanly and nothing is published.
+    SetShellRenderingAPI(4);
     EXPECT_EQ(InitializeGfxDevice(), nullptr);
     EXPECT_FALSE(IsGfxDevicePresent());
     EXPECT_EQ(GetUnderlyingGfxDevicePointer(), nullptr);
 
+    SetShellRenderingAPI(3);
     SetGfxBackendFactoryForTests(MakeRecordingDevice);
     const int notices = GetGfxInitedNotificationCount();
     GfxDevice* device = InitializeGfxDevice();
