@@ -162,6 +162,9 @@ public:
     void UnbindTextureEverywhere(GLuint name);
     void BindSampler(uint32_t unit, GLuint sampler);
     GLenum BindBuffer(GLuint name, uint32_t target);
+    // Cached, on the target itself (the vertex setup, copies and indirect
+    // arguments never take the scratch target).
+    void BindBufferToOwnTarget(GLuint name, uint32_t target);
     void UnbindBuffer(uint32_t target);
     void BindElementArrayBuffer(GLuint name);
     void BindUniformBuffer(uint32_t index, GLuint name);

@@ -114,11 +114,7 @@ void GLDispatch::CopyBufferSubData(GLuint sourceName, GLuint destinationName, GL
                                    GLintptr destinationOffset, GLsizeiptr size)
 {
     BindBuffer(destinationName, kGLBufferTargetCopyWrite);
-    if (!cacheValid || bufferBindings[kGLBufferTargetCopyRead] != sourceName)
-    {
-        bufferBindings[kGLBufferTargetCopyRead] = sourceName;
-        glBindBuffer(GL_COPY_READ_BUFFER, sourceName);
-    }
+    BindBufferToOwnTarget(sourceName, kGLBufferTargetCopyRead);
     glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, sourceOffset, destinationOffset, size);
 }
 

@@ -96,22 +96,14 @@ void GLDispatch::DrawCapture(uint32_t primitive, uint32_t count)
 
 void GLDispatch::DrawArraysIndirect(uint32_t primitive, GLuint argumentBuffer, uintptr_t offset)
 {
-    if (!cacheValid || bufferBindings[kGLBufferTargetDrawIndirect] != argumentBuffer)
-    {
-        bufferBindings[kGLBufferTargetDrawIndirect] = argumentBuffer;
-        glBindBuffer(GL_DRAW_INDIRECT_BUFFER, argumentBuffer);
-    }
+    BindBufferToOwnTarget(argumentBuffer, kGLBufferTargetDrawIndirect);
     glDrawArraysIndirect(kPrimitives[primitive], reinterpret_cast<const void*>(offset));
 }
 
 void GLDispatch::DrawElementsIndirect(uint32_t primitive, GLuint argumentBuffer, uintptr_t offset,
                                       uint32_t indexFormat)
 {
-    if (!cacheValid || bufferBindings[kGLBufferTargetDrawIndirect] != argumentBuffer)
-    {
-        bufferBindings[kGLBufferTargetDrawIndirect] = argumentBuffer;
-        glBindBuffer(GL_DRAW_INDIRECT_BUFFER, argumentBuffer);
-    }
+    BindBufferToOwnTarget(argumentBuffer, kGLBufferTargetDrawIndirect);
     glDrawElementsIndirect(kPrimitives[primitive], indexFormat == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                            reinterpret_cast<const void*>(offset));
 }
@@ -123,11 +115,7 @@ void GLDispatch::DispatchCompute(uint32_t x, uint32_t y, uint32_t z)
 
 void GLDispatch::DispatchComputeIndirect(GLuint argumentBuffer, intptr_t offset)
 {
-    if (!cacheValid || bufferBindings[kGLBufferTargetDispatchIndirect] != argumentBuffer)
-    {
-        bufferBindings[kGLBufferTargetDispatchIndirect] = argumentBuffer;
-        glBindBuffer(GL_DISPATCH_INDIRECT_BUFFER, argumentBuffer);
-    }
+    BindBufferToOwnTarget(argumentBuffer, kGLBufferTargetDispatchIndirect);
     glDispatchComputeIndirect(offset);
 }
 

@@ -7,12 +7,17 @@ namespace
 const GLenum kShaderStages[6] = {GL_VERTEX_SHADER,   GL_TESS_CONTROL_SHADER, GL_TESS_EVALUATION_SHADER,
                                  GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER,     GL_COMPUTE_SHADER};
 
-// Fetches an info log of `length` bytes through `get`, guaranteed terminated.
-template <typename Getter> char* FetchLog(GLint length, Getter get)
+// The info log of a shader or program (terminated, label GfxDevice), or null
+// when the driver gives none.
+template <typename GetIv, typename GetLog> char* FetchInfoLog(GLuint name, GetIv getIv, GetLog getLog)
 {
+    GLint length = 0;
+    getIv(name, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 0)
+        return nullptr;
     char* log = static_cast<char*>(BRUME_MALLOC(kMemGfxDevice, size_t(length) + 1));
     GLsizei written = 0;
-    get(length, &written, log);
+    getLog(name, length, &written, log);
     log[written >= 0 && written <= length ? written : length] = '\0';
     return log;
 }
@@ -32,13 +37,8 @@ bool GLDispatch::CheckShader(GLuint& name)
     glGetShaderiv(name, GL_COMPILE_STATUS, &status);
     if (status == GL_TRUE)
         return true;
-    GLint length = 0;
-    glGetShaderiv(name, GL_INFO_LOG_LENGTH, &length);
-    if (length > 0)
+    if (char* log = FetchInfoLog(name, glGetShaderiv, glGetShaderInfoLog))
     {
-        char* log = FetchLog(length, [&](GLint size, GLsizei* written, char* out) {
-            glGetShaderInfoLog(name, size, written, out);
-        });
         ConsolePrintf("%s\n", log);
         BRUME_FREE(kMemGfxDevice, log);
     }
@@ -92,13 +92,8 @@ bool GLDispatch::CheckProgram(GLuint& name)
     glGetProgramiv(name, GL_LINK_STATUS, &status);
     if (status == GL_TRUE)
         return true;
-    GLint length = 0;
-    glGetProgramiv(name, GL_INFO_LOG_LENGTH, &length);
-    if (length > 0)
+    if (char* log = FetchInfoLog(name, glGetProgramiv, glGetProgramInfoLog))
     {
-        char* log = FetchLog(length, [&](GLint size, GLsizei* written, char* out) {
-            glGetProgramInfoLog(name, size, written, out);
-        });
         LOG_ERROR("-------- GLSL link error: %s\n\n", log);
         BRUME_FREE(kMemGfxDevice, log);
     }

@@ -135,6 +135,14 @@ GLenum GLDispatch::BindBuffer(GLuint name, uint32_t target)
     return glTarget;
 }
 
+void GLDispatch::BindBufferToOwnTarget(GLuint name, uint32_t target)
+{
+    if (cacheValid && bufferBindings[target] == name)
+        return;
+    bufferBindings[target] = name;
+    glBindBuffer(GetGLBufferTargetEnum(target), name);
+}
+
 void GLDispatch::UnbindBuffer(uint32_t target)
 {
     if (!Caps().bindBuffersToOwnTargets)
@@ -231,11 +239,7 @@ void GLDispatch::SetVertexAttrib(uint32_t attribute, GLuint buffer, uint32_t for
     entry.offset = offset;
 
     const GLVertexFormatDesc& desc = Translation().GetVertexFormatDesc(format);
-    if (!cacheValid || bufferBindings[kGLBufferTargetArray] != buffer)
-    {
-        bufferBindings[kGLBufferTargetArray] = buffer;
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    }
+    BindBufferToOwnTarget(buffer, kGLBufferTargetArray);
     const void* pointer = reinterpret_cast<const void*>(uintptr_t(offset));
     if (stride != 0)
     {

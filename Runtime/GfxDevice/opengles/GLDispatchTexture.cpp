@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/opengles/GLDispatch.h"
 #include "Runtime/GfxDevice/opengles/GLTranslation.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureGLES.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
@@ -36,16 +37,6 @@ int FormatBlockExtent(uint32_t format)
     return std::max({int(desc.blockWidth), int(desc.blockHeight), int(desc.blockDepth)});
 }
 
-int MipCountOfSize(int size)
-{
-    int count = 1;
-    while (size > 1)
-    {
-        size >>= 1;
-        ++count;
-    }
-    return count;
-}
 } // namespace
 
 GLuint GLDispatch::GenTexture()
@@ -81,7 +72,7 @@ int GLDispatch::TextureStorage(GLuint name, GLenum target, uint32_t format, int 
     int levels = mipCount;
     if (mipCount >= 2)
     {
-        const int skipped = MipCountOfSize(FormatBlockExtent(format));
+        const int skipped = MipCountForSize(FormatBlockExtent(format), 1, 1);
         levels = skipped > mipCount ? 1 : mipCount + 1 - skipped;
     }
     const int storageLevels = caps.hasMaxLevel ? mipCount : levels;

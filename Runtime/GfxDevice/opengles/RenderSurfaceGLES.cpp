@@ -19,17 +19,6 @@ GLDispatch& Api()
     return *GLDispatch::s_Current;
 }
 
-int MipCountOf(int width, int height, int depth)
-{
-    int size = std::max({width, height, depth, 1});
-    int count = 1;
-    while (size > 1)
-    {
-        size >>= 1;
-        ++count;
-    }
-    return count;
-}
 } // namespace
 
 void CreateRenderColorSurfaceGLES(RenderSurfaceGLES& surface, uint32_t format)
@@ -87,7 +76,7 @@ void AllocateRenderSurfaceStorageGLES(RenderSurfaceGLES& surface, bool sRGBDecod
     {
         texture->internalFormat = desc.internalFormat;
         const int depth = surface.dim == 3 ? surface.depth : 1;
-        const int mips = (surface.flags & kSurfaceGLESMipmaps) != 0 ? MipCountOf(surface.width, surface.height, depth) : 1;
+        const int mips = (surface.flags & kSurfaceGLESMipmaps) != 0 ? MipCountForSize(surface.width, surface.height, depth) : 1;
         const int layers = surface.dim == 5 || surface.dim == 6 || surface.dim == 3 ? std::max(surface.depth, 1) : 1;
         api.ActiveTexture(0);
         api.TextureStorage(texture->name, texture->target, surface.format, mips, surface.samples, surface.width,

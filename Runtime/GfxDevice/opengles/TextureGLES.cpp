@@ -1,8 +1,22 @@
 #include "Runtime/GfxDevice/opengles/TextureGLES.h"
 
+#include <algorithm>
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/NativeResourceMap.h"
 #include "Runtime/GfxDevice/opengles/GLDispatch.h"
+
+int MipCountForSize(int width, int height, int depth)
+{
+    int size = std::max({width, height, depth, 1});
+    int count = 1;
+    while (size > 1)
+    {
+        size >>= 1;
+        ++count;
+    }
+    return count;
+}
 
 TextureGLES* GetTextureGLES(TextureID id)
 {

@@ -20,6 +20,9 @@ struct TextureGLES
     GLuint viewName = 0;
 };
 
+// floor(log2 of the largest extent) + 1.
+int MipCountForSize(int width, int height, int depth);
+
 // Null when absent; an identifier out of range is logged as such.
 TextureGLES* GetTextureGLES(TextureID id);
 // The record of the identifier, made with the defaults when missing, with a
