@@ -4,7 +4,9 @@
 
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/GfxDevice/opengles/GLDispatch.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureGLES.h"
 
 namespace
 {
@@ -74,7 +76,78 @@ bool GLBlitHelper::Init(int alphaMode, bool sRGB)
     uvOffsetAndScaleLocation = api.glGetUniformLocation(program, "uvOffsetAndScale");
     vertexBuffer = api.CreateBuffer(kGLBufferTargetArray, sizeof(kVertices), kVertices, GL_STATIC_DRAW);
     indexBuffer = api.CreateBuffer(kGLBufferTargetElementArray, sizeof(kIndices), kIndices, GL_STATIC_DRAW);
+
+    GfxDeviceGLES& device = GfxDeviceGLES::Current();
+    GfxDepthState depth;
+    depth.depthWrite = false;
+    depth.depthFunc = 8; // always
+    depthState = device.InternDepthState(depth);
+    stencilState = device.InternStencilState(GfxStencilState()); // off, masks 0xFF, always
+    blendState = device.InternBlendState(BlendStateGLES{
+        {{15, 1, 0, 1, 0, 0, 0}, {15, 1, 0, 1, 0, 0, 0}, {15, 1, 0, 1, 0, 0, 0}, {15, 1, 0, 1, 0, 0, 0},
+         {15, 1, 0, 1, 0, 0, 0}, {15, 1, 0, 1, 0, 0, 0}, {15, 1, 0, 1, 0, 0, 0}, {15, 1, 0, 1, 0, 0, 0}},
+        0,
+        0});
+    GfxRasterState raster;
+    raster.cullMode = 0;
+    rasterState = device.InternRasterState(raster);
     return true;
+}
+
+void GLBlitHelper::Blit(GfxDeviceGLES& device, TextureID texture, const float uvOffsetAndScale[4])
+{
+    GLDispatch& api = device.Api();
+    if (texture.m_ID > 0xFFFFF)
+    {
+        GetTextureGLES(texture); // logs the identifier as out of range
+        return;
+    }
+    device.BeforeDrawCall();
+    api.UseProgram(program, false);
+    api.SetClipDistances(0);
+    api.SetVertexAttrib(0, vertexBuffer, 0, 4, 16, 0);
+    api.BindElementArrayBuffer(indexBuffer);
+    const TextureGLES* record = GetTextureGLES(texture);
+    device.SetTexture(record != nullptr ? record->name : 0, record != nullptr ? record->target : GL_TEXTURE_2D, 0,
+                      0xFFFFFFFFu);
+    api.glUniform1i(texLocation, 0);
+    api.glUniform4fv(uvOffsetAndScaleLocation, 1, uvOffsetAndScale);
+    device.ApplyBlendState(blendState, 1);
+    device.ApplyDepthState(depthState);
+    device.SetStencilState(stencilState, 0);
+    device.ApplyRasterState(rasterState);
+    api.DrawElements(0, nullptr, 3, 0, 1, 2);
+    api.BindElementArrayBuffer(0);
+}
+
+void GLBlitHelper::BlitFull(GfxDeviceGLES& device, TextureID texture)
+{
+    const float full[4] = {0, 0, 1, 1};
+    Blit(device, texture, full);
+}
+
+void GLBlitHelper::BlitRect(GfxDeviceGLES& device, int sourceWidth, int sourceHeight, TextureID texture,
+                            const RectInt& source, const RectInt& destination)
+{
+    const float uv[4] = {float(source.x) / float(sourceWidth), float(source.y) / float(sourceHeight),
+                         float(source.width) / float(sourceWidth), float(source.height) / float(sourceHeight)};
+    // Restores the viewport and scissor however the blit is left.
+    struct Restore
+    {
+        GfxDeviceGLES& device;
+        bool scissor;
+        RectInt scissorRect;
+        RectInt viewport;
+        ~Restore()
+        {
+            device.SetViewport(viewport);
+            if (scissor)
+                device.SetScissorRect(scissorRect);
+        }
+    } restore{device, device.IsScissorEnabled(), device.GetScissorRect(), device.GetViewport()};
+    device.SetViewport(destination);
+    device.DisableScissor();
+    Blit(device, texture, uv);
 }
 
 void GLBlitHelper::Release()

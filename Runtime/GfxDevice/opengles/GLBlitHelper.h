@@ -6,7 +6,14 @@
 #include <cstdint>
 
 #include "Runtime/Containers/ContainersFwd.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/opengles/GLHeaders.h"
+
+class GfxDeviceGLES;
+struct BlendStateObjectGLES;
+struct DepthStateGLES;
+struct StencilStateObjectGLES;
+struct RasterStateGLES;
 
 class GLBlitHelper
 {
@@ -17,6 +24,15 @@ public:
     bool Init(int alphaMode, bool sRGB);
     void Release();
 
+    // Draws the texture over the whole current target; uvOffsetAndScale
+    // picks the source region (offset xy, scale zw).
+    void Blit(GfxDeviceGLES& device, TextureID texture, const float uvOffsetAndScale[4]);
+    void BlitFull(GfxDeviceGLES& device, TextureID texture);
+    // Rectangles in pixels; the destination becomes the viewport for the
+    // draw and the viewport and scissor are restored afterwards.
+    void BlitRect(GfxDeviceGLES& device, int sourceWidth, int sourceHeight, TextureID texture, const RectInt& source,
+                  const RectInt& destination);
+
     // The stage texts of the helper for a context level.
     static void BuildSources(uint32_t level, int alphaMode, bool sRGB, core::string& vertex, core::string& fragment);
 
@@ -25,4 +41,8 @@ public:
     GLuint indexBuffer = 0;
     GLint texLocation = 0;
     GLint uvOffsetAndScaleLocation = 0;
+    const DepthStateGLES* depthState = nullptr;
+    const StencilStateObjectGLES* stencilState = nullptr;
+    const BlendStateObjectGLES* blendState = nullptr;
+    const RasterStateGLES* rasterState = nullptr;
 };

@@ -231,6 +231,49 @@ TEST_F(GfxDeviceGLESTest, TextureStorageSkipsMipsBelowTheBlockSize)
     EXPECT_EQ(api.glGetError(), GLenum(GL_NO_ERROR));
 }
 
+void GL_APIENTRY SkipLink(GLuint) {}
+
+TEST_F(GfxDeviceGLESTest, BlitHelperCopiesATextureAndReportsAFailedLink)
+{
+    GLBlitHelper& helper = m_Device->BlitHelper();
+    ASSERT_TRUE(helper.Init(0, false));
+    const GLuint program = helper.program;
+    EXPECT_TRUE(helper.Init(1, true)); // a second Init keeps the first program
+    EXPECT_EQ(helper.program, program);
+
+    RenderSurfaceHandle source = Color(8, 8, 1, true);
+    RenderSurfaceHandle destination = Color(16, 16, 1, true);
+    m_Device->SetRenderTargets(Target(source, nullptr));
+    m_Device->Clear(kClearColor, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
+    m_Device->SetRenderTargets(Target(destination, nullptr));
+    m_Device->Clear(kClearColor, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    helper.BlitFull(*m_Device, source->textureID);
+    const uint8_t golden[4] = {51, 102, 153, 255};
+    EXPECT_TRUE(AllPixelsAre(ReadBack(destination), golden));
+
+    // A rectangle: the region of the source and the destination viewport,
+    // with the viewport put back afterwards.
+    const RectInt viewport = m_Device->GetViewport();
+    helper.BlitRect(*m_Device, 1024, 512, source->textureID, {0, 0, 512, 256}, {0, 0, 8, 8});
+    GLfloat uv[4] = {};
+    glGetUniformfv(helper.program, helper.uvOffsetAndScaleLocation, uv);
+    EXPECT_EQ(uv[2], 0.5f);
+    EXPECT_EQ(uv[3], 0.5f);
+    EXPECT_TRUE(m_Device->GetViewport() == viewport);
+    EXPECT_EQ(m_Device->Api().glGetError(), GLenum(GL_NO_ERROR));
+    helper.Release();
+    EXPECT_EQ(helper.program, 0u);
+
+    // A program that never linked: Init answers false and keeps nothing.
+    m_Device->Api().glLinkProgram = &SkipLink;
+    LogCapture capture;
+    EXPECT_FALSE(helper.Init(0, false));
+    EXPECT_EQ(capture.Count("-------- GLSL link failed, no info log provided."), 1u);
+    EXPECT_EQ(helper.program, 0u);
+    EXPECT_EQ(helper.vertexBuffer, 0u);
+    m_Device->Api().glLinkProgram = &glLinkProgram;
+}
+
 TEST(GfxDeviceGLESCreation, FailsWithoutAPlatformContext)
 {
     SetShellRenderingAPI(3);

@@ -69,31 +69,6 @@ TEST(GLBlitHelperSources, ES2SRGBKeepingAlpha)
     EXPECT_EQ(fragment.find("LinearToSRGB"), core::string::npos);
 }
 
-void GL_APIENTRY SkipLink(GLuint) {}
-
-TEST_F(GLSLPrograms, BlitHelperLinksOnceAndReportsAFailedLink)
-{
-    Reset();
-    GLBlitHelper helper;
-    ASSERT_TRUE(helper.Init(0, true));
-    EXPECT_TRUE(IsValidGLName(helper.program));
-    EXPECT_GE(helper.texLocation, 0);
-    EXPECT_GE(helper.uvOffsetAndScaleLocation, 0);
-    const GLuint program = helper.program;
-    EXPECT_TRUE(helper.Init(1, false));
-    EXPECT_EQ(helper.program, program);
-    helper.Release();
-    EXPECT_EQ(helper.program, 0u);
-
-    // A program that never linked: Init answers false and keeps nothing.
-    api.glLinkProgram = &SkipLink;
-    LogCapture capture;
-    EXPECT_FALSE(helper.Init(0, false));
-    EXPECT_EQ(capture.Count("-------- GLSL link failed, no info log provided."), 1u);
-    EXPECT_EQ(helper.program, 0u);
-    EXPECT_EQ(helper.vertexBuffer, 0u);
-}
-
 TEST_F(GLSLPrograms, UniformCacheUploadsThroughACompiledProgram)
 {
     Reset();
