@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Classes/RenderingAPI.h"
@@ -12,6 +15,9 @@
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexAttributesGLES.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/ColorRGBAf.h"
@@ -229,6 +235,48 @@ TEST_F(GfxDeviceGLESTest, TextureStorageSkipsMipsBelowTheBlockSize)
         EXPECT_EQ(name, kGLNoName);
     }
     EXPECT_EQ(api.glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GfxDeviceGLESTest, VertexChannelsBecomeConsecutiveAttributes)
+{
+    GfxBufferDesc desc;
+    desc.size = 64;
+    desc.target = kGfxBufferTargetVertex;
+    GfxBuffer* buffer = m_Device->CreateBuffer(desc);
+    std::vector<uint8_t> bytes(64, 1);
+    m_Device->UpdateBuffer(buffer, bytes.data(), 0);
+    VertexChannelsInfo channels = {};
+    channels.channels[0] = {0, 0, kVertexFormatFloat, 3};
+    channels.channels[3] = {0, 12, kVertexFormatColor, 4};
+    const VertexStreamSource streams[1] = {{buffer, 16}};
+    GLDispatch& api = m_Device->Api();
+    api.SetVertexAttrib(5, 0, 0, 4, 16, 0); // an array left enabled by an earlier draw
+    BindVertexAttributes(0x9, channels, streams, 1, 2, 0);
+    // Channel 3 is attribute 1, at the base vertex's offset; attribute 5 is
+    // disabled again.
+    EXPECT_EQ(api.enabledAttributeMask, 0x3u);
+    EXPECT_EQ(api.vertexAttributes[1].offset, 12u + 2u * 16u);
+    EXPECT_EQ(api.vertexAttributes[1].components, 4);
+
+    // Past the device's limit the attribute is reported and skipped.
+    GraphicsCapsGLES& caps = *GraphicsCapsGLES::s_Current;
+    const uint32_t maximum = caps.maxVertexAttribs;
+    caps.maxVertexAttribs = 1;
+    const LogPrintHook previous = GetLogPrintHook();
+    static std::vector<std::string> s_Lines;
+    s_Lines.clear();
+    SetLogPrintHook([](LogType, const char* format, va_list arguments) {
+        char line[256];
+        vsnprintf(line, sizeof(line), format, arguments);
+        s_Lines.push_back(line);
+        return false;
+    });
+    BindVertexAttributes(0x9, channels, streams, 1, 0, 0);
+    SetLogPrintHook(previous);
+    caps.maxVertexAttribs = maximum;
+    ASSERT_EQ(s_Lines.size(), 1u);
+    EXPECT_EQ(s_Lines[0], "OpenGL warning: Trying to bind too many vertex attributes (got 1 max is 1).\n");
+    m_Device->DeleteBuffer(buffer);
 }
 
 void GL_APIENTRY SkipLink(GLuint) {}
