@@ -564,7 +564,17 @@ void TransformHierarchyChangeDispatch::DispatchParentChain(TransformHierarchy* h
 void TransformHierarchyChangeDispatch::DispatchSubtree(TransformHierarchy& hierarchy, int32_t slot, uint32_t kinds)
 {
     const uint32_t total = hierarchy.deepChildCount[slot];
+    // One pass tells which systems any slot of the subtree wants; only theirs
+    // are gathered (a system is called only for a gather that found slots).
+    uint32_t wanted = 0;
+    int32_t at = slot;
+    for (uint32_t i = 0; i < total; ++i, at = hierarchy.next[at])
+        wanted |= hierarchy.hierarchyInterest[at];
+    if (wanted == 0)
+        return;
     Dispatch(kinds, total, [&](uint32_t bit, TransformAccess* out) -> uint32_t {
+        if ((wanted & bit) == 0)
+            return 0;
         uint32_t n = 0;
         int32_t s = slot;
         for (uint32_t i = 0; i < total; ++i, s = hierarchy.next[s])
