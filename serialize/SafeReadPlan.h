@@ -48,6 +48,11 @@ struct SafeReadPlanStep
     int64_t bytes[4];     // after the segments, by position modulo 4
     SafeReadConverter converter;
     int32_t next;         // the step after this one; -1: not met yet
+    // Whether the stored field is the running one, read as streamed: -1 not
+    // known, 0 no, 1 yes (fixed size), 2 yes once its count is checked (an
+    // array of fixed-size values). Known for the options below.
+    int8_t streamed;
+    uint32_t streamedOptions;
 };
 
 struct SafeReadPlan

@@ -446,6 +446,8 @@ void SafeReadTransfer::RecordStep(SafeReadFrame& frame, TypeTreeIterator anchor,
     }
     step.segmentEnd = static_cast<uint32_t>(segments.size());
     step.next = -1;
+    step.streamed = -1;
+    step.streamedOptions = 0;
 
     dynamic_array<SafeReadPlanStep>& steps = Plans().Steps();
     const int32_t index = static_cast<int32_t>(steps.size());
@@ -608,6 +610,53 @@ int SafeReadTransfer::LookUpField(SafeReadFrame& frame, const char* name, const 
         *converter = step.converter;
     step.result = kFieldConverted;
     return kFieldConverted;
+}
+
+int8_t* SafeReadTransfer::FieldStreamedState()
+{
+    // The step just taken by the enclosing frame, unless that is an array
+    // (whose element steps are taken again and again).
+    if (m_Frames.size() < 2 || HasOption(TransferOptions::SwapEndianness))
+        return nullptr;
+    const SafeReadFrame& parent = m_Frames[m_Frames.size() - 2];
+    if (parent.plan < 0 || parent.lastStep < 0 || parent.node.GetNode().IsArray())
+        return nullptr;
+    SafeReadPlanStep& step = Plans().Steps()[parent.lastStep];
+    if (step.streamedOptions != GetOptions())
+    {
+        step.streamed = -1;
+        step.streamedOptions = GetOptions();
+    }
+    return &step.streamed;
+}
+
+int8_t SafeReadTransfer::StreamedShape(const TypeTree& running) const
+{
+    const TypeTreeIterator stored = CurrentFrame().node;
+    if (!TypeTree::IsEqual(running.Root(), stored))
+        return 0;
+    const TypeTreeNode& n = stored.GetNode();
+    if (n.byteSize >= 0 && (n.metaFlags & TransferMetaFlags::ChildAligned) == 0)
+        return 1;
+    // A string or a vector of values: one array of fixed-size leaves.
+    const TypeTreeIterator array = stored.FirstChild();
+    if (array.IsNull() || !array.GetNode().IsArray() || !array.Next().IsNull())
+        return 0;
+    const TypeTreeIterator size = array.FirstChild();
+    const TypeTreeIterator element = size.IsNull() ? size : size.Next();
+    if (element.IsNull() || !element.Next().IsNull() || !element.FirstChild().IsNull() || element.GetNode().byteSize < 0 ||
+        size.GetNode().byteSize != 4)
+        return 0;
+    return 2;
+}
+
+bool SafeReadTransfer::StreamedCountIsPlausible()
+{
+    // What BeginArray would check before reading the values; an implausible
+    // count is left to it (it reports the array and reads it as empty).
+    const TypeTreeIterator array = CurrentFrame().node.FirstChild();
+    const int64_t countAt = CurrentFrame().start;
+    return IsCountPlausible(ReadInt32At(countAt), array, countAt + 4);
 }
 
 bool SafeReadTransfer::StreamedState(int8_t& known)

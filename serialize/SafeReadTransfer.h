@@ -132,7 +132,18 @@ public:
         if (match == kFieldAbsent)
             return;
         if (match > 0)
+        {
+            if constexpr (!SerializeTraits<T>::IsBasicType())
+            {
+                if (FieldReadAsStreamed<T>(name, typeName))
+                {
+                    ReadElementsStreamed(&data, 1, CurrentFrame().start);
+                    EndField();
+                    return;
+                }
+            }
             SerializeTraits<T>::Transfer(data, *this);
+        }
         else if (converter != nullptr)
             converter(&data, *this);
         EndField();
@@ -174,6 +185,13 @@ private:
     template<class Element>
     bool ElementsReadAsStreamed();
     bool StreamedState(int8_t& known);
+    // Whether the field just begun is stored as the running type lays it out
+    // (learnt once per plan step), so that it can be read as streamed.
+    template<class T>
+    bool FieldReadAsStreamed(const char* name, const char* typeName);
+    int8_t* FieldStreamedState();
+    int8_t StreamedShape(const TypeTree& running) const;
+    bool StreamedCountIsPlausible();
     void SetStreamed(bool streamed);
     template<class Element>
     void ReadElementsStreamed(Element* elements, int32_t count, int64_t start);
@@ -220,6 +238,25 @@ bool SafeReadTransfer::ElementsReadAsStreamed()
     const bool same = TypeTree::IsEqual(running.Root(), CurrentFrame().node);
     SetStreamed(same);
     return same;
+}
+
+template<class T>
+bool SafeReadTransfer::FieldReadAsStreamed(const char* name, const char* typeName)
+{
+    int8_t* state = FieldStreamedState();
+    if (state == nullptr)
+        return false;
+    if (*state < 0)
+    {
+        TypeTree running(kMemTempAlloc);
+        T probe{};
+        TypeTreeTransfer describe(running, GetOptions() | TransferOptions::TypeTreeForComparison, nullptr, 0);
+        describe.TransferWithTypeString(probe, name, typeName);
+        const int8_t shape = StreamedShape(running);
+        state = FieldStreamedState(); // the plan's steps may have moved meanwhile
+        *state = shape;
+    }
+    return *state == 1 || (*state == 2 && StreamedCountIsPlausible());
 }
 
 template<class Element>

@@ -658,7 +658,8 @@ struct ReadEntry
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        if (s_Calls++ % 2 == 0)
+        // Readers only count: describing the type must not shift the turns.
+        if (!TransferFunction::IsReading() || s_Calls++ % 2 == 0)
         {
             TRANSFER(weight);
             TRANSFER(id);
