@@ -38,14 +38,18 @@ SafeReadTransfer::SafeReadTransfer()
     // One transfer per object read: its frames come from the thread's stack
     // allocator rather than the heap.
     , m_Frames(kMemTempAlloc)
+    , m_FrameCount(0)
     , m_ArrayFrames(kMemTempAlloc)
+    , m_Window(kMemTempAlloc)
+    , m_WindowStart(0)
+    , m_WindowSize(0)
     , m_OwnPlans(kMemTempAlloc)
     , m_Plans(nullptr)
     , m_ReaderPosition(-1)
     , m_FieldWasRead(false)
     , m_LocalRenames(nullptr)
 {
-    m_Frames.reserve(64);
+    m_Frames.resize_uninitialized(64);
     m_ArrayFrames.reserve(64);
 }
 
@@ -58,12 +62,13 @@ BlockStreamReader& SafeReadTransfer::Begin(const TypeTree& storedTree, int64_t s
     m_Options = options;
     m_Label = label;
     m_LocalRenames = nullptr;
-    m_Frames.clear();
+    m_FrameCount = 0;
     m_ArrayFrames.clear();
     // The transfer's own plans unless SetPlans says otherwise; a tree made
     // where the last one was is another tree.
     m_Plans = nullptr;
     m_OwnPlans.Forget();
+    m_WindowSize = 0;
     m_ReaderPosition = -1;
     return m_Reader;
 }
@@ -111,7 +116,20 @@ int32_t SafeReadTransfer::ReadInt32At(int64_t position)
     return value;
 }
 
-void SafeReadTransfer::ReadBasicValue(void* destination, size_t width)
+bool SafeReadTransfer::OpenWindow(int64_t start, int64_t size)
+{
+    if (m_WindowSize != 0 || size <= 0 || start < m_Start || size > GetObjectEnd() - start)
+        return false;
+    m_Window.resize_uninitialized(static_cast<size_t>(size));
+    ReadAt(m_Window.data(), static_cast<size_t>(size), start);
+    if (m_Reader.HasFailed())
+        return false;
+    m_WindowStart = start;
+    m_WindowSize = size;
+    return true;
+}
+
+void SafeReadTransfer::ReadBasicValueAt(void* destination, size_t width)
 {
     ReadAt(destination, width, CurrentFrame().start);
     if (width > 1 && HasOption(TransferOptions::SwapEndianness))
@@ -261,10 +279,13 @@ bool SafeReadTransfer::IsCountPlausible(int32_t count, TypeTreeIterator arrayNod
     return static_cast<int64_t>(count) * minimum <= remaining;
 }
 
-SafeReadFrame& SafeReadTransfer::PushFrame(TypeTreeIterator node, const char* typeName, int64_t start)
+[[gnu::always_inline]] inline SafeReadFrame& SafeReadTransfer::PushFrame(TypeTreeIterator node, const char* typeName,
+                                                                            int64_t start)
 {
     // Filled in place: a frame built aside and copied in stalls on the copy.
-    SafeReadFrame& frame = m_Frames.emplace_back();
+    if (m_FrameCount == m_Frames.size())
+        m_Frames.resize_uninitialized(2 * m_FrameCount);
+    SafeReadFrame& frame = m_Frames[m_FrameCount++];
     frame.node = node;
     frame.typeName = typeName;
     frame.start = start;
@@ -393,7 +414,8 @@ void SafeReadPlans::BuildSkipEntries()
     }
 }
 
-int32_t SafeReadTransfer::NextStep(SafeReadFrame& frame)
+// Both on the path of every field asked: kept inline in BeginField.
+[[gnu::always_inline]] inline int32_t SafeReadTransfer::NextStep(SafeReadFrame& frame)
 {
     if (frame.plan == kPlanUnresolved)
         frame.plan = Plans().Find(frame.node.GetIndex(), frame.typeName);
@@ -459,7 +481,8 @@ void SafeReadTransfer::RecordStep(SafeReadFrame& frame, TypeTreeIterator anchor,
     frame.lastStep = index;
 }
 
-int SafeReadTransfer::ReplayStep(SafeReadFrame& frame, const SafeReadPlanStep& step, SafeReadConverter* converter)
+[[gnu::always_inline]] inline int SafeReadTransfer::ReplayStep(SafeReadFrame& frame, const SafeReadPlanStep& step,
+                                                                  SafeReadConverter* converter)
 {
     if (step.result == kFieldAbsent)
         return kFieldAbsent;
@@ -499,7 +522,7 @@ int SafeReadTransfer::BeginField(const char* name, const char* typeName, SafeRea
         *converter = nullptr;
     m_FieldWasRead = false;
 
-    if (m_Frames.empty())
+    if (m_FrameCount == 0)
     {
         if (!CommonStrings::Equals(m_Root.Name(), name))
             LOG_ERROR("name != m_OldBaseType.Name()");
@@ -524,7 +547,7 @@ int SafeReadTransfer::BeginField(const char* name, const char* typeName, SafeRea
     }
 
     // The lookup pushes a frame, which may move the frames: keep an index.
-    const size_t at = m_Frames.size() - 1;
+    const size_t at = m_FrameCount - 1;
     SafeReadPlanStep step;
     const TypeTreeIterator anchor = frame.nextChild;
     const int result = LookUpField(frame, name, typeName, converter, flags, step);
@@ -616,9 +639,9 @@ int8_t* SafeReadTransfer::FieldStreamedState()
 {
     // The step just taken by the enclosing frame, unless that is an array
     // (whose element steps are taken again and again).
-    if (m_Frames.size() < 2 || HasOption(TransferOptions::SwapEndianness))
+    if (m_FrameCount < 2 || HasOption(TransferOptions::SwapEndianness))
         return nullptr;
-    const SafeReadFrame& parent = m_Frames[m_Frames.size() - 2];
+    const SafeReadFrame& parent = m_Frames[m_FrameCount - 2];
     if (parent.plan < 0 || parent.lastStep < 0 || parent.node.GetNode().IsArray())
         return nullptr;
     SafeReadPlanStep& step = Plans().Steps()[parent.lastStep];
@@ -682,8 +705,8 @@ void SafeReadTransfer::SetStreamed(bool streamed)
 
 void SafeReadTransfer::EndField()
 {
-    BRUME_ASSERT(!m_Frames.empty());
-    m_Frames.pop_back();
+    BRUME_ASSERT(m_FrameCount != 0);
+    --m_FrameCount;
     m_FieldWasRead = true;
 }
 

@@ -12,6 +12,7 @@
 // Positions are absolute stream positions; everything is checked against
 // the object's byte range [start, start + size).
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/File/BlockStreamReader.h"
@@ -98,8 +99,8 @@ public:
     }
     bool DidReadLastField() const { return m_FieldWasRead; }
 
-    SafeReadFrame& CurrentFrame() { return m_Frames.back(); }
-    const SafeReadFrame& CurrentFrame() const { return m_Frames.back(); }
+    SafeReadFrame& CurrentFrame() { return m_Frames[m_FrameCount - 1]; }
+    const SafeReadFrame& CurrentFrame() const { return m_Frames[m_FrameCount - 1]; }
     SafeReadArrayFrame& CurrentArrayFrame() { return m_ArrayFrames.back(); }
     // Whoever takes the reader may move it.
     BlockStreamReader& GetReader()
@@ -112,7 +113,18 @@ public:
     int64_t GetObjectEnd() const { return m_Start + m_Size; }
 
     // `width` bytes at the current field's start, byte-swapped for big-endian data.
-    void ReadBasicValue(void* destination, size_t width);
+    void ReadBasicValue(void* destination, size_t width)
+    {
+        // Inside the elements of a fixed-size array, from their bytes read
+        // in one piece.
+        const int64_t at = CurrentFrame().start - m_WindowStart;
+        if (at >= 0 && at + static_cast<int64_t>(width) <= m_WindowSize && !HasOption(TransferOptions::SwapEndianness))
+        {
+            std::memcpy(destination, m_Window.data() + at, width);
+            return;
+        }
+        ReadBasicValueAt(destination, width);
+    }
 
     void TransferTypelessDataHeader(const char* name, uint32_t& length, uint32_t metaFlags = 0);
     void TransferTypelessDataContent(uint32_t length, void* destination);
@@ -167,6 +179,7 @@ public:
     void Align() {}
 
 private:
+    static constexpr int64_t kWindowBytes = 16384;
     static constexpr int32_t kPlanUnresolved = -2;
     static constexpr int32_t kPlanOff = -1;
 
@@ -196,6 +209,11 @@ private:
     template<class Element>
     void ReadElementsStreamed(Element* elements, int32_t count, int64_t start);
     void ReadAt(void* destination, size_t width, int64_t position);
+    void ReadBasicValueAt(void* destination, size_t width);
+    // [start, start + size) of the object's bytes served from memory by
+    // ReadBasicValue until CloseWindow; false when one is open already.
+    bool OpenWindow(int64_t start, int64_t size);
+    void CloseWindow() { m_WindowSize = 0; }
     int32_t ReadInt32At(int64_t position);
     // Position of the current array's next element (p: element 0), counted.
     int64_t NextElementPosition(TypeTreeIterator element, int64_t p);
@@ -210,8 +228,14 @@ private:
     int64_t m_Start;
     int64_t m_Size;
     TypeTreeIterator m_Root;
+    // The open fields, innermost last: m_Frames[0, m_FrameCount) (the array
+    // only grows, the frames need no construction).
     dynamic_array<SafeReadFrame> m_Frames;
+    size_t m_FrameCount;
     dynamic_array<SafeReadArrayFrame> m_ArrayFrames;
+    dynamic_array<uint8_t> m_Window;
+    int64_t m_WindowStart;
+    int64_t m_WindowSize; // 0: none open
     SafeReadPlans m_OwnPlans;
     SafeReadPlans* m_Plans;
     // Where the reader stands after the last ReadAt; -1 unknown. Reads in
@@ -312,14 +336,23 @@ void SafeReadTransfer::TransferSTLStyleArray(Container& data, uint32_t /*metaFla
             }
         }
         const TypeTreeIterator firstChild = frame.node.FirstChild();
-        for (int32_t i = 0; i < count; ++i)
+        // A chunk of elements at a time, their bytes read in one piece.
+        const int32_t chunk = elementSize > 0 && elementSize < kWindowBytes ? static_cast<int32_t>(kWindowBytes / elementSize) : 1;
+        for (int32_t begin = 0; begin < count; begin += chunk)
         {
-            SafeReadFrame& element = CurrentFrame();
-            element.start = element.childCursor = first + i * elementSize;
-            element.nextChild = firstChild;
-            element.lastStep = -1;
-            CurrentArrayFrame().elementIndex = i + 1;
-            Traits::Transfer(data[i], *this);
+            const int32_t end = count - begin > chunk ? begin + chunk : count;
+            const bool opened = OpenWindow(first + begin * elementSize, (end - begin) * elementSize);
+            for (int32_t i = begin; i < end; ++i)
+            {
+                SafeReadFrame& element = CurrentFrame();
+                element.start = element.childCursor = first + i * elementSize;
+                element.nextChild = firstChild;
+                element.lastStep = -1;
+                CurrentArrayFrame().elementIndex = i + 1;
+                Traits::Transfer(data[i], *this);
+            }
+            if (opened)
+                CloseWindow();
         }
         EndField();
     }
