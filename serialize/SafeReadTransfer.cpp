@@ -294,6 +294,7 @@ bool SafeReadTransfer::IsCountPlausible(int32_t count, TypeTreeIterator arrayNod
     frame.nextChild = node.FirstChild();
     frame.plan = kPlanUnresolved;
     frame.lastStep = -1;
+    frame.knownChild = SafeReadSkipEntry::kNoNode;
     return frame;
 }
 
@@ -499,7 +500,10 @@ void SafeReadTransfer::RecordStep(SafeReadFrame& frame, TypeTreeIterator anchor,
         {
             p += segments[i].bytes[p & 3];
             p = p < end ? p : end;
-            p = SkipField(TypeTreeIterator(tree, segments[i].dataNode), p);
+            if (segments[i].dataNode == frame.knownChild && p == frame.knownStart)
+                p = frame.knownEnd;
+            else
+                p = SkipField(TypeTreeIterator(tree, segments[i].dataNode), p);
         }
         p += step.bytes[p & 3];
         p = p < end ? p : end;
@@ -680,6 +684,23 @@ bool SafeReadTransfer::StreamedCountIsPlausible()
     const TypeTreeIterator array = CurrentFrame().node.FirstChild();
     const int64_t countAt = CurrentFrame().start;
     return IsCountPlausible(ReadInt32At(countAt), array, countAt + 4);
+}
+
+void SafeReadTransfer::NoteStreamedEnd()
+{
+    // The streamed reader stands after the data and its alignment, which is
+    // where skipping the stored node ends (within the object).
+    const SafeReadFrame& field = CurrentFrame();
+    SafeReadFrame& parent = m_Frames[m_FrameCount - 2];
+    int64_t at = static_cast<int64_t>(m_Reader.GetPosition());
+    if (field.node.GetNode().metaFlags & TransferMetaFlags::AlignAfter)
+        at = AlignTo4(at);
+    const int64_t end = GetObjectEnd();
+    if (m_Reader.HasFailed() || at < field.start)
+        return;
+    parent.knownChild = field.node.GetIndex();
+    parent.knownStart = field.start;
+    parent.knownEnd = at < end ? at : end;
 }
 
 bool SafeReadTransfer::StreamedState(int8_t& known)

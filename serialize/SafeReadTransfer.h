@@ -38,6 +38,11 @@ struct SafeReadFrame
     TypeTreeIterator nextChild; // where the next child search resumes
     int32_t plan;            // kPlanUnresolved, kPlanOff or an index
     int32_t lastStep;        // the step last replayed or made; -1 none yet
+    // A child read as streamed from knownStart, whose data ends at knownEnd:
+    // skipping it needs no walk (0xffffffff: none).
+    uint32_t knownChild;
+    int64_t knownStart;
+    int64_t knownEnd;
 };
 
 struct SafeReadArrayFrame
@@ -150,6 +155,7 @@ public:
                 if (FieldReadAsStreamed<T>(name, typeName))
                 {
                     ReadElementsStreamed(&data, 1, CurrentFrame().start);
+                    NoteStreamedEnd();
                     EndField();
                     return;
                 }
@@ -205,6 +211,8 @@ private:
     int8_t* FieldStreamedState();
     int8_t StreamedShape(const TypeTree& running) const;
     bool StreamedCountIsPlausible();
+    // Where the field just read as streamed ends, for the enclosing frame.
+    void NoteStreamedEnd();
     void SetStreamed(bool streamed);
     template<class Element>
     void ReadElementsStreamed(Element* elements, int32_t count, int64_t start);
