@@ -81,12 +81,19 @@ struct AtomicKey
     uint32_t words[kWords];
 
     AtomicKey() = default;
+    // A key of the caller's own (not in a shared bucket): plain copy, padding zeroed.
     explicit AtomicKey(const Key& key)
     {
-        uint32_t tmp[kWords] = {};
-        std::memcpy(tmp, &key, sizeof(Key));
+        words[kWords - 1] = 0;
+        std::memcpy(words, &key, sizeof(Key));
+    }
+    // Word-wise comparison; `shared` is the bucket other threads may write.
+    bool EqualsShared(const AtomicKey& shared) const
+    {
         for (size_t i = 0; i < kWords; ++i)
-            __atomic_store_n(&words[i], tmp[i], __ATOMIC_RELAXED);
+            if (words[i] != __atomic_load_n(&shared.words[i], __ATOMIC_RELAXED))
+                return false;
+        return true;
     }
     AtomicKey(const AtomicKey& o)
     {
@@ -172,15 +179,34 @@ struct SetKey
 {
     void operator()(Entry<Key, Value>* e, const AtomicKey<Key>& k) const { e->key = k; }
 };
+// Hashes are taken of the caller's key or, under the lock, of buckets no
+// other thread writes, so they read the words directly.
 template<typename Key, typename Hash>
 struct HashAdapter
 {
-    size_t operator()(const AtomicKey<Key>& k) const { return Hash()(k.Load()); }
+    size_t operator()(const AtomicKey<Key>& k) const
+    {
+        Key key;
+        std::memcpy(static_cast<void*>(&key), k.words, sizeof(Key));
+        return Hash()(key);
+    }
 };
 template<typename Key, typename Equal>
 struct EqualAdapter
 {
     bool operator()(const AtomicKey<Key>& a, const AtomicKey<Key>& b) const { return Equal()(a.Load(), b.Load()); }
+};
+// Byte-wise equality compares the words in place, with atomic loads.
+template<typename Key>
+struct EqualAdapter<Key, MemCmpEqualTo<Key>>
+{
+    bool operator()(const AtomicKey<Key>& a, const AtomicKey<Key>& b) const
+    {
+        for (size_t i = 0; i < AtomicKey<Key>::kWords; ++i)
+            if (__atomic_load_n(&a.words[i], __ATOMIC_RELAXED) != __atomic_load_n(&b.words[i], __ATOMIC_RELAXED))
+                return false;
+        return true;
+    }
 };
 } // namespace gfxcache_detail
 
