@@ -46,6 +46,7 @@ ObjectRegistry::ObjectRegistry() : m_IdMap(kMemBaseObject)
 
 ObjectRegistry::~ObjectRegistry()
 {
+    ReadWriteSpinLock::AutoWriteLock write(m_IdMapAccess);
     m_IdMap.clear_dealloc();
     for (uint32_t i = 0; i < kMaxRuntimeTypes; ++i)
         m_TypeSets[i].~hash_set();
@@ -59,7 +60,10 @@ ObjectRegistry* ObjectRegistry::Get()
 
 void ObjectRegistry::Insert(Object* obj)
 {
-    m_IdMap.insert(obj->GetInstanceID(), obj);
+    {
+        ReadWriteSpinLock::AutoWriteLock write(m_IdMapAccess);
+        m_IdMap.insert(obj->GetInstanceID(), obj);
+    }
     uint32_t index = obj->GetRuntimeTypeIndex();
     if (index < kMaxRuntimeTypes)
         m_TypeSets[index].insert(obj);
@@ -76,9 +80,12 @@ void ObjectRegistry::Remove(Object* obj)
     // entry; removing it must not take the first one's.
     // By key: erasing through the iterator finds the next entry, a walk over
     // empty buckets of the (large, mostly empty) map on every destruction.
-    auto entry = m_IdMap.find(obj->GetInstanceID());
-    if (entry != m_IdMap.end() && entry->second == obj)
-        m_IdMap.erase(obj->GetInstanceID());
+    {
+        ReadWriteSpinLock::AutoWriteLock write(m_IdMapAccess);
+        auto entry = m_IdMap.find(obj->GetInstanceID());
+        if (entry != m_IdMap.end() && entry->second == obj)
+            m_IdMap.erase(obj->GetInstanceID());
+    }
     uint32_t index = obj->GetRuntimeTypeIndex();
     if (index < kMaxRuntimeTypes)
         m_TypeSets[index].erase(obj);

@@ -9,6 +9,7 @@
 #include "Runtime/Containers/hash_map.h"
 #include "Runtime/Containers/hash_set.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/ReadWriteSpinLock.h"
 
 class Object;
 
@@ -34,9 +35,13 @@ public:
     // Lock held by the caller: destruction event, id map, type set,
     // PrepareForDestroy, id 0, wrapper detached.
     void Remove(Object* obj);
-    // Lock-free lookup (main thread, or under the lock).
+    // Safe from any thread, also while another thread inserts or removes:
+    // the loading thread registers objects beside main-thread lookups, and an
+    // insert may rebuild the map. Callers that need the answer to stay true
+    // hold the registry lock.
     Object* Find(int32_t instanceID) const
     {
+        ReadWriteSpinLock::AutoReadLock read(m_IdMapAccess);
         auto it = m_IdMap.find(instanceID);
         return it != m_IdMap.end() ? it->second : nullptr;
     }
@@ -45,11 +50,22 @@ public:
     int32_t NextRuntimeInstanceID();
 
     const core::hash_set<Object*>& GetTypeSet(uint32_t runtimeTypeIndex) const { return m_TypeSets[runtimeTypeIndex]; }
-    size_t GetObjectCount() const { return m_IdMap.size(); }
-    size_t GetIdMapBucketCount() const { return m_IdMap.bucket_count(); }
+    size_t GetObjectCount() const
+    {
+        ReadWriteSpinLock::AutoReadLock read(m_IdMapAccess);
+        return m_IdMap.size();
+    }
+    size_t GetIdMapBucketCount() const
+    {
+        ReadWriteSpinLock::AutoReadLock read(m_IdMapAccess);
+        return m_IdMap.bucket_count();
+    }
 
 private:
     Mutex m_Lock;
+    // Writers hold m_Lock as well, so this only keeps lookups out while
+    // the map changes.
+    mutable ReadWriteSpinLock m_IdMapAccess;
     IntKeyHashMap<Object*> m_IdMap;
     core::hash_set<Object*>* m_TypeSets; // kMaxRuntimeTypes sets
     std::atomic<int64_t> m_NextInstanceID{-10};

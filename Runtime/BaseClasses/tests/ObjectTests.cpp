@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
@@ -47,6 +49,41 @@ TEST(ObjectRegistry, RunTimeIdsStartAtMinusTwelveAndStepByTwo)
     EXPECT_EQ(-14, fresh.NextRuntimeInstanceID());
     EXPECT_EQ(-16, fresh.NextRuntimeInstanceID());
     EXPECT_EQ(ObjectRegistry::kInitialIdMapBuckets, fresh.GetIdMapBucketCount());
+}
+
+// The loading thread registers objects while the main thread looks ids up;
+// enough inserts to make the map rebuild under the readers' feet.
+TEST(ObjectRegistry, LookupsStaySoundWhileAnotherThreadInsertsAndRebuilds)
+{
+    ObjectRegistry registry;
+    TestObject obj(kMemBaseObject, kCreateObjectDefault);
+    const size_t bucketsBefore = registry.GetIdMapBucketCount();
+    const int32_t count = int32_t(ObjectRegistry::kInitialIdMapBuckets);
+    std::atomic<int32_t> published{0};
+    std::thread loader([&] {
+        for (int32_t i = 1; i <= count; ++i)
+        {
+            Mutex::AutoLock lock(registry.GetLock());
+            obj.SetInstanceID(i * 2);
+            registry.Insert(&obj);
+            published.store(i, std::memory_order_release);
+        }
+    });
+    int32_t wrong = 0;
+    uint32_t probe = 1;
+    for (int32_t seen = 0; seen < count;)
+    {
+        seen = published.load(std::memory_order_acquire);
+        probe = probe * 1664525u + 1013904223u;
+        if (seen > 0)
+            wrong += registry.Find(int32_t(probe % uint32_t(seen) + 1) * 2) != &obj;
+        wrong += registry.Find(-(int32_t(probe % 1000) * 2 + 1)) != nullptr;
+    }
+    loader.join();
+    EXPECT_EQ(0, wrong);
+    EXPECT_GT(registry.GetIdMapBucketCount(), bucketsBefore);
+    EXPECT_EQ(size_t(count), registry.GetObjectCount());
+    obj.SetInstanceID(0);
 }
 
 TEST(Object, ProduceRegistersAndDestroyUnregisters)
