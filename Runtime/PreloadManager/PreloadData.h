@@ -1,14 +1,16 @@
 #pragma once
-// Seam until the preload manager lands: the object at local identifier 1 of
-// a shared-assets file that lists the assets to load first. Only what the
-// game-manager load reads of it. The real class derives from NamedObject
-// and carries its serialized fields.
+// The object at local identifier 1 of a scene's shared-assets file: the
+// assets the scene load reads first, and the asset bundles whose preload
+// lists it may also need. Listing an asset here never keeps it alive: the
+// unused-asset collection does not walk its references.
 #include <cstdint>
 
-#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "serialize/SharedNameString.h"
 
-class PreloadData : public EditorExtension
+class PreloadData : public NamedObject
 {
 public:
     explicit PreloadData(MemLabelId label, ObjectCreationMode mode);
@@ -17,7 +19,12 @@ public:
     // Appends the instance ids of the listed objects.
     void GetAssets(dynamic_array<int32_t>& out) const;
 
-    dynamic_array<int32_t> m_Assets;
+    dynamic_array<PPtr<Object>> m_Assets;
+    dynamic_array<SharedNameString> m_Dependencies;
+    // True when m_Assets is complete by itself; false lets the scene load add
+    // the dependencies' preload lists.
+    bool m_ExplicitDataLayout = false;
 
+    DECLARE_OBJECT_SERIALIZE()
     BRUME_DECLARE_OBJECT_CLASS
 };

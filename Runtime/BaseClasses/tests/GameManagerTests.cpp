@@ -14,6 +14,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "serialize/PersistentManager.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -28,7 +29,6 @@
         BRUME_DECLARE_OBJECT_CLASS                           \
     };
 TEST_MANAGER(PlayerSettings)
-TEST_MANAGER(BuildSettings)
 TEST_MANAGER(GraphicsSettings)
 TEST_MANAGER(QualitySettings)
 TEST_MANAGER(RuntimeInitializeOnLoadManager)
@@ -36,7 +36,6 @@ TEST_MANAGER(AudioManager)
 #undef TEST_MANAGER
 
 BRUME_IMPLEMENT_OBJECT_CLASS(PlayerSettings, &GlobalGameManager::s_TypeRecord, "PlayerSettings", "", 129, false, nullptr, nullptr, nullptr)
-BRUME_IMPLEMENT_OBJECT_CLASS(BuildSettings, &GlobalGameManager::s_TypeRecord, "BuildSettings", "", 141, false, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(GraphicsSettings, &GlobalGameManager::s_TypeRecord, "GraphicsSettings", "", 30, false, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(QualitySettings, &GlobalGameManager::s_TypeRecord, "QualitySettings", "", 47, false, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(RuntimeInitializeOnLoadManager, &GlobalGameManager::s_TypeRecord, "RuntimeInitializeOnLoadManager", "", 300, false, nullptr, nullptr, nullptr)
@@ -68,7 +67,18 @@ protected:
         SerializedFileWriter writer;
         writer.SetTypeTrees(false);
         for (const auto& object : objects)
-            writer.AddObjectOfClass(object.first, object.second);
+        {
+            if (object.second != &BuildSettings::s_TypeRecord)
+            {
+                writer.AddObjectOfClass(object.first, object.second);
+                continue;
+            }
+            // Default build settings carry a version too old to be read.
+            BuildSettings* settings = NewTestObject<BuildSettings>();
+            settings->m_Version = "2018.2.14v1";
+            writer.AddObject(object.first, *settings);
+            Object::DestroyAndFree(settings);
+        }
         ASSERT_TRUE(writer.WriteToFile(file));
     }
     // The six managers of the no-graphics step, local id = slot + 1.

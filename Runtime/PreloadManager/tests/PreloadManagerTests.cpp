@@ -11,7 +11,6 @@
 
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
-#include "Runtime/Utilities/RuntimeInitCallbacks.h"
 
 namespace
 {
@@ -111,8 +110,6 @@ struct Cleanups
 class PreloadManagerTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { RuntimeInitCallbacks::RunInit(); }
-    static void TearDownTestSuite() { RuntimeInitCallbacks::RunCleanup(); }
     void SetUp() override
     {
         TakeLog();
