@@ -241,6 +241,24 @@ public:
     int TextureStorage(GLuint name, GLenum target, uint32_t format, int mipCount, int samples, int width, int height,
                        int depth);
     void GenerateMipmap(GLuint name, GLenum target);
+    // Whole images: one mip level of one slice or face (depth and image
+    // size in bytes describe volumes and compressed data).
+    void UploadTexture(GLuint name, GLenum target, int sliceOrFace, uint32_t format, int level, int width, int height,
+                       int depth, int imageSize, const void* data);
+    void UploadTextureSubData(GLuint name, GLenum target, uint32_t format, int level, int x, int y, int z, int width,
+                              int height, int depth, int imageSize, const void* data);
+    struct TextureRegionGLES
+    {
+        GLuint name;
+        GLenum target;
+        int slice, level, x, y, z;
+    };
+    // Copies slices and mips; nothing without copy support.
+    void CopyTextureImage(const TextureRegionGLES& source, const TextureRegionGLES& destination, int sliceCount,
+                          int mipCount, int width, int height, int depth);
+    void TextureBuffer(GLuint name, uint32_t format, GLuint buffer);
+    // Swizzle sources 0 red, 1 green, 2 blue, 3 alpha.
+    void SetTextureSwizzle(GLenum target, int r, int g, int b, int a);
     void SetTextureSamplerState(GLenum target, const TextureSamplerStateGLES& state, bool sRGBDecode);
     GLuint CreateSampler(int filter, int wrapU, int wrapV, int wrapW, int anisotropy);
     void DeleteSampler(GLuint& sampler);

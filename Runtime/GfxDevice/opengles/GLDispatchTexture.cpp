@@ -37,6 +37,32 @@ int FormatBlockExtent(uint32_t format)
     return std::max({int(desc.blockWidth), int(desc.blockHeight), int(desc.blockDepth)});
 }
 
+// Binds the texture on the active unit and puts the previous one back.
+class ScopedTextureBind
+{
+public:
+    ScopedTextureBind(GLDispatch& api, GLuint name, GLenum target) : m_Api(api)
+    {
+        m_Unit = api.activeTextureUnit < kGLMaxTextureUnits ? api.activeTextureUnit : 0;
+        m_Name = api.unitTextures[m_Unit];
+        m_Target = api.unitTargets[m_Unit];
+        api.ActiveTexture(m_Unit);
+        api.BindTextureToActiveUnit(name, target);
+    }
+    ~ScopedTextureBind() { m_Api.BindTextureToActiveUnit(m_Name, m_Target); }
+
+private:
+    GLDispatch& m_Api;
+    uint32_t m_Unit;
+    GLuint m_Name;
+    GLenum m_Target;
+};
+
+bool IsArrayTarget(GLenum target)
+{
+    return target == GL_TEXTURE_2D_ARRAY || target == GL_TEXTURE_CUBE_MAP_ARRAY;
+}
+
 } // namespace
 
 GLuint GLDispatch::GenTexture()
@@ -77,12 +103,7 @@ int GLDispatch::TextureStorage(GLuint name, GLenum target, uint32_t format, int 
     }
     const int storageLevels = caps.hasMaxLevel ? mipCount : levels;
 
-    const uint32_t unit = activeTextureUnit < kGLMaxTextureUnits ? activeTextureUnit : 0;
-    const GLuint previousName = unitTextures[unit];
-    const GLenum previousTarget = unitTargets[unit];
-    ActiveTexture(unit);
-    BindTextureToActiveUnit(name, target);
-
+    ScopedTextureBind bind(*this, name, target);
     const bool multisample = (target == GL_TEXTURE_2D_MULTISAMPLE || target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY) &&
                              caps.hasMultisampleTextures;
     GLint immutable = GL_FALSE;
@@ -152,19 +173,13 @@ int GLDispatch::TextureStorage(GLuint name, GLenum target, uint32_t format, int 
             glTexStorage2D(target, storageLevels, desc.internalFormat, width, height);
         }
     }
-    BindTextureToActiveUnit(previousName, previousTarget);
     return levels;
 }
 
 void GLDispatch::GenerateMipmap(GLuint name, GLenum target)
 {
-    const uint32_t unit = activeTextureUnit < kGLMaxTextureUnits ? activeTextureUnit : 0;
-    const GLuint previousName = unitTextures[unit];
-    const GLenum previousTarget = unitTargets[unit];
-    ActiveTexture(unit);
-    BindTextureToActiveUnit(name, target);
+    ScopedTextureBind bind(*this, name, target);
     glGenerateMipmap(target);
-    BindTextureToActiveUnit(previousName, previousTarget);
 }
 
 void GLDispatch::SetTextureSamplerState(GLenum target, const TextureSamplerStateGLES& state, bool sRGBDecode)
@@ -224,4 +239,93 @@ void GLDispatch::DeleteSampler(GLuint& sampler)
         return;
     glDeleteSamplers(1, &sampler);
     sampler = kGLNoName;
+}
+
+
+void GLDispatch::UploadTexture(GLuint name, GLenum target, int sliceOrFace, uint32_t format, int level, int width,
+                               int height, int depth, int imageSize, const void* data)
+{
+    ScopedTextureBind bind(*this, name, target);
+    const GLFormatDesc& desc = Translation().GetFormatDesc(format);
+    const bool compressed = IsCompressedFormat(format);
+    const GLenum imageTarget =
+        target == GL_TEXTURE_CUBE_MAP ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + sliceOrFace) : target;
+    if (desc.flags & 1)
+    {
+        if (compressed)
+        {
+            if (IsArrayTarget(target))
+                glCompressedTexSubImage3D(target, level, 0, 0, sliceOrFace, width, height, depth, desc.internalFormat,
+                                          imageSize, data);
+            else
+                glCompressedTexSubImage2D(imageTarget, level, 0, 0, width, height, desc.internalFormat, imageSize,
+                                          data);
+        }
+        else if (target == GL_TEXTURE_3D)
+            glTexSubImage3D(target, level, 0, 0, 0, width, height, depth, desc.format, desc.type, data);
+        else if (IsArrayTarget(target))
+            glTexSubImage3D(target, level, 0, 0, sliceOrFace, width, height, depth, desc.format, desc.type, data);
+        else
+            glTexSubImage2D(imageTarget, level, 0, 0, width, height, desc.format, desc.type, data);
+        return;
+    }
+    const GLenum internal = GraphicsCapsGLES::s_Current->level == kGLContextLevelES20 ? desc.format : desc.internalFormat;
+    if (compressed)
+    {
+        if (IsArrayTarget(target))
+            glCompressedTexSubImage3D(target, level, 0, 0, sliceOrFace, width, height, depth, desc.internalFormat,
+                                      imageSize, data);
+        else
+            glCompressedTexImage2D(imageTarget, level, desc.internalFormat, width, height, 0, imageSize, data);
+    }
+    else if (target == GL_TEXTURE_3D)
+        glTexImage3D(target, level, GLint(internal), width, height, depth, 0, desc.format, desc.type, data);
+    else if (IsArrayTarget(target))
+        glTexSubImage3D(target, level, 0, 0, sliceOrFace, width, height, depth, desc.format, desc.type, data);
+    else
+        glTexImage2D(imageTarget, level, GLint(internal), width, height, 0, desc.format, desc.type, data);
+}
+
+void GLDispatch::UploadTextureSubData(GLuint name, GLenum target, uint32_t format, int level, int x, int y, int z,
+                                      int width, int height, int depth, int imageSize, const void* data)
+{
+    ScopedTextureBind bind(*this, name, target);
+    const GLFormatDesc& desc = Translation().GetFormatDesc(format);
+    if (IsCompressedFormat(format))
+        glCompressedTexSubImage2D(target, level, x, y, width, height, desc.internalFormat, imageSize, data);
+    else if (target == GL_TEXTURE_3D)
+        glTexSubImage3D(target, level, x, y, z, width, height, depth, desc.format, desc.type, data);
+    else
+        glTexSubImage2D(target, level, x, y, width, height, desc.format, desc.type, data);
+}
+
+void GLDispatch::CopyTextureImage(const TextureRegionGLES& source, const TextureRegionGLES& destination,
+                                  int sliceCount, int mipCount, int width, int height, int depth)
+{
+    if (GetGraphicsCaps().copyTextureSupport == 0)
+        return;
+    const bool source3D = source.target == GL_TEXTURE_3D;
+    const bool destination3D = destination.target == GL_TEXTURE_3D;
+    for (int slice = 0; slice < sliceCount; ++slice)
+        for (int mip = 0; mip < mipCount; ++mip)
+            glCopyImageSubData(source.name, source.target, source.level + mip, source.x, source.y,
+                               (source3D ? source.z : source.slice) + slice, destination.name, destination.target,
+                               destination.level + mip, destination.x, destination.y,
+                               (destination3D ? destination.z : destination.slice) + slice, std::max(width >> mip, 1),
+                               std::max(height >> mip, 1), destination3D ? std::max(depth >> mip, 1) : depth);
+}
+
+void GLDispatch::TextureBuffer(GLuint name, uint32_t format, GLuint buffer)
+{
+    ScopedTextureBind bind(*this, name, GL_TEXTURE_BUFFER);
+    glTexBuffer(GL_TEXTURE_BUFFER, Translation().GetFormatDesc(format).internalFormat, buffer);
+}
+
+void GLDispatch::SetTextureSwizzle(GLenum target, int r, int g, int b, int a)
+{
+    static const GLint kSources[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    glTexParameteri(target, GL_TEXTURE_SWIZZLE_R, kSources[r & 3]);
+    glTexParameteri(target, GL_TEXTURE_SWIZZLE_G, kSources[g & 3]);
+    glTexParameteri(target, GL_TEXTURE_SWIZZLE_B, kSources[b & 3]);
+    glTexParameteri(target, GL_TEXTURE_SWIZZLE_A, kSources[a & 3]);
 }

@@ -322,6 +322,39 @@ TEST_F(GfxDeviceGLESTest, BlitHelperCopiesATextureAndReportsAFailedLink)
     m_Device->Api().glLinkProgram = &glLinkProgram;
 }
 
+TEST_F(GfxDeviceGLESTest, TextureUploadCopyAndSwizzle)
+{
+    GLDispatch& api = m_Device->Api();
+    RenderSurfaceHandle source = Color(2, 2, 1, true);
+    RenderSurfaceHandle copy = Color(2, 2, 1, true);
+    RenderSurfaceHandle swizzled = Color(2, 2, 1, true);
+    const TextureGLES* sourceTexture = GetTextureGLES(source->textureID);
+    const TextureGLES* copyTexture = GetTextureGLES(copy->textureID);
+    ASSERT_TRUE(sourceTexture != nullptr && copyTexture != nullptr);
+    const uint8_t texels[16] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160};
+    api.UploadTexture(sourceTexture->name, GL_TEXTURE_2D, 0, kFormatR8G8B8A8_UNorm, 0, 2, 2, 1, 16, texels);
+    std::vector<uint8_t> pixels = ReadBack(source);
+    EXPECT_EQ(std::vector<uint8_t>(texels, texels + 16), pixels);
+
+    ASSERT_NE(GetGraphicsCaps().copyTextureSupport, 0); // this driver copies images
+    api.CopyTextureImage({sourceTexture->name, GL_TEXTURE_2D, 0, 0, 0, 0, 0},
+                         {copyTexture->name, GL_TEXTURE_2D, 0, 0, 0, 0, 0}, 1, 1, 2, 2, 1);
+    EXPECT_EQ(ReadBack(copy), pixels);
+
+    // Red and blue swapped when sampled.
+    api.BindTexture(0, sourceTexture->name, GL_TEXTURE_2D);
+    api.SetTextureSwizzle(GL_TEXTURE_2D, 2, 1, 0, 3);
+    ASSERT_TRUE(m_Device->BlitHelper().Init(1, false));
+    m_Device->SetRenderTargets(Target(swizzled, nullptr));
+    m_Device->BlitHelper().BlitFull(*m_Device, source->textureID);
+    const std::vector<uint8_t> swapped = ReadBack(swizzled);
+    ASSERT_EQ(swapped.size(), 16u);
+    EXPECT_EQ(swapped[0], 30);
+    EXPECT_EQ(swapped[2], 10);
+    EXPECT_EQ(swapped[3], 40);
+    EXPECT_EQ(api.glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST(GfxDeviceGLESCreation, FailsWithoutAPlatformContext)
 {
     SetShellRenderingAPI(3);
