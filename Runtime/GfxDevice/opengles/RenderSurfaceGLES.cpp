@@ -151,3 +151,110 @@ void AliasRenderSurfaceGLES(RenderSurfaceGLES& surface, TextureID textureId)
     ReleaseTextureGLES(surface.textureID);
     SetTextureGLES(surface.textureID, copy);
 }
+
+// ---- surfaces whose GL objects the shell made
+
+void InitExternalRenderSurfaceGLES(RenderSurfaceGLES& surface, const SurfaceSizeDescriptorGLES& descriptor)
+{
+    surface.width = descriptor.width;
+    surface.height = descriptor.height;
+    surface.backBuffer = descriptor.backBuffer != 0;
+    surface.flags = kSurfaceGLESNoStorage;
+    if (surface.sharedCount == nullptr)
+    {
+        surface.sharedCount = static_cast<uint32_t*>(BRUME_MALLOC(kMemGfxDevice, sizeof(uint32_t)));
+        *surface.sharedCount = 1;
+    }
+}
+
+RenderSurfaceGLES* CreateExternalRenderSurfaceGLES(bool isDepth, const SurfaceSizeDescriptorGLES& descriptor)
+{
+    RenderSurfaceGLES* surface = AsGLES(GfxDeviceGLES::Current().AllocRenderSurface(!isDepth));
+    InitExternalRenderSurfaceGLES(*surface, descriptor);
+    return surface;
+}
+
+TextureID RegisterExternalTextureGLES(RenderSurfaceGLES* surface, GLuint glName)
+{
+    TextureID id = surface != nullptr ? surface->textureID : TextureID();
+    if (id.m_ID == 0 && glName != 0)
+    {
+        id = GfxDeviceGLES::Current().CreateTextureID();
+        if (surface != nullptr)
+            surface->textureID = id;
+    }
+    if (id.m_ID == 0)
+        return TextureID();
+    if (id.m_ID > NativeResourceMap::kMaxResourceID)
+    {
+        GetTextureGLES(id); // logs the identifier as out of range
+        return TextureID();
+    }
+    TextureGLES* record = GetTextureGLES(id);
+    if (record == nullptr)
+    {
+        record = BRUME_NEW(TextureGLES, kMemGfxDevice)();
+        SetTextureGLES(id, record);
+    }
+    record->name = glName;
+    record->format = surface != nullptr && surface->format != 0 ? surface->format : 8;
+    record->width = surface != nullptr ? uint32_t(surface->width) : 1;
+    record->height = surface != nullptr ? uint32_t(surface->height) : 1;
+    record->depth = 1;
+    record->mipCount = 1;
+    return id;
+}
+
+RenderSurfaceGLES* WrapGLObjectAsRenderSurfaceGLES(RenderSurfaceGLES* surface, bool isDepth, int dimension,
+                                                   TextureID textureId, GLuint renderbuffer, uint32_t format,
+                                                   uint32_t flags, const SurfaceSizeDescriptorGLES& descriptor)
+{
+    if (flags & kSurfaceGLESNoStorage)
+    {
+        if (surface == nullptr)
+            return CreateExternalRenderSurfaceGLES(isDepth, descriptor);
+        InitExternalRenderSurfaceGLES(*surface, descriptor);
+        return surface;
+    }
+    if (surface == nullptr)
+        surface = AsGLES(GfxDeviceGLES::Current().AllocRenderSurface(!isDepth));
+    surface->textureID = textureId;
+    surface->flags = flags;
+    surface->dim = dimension;
+    surface->width = descriptor.width;
+    surface->height = descriptor.height;
+    surface->backBuffer = descriptor.backBuffer != 0;
+    if ((flags & 0x2000) != 0 && GetGraphicsCaps().hasMemorylessSurfaces)
+    {
+        surface->loadAction = kRenderBufferLoadDontCare;
+        surface->storeAction = kRenderBufferStoreDontCare;
+    }
+    if (surface->sharedCount == nullptr)
+    {
+        surface->sharedCount = static_cast<uint32_t*>(BRUME_MALLOC(kMemGfxDevice, sizeof(uint32_t)));
+        *surface->sharedCount = 1;
+    }
+    surface->samples = std::max(1, std::min(surface->samples, GraphicsCapsGLES::s_Current->maxSamples));
+    surface->renderbuffer = renderbuffer;
+    surface->format = format;
+    surface->stencilRenderbuffer = 0;
+    if (TextureGLES* record = GetOrCreateSurfaceTextureGLES(*surface))
+    {
+        record->format = format;
+        record->width = uint32_t(surface->width);
+        record->height = uint32_t(surface->height);
+        record->depth = 1;
+        record->mipCount = 1;
+    }
+    return surface;
+}
+
+RenderSurfaceGLES* WrapGLObjectAsRenderSurfaceByGLFormatGLES(RenderSurfaceGLES* surface, bool isDepth, int dimension,
+                                                             TextureID textureId, GLuint renderbuffer,
+                                                             GLenum internalFormat, uint32_t flags,
+                                                             const SurfaceSizeDescriptorGLES& descriptor)
+{
+    const uint32_t format = uint32_t(Api().Translation().GetInternalFormatGraphicsFormat(internalFormat));
+    return WrapGLObjectAsRenderSurfaceGLES(surface, isDepth, dimension, textureId, renderbuffer, format, flags,
+                                           descriptor);
+}

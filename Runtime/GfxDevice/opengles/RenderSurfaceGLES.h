@@ -47,6 +47,30 @@ void AllocateRenderSurfaceStorageGLES(RenderSurfaceGLES& surface, bool sRGBDecod
 TextureGLES* GetOrCreateSurfaceTextureGLES(RenderSurfaceGLES& surface);
 // Releases the GL objects when this was the last surface of its storage.
 void DestroyRenderSurfaceGLES(RenderSurfaceGLES& surface);
+// ---- surfaces whose GL objects the shell made
+
+// Size of a surface the shell describes.
+struct SurfaceSizeDescriptorGLES
+{
+    int32_t width;
+    int32_t height;
+    int32_t reserved[2];
+    uint32_t backBuffer;
+};
+
+void InitExternalRenderSurfaceGLES(RenderSurfaceGLES& surface, const SurfaceSizeDescriptorGLES& descriptor);
+RenderSurfaceGLES* CreateExternalRenderSurfaceGLES(bool isDepth, const SurfaceSizeDescriptorGLES& descriptor);
+// Registers a GL texture under the surface's identifier (a new one when the
+// surface has none); 0 when there is still no identifier.
+TextureID RegisterExternalTextureGLES(RenderSurfaceGLES* surface, GLuint glName);
+RenderSurfaceGLES* WrapGLObjectAsRenderSurfaceGLES(RenderSurfaceGLES* surface, bool isDepth, int dimension,
+                                                   TextureID textureId, GLuint renderbuffer, uint32_t format,
+                                                   uint32_t flags, const SurfaceSizeDescriptorGLES& descriptor);
+RenderSurfaceGLES* WrapGLObjectAsRenderSurfaceByGLFormatGLES(RenderSurfaceGLES* surface, bool isDepth, int dimension,
+                                                             TextureID textureId, GLuint renderbuffer,
+                                                             GLenum internalFormat, uint32_t flags,
+                                                             const SurfaceSizeDescriptorGLES& descriptor);
+
 // Takes a reference on the surface's storage and registers a copy of the
 // record of `textureId` under the surface's own identifier.
 void AliasRenderSurfaceGLES(RenderSurfaceGLES& surface, TextureID textureId);

@@ -355,6 +355,33 @@ TEST_F(GfxDeviceGLESTest, TextureUploadCopyAndSwizzle)
     EXPECT_EQ(api.glGetError(), GLenum(GL_NO_ERROR));
 }
 
+TEST_F(GfxDeviceGLESTest, ShellObjectsWrappedAsSurfaces)
+{
+    GLDispatch& api = m_Device->Api();
+    const GLuint renderbuffer = api.CreateRenderbuffer(1, GL_RGBA8, 4, 4);
+    RenderSurfaceGLES* wrapped = WrapGLObjectAsRenderSurfaceByGLFormatGLES(nullptr, false, 2, TextureID(), renderbuffer,
+                                                                          GL_RGBA8, 0, {4, 4, {}, 0});
+    m_Surfaces.push_back(wrapped);
+    EXPECT_EQ(wrapped->format, uint32_t(kFormatR8G8B8A8_UNorm));
+    m_Device->SetRenderTargets(Target(wrapped, nullptr));
+    m_Device->Clear(kClearColor, ColorRGBAf(1, 1, 0, 1), 1.0f, 0);
+    const uint8_t yellow[4] = {255, 255, 0, 255};
+    EXPECT_TRUE(AllPixelsAre(ReadBack(wrapped), yellow));
+
+    // A texture made by the shell gets an identifier and a record.
+    GLuint texture = api.GenTexture();
+    const TextureID id = RegisterExternalTextureGLES(nullptr, texture);
+    ASSERT_TRUE(id.IsValid());
+    const TextureGLES* record = GetTextureGLES(id);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->name, texture);
+    EXPECT_EQ(record->format, 8u);
+    EXPECT_EQ(record->width, 1u);
+    EXPECT_FALSE(RegisterExternalTextureGLES(nullptr, 0).IsValid());
+    m_Device->DeleteTexture(id);
+    EXPECT_EQ(GetTextureGLES(id), nullptr);
+}
+
 TEST(GfxDeviceGLESCreation, FailsWithoutAPlatformContext)
 {
     SetShellRenderingAPI(3);
