@@ -4,11 +4,14 @@
 
 #include <cstring>
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLContextLevel.h"
 #include "Runtime/GfxDevice/opengles/TranslatedStatesGLES.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/CommandLine.h"
 
 namespace
@@ -313,6 +316,63 @@ TEST(TranslateBlendState, EnablesBlendingOnlyForNonDefaultTargets)
     state.targets[5].colorOp = 21;
     TranslateBlendStateGLES(out, state);
     EXPECT_EQ(out.targets[5].opKinds, 3);
+}
+
+// ---- draws
+
+struct DrawRecord
+{
+    std::string call;
+    GLenum mode;
+    GLsizei count;
+};
+std::vector<DrawRecord> g_Draws;
+void GL_APIENTRY RecordDrawArrays(GLenum mode, GLint, GLsizei count) { g_Draws.push_back({"arrays", mode, count}); }
+void GL_APIENTRY RecordDrawArraysInstanced(GLenum mode, GLint, GLsizei count, GLsizei)
+{
+    g_Draws.push_back({"arraysInstanced", mode, count});
+}
+void GL_APIENTRY RecordDrawElements(GLenum mode, GLsizei count, GLenum, const void*)
+{
+    g_Draws.push_back({"elements", mode, count});
+}
+void GL_APIENTRY RecordDrawElementsInstanced(GLenum mode, GLsizei count, GLenum, const void*, GLsizei)
+{
+    g_Draws.push_back({"elementsInstanced", mode, count});
+}
+
+TEST_F(GLDispatchInit, DrawsPickTheEntryPointTheContextOffers)
+{
+    api.glDrawArrays = &RecordDrawArrays;
+    api.glDrawArraysInstanced = &RecordDrawArraysInstanced;
+    api.glDrawElements = &RecordDrawElements;
+    api.glDrawElementsInstanced = &RecordDrawElementsInstanced;
+    GraphicsCaps& engine = GetGraphicsCaps();
+    g_Draws.clear();
+    api.DrawArrays(0, 0, 3, 1);
+    api.DrawArrays(3, 0, 4, 2);
+    api.programUsesPatches = true;
+    api.DrawArrays(0, 0, 3, 1);
+    api.programUsesPatches = false;
+    // Without instancing the extra instances are dropped.
+    const uint32_t shaderCaps = engine.shaderCaps;
+    engine.shaderCaps &= ~kShaderCapsInstancing;
+    api.DrawElements(0, nullptr, 6, 0, 2, 2);
+    engine.shaderCaps = shaderCaps;
+    // 32-bit indices on a GPU without them: nothing drawn, a warning.
+    engine.has32BitIndexBuffer = false;
+    LogCapture capture;
+    api.DrawElements(0, nullptr, 6, 0, 1, 4);
+    engine.has32BitIndexBuffer = true;
+    EXPECT_EQ(capture.Count("OpenGL: GPU does not support 32 bit mesh index buffers; skipped draw call"), 1u);
+    EXPECT_EQ(capture.Records()[0].type, LogType::Warning);
+    ASSERT_EQ(g_Draws.size(), 4u);
+    EXPECT_EQ(g_Draws[0].call, "arrays");
+    EXPECT_EQ(g_Draws[0].mode, GLenum(GL_TRIANGLES));
+    EXPECT_EQ(g_Draws[1].call, "arraysInstanced");
+    EXPECT_EQ(g_Draws[1].mode, GLenum(GL_LINES));
+    EXPECT_EQ(g_Draws[2].mode, GLenum(GL_PATCHES));
+    EXPECT_EQ(g_Draws[3].call, "elements");
 }
 
 // ---- errors

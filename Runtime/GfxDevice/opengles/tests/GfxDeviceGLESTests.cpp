@@ -22,6 +22,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "PlatformDependent/iPhonePlayer/GLESDisplay.h"
 #include "platform/opengles/EAGLContext.h"
 
 namespace
@@ -380,6 +381,44 @@ TEST_F(GfxDeviceGLESTest, ShellObjectsWrappedAsSurfaces)
     EXPECT_FALSE(RegisterExternalTextureGLES(nullptr, 0).IsValid());
     m_Device->DeleteTexture(id);
     EXPECT_EQ(GetTextureGLES(id), nullptr);
+}
+
+TEST_F(GfxDeviceGLESTest, FramebuffersAreKeptPerContext)
+{
+    EAGLContext* second = EAGLContext::Create(kEAGLRenderingAPIOpenGLES3, GetSharedGLESContext());
+    ASSERT_NE(second, nullptr);
+    RenderSurfaceHandle color = Color(4, 4, 1, true);
+    m_Device->SetRenderTargets(Target(color, nullptr));
+    m_Device->Clear(kClearColor, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+    FramebufferManagerGLES& mainFramebuffers = m_Device->Framebuffers();
+
+    // The same target on the second context gets a framebuffer of its own.
+    ASSERT_TRUE(EAGLContext::SetCurrentContext(second));
+    m_Device->SetCurrentContext(second);
+    FramebufferManagerGLES& secondFramebuffers = m_Device->Framebuffers();
+    EXPECT_NE(&secondFramebuffers, &mainFramebuffers);
+    m_Device->SetRenderTargets(Target(color, nullptr));
+    m_Device->Clear(kClearColor, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+    const GLContextObject framebuffer = secondFramebuffers.GetFramebuffer(Target(color, nullptr));
+    EXPECT_EQ(framebuffer.context, second);
+    const uint8_t green[4] = {0, 255, 0, 255};
+    EXPECT_TRUE(AllPixelsAre(ReadBack(color), green)); // the texture is shared
+    const size_t secondCached = secondFramebuffers.CachedCount();
+
+    // Destroyed on the main context: the second context forgets the
+    // framebuffer when it is current again.
+    ASSERT_TRUE(MakeMainDisplayContextCurrent());
+    m_Device->SetCurrentContext(GLContextTable::kMainContext);
+    m_Device->SetRenderTargets(mainFramebuffers.DefaultSetup());
+    m_Device->DestroyRenderSurface(m_Surfaces.back());
+    m_Surfaces.pop_back();
+    ASSERT_TRUE(EAGLContext::SetCurrentContext(second));
+    m_Device->SetCurrentContext(second);
+    EXPECT_EQ(secondFramebuffers.CachedCount(), secondCached - 1);
+    ASSERT_TRUE(MakeMainDisplayContextCurrent());
+    m_Device->SetCurrentContext(GLContextTable::kMainContext);
+    EXPECT_EQ(m_Device->Api().glGetError(), GLenum(GL_NO_ERROR));
+    EAGLContext::Destroy(second);
 }
 
 TEST(GfxDeviceGLESCreation, FailsWithoutAPlatformContext)
