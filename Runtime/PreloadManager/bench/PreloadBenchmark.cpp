@@ -76,15 +76,16 @@ public:
     void Perform() override
     {
         LoadProgress progress;
-        GetPersistentManager()->LoadFileObjects(BenchFile(), nullptr, nullptr, -1, 0, progress, 0);
+        PersistentManager& manager = *GetPersistentManager();
+        manager.LoadFileObjects(BenchFile(), nullptr, nullptr, -1, 0, progress, 0);
+        // The activation order is worked out here, off the main thread.
+        manager.QueuedIdsInActivationOrder(m_Ids, 0);
     }
     bool IntegrateTimeSliced(int32_t budgetMs) override
     {
         if (GetState() != kPerformed)
             return false;
         PersistentManager& manager = *GetPersistentManager();
-        if (m_Ids.empty())
-            manager.QueuedIdsInActivationOrder(m_Ids, 0);
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(budgetMs);
         while (m_Next < m_Ids.size())
         {
@@ -164,13 +165,14 @@ BENCHMARK(BM_LoadFileOnLoadingThread)->Unit(benchmark::kMillisecond)->UseRealTim
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations != 0)
                 for (const auto& [name, counter] : run.counters)
-                    m_Counters[run.benchmark_name()][name] = counter.value;
+                    m_Counters[run.run_name.function_name][name] = counter.value;
     }
     void PrintRatios()
     {
