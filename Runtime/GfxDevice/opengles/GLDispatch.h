@@ -257,6 +257,10 @@ public:
     void CopyTextureImage(const TextureRegionGLES& source, const TextureRegionGLES& destination, int sliceCount,
                           int mipCount, int width, int height, int depth);
     void TextureBuffer(GLuint name, uint32_t format, GLuint buffer);
+    // Sparse storage of the texture bound to the target: false (and an error)
+    // unless the size is a whole number of tiles; the mip tail is committed.
+    bool TextureStorageSparse(GLenum target, uint32_t format, int levels, int width, int height, int& tileWidth,
+                              int& tileHeight, int& sparseLevels);
     // Swizzle sources 0 red, 1 green, 2 blue, 3 alpha.
     void SetTextureSwizzle(GLenum target, int r, int g, int b, int a);
     void SetTextureSamplerState(GLenum target, const TextureSamplerStateGLES& state, bool sRGBDecode);

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureGLES.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 namespace
@@ -328,4 +329,39 @@ void GLDispatch::SetTextureSwizzle(GLenum target, int r, int g, int b, int a)
     glTexParameteri(target, GL_TEXTURE_SWIZZLE_G, kSources[g & 3]);
     glTexParameteri(target, GL_TEXTURE_SWIZZLE_B, kSources[b & 3]);
     glTexParameteri(target, GL_TEXTURE_SWIZZLE_A, kSources[a & 3]);
+}
+
+bool GLDispatch::TextureStorageSparse(GLenum target, uint32_t format, int levels, int width, int height,
+                                      int& tileWidth, int& tileHeight, int& sparseLevels)
+{
+    constexpr GLenum kVirtualPageSizeX = 0x9195, kVirtualPageSizeY = 0x9196;
+    constexpr GLenum kTextureSparse = 0x91A6, kNumSparseLevels = 0x91AA;
+    const GLenum internal = Translation().GetFormatDesc(format).internalFormat;
+    GLint x = 0, y = 0;
+    glGetInternalformativ(target, internal, kVirtualPageSizeX, 1, &x);
+    glGetInternalformativ(target, internal, kVirtualPageSizeY, 1, &y);
+    tileWidth = x;
+    tileHeight = y;
+    // A tile size of all ones takes any size; 0 only size 0.
+    auto fits = [](int size, int tile) {
+        if (uint32_t(tile) == 0xFFFFFFFFu)
+            return true;
+        return tile == 0 ? size == 0 : size % tile == 0;
+    };
+    if (!fits(width, x) || !fits(height, y))
+    {
+        LOG_ERROR("Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is %ix%i; trying "
+                  "to create texture of size %ix%i",
+                  x, y, width, height);
+        return false;
+    }
+    glTexParameteri(target, kTextureSparse, GL_TRUE);
+    glTexStorage2D(target, levels, internal, width, height);
+    GLint sparse = 0;
+    glGetTexParameteriv(target, kNumSparseLevels, &sparse);
+    sparseLevels = sparse;
+    if (sparse < levels && glTexPageCommitment != nullptr)
+        glTexPageCommitment(target, sparse, 0, 0, 0, std::max(width >> sparse, 1), std::max(height >> sparse, 1), 1,
+                            GL_TRUE);
+    return true;
 }

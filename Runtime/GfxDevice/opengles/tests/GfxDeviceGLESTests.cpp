@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/opengles/GLTranslation.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/opengles/SparseTextureGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexAttributesGLES.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
@@ -419,6 +420,27 @@ TEST_F(GfxDeviceGLESTest, FramebuffersAreKeptPerContext)
     m_Device->SetCurrentContext(GLContextTable::kMainContext);
     EXPECT_EQ(m_Device->Api().glGetError(), GLenum(GL_NO_ERROR));
     EAGLContext::Destroy(second);
+}
+
+void GL_APIENTRY TileOf64(GLenum, GLenum, GLenum, GLsizei, GLint* value)
+{
+    *value = 64;
+}
+
+TEST_F(GfxDeviceGLESTest, SparseTextureSizesMustBeWholeTiles)
+{
+    m_Device->Api().glGetInternalformativ = &TileOf64;
+    const TextureID id = m_Device->CreateTextureID();
+    LogCapture capture;
+    const SparseTileSizeGLES tile = CreateSparseTextureGLES(id, 100, 100, kFormatR8G8B8A8_UNorm, 1);
+    EXPECT_EQ(tile.width, 1);
+    EXPECT_EQ(tile.height, 1);
+    EXPECT_EQ(capture.Count("Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is "
+                            "64x64; trying to create texture of size 100x100"),
+              1u);
+    EXPECT_FALSE(DestroySparseTextureGLES(id)); // nothing was registered
+    m_Device->DeleteTexture(id);
+    m_Device->Api().glGetInternalformativ = &glGetInternalformativ;
 }
 
 TEST(GfxDeviceGLESCreation, FailsWithoutAPlatformContext)
