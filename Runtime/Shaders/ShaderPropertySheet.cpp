@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Threads/Mutex.h"
 
 int ShaderPropertySheet::FindInSection(int32_t nameID, int section) const
@@ -63,4 +64,107 @@ TextureID GetGlobalShaderTexture(int32_t nameID)
 {
     Mutex::AutoLock lock(g_GlobalMutex);
     return GlobalSheet().FindTexture(nameID);
+}
+
+// ---------------------------------------------------------------- two-sheet lookups
+
+namespace
+{
+ShaderPropertyValue FindInSheets(const ShaderPropertySheet* first, const ShaderPropertySheet* second, int32_t nameID,
+                                 int section)
+{
+    ShaderPropertyValue v;
+    const ShaderPropertySheet* sheets[2] = {first, second};
+    for (int k = 0; k < 2; ++k)
+    {
+        if (sheets[k] == nullptr)
+            continue;
+        const int index = sheets[k]->FindInSection(nameID, section);
+        if (index < 0)
+            continue;
+        v.data = sheets[k]->GetValuePointer(index);
+        v.sourceIndex = index;
+        v.available = sheets[k]->GetElementCount(index);
+        v.sourceKind = k == 0 ? ShaderPropertyValue::kFirstSheet : ShaderPropertyValue::kSecondSheet;
+        return v;
+    }
+    return v;
+}
+
+ShaderPropertyValue Builtin(const uint8_t* data, int32_t index, int32_t available)
+{
+    ShaderPropertyValue v;
+    v.data = data;
+    v.sourceIndex = index;
+    v.available = available;
+    v.sourceKind = ShaderPropertyValue::kBuiltin;
+    return v;
+}
+} // namespace
+
+ShaderPropertyValue PropertySheetPair::FindFloat(const ShaderPropertySheet* first, const ShaderPropertySheet* second,
+                                                 int32_t nameID, const BuiltinShaderValueBlock* builtins)
+{
+    if ((uint32_t(nameID) & kBuiltinTagMask) == kBuiltinVectorTag && nameID != -1 && builtins != nullptr)
+    {
+        const int index = int(uint32_t(nameID) & 0x3FFFFFFFu);
+        if (index < kBuiltinVectorCount)
+            return Builtin(reinterpret_cast<const uint8_t*>(&builtins->vectors[index]), index, 1);
+    }
+    return FindInSheets(first, second, nameID, kShaderPropFloat);
+}
+
+ShaderPropertyValue PropertySheetPair::FindVector(const ShaderPropertySheet* first, const ShaderPropertySheet* second,
+                                                  int32_t nameID, const BuiltinShaderValueBlock* builtins)
+{
+    if ((uint32_t(nameID) & kBuiltinTagMask) == kBuiltinVectorTag && nameID != -1 && builtins != nullptr)
+    {
+        const int index = int(uint32_t(nameID) & 0x3FFFFFFFu);
+        if (index < kBuiltinVectorCount)
+            return Builtin(reinterpret_cast<const uint8_t*>(&builtins->vectors[index]), index,
+                           kBuiltinVectorCount - index);
+    }
+    return FindInSheets(first, second, nameID, kShaderPropVector);
+}
+
+ShaderPropertyValue PropertySheetPair::FindMatrix(const ShaderPropertySheet* first, const ShaderPropertySheet* second,
+                                                  int32_t nameID, const BuiltinShaderValueBlock* builtins)
+{
+    if ((uint32_t(nameID) & kBuiltinTagMask) == kBuiltinMatrixTag && builtins != nullptr)
+    {
+        const int index = int(uint32_t(nameID) & 0x3FFFFFFFu);
+        if (index < kBuiltinMatrixCount)
+            return Builtin(reinterpret_cast<const uint8_t*>(&builtins->matrices[index]), index,
+                           kBuiltinMatrixCount - index);
+    }
+    return FindInSheets(first, second, nameID, kShaderPropMatrix);
+}
+
+ShaderPropertyValue PropertySheetPair::FindTexture(const ShaderPropertySheet* first, const ShaderPropertySheet* second,
+                                                   int32_t nameID, const BuiltinShaderValueBlock* builtins)
+{
+    if (nameID != -1 && (uint32_t(nameID) & kBuiltinTagMask) == kBuiltinTextureTag && builtins != nullptr)
+    {
+        const int index = int(uint32_t(nameID) & 0x3FFFFFFFu);
+        if (index < kBuiltinTextureCount)
+            return Builtin(reinterpret_cast<const uint8_t*>(&builtins->textures[index]), index, 1);
+    }
+    return FindInSheets(first, second, nameID, kShaderPropTexture);
+}
+
+ShaderPropertyValue PropertySheetPair::FindBuffer(const ShaderPropertySheet* first, const ShaderPropertySheet* second,
+                                                  int32_t nameID)
+{
+    return FindInSheets(first, second, nameID, kShaderPropBuffer);
+}
+
+void MakeTextureBinding(const ShaderPropertyValue& texture, int32_t index, int32_t samplerIndex, int32_t dimension,
+                        GfxTextureParam& out)
+{
+    out = GfxTextureParam();
+    if (texture.data != nullptr)
+        std::memcpy(&out.textureID.m_ID, texture.data, sizeof(out.textureID.m_ID));
+    out.bindIndex = index;
+    out.samplerIndex = samplerIndex;
+    out.dimension = dimension;
 }

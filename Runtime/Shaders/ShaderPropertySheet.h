@@ -58,3 +58,42 @@ public:
 // The global property sheet's textures (frame-buffer inputs and the like).
 void SetGlobalShaderTexture(int32_t nameID, TextureID texture);
 TextureID GetGlobalShaderTexture(int32_t nameID);
+
+struct BuiltinShaderValueBlock;
+
+// A value found by a two-sheet lookup: where it lies, how many elements are
+// available, and where it came from.
+struct ShaderPropertyValue
+{
+    enum SourceKind
+    {
+        kNotFound = 0,
+        kFirstSheet = 1,
+        kSecondSheet = 2,
+        kBuiltin = 3,
+        kDeferred = 4,
+    };
+    const uint8_t* data = nullptr;
+    int32_t sourceIndex = -1;
+    int32_t available = 0;
+    int32_t sourceKind = kNotFound;
+};
+
+// Looks a name up in the first sheet, then the second (either may be null);
+// built-in identifiers resolve to the device's built-in values.
+namespace PropertySheetPair
+{
+ShaderPropertyValue FindFloat(const ShaderPropertySheet* first, const ShaderPropertySheet* second, int32_t nameID,
+                              const BuiltinShaderValueBlock* builtins);
+ShaderPropertyValue FindVector(const ShaderPropertySheet* first, const ShaderPropertySheet* second, int32_t nameID,
+                               const BuiltinShaderValueBlock* builtins);
+ShaderPropertyValue FindMatrix(const ShaderPropertySheet* first, const ShaderPropertySheet* second, int32_t nameID,
+                               const BuiltinShaderValueBlock* builtins);
+ShaderPropertyValue FindTexture(const ShaderPropertySheet* first, const ShaderPropertySheet* second, int32_t nameID,
+                                const BuiltinShaderValueBlock* builtins);
+ShaderPropertyValue FindBuffer(const ShaderPropertySheet* first, const ShaderPropertySheet* second, int32_t nameID);
+} // namespace PropertySheetPair
+
+// The device texture binding of a texture value (16 bytes).
+void MakeTextureBinding(const ShaderPropertyValue& texture, int32_t index, int32_t samplerIndex, int32_t dimension,
+                        GfxTextureParam& out);
