@@ -2,7 +2,8 @@
 // preload operation batch-loads it, integration activates the objects within
 // the frame budget) against LoadFileAndActivate of the same file on the main
 // thread. Compared: objects per second from queueing to the last activation,
-// and the longest main-thread time of one frame.
+// the main thread's milliseconds in all, and the longest main-thread time of
+// one frame. Between frames the game's main thread sleeps a millisecond.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <map>
 #include <string>
 #include <thread>
+
+#include <time.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -29,6 +32,15 @@ typedef std::chrono::steady_clock Clock;
 double MillisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Frames are measured in the main thread's processor time, so that being
+// preempted on a busy machine does not count as work of either side.
+double ThreadMilliseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
 }
 
 const core::string& BenchFile()
@@ -103,9 +115,10 @@ private:
     size_t m_Next = 0;
 };
 
-void Report(benchmark::State& state, double totalMs, double longestFrameMs, int64_t frames)
+void Report(benchmark::State& state, double totalMs, double mainThreadMs, double longestFrameMs, int64_t frames)
 {
     const double iterations = double(state.iterations());
+    state.counters["main_thread_ms"] = benchmark::Counter(mainThreadMs / iterations);
     state.counters["objects_per_s"] = benchmark::Counter(double(kObjects) * iterations * 1000.0 / totalMs);
     state.counters["longest_frame_ms"] = benchmark::Counter(longestFrameMs);
     state.counters["frames"] = benchmark::Counter(double(frames) / iterations);
@@ -114,21 +127,23 @@ void Report(benchmark::State& state, double totalMs, double longestFrameMs, int6
 void BM_LoadFileAndActivateOnMainThread(benchmark::State& state)
 {
     BenchFile();
-    double totalMs = 0, longest = 0;
+    double totalMs = 0, mainMs = 0, longest = 0;
     int64_t frames = 0;
     for (auto _ : state)
     {
         const Clock::time_point start = Clock::now();
+        const double frame = ThreadMilliseconds();
         GetPersistentManager()->LoadFileAndActivate(BenchFile());
-        const double ms = MillisecondsSince(start);
-        totalMs += ms;
+        const double ms = ThreadMilliseconds() - frame;
+        totalMs += MillisecondsSince(start);
+        mainMs += ms;
         longest = std::max(longest, ms);
         ++frames;
         state.PauseTiming();
         UnloadBenchFile();
         state.ResumeTiming();
     }
-    Report(state, totalMs, longest, frames);
+    Report(state, totalMs, mainMs, longest, frames);
 }
 BENCHMARK(BM_LoadFileAndActivateOnMainThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -136,7 +151,7 @@ void BM_LoadFileOnLoadingThread(benchmark::State& state)
 {
     BenchFile();
     PreloadManager& preload = GetPreloadManager();
-    double totalMs = 0, longest = 0;
+    double totalMs = 0, mainMs = 0, longest = 0;
     int64_t frames = 0;
     for (auto _ : state)
     {
@@ -145,12 +160,15 @@ void BM_LoadFileOnLoadingThread(benchmark::State& state)
         preload.AddToQueue(operation);
         while (!operation->IsDone())
         {
-            const Clock::time_point frame = Clock::now();
+            const double frame = ThreadMilliseconds();
             preload.UpdatePreloading();
-            longest = std::max(longest, MillisecondsSince(frame));
+            const double ms = ThreadMilliseconds() - frame;
+            mainMs += ms;
+            longest = std::max(longest, ms);
             ++frames;
-            // The rest of the frame belongs to the game.
-            std::this_thread::yield();
+            // The rest of the frame belongs to the game: a millisecond of
+            // other work, during which the loading thread has the processor.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         totalMs += MillisecondsSince(start);
         operation->Release();
@@ -158,7 +176,7 @@ void BM_LoadFileOnLoadingThread(benchmark::State& state)
         UnloadBenchFile();
         state.ResumeTiming();
     }
-    Report(state, totalMs, longest, frames);
+    Report(state, totalMs, mainMs, longest, frames);
 }
 BENCHMARK(BM_LoadFileOnLoadingThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -182,6 +200,7 @@ public:
             return;
         std::printf("\nRatios (loading thread / main-thread load)\n");
         std::printf("  objects per second          %7.2fx (above 1 is faster)\n", ours["objects_per_s"] / peer["objects_per_s"]);
+        std::printf("  main-thread milliseconds    %7.2fx (below 1 is less)\n", ours["main_thread_ms"] / peer["main_thread_ms"]);
         std::printf("  longest main-thread frame   %7.2fx (below 1 stalls less)\n",
                     ours["longest_frame_ms"] / peer["longest_frame_ms"]);
     }
