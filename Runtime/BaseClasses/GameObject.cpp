@@ -62,6 +62,8 @@ bool IsTransformIndex(uint32_t typeIndex)
 
 BRUME_IMPLEMENT_OBJECT_CLASS(GameObject, &EditorExtension::s_TypeRecord, "GameObject", "", 1, false, CreateActiveLists, nullptr, DestroyActiveLists)
 
+uint32_t GameObject::s_FactsEpoch = 1;
+
 GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
     : EditorExtension(label, mode), m_Component(label), m_SceneMask(0x8000000000000000ull), m_Layer(0), m_Tag(0),
       m_IsActive(0), m_ActiveCache(kActiveCacheUnknown), m_ActivationState(kIdle), m_SupportedMessages(0)
@@ -69,6 +71,7 @@ GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
     m_Name.SetEmpty();
     m_ActiveNode.prev = m_ActiveNode.next = nullptr;
     m_ActiveNode.owner = this;
+    BumpFactsEpoch(); // a game object whose active state is not known yet
 }
 
 GameObject::~GameObject()
@@ -94,7 +97,7 @@ GameObject* GameObject::FromActiveLink(ActiveListLink* link)
 void GameObject::AfterLoad(AfterLoadMode mode)
 {
     if (mode == kAfterLoadFromFile)
-        m_ActiveCache = kActiveCacheUnknown;
+        InvalidateActiveCache();
     UpdateMessageMask();
     UpdateActiveListMembership();
 }
@@ -412,7 +415,7 @@ void GameObject::CopyFieldsForClone(GameObject& target) const
     target.m_Tag = m_Tag;
     target.m_IsActive = m_IsActive;
     target.m_Name.Assign(m_Name);
-    target.m_ActiveCache = kActiveCacheUnknown;
+    target.InvalidateActiveCache();
 }
 
 // --- consistency --------------------------------------------------------------

@@ -87,7 +87,15 @@ public:
     // Whether the walk would find this object's state changed: its cached
     // answer is unknown or differs from what its own flag and its parent say.
     bool IsActiveCacheStale() const;
-    void InvalidateActiveCache() { m_ActiveCache = kActiveCacheUnknown; }
+    void InvalidateActiveCache()
+    {
+        m_ActiveCache = kActiveCacheUnknown;
+        BumpFactsEpoch();
+    }
+    // Changes whenever a game object's components change or its active state
+    // becomes unknown: what was learnt of game objects under one value (their
+    // receivers, whether their state is known) holds while it stays (never 0).
+    static uint32_t GetFactsEpoch() { return s_FactsEpoch; }
     // The walk over the hierarchy; components that become active are queued.
     void ActivateAwakeRecursively(int mode, AfterLoadQueue& queue);
 
@@ -144,7 +152,17 @@ private:
     void Unlink();
     void InsertPair(size_t at, Brume::Component* component);
     bool FindReceiverFor(int messageIndex) const;
-    void ForgetReceivers() { m_ReceiverVersion = 0; }
+    void ForgetReceivers()
+    {
+        m_ReceiverVersion = 0;
+        BumpFactsEpoch();
+    }
+    static void BumpFactsEpoch()
+    {
+        if (++s_FactsEpoch == 0)
+            s_FactsEpoch = 1;
+    }
+    static uint32_t s_FactsEpoch;
     template<class TransferFunction>
     void TransferComponents(TransferFunction& transfer);
 

@@ -181,6 +181,7 @@ private:
     friend void ConnectClonedTransforms(TransformHierarchy& hierarchy, Transform* const* sourceBySlot,
                                         const int32_t* newSlotBySourceSlot, int32_t first);
     friend struct TransformTestAccess;
+    friend struct SubtreeScanAccess;
 
     // Repairs of links that only loaded data can break (see RebuildHierarchy).
     Transform& RepairLinksToRoot();
@@ -191,6 +192,13 @@ private:
     void SetLocalScaleInternal(const Vector3f& scale, uint64_t addSystems, bool registerHierarchy);
     void SetWorldPositionInternal(const Vector3f& position, bool registerHierarchy);
     void SetWorldRotationInternal(const Quaternionf& rotation, bool registerHierarchy);
+
+    // What re-parenting asks of the game object (kReparenting... bits), as
+    // learnt under a game-object facts epoch and a handler table version.
+    uint8_t ReparentingFacts() const;
+    mutable uint32_t m_FactsEpoch = 0;
+    mutable uint32_t m_FactsTable = 0;
+    mutable uint8_t m_Facts = 0;
 
     TransformHierarchy* m_Hierarchy = nullptr;
     uint32_t m_Index = 0;

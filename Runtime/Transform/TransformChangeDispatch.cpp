@@ -584,6 +584,25 @@ void TransformHierarchyChangeDispatch::DispatchSubtree(TransformHierarchy& hiera
     });
 }
 
+void TransformHierarchyChangeDispatch::DispatchSlots(TransformHierarchy& hierarchy, const int32_t* slots, uint32_t count,
+                                                     uint32_t kinds)
+{
+    uint32_t wanted = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        wanted |= hierarchy.hierarchyInterest[slots[i]];
+    if (wanted == 0)
+        return;
+    Dispatch(kinds, count, [&](uint32_t bit, TransformAccess* out) -> uint32_t {
+        if ((wanted & bit) == 0)
+            return 0;
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < count; ++i)
+            if (hierarchy.hierarchyInterest[slots[i]] & bit)
+                out[n++] = TransformAccess{&hierarchy, static_cast<uint32_t>(slots[i])};
+        return n;
+    });
+}
+
 // --- sort helpers ---------------------------------------------------------------------
 
 void SortIndicesByKey(const TransformAccess* keys, int32_t* indices, int32_t n)

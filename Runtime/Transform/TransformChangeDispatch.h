@@ -157,6 +157,8 @@ public:
     void DispatchSelf(TransformHierarchy& hierarchy, int32_t slot, uint32_t kinds);
     void DispatchParentChain(TransformHierarchy* hierarchy, int32_t slot, uint32_t kinds);
     void DispatchSubtree(TransformHierarchy& hierarchy, int32_t slot, uint32_t kinds);
+    // The same for a subtree's slots listed in chain order.
+    void DispatchSlots(TransformHierarchy& hierarchy, const int32_t* slots, uint32_t count, uint32_t kinds);
 
     uint32_t GetRegisteredMask() const { return m_RegisteredMask; }
 

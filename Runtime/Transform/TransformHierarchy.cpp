@@ -215,6 +215,22 @@ void TransformHierarchy::MarkChanged(int32_t slot, uint64_t self, uint64_t desce
     changedAny |= added;
 }
 
+void TransformHierarchy::MarkChangedSlots(const int32_t* slots, uint32_t count, uint64_t self, uint64_t descendants)
+{
+    if (count == 0)
+        return;
+    uint64_t added = interestMask[slots[0]] & self;
+    changedMask[slots[0]] |= added;
+    for (uint32_t i = 1; i < count; ++i)
+    {
+        const int32_t s = slots[i];
+        const uint64_t bits = interestMask[s] & descendants;
+        changedMask[s] |= bits;
+        added |= bits;
+    }
+    changedAny |= added;
+}
+
 void TransformHierarchy::QueueChanges()
 {
     if (TransformChangeDispatch* dispatch = TransformChangeDispatch::GetInstance())

@@ -119,6 +119,8 @@ struct TransformHierarchy
     // Raises `self` on the slot and `descendants` on the rest of its subtree,
     // each limited to the systems interested in the slot; changedAny follows.
     void MarkChanged(int32_t slot, uint64_t self, uint64_t descendants);
+    // The same over a subtree's slots listed in chain order (its root first).
+    void MarkChangedSlots(const int32_t* slots, uint32_t count, uint64_t self, uint64_t descendants);
     // Hands the record to the change dispatch (when there is one) after
     // changed bits were raised.
     void QueueChanges();

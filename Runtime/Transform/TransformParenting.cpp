@@ -61,30 +61,81 @@ struct SubtreeScan
     bool unknownActiveState = false;
 };
 
-SubtreeScan ScanSubtree(const TransformHierarchy& h, int32_t first)
+
+enum : uint8_t
+{
+    kReparentingBeforeReceivers = 1,
+    kReparentingAfterReceivers = 2,
+    kReparentingUnknownActiveState = 4,
+};
+} // namespace
+
+uint8_t Transform::ReparentingFacts() const
+{
+    // Kept in the transform, which re-parenting touches anyway, while no game
+    // object changed: the scan then reads no game object.
+    const uint32_t epoch = GameObject::GetFactsEpoch();
+    const uint32_t table = MessageHandlerRegistry::GetVersion();
+    if (m_FactsEpoch == epoch && m_FactsTable == table)
+        return m_Facts;
+    uint8_t facts = 0;
+    if (const GameObject* go = GetGameObjectPtr())
+    {
+        if (go->HasReceiverFor(kBeforeTransformParentChanged.messageIndex))
+            facts |= kReparentingBeforeReceivers;
+        if (go->HasReceiverFor(kTransformParentChanged.messageIndex))
+            facts |= kReparentingAfterReceivers;
+        if (!go->IsActiveCacheKnown())
+            facts |= kReparentingUnknownActiveState;
+    }
+    m_Facts = facts;
+    m_FactsEpoch = epoch;
+    m_FactsTable = table;
+    return facts;
+}
+
+struct SubtreeScanAccess
+{
+    static uint8_t Facts(const Transform& t) { return t.ReparentingFacts(); }
+    // RebindTransformsFrom over listed slots.
+    static void Rebind(TransformHierarchy& hierarchy, const dynamic_array<int32_t>& slots)
+    {
+        for (int32_t s : slots)
+        {
+            Transform* owner = hierarchy.transforms[s];
+            owner->m_Hierarchy = &hierarchy;
+            owner->m_Index = static_cast<uint32_t>(s);
+            hierarchy.parentIndices[s] = s == 0 || owner->m_Father == nullptr ? -1 : static_cast<int32_t>(owner->m_Father->m_Index);
+        }
+    }
+};
+
+namespace
+{
+// The slots of the subtree at `first`, in the chain's order: one walk down
+// the chain, after which the passes over them do not wait on each other.
+void CollectSubtreeSlots(const TransformHierarchy& h, int32_t first, dynamic_array<int32_t>& slots)
+{
+    const uint32_t count = h.deepChildCount[first];
+    slots.resize_uninitialized(count);
+    int32_t s = first;
+    for (uint32_t i = 0; i < count; ++i, s = h.next[s])
+        slots[i] = s;
+}
+
+SubtreeScan ScanSubtree(const TransformHierarchy& h, const dynamic_array<int32_t>& slots)
 {
     SubtreeScan scan;
     // Where sending is not allowed it is refused with a warning: that path
     // keeps sending.
     if (GetDisallowedCallFlags() & kDisallowSendMessage)
         scan.beforeReceivers = scan.afterReceivers = true;
-    const int before = kBeforeTransformParentChanged.messageIndex;
-    const int after = kTransformParentChanged.messageIndex;
-    // Without early exits: the objects' loads of successive slots overlap.
-    bool anyBefore = false, anyAfter = false, anyUnknown = false;
-    int32_t s = first;
-    for (uint32_t n = h.deepChildCount[first]; n != 0; --n, s = h.next[s])
-    {
-        const GameObject* go = h.transforms[s]->GetGameObjectPtr();
-        if (go == nullptr)
-            continue;
-        anyBefore |= go->HasReceiverFor(before);
-        anyAfter |= go->HasReceiverFor(after);
-        anyUnknown |= !go->IsActiveCacheKnown();
-    }
-    scan.beforeReceivers |= anyBefore;
-    scan.afterReceivers |= anyAfter;
-    scan.unknownActiveState = anyUnknown;
+    uint8_t facts = 0;
+    for (int32_t s : slots)
+        facts |= SubtreeScanAccess::Facts(*h.transforms[s]);
+    scan.beforeReceivers |= (facts & kReparentingBeforeReceivers) != 0;
+    scan.afterReceivers |= (facts & kReparentingAfterReceivers) != 0;
+    scan.unknownActiveState = (facts & kReparentingUnknownActiveState) != 0;
     return scan;
 }
 }
@@ -184,7 +235,9 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
     // Only where a component's class handles the message; the order is the
     // broadcast's.
     MessageData none;
-    SubtreeScan scan = ScanSubtree(*m_Hierarchy, static_cast<int32_t>(m_Index));
+    dynamic_array<int32_t> slots(kMemTempAlloc);
+    CollectSubtreeSlots(*m_Hierarchy, static_cast<int32_t>(m_Index), slots);
+    SubtreeScan scan = ScanSubtree(*m_Hierarchy, slots);
     if (scan.beforeReceivers)
         BroadcastMessageToSubtree(kBeforeTransformParentChanged, none);
     // A handler may have moved the transform already.
@@ -246,7 +299,11 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
         h.AddToDeepChildCounts(static_cast<int32_t>(O->m_Index), -f);
         h.InsertChainAfter(c, t, g);
         h.AddToDeepChildCounts(static_cast<int32_t>(P->m_Index), f);
-        RebindTransformsFrom(h, t);
+        // The subtree keeps its slots and their order, unless a handler of
+        // the first message changed it.
+        if (scan.beforeReceivers)
+            CollectSubtreeSlots(h, t, slots);
+        SubtreeScanAccess::Rebind(h, slots);
         event = kHierarchyChangeParent;
     }
     else if (P != nullptr)
@@ -275,9 +332,11 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
     }
 
     TransformHierarchy& h = *m_Hierarchy;
+    if (event != kHierarchyChangeParent)
+        CollectSubtreeSlots(h, static_cast<int32_t>(m_Index), slots);
     const uint64_t moved = SystemsForKinds(kTransformChangePosition | kTransformChangeRotation | kTransformChangeScale |
                                            kTransformChangeParent);
-    h.MarkChanged(static_cast<int32_t>(m_Index), moved, moved);
+    h.MarkChangedSlots(slots.data(), static_cast<uint32_t>(slots.size()), moved, moved);
     h.QueueChanges();
     if (keepWorld)
     {
@@ -289,7 +348,7 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
 
     if (TransformHierarchyChangeDispatch* dispatch = HierarchyDispatch())
     {
-        dispatch->DispatchSubtree(*m_Hierarchy, static_cast<int32_t>(m_Index), event);
+        dispatch->DispatchSlots(*m_Hierarchy, slots.data(), static_cast<uint32_t>(slots.size()), event);
         if (O != nullptr)
             dispatch->DispatchParentChain(O->m_Hierarchy, static_cast<int32_t>(O->m_Index), kHierarchyChangeChildren);
         if (P != nullptr)
@@ -300,7 +359,10 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
     // subtree is scanned again after them.
     bool rescan = scan.beforeReceivers;
     if (rescan)
-        scan = ScanSubtree(*m_Hierarchy, static_cast<int32_t>(m_Index));
+    {
+        CollectSubtreeSlots(*m_Hierarchy, static_cast<int32_t>(m_Index), slots);
+        scan = ScanSubtree(*m_Hierarchy, slots);
+    }
     // The walk over the subtree only where an active state changes: the
     // moved object's (its descendants follow it) or one not known yet.
     if (GameObject* go = GetGameObjectPtr())
@@ -312,7 +374,10 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
         }
     }
     if (rescan)
-        scan = ScanSubtree(*m_Hierarchy, static_cast<int32_t>(m_Index));
+    {
+        CollectSubtreeSlots(*m_Hierarchy, static_cast<int32_t>(m_Index), slots);
+        scan = ScanSubtree(*m_Hierarchy, slots);
+    }
     if (scan.afterReceivers)
         BroadcastMessageToSubtree(kTransformParentChanged, none);
     SendToGameObject(O, kTransformChildrenChanged);
