@@ -62,7 +62,7 @@ bool IsTransformIndex(uint32_t typeIndex)
 
 BRUME_IMPLEMENT_OBJECT_CLASS(GameObject, &EditorExtension::s_TypeRecord, "GameObject", "", 1, false, CreateActiveLists, nullptr, DestroyActiveLists)
 
-uint32_t GameObject::s_FactsEpoch = 1;
+std::atomic<uint32_t> GameObject::s_FactsEpoch{1};
 
 GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
     : EditorExtension(label, mode), m_Component(label), m_SceneMask(0x8000000000000000ull), m_Layer(0), m_Tag(0),

@@ -2,6 +2,7 @@
 // GameObject: a named scene entity owning an ordered component list (its
 // Transform first), a layer, a tag and an active flag, with a cached
 // active-in-hierarchy answer.
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Component.h"
@@ -95,7 +96,7 @@ public:
     // Changes whenever a game object's components change or its active state
     // becomes unknown: what was learnt of game objects under one value (their
     // receivers, whether their state is known) holds while it stays (never 0).
-    static uint32_t GetFactsEpoch() { return s_FactsEpoch; }
+    static uint32_t GetFactsEpoch() { return s_FactsEpoch.load(std::memory_order_relaxed); }
     // The walk over the hierarchy; components that become active are queued.
     void ActivateAwakeRecursively(int mode, AfterLoadQueue& queue);
 
@@ -157,12 +158,13 @@ private:
         m_ReceiverVersion = 0;
         BumpFactsEpoch();
     }
+    // Game objects are also made on the loading thread.
     static void BumpFactsEpoch()
     {
-        if (++s_FactsEpoch == 0)
-            s_FactsEpoch = 1;
+        if (s_FactsEpoch.fetch_add(1, std::memory_order_relaxed) + 1 == 0)
+            s_FactsEpoch.fetch_add(1, std::memory_order_relaxed);
     }
-    static uint32_t s_FactsEpoch;
+    static std::atomic<uint32_t> s_FactsEpoch;
     template<class TransferFunction>
     void TransferComponents(TransferFunction& transfer);
 
