@@ -167,10 +167,15 @@ TEST_F(PreloadManagerTest, PriorityPicksTheNextOperation)
         EXPECT_TRUE(b->IsDone());
         EXPECT_FLOAT_EQ(1.0f, a->GetProgress());
         EXPECT_EQ("BrumePreload", a->threadName);
-        const std::string other = c.performedFirst[0] == 'a' ? "b" : "a";
-        EXPECT_EQ((std::vector<std::string>{std::string("perform ") + c.performedFirst, "perform " + other,
-                                            std::string("integrate ") + c.performedFirst, "integrate " + other}),
-                  TakeLog());
+        // The frame that starts the thread may integrate the first one
+        // before the second is performed: each kind is checked in its order.
+        const std::string first = c.performedFirst;
+        const std::string other = first == "a" ? "b" : "a";
+        std::vector<std::string> performed, integrated;
+        for (const std::string& line : TakeLog())
+            (line.rfind("perform", 0) == 0 ? performed : integrated).push_back(line);
+        EXPECT_EQ((std::vector<std::string>{"perform " + first, "perform " + other}), performed);
+        EXPECT_EQ((std::vector<std::string>{"integrate " + first, "integrate " + other}), integrated);
         EXPECT_EQ(4, a->budgets.empty() ? -1 : (c.performedFirst[0] == 'a' ? a : b)->budgets[0]);
         a->Release();
         b->Release();
@@ -229,14 +234,18 @@ TEST_F(PreloadManagerTest, BudgetSpentOnTheFirstOfThreeLeavesTheOthersForLaterFr
         op->integrationMs = 5;
         m_Manager.AddToQueue(op);
     }
+    // The frame that starts the thread may already integrate the first.
     m_Manager.UpdatePreloading();
     for (TestLoad* op : ops)
         WaitPerformed(op);
-    for (int frame = 0; frame < 3; ++frame)
+    int done = ops[0]->IsDone() ? 1 : 0;
+    EXPECT_FALSE(ops[1]->IsDone());
+    while (done < 3)
     {
         m_Manager.UpdatePreloading();
+        ++done;
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(i <= frame, ops[i]->IsDone()) << "frame " << frame << " op " << i;
+            EXPECT_EQ(i < done, ops[i]->IsDone()) << "after " << done << ", op " << i;
     }
     for (TestLoad* op : ops)
         op->Release();
@@ -247,10 +256,13 @@ TEST_F(PreloadManagerTest, AnOperationCanMakeTheThreadWaitForItsIntegration)
     TestLoad* first = MakeLoad("first");
     TestLoad* second = MakeLoad("second");
     first->waitForIntegration = true;
+    first->allowActivation = false; // held until the test looks
     Queue({first, second});
     m_Manager.UpdatePreloading();
     WaitPerformed(first);
+    m_Manager.UpdatePreloading();
     EXPECT_EQ(PreloadManagerOperation::kQueued, second->GetState());
+    first->allowActivation = true;
     m_Manager.UpdatePreloading();
     EXPECT_TRUE(first->IsDone());
     WaitPerformed(second);
@@ -276,6 +288,7 @@ TEST_F(PreloadManagerTest, StopDropsUnperformedOperationsAndALaterQueueRestarts)
     TestLoad* taken = MakeLoad("taken");
     TestLoad* never = MakeLoad("never");
     taken->waitForIntegration = true;
+    taken->allowActivation = false; // only Stop integrates it
     Cleanups record;
     never->SetCompletionCallback(&CountCallback, nullptr, &record, &CountCleanup);
     Queue({taken, never});
