@@ -28,17 +28,20 @@ endfunction()
 # one header set per kind is compiled once (in brume_<kind>_pch) and every
 # executable of that kind reuses it. All targets share the compile options,
 # which is what lets g++ accept the one precompiled header everywhere.
+# Engine headers are named as the sources include them (found through the
+# root include path), so the generated header is the same in every clone and
+# ccache still hits across clones.
 set(BRUME_TEST_PCH_HEADERS
   <gtest/gtest.h>
   <algorithm> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
   <functional> <limits> <map> <memory> <mutex> <string> <thread> <vector>
-  "${BRUME_ROOT}/Runtime/Containers/dynamic_array.h"
-  "${BRUME_ROOT}/Runtime/Containers/basic_string.h"
-  "${BRUME_ROOT}/Runtime/Logging/LogCapture.h")
+  [["Runtime/Containers/dynamic_array.h"]]
+  [["Runtime/Containers/basic_string.h"]]
+  [["Runtime/Logging/LogCapture.h"]])
 set(BRUME_BENCH_PCH_HEADERS
   <benchmark/benchmark.h>
   <algorithm> <atomic> <cstdint> <cstring> <memory> <random> <string> <thread> <vector>
-  "${BRUME_ROOT}/Runtime/Containers/dynamic_array.h")
+  [["Runtime/Containers/dynamic_array.h"]])
 
 function(brume_use_pch target kind)
   if(NOT BRUME_PCH)
