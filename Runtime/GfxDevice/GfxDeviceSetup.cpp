@@ -18,6 +18,7 @@
 #include "Runtime/Misc/BootConfigData.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Utilities/FixedCallbackList.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 
@@ -62,6 +63,13 @@ int RendererFromRenderingAPI(int api)
     }
 }
 } // namespace
+
+FixedCallbackList<int>& GetGfxDeviceEventCallbacks(int index)
+{
+    // Constant-initialised: registrants may run before main.
+    static FixedCallbackList<int> s_Lists[2];
+    return s_Lists[index & 1];
+}
 
 Mutex& GetGfxDeviceMutex()
 {

@@ -55,5 +55,10 @@ void DestroyUnderlyingGfxDevice();
 void SyncGfxDeviceAsyncCommands();
 // Depth formats by kind: 0 none, 1 (90, 92, 94), 2 (92, 94, 94).
 uint32_t FindSupportedFormatForKind(int kind);
+// The two device-event callback lists (128 entries each) other subsystems
+// register in; index 0 or 1.
+template<class... Args>
+class FixedCallbackList;
+FixedCallbackList<int>& GetGfxDeviceEventCallbacks(int index);
 // The end-of-frame hook installed by InitializeGfxDevice.
 int GfxDeviceFrameEndHook(int argument);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxRenderPass.h"
@@ -411,11 +412,16 @@ TEST_F(GfxDeviceBase, RecentVertexDeclarationCache)
     EXPECT_EQ(GetVertexFormatSize(13), 0);
 }
 
-TEST_F(GfxDeviceBase, DynamicVBOIsCreatedOnce)
+TEST_F(GfxDeviceBase, DynamicVBOIsCreatedOnceAcrossThreads)
 {
-    DynamicVBO& a = device.GetDynamicVBO();
-    DynamicVBO& b = device.GetDynamicVBO();
-    EXPECT_EQ(&a, &b);
+    DynamicVBO* seen[4] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([this, &seen, t] { seen[t] = &device.GetDynamicVBO(); });
+    for (std::thread& t : threads)
+        t.join();
+    for (DynamicVBO* v : seen)
+        EXPECT_EQ(v, seen[0]);
     EXPECT_EQ(device.Count("CreateDynamicVBO"), 1u);
 }
 } // namespace
