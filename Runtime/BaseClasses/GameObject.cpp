@@ -540,7 +540,7 @@ bool GameObject::EnsureSingleTransform()
     if (kept < 0)
     {
         LOG_ERROR_OBJ(GetInstanceID(), "Transform component could not be found on game object. Adding one!");
-        if (GameObjectAddComponentByType(*this, &Transform::s_TypeRecord) == nullptr)
+        if (AddComponent(*this, &Transform::s_TypeRecord, nullptr, nullptr) == nullptr)
             return false;
         kept = GetComponentIndex(QueryTransform());
     }

@@ -158,7 +158,22 @@ void Object::DestroyAndFree(Object* obj)
     PersistentManager* persistent = GetPersistentManager();
     if (obj->IsPersistent() && persistent != nullptr)
         persistent->ForgetPersistentObject(obj->GetInstanceID(), true);
-    DeleteFromRegistry(obj);
+    {
+        Mutex::AutoLock lock(ObjectRegistry::Get()->GetLock());
+        PrepareDelete(obj);
+    }
+    FinishDelete(obj);
+}
+
+void Object::PrepareDelete(Object* obj)
+{
+    ObjectRegistry::Get()->Remove(obj);
+}
+
+void Object::FinishDelete(Object* obj)
+{
+    MemLabelId label = obj->GetMemoryLabel();
+    BRUME_DELETE(obj, label);
 }
 
 void Object::DeleteFromRegistry(Object* obj)

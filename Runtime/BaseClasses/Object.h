@@ -119,7 +119,15 @@ public:
                            ObjectCreationMode mode);
 
     // Destruction: unregister, destroy, free with the object's own label.
+    // PrepareDelete then FinishDelete.
     static void DestroyAndFree(Object* obj);
+    // First half, with the registry lock held by the caller: the object
+    // leaves the id map and its type set, its pre-destroy step runs and its
+    // id is cleared. Nothing can find it afterwards.
+    static void PrepareDelete(Object* obj);
+    // Second half, on any thread once the first has run: destructor, then
+    // the memory goes back under the label kept in the flags word.
+    static void FinishDelete(Object* obj);
     // The same without telling the persistent manager.
     static void DeleteFromRegistry(Object* obj);
     static void DeleteFromRegistryUnlocked(Object* obj);

@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/Misc/BatchDeleteObjects.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "serialize/ClassIdRemap.h"
 #include "serialize/PersistentManager.h"
 
@@ -20,6 +22,7 @@ inline bool InitializeEngine()
     MessageHandlerRegistry::Initialize(&Object::s_TypeRecord);
     GameManagerTable::FillExpectedTypes();
     types->CallInitializeClass();
+    StartBatchDeleteThread();
     return true;
 }
 
@@ -27,11 +30,14 @@ inline bool InitializeEngineGraphics()
 {
     TypeRegistry::Get()->CallPostInitializeClass();
     MessageHandlerRegistry::BuildSupportedMessageBits();
+    GetBuiltinResourceManager().InitializeResources();
     return true;
 }
 
 inline void CleanupEngine()
 {
+    GetBuiltinResourceManager().DestroyAllResources();
+    StopBatchDeleteThread();
     DestroyPersistentManager();
     AsyncReadManager::Destroy();
     ClearClassIdRemap();
