@@ -20,6 +20,7 @@ set(BRUME_MODULE_DIRS
   Runtime/Scripting
   Runtime/BaseClasses
   serialize
+  Runtime/Mono
   tools/SerializedFileWriter
   Modules/JSONSerialize
   Runtime/PreloadManager

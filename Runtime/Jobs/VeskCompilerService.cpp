@@ -36,7 +36,7 @@ VeskCompilerService::VeskCompilerService() : m_Functions(kMemHashMap)
     if (!s_ObserverAdded)
     {
         s_ObserverAdded = true;
-        AddInternalCallObserver(&RecordInternalCall);
+        ScriptingAddInternalCallHook(&RecordInternalCall);
     }
     SetFunction("vesk_abort", reinterpret_cast<const void*>(&JobAbort));
 }

@@ -5,6 +5,7 @@
 
 #include "Runtime/Math/AnimationCurveUtility.h"
 #include "Runtime/Math/ScalarMath.h"
+#include "platform/scripting-runtime/ScriptCorlib.h"
 
 namespace
 {
@@ -582,6 +583,31 @@ void AnimationCurveTpl<T>::InvalidateCache()
 {
     m_Cache.Invalidate();
     m_ClampCache.Invalidate();
+}
+
+template<class T>
+int AnimationCurveTpl<T>::MoveKeyChecked(int index, const Keyframe& key, ScriptingExceptionPtr* exception)
+{
+    *exception = nullptr;
+    if (index < 0 || index >= GetKeyCount())
+    {
+        *exception = sys::NewException("System", "IndexOutOfRangeException", "MoveKey");
+        return 0;
+    }
+    return MoveKey(index, key);
+}
+
+template<class T>
+typename AnimationCurveTpl<T>::Keyframe AnimationCurveTpl<T>::GetKeyChecked(int index,
+                                                                         ScriptingExceptionPtr* exception) const
+{
+    *exception = nullptr;
+    if (index < 0 || index >= GetKeyCount())
+    {
+        *exception = sys::NewException("System", "IndexOutOfRangeException", "GetKey");
+        return Keyframe(0.0f, CurveValueFilled<T>(0.0f));
+    }
+    return m_Curve[index];
 }
 
 template class AnimationCurveTpl<float>;

@@ -4,6 +4,7 @@
 
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Math/CurveValueTraits.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 // Bits of Keyframe::weightedMode.
 enum KeyframeWeightedMode
@@ -112,6 +113,12 @@ public:
     // Moves a key to key.time (kept when that would land within 1e-5 of
     // another key); returns its new index, or -1 for a bad index.
     int MoveKey(int index, const Keyframe& key);
+    // For scripting calls: a bad index returns 0 and leaves the exception
+    // IndexOutOfRangeException "MoveKey" for the caller to raise.
+    int MoveKeyChecked(int index, const Keyframe& key, ScriptingExceptionPtr* exception);
+    // A bad index gives a zero key (weights 1/3) and IndexOutOfRangeException
+    // "GetKey".
+    Keyframe GetKeyChecked(int index, ScriptingExceptionPtr* exception) const;
     void RemoveKeys(const Keyframe* first, const Keyframe* last);
     // Keys become a copy of the range, without keys whose time or value is not
     // finite.

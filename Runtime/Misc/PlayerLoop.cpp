@@ -121,8 +121,13 @@ PlayerLoopNode::PlayerLoopNode(const PlayerLoopNode& other)
 void InitDefaultPlayerLoopSystemTypes(PlayerLoopCallbacks& callbacks)
 {
     const CoreScriptingClasses& classes = GetCoreScriptingClasses();
+    const ScriptingClassPtr systemTypes[] = {
+#define BRUME_SYSTEM_TYPE(phase, system) classes.phase##_##system,
+        BRUME_PLAYER_LOOP_SYSTEMS(BRUME_SYSTEM_TYPE)
+#undef BRUME_SYSTEM_TYPE
+    };
     for (int i = 0; i < kPlayerLoopSystemCount; ++i)
-        callbacks.systemTypes[i] = classes.playerLoopSystems[i];
+        callbacks.systemTypes[i] = systemTypes[i];
 }
 
 void BuildDefaultPlayerLoop()
@@ -135,6 +140,10 @@ void BuildDefaultPlayerLoop()
     InitDefaultPlayerLoopSystemTypes(g_Callbacks);
 
     const CoreScriptingClasses& classes = GetCoreScriptingClasses();
+    const ScriptingClassPtr phaseTypes[kPlayerLoopPhaseCount] = {
+        classes.Initialization, classes.EarlyUpdate,   classes.FixedUpdate,    classes.PreUpdate,
+        classes.Update,         classes.PreLateUpdate, classes.PostLateUpdate,
+    };
     PlayerLoopNode& root = nodes[0];
     root.descendantCount = 1;
     size_t next = 1;
@@ -142,7 +151,7 @@ void BuildDefaultPlayerLoop()
     for (int phase = 0; phase < kPlayerLoopPhaseCount; ++phase)
     {
         PlayerLoopNode& phaseNode = nodes[next++];
-        phaseNode.type = classes.playerLoopPhases[phase];
+        phaseNode.type = phaseTypes[phase];
         phaseNode.descendantCount = 0;
         if (phase == kPhaseFixedUpdate)
             phaseNode.loopCondition = &FixedUpdateCondition;

@@ -11,9 +11,6 @@
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
-struct ScriptingMethod;
-typedef ScriptingMethod* ScriptingMethodPtr;
-
 struct PlayerLoopNode
 {
     core::string name; // never read; empty in the default tree

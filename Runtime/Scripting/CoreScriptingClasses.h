@@ -1,18 +1,32 @@
 #pragma once
-// Seam until the scripting bridge lands: the core module's class table, as
-// far as the player loop reads it (the scripting classes that stand for its
-// seven phases and its 112 default systems, in loop order). Without a
-// runtime every handle is null. The bridge's table replaces this file.
+// The class-lookup table of the core scripting module
+// ("BrumeEngine.CoreModule.dll"): the classes and methods of the core API that
+// native code creates, recognises or calls. A null field is not available.
+#include "Runtime/Scripting/CoreScriptingClassList.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 struct CoreScriptingClasses
 {
-    ScriptingClassPtr playerLoopPhases[7];
-    ScriptingClassPtr playerLoopSystems[112];
+#define BRUME_CORE_CLASS(field, logged, ns, name) ScriptingClassPtr field;
+#define BRUME_CORE_METHOD(field, logged, ns, name, method) ScriptingMethodPtr field;
+    BRUME_CORE_SCRIPTING_CLASS_LIST
+#undef BRUME_CORE_CLASS
+#undef BRUME_CORE_METHOD
 };
 
-inline const CoreScriptingClasses& GetCoreScriptingClasses()
-{
-    static const CoreScriptingClasses s_Classes{};
-    return s_Classes;
-}
+// Builds the table on first use.
+const CoreScriptingClasses& GetCoreScriptingClasses();
+void InitCoreScriptingClasses();
+void CleanupCoreScriptingClasses();
+
+// Callback invokers: with an exception slot the exception comes back there
+// (not logged); without one it is logged. A missing method calls nothing.
+bool CoreScriptingClasses_Internal_ApplicationWantsToQuit(ScriptingExceptionPtr* exception);
+ScriptingObjectPtr CoreScriptingClasses_Internal_ApplicationQuit(ScriptingExceptionPtr* exception);
+ScriptingObjectPtr CoreScriptingClasses_IsLightmapBakeTypeSupportedByRef(ScriptingExceptionPtr* exception,
+                                                                         int32_t bakeType, void* isSupported);
+ScriptingObjectPtr CoreScriptingClasses_ExecuteTasks(ScriptingExceptionPtr* exception);
+ScriptingObjectPtr CoreScriptingClasses_InitializeSynchronizationContext(ScriptingExceptionPtr* exception);
+// The same two after making sure the table exists.
+void ExecuteTasks(ScriptingExceptionPtr* exception);
+void InitializeSynchronizationContext(ScriptingExceptionPtr* exception);

@@ -1,19 +1,10 @@
 #pragma once
-// Seam until the scripting runtime and its bridge land: what engine objects
-// need of a scripting wrapper (a garbage-collector handle on it and its
-// cached native pointer). The handles here are a plain table of our own; the
-// bridge replaces this file with the runtime's handles.
+// The holder of one garbage-collector handle of the scripting runtime, as
+// every engine object carries one for its wrapper, and the wrapper's cached
+// native pointer (m_CachedPtr, the first field of engine-object wrappers).
 #include <cstdint>
 
-// A scripting object: two header words of the runtime, then, for wrappers of
-// engine objects, `m_CachedPtr`, the native object (null once destroyed).
-struct ScriptingObject
-{
-    void* klass = nullptr;
-    void* runtimeWord = nullptr;
-    void* m_CachedPtr = nullptr;
-};
-typedef ScriptingObject* ScriptingObjectPtr;
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 enum ScriptingGCHandleWeakness : uint32_t
 {
@@ -22,18 +13,22 @@ enum ScriptingGCHandleWeakness : uint32_t
     kGCHandleStrong = 2,
 };
 
-// Holder of one garbage-collector handle: handle (-1 = none), weakness and,
-// for strong handles only, the object itself.
+// Handle (-1 = none), weakness and, for strong handles only, the object.
 class ScriptingGCHandle
 {
 public:
     static constexpr uint64_t kNoHandle = ~uint64_t(0);
 
-    // A null object leaves the holder empty. An earlier handle is not released.
+    // A null object leaves the holder empty with the weakness given. An
+    // earlier handle is not released.
     void Acquire(ScriptingObjectPtr object, ScriptingGCHandleWeakness weakness);
+    void AcquireWeak(ScriptingObjectPtr object) { Acquire(object, kGCHandleWeak); }
     void AcquireStrong(ScriptingObjectPtr object) { Acquire(object, kGCHandleStrong); }
     // Frees the handle (if any) and empties the holder.
     void Release();
+    // Frees the handle and leaves the holder as it is (destructors).
+    void FreeHandle();
+    // Null once a weak target is no longer referenced.
     static ScriptingObjectPtr GetTarget(uint64_t handle);
 
     bool HasHandle() const { return m_Handle != kNoHandle; }
@@ -48,14 +43,19 @@ private:
     ScriptingObjectPtr m_Object = nullptr;
 };
 
+// m_CachedPtr sits right after the two header words of a wrapper.
+constexpr int32_t kScriptingCachedPtrOffset = 16;
+
 inline void* ScriptingObjectGetCachedPtr(ScriptingObjectPtr object)
 {
-    return object != nullptr ? object->m_CachedPtr : nullptr;
+    return object != nullptr
+               ? *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + kScriptingCachedPtrOffset)
+               : nullptr;
 }
 inline void ScriptingObjectSetCachedPtr(ScriptingObjectPtr object, void* native)
 {
-    object->m_CachedPtr = native;
+    *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + kScriptingCachedPtrOffset) = native;
 }
 
-// Live handles in the table (tests check that wrappers are released).
+// Live handles of the runtime's table (tests check that wrappers are released).
 uint32_t ScriptingGCHandleLiveCount();

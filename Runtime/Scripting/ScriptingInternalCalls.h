@@ -1,39 +1,20 @@
 #pragma once
-// Seam until the scripting bridge lands: registration of internal calls (the
-// native implementations of scripting methods) and the observers that see
-// every registration first. The bridge replaces this file; until then
-// nothing is handed to a scripting runtime.
+// Registration of internal calls (the native implementations of scripting
+// methods, "Namespace.Class::method", nested classes joined with '/'), and
+// the hooks that see every registration before the runtime does.
 
-typedef void (*InternalCallObserver)(const char* name, const void* function);
+typedef void (*InternalCallHook)(const char* name, const void* function);
 
-namespace scripting_internal_calls
-{
-constexpr int kMaxObservers = 16;
+// Hooks run in the order added and see only later registrations. Start-up,
+// main thread.
+void ScriptingAddInternalCallHook(InternalCallHook hook);
+// Runs the hooks, then hands (name, function) to the runtime's table; a name
+// registered again keeps the last function.
+void ScriptingRegisterInternalCall(const char* name, const void* function);
+// The function registered for a call name, with or without its argument list
+// ("BrumeEngine.Component::get_gameObject()"); null when unknown.
+const void* ScriptingResolveInternalCall(const char* name);
 
-struct Observers
-{
-    InternalCallObserver list[kMaxObservers];
-    int count;
-};
-
-inline Observers& GetObservers()
-{
-    static Observers observers{};
-    return observers;
-}
-} // namespace scripting_internal_calls
-
-// Start-up only (main thread).
-inline void AddInternalCallObserver(InternalCallObserver observer)
-{
-    scripting_internal_calls::Observers& observers = scripting_internal_calls::GetObservers();
-    if (observers.count < scripting_internal_calls::kMaxObservers)
-        observers.list[observers.count++] = observer;
-}
-
-inline void ScriptingRegisterInternalCall(const char* name, const void* function)
-{
-    const scripting_internal_calls::Observers& observers = scripting_internal_calls::GetObservers();
-    for (int i = 0; i < observers.count; ++i)
-        observers.list[i](name, function);
-}
+// Registers every internal call of the engine's bindings, in their list's
+// order (the scripting runtime's start runs it first).
+void RegisterAllInternalCalls();

@@ -18,7 +18,14 @@ constexpr uint32_t kQueued = 1u;
 constexpr uint32_t kHasWeakHandles = 2u;
 
 std::mutex g_PendingMutex;
-std::vector<Object*> g_Pending;
+// Never destroyed: objects still queued at exit stay reachable (they are
+// freed at safe points only, and there is none after the last frame).
+// Reached through a function: objects may be made by static initialisers.
+std::vector<Object*>& Pending()
+{
+    static std::vector<Object*>* pending = new std::vector<Object*>();
+    return *pending;
+}
 
 enum HandleKind : uint8_t
 {
@@ -53,7 +60,7 @@ HandleTable& Handles()
 void Enqueue(Object* object)
 {
     std::lock_guard<std::mutex> lock(g_PendingMutex);
-    g_Pending.push_back(object);
+    Pending().push_back(object);
 }
 } // namespace
 
@@ -112,9 +119,9 @@ void RuntimeCollectPending()
     {
         {
             std::lock_guard<std::mutex> lock(g_PendingMutex);
-            if (g_Pending.empty())
+            if (Pending().empty())
                 return;
-            batch.swap(g_Pending);
+            batch.swap(Pending());
         }
         for (Object* object : batch)
         {
@@ -137,7 +144,7 @@ void RuntimeCollectPending()
 size_t RuntimePendingCount()
 {
     std::lock_guard<std::mutex> lock(g_PendingMutex);
-    return g_Pending.size();
+    return Pending().size();
 }
 
 void ThrowNullReference()

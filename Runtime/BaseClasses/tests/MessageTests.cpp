@@ -242,11 +242,11 @@ TEST(MessageDestroy, HandlerDestroyingItsGameObjectEndsDelivery)
         TestComponent* second = NewTestObject<TestComponent>();
         second->label = "second";
         go->AddComponentInternal(second);
-        ScriptingObject wrapper;
+        sys::Ref<TestWrapper> wrapper = sys::New<TestWrapper>();
         if (withWrapper)
         {
-            wrapper.m_CachedPtr = go;
-            go->SetManagedWrapper(&wrapper);
+            wrapper->m_CachedPtr = go;
+            go->SetManagedWrapper(wrapper.Get());
         }
         TestCallLog().clear();
         MessageData data;
@@ -255,7 +255,7 @@ TEST(MessageDestroy, HandlerDestroyingItsGameObjectEndsDelivery)
         EXPECT_EQ((Calls{"first:Destroyer", "first:Removed(second)"}), TestCallLog());
         if (withWrapper)
         {
-            EXPECT_EQ(nullptr, wrapper.m_CachedPtr);
+            EXPECT_EQ(nullptr, wrapper->m_CachedPtr);
         }
         Object::DestroyAndFree(scripting);
     }

@@ -10,6 +10,7 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
+#include "platform/scripting-runtime/ScriptBuilder.h"
 
 namespace
 {
@@ -174,3 +175,7 @@ BRUME_IMPLEMENT_OBJECT_CLASS(TestComponent, &Brume::Component::s_TypeRecord, "Te
 BRUME_IMPLEMENT_OBJECT_CLASS(TestDerivedComponent, &TestComponent::s_TypeRecord, "TestDerivedComponent", "", 90011, false, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(TestScriptComponent, &Brume::Component::s_TypeRecord, "TestScriptComponent", "", 90012, false, InitTestScriptComponent, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(TestMismatchComponent, &Brume::Component::s_TypeRecord, "TestMismatchComponent", "", 90013, false, InitTestMismatchComponent, nullptr, nullptr)
+
+BRUME_SCRIPT_CLASS_IMPL(TestWrapper, "ObjectModelTests.dll", "Tests", [](sys::ClassBuilder<TestWrapper>& c) {
+    c.Field("m_CachedPtr", &TestWrapper::m_CachedPtr);
+})

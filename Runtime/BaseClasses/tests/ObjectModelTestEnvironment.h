@@ -9,6 +9,15 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "platform/scripting-runtime/ScriptObject.h"
+
+// A scripting wrapper of engine objects: m_CachedPtr right after the header.
+class TestWrapper : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(TestWrapper, sys::Object)
+public:
+    void* m_CachedPtr = nullptr;
+};
 
 class TestObject : public EditorExtension
 {

@@ -265,14 +265,14 @@ TEST(Object, DestroyDetachesTheWrapperWhenScriptingIsUp)
     uint32_t liveBefore = ScriptingGCHandleLiveCount();
 
     TestObject* obj = NewTestObject<TestObject>();
-    ScriptingObject wrapper;
-    wrapper.m_CachedPtr = obj;
-    obj->SetManagedWrapper(&wrapper);
-    EXPECT_EQ(&wrapper, obj->GetCachedScriptingObject());
+    sys::Ref<TestWrapper> wrapper = sys::New<TestWrapper>();
+    wrapper->m_CachedPtr = obj;
+    obj->SetManagedWrapper(wrapper.Get());
+    EXPECT_EQ(wrapper.Get(), obj->GetCachedScriptingObject());
     EXPECT_EQ(liveBefore + 1, ScriptingGCHandleLiveCount());
 
     Object::DestroyAndFree(obj);
-    EXPECT_EQ(nullptr, wrapper.m_CachedPtr);
+    EXPECT_EQ(nullptr, wrapper->m_CachedPtr);
     EXPECT_EQ(liveBefore, ScriptingGCHandleLiveCount());
 
     Object::DestroyAndFree(scripting);
@@ -281,22 +281,22 @@ TEST(Object, DestroyDetachesTheWrapperWhenScriptingIsUp)
 
 TEST(Object, ReleasedWrapperHandlesAreReusedLowestFirst)
 {
-    ScriptingObject objects[3];
+    sys::Ref<TestWrapper> objects[3] = {sys::New<TestWrapper>(), sys::New<TestWrapper>(), sys::New<TestWrapper>()};
     ScriptingGCHandle handles[3];
     for (int i = 0; i < 3; ++i)
-        handles[i].AcquireStrong(&objects[i]);
+        handles[i].AcquireStrong(objects[i].Get());
     const uint64_t low = handles[0].GetHandle(), mid = handles[1].GetHandle();
     handles[1].Release();
     handles[0].Release();
 
     ScriptingGCHandle again;
-    again.Acquire(&objects[0], kGCHandleWeak);
+    again.Acquire(objects[0].Get(), kGCHandleWeak);
     EXPECT_EQ(low, again.GetHandle());
-    EXPECT_EQ(&objects[0], again.Resolve());
+    EXPECT_EQ(objects[0].Get(), again.Resolve());
     ScriptingGCHandle next;
-    next.AcquireStrong(&objects[1]);
+    next.AcquireStrong(objects[1].Get());
     EXPECT_EQ(mid, next.GetHandle());
-    EXPECT_EQ(&objects[2], ScriptingGCHandle::GetTarget(handles[2].GetHandle()));
+    EXPECT_EQ(objects[2].Get(), ScriptingGCHandle::GetTarget(handles[2].GetHandle()));
 
     again.Release();
     next.Release();

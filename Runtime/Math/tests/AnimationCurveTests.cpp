@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cmath>
 #include <limits>
 
 #include "Runtime/Math/AnimationCurve.h"
+#include "platform/scripting-runtime/ScriptClass.h"
+#include "platform/scripting-runtime/ScriptCorlib.h"
 #include "Runtime/Math/AnimationCurveUtility.h"
 #include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Math/tests/CurveTestHelpers.h"
@@ -270,6 +274,34 @@ TEST(AnimationCurve, MoveKey)
         EXPECT_EQ(curve.MoveKey(c.index, Key(c.time, 10)), c.expectedIndex);
         EXPECT_EQ(keyTimes(curve), c.expectedTimes);
     }
+}
+
+TEST(AnimationCurve, CheckedKeyAccessLeavesAnIndexException)
+{
+    AnimationCurve curve = Curve({Key(0, 0), Key(1, 10)});
+    for (int index : {-1, 2})
+    {
+        SCOPED_TRACE(index);
+        ScriptingExceptionPtr exception = nullptr;
+        EXPECT_EQ(0, curve.MoveKeyChecked(index, Key(5, 1), &exception));
+        ASSERT_NE(nullptr, exception);
+        EXPECT_STREQ("IndexOutOfRangeException", exception->GetClass()->name);
+        EXPECT_EQ(u"MoveKey", std::u16string(static_cast<sys::Exception*>(exception)->m_Message->Chars()));
+
+        const Keyframe key = curve.GetKeyChecked(index, &exception);
+        ASSERT_NE(nullptr, exception);
+        EXPECT_EQ(u"GetKey", std::u16string(static_cast<sys::Exception*>(exception)->m_Message->Chars()));
+        EXPECT_EQ(0.0f, key.time);
+        EXPECT_EQ(0.0f, key.value);
+        EXPECT_EQ(0.0f, key.inSlope);
+        EXPECT_EQ(0, key.weightedMode);
+        EXPECT_FLOAT_EQ(1.0f / 3.0f, key.outWeight);
+    }
+    ScriptingExceptionPtr exception = nullptr;
+    EXPECT_EQ(1, curve.MoveKeyChecked(0, Key(2, 1), &exception));
+    EXPECT_EQ(nullptr, exception);
+    EXPECT_EQ(2.0f, curve.GetKeyChecked(1, &exception).time);
+    EXPECT_EQ(nullptr, exception);
 }
 
 TEST(AnimationCurve, AssignDropsNonFiniteKeysAndSorts)

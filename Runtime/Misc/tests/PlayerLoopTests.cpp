@@ -14,9 +14,12 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
+#include "platform/scripting-runtime/ScriptClass.h"
+#include "platform/scripting-runtime/ScriptObject.h"
 
 namespace
 {
@@ -237,17 +240,26 @@ TEST_F(PlayerLoopTest, RecursiveRunIsRefusedAndTheOuterFrameCompletes)
 // delegate system and a group with one more native system.
 PlayerLoopFunction g_ReplacementEntry = nullptr;
 
-void DelegateThunk(ScriptingObjectPtr target)
+sys::Object* DelegateThunk(const sys::ScriptMethod&, void* target, void**)
 {
     Calls().push_back(target != nullptr ? 1000 : -1000);
+    return nullptr;
 }
-void ThrowingThunk(ScriptingObjectPtr)
+sys::Object* ThrowingThunk(const sys::ScriptMethod&, void*, void**)
 {
     throw std::runtime_error("delegate failed");
 }
-ScriptingMethod g_Delegate = {&DelegateThunk};
-ScriptingMethod g_ThrowingDelegate = {&ThrowingThunk};
-ScriptingObject g_Target;
+sys::ScriptMethod MakeDelegateMethod(sys::ScriptThunk thunk)
+{
+    sys::ScriptMethod method;
+    method.name = "Invoke";
+    method.klass = sys::Object::StaticClass();
+    method.thunk = thunk;
+    return method;
+}
+sys::ScriptMethod g_Delegate = MakeDelegateMethod(&DelegateThunk);
+sys::ScriptMethod g_ThrowingDelegate = MakeDelegateMethod(&ThrowingThunk);
+sys::Ref<sys::Object> g_Target = sys::New<sys::Object>();
 
 PlayerLoopNode* BuildReplacement(int tag)
 {
@@ -258,9 +270,9 @@ PlayerLoopNode* BuildReplacement(int tag)
     nodes[1].descendantCount = 4;
     nodes[2].updateFunction = &g_ReplacementEntry;
     nodes[3].updateMethod = &g_ThrowingDelegate;
-    nodes[3].updateDelegate.AcquireStrong(&g_Target);
+    nodes[3].updateDelegate.AcquireStrong(g_Target.Get());
     nodes[4].updateMethod = &g_Delegate;
-    nodes[4].updateDelegate.AcquireStrong(&g_Target);
+    nodes[4].updateDelegate.AcquireStrong(g_Target.Get());
     nodes[5].updateFunction = &GetPlayerLoopCallbacks().systems[tag];
     SetPendingPlayerLoop(&nodes[0]);
     return &nodes[0];
@@ -286,7 +298,7 @@ TEST_F(PlayerLoopTest, ReplacementTreesResetAndCleanup)
     EXPECT_EQ(nullptr, GetPendingPlayerLoopRoot());
     // The throwing delegate is logged and the walk goes on.
     EXPECT_EQ((std::vector<int>{7, 1000, 1}), Calls());
-    EXPECT_EQ(1u, log.Count("delegate failed"));
+    EXPECT_EQ(1u, log.Count("Exception: delegate failed"));
 
     // Second replacement: built in the other spare; switching frees the first.
     PlayerLoopNode* second = BuildReplacement(2);
@@ -335,6 +347,7 @@ TEST_F(PlayerLoopTest, RebuildsRegisterTheResetOnce)
 {
     FixedCallbackList<>& list = GetGlobalCallbacks().cleanupBegin;
     g_ReplacementEntry = nullptr;
+    GetCoreScriptingClasses(); // built first: without a core module its lookups log
     LogCapture log;
     for (int cycle = 0; cycle < 200; ++cycle)
     {
