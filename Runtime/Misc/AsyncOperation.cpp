@@ -4,14 +4,14 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/Misc/ScriptingArgumentNullException.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 
 namespace
 {
-ScriptingMethod* g_CompletionEventMethod = nullptr;
+ScriptingMethodPtr g_CompletionEventMethod = nullptr;
 
 Object* LiveObject(int32_t instanceID)
 {
@@ -23,7 +23,7 @@ AsyncOperation& NativeOf(ScriptingObjectPtr self)
 {
     void* native = ScriptingObjectGetCachedPtr(self);
     if (native == nullptr)
-        throw ScriptingArgumentNullException("_brume_self");
+        ScriptingRaiseArgumentNullException("_brume_self");
     return *static_cast<AsyncOperation*>(native);
 }
 
@@ -91,7 +91,7 @@ void AsyncOperation::InvokeCompletion()
     m_ScriptingObject.Release();
 }
 
-void SetAsyncOperationCompletionEventMethod(ScriptingMethod* method)
+void SetAsyncOperationCompletionEventMethod(ScriptingMethodPtr method)
 {
     g_CompletionEventMethod = method;
 }

@@ -15,7 +15,6 @@
 #include "Runtime/Threads/ThreadSharedObject.h"
 
 class Object;
-struct ScriptingMethod;
 
 class AsyncOperation : public ThreadSharedObject
 {
@@ -63,12 +62,12 @@ private:
 // The managed class's "InvokeCompletionEvent" (no arguments), given by the
 // scripting side when it binds the core module; until then the completion
 // step has no managed event to fire.
-void SetAsyncOperationCompletionEventMethod(ScriptingMethod* method);
+void SetAsyncOperationCompletionEventMethod(ScriptingMethodPtr method);
 
 // Native sides of the managed class's internal calls, registered as
 // "BrumeEngine.AsyncOperation::get_isDone", "::get_progress" and
-// "::InternalDestroy" at runtime start. The first two throw
-// ScriptingArgumentNullException ("_brume_self") for a null wrapper or a
+// "::InternalDestroy" at runtime start. The first two raise
+// ArgumentNullException ("_brume_self") for a null wrapper or a
 // wrapper without a native pointer.
 bool AsyncOperation_Get_isDone(ScriptingObjectPtr self);
 float AsyncOperation_Get_progress(ScriptingObjectPtr self);

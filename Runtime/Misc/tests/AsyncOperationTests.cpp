@@ -8,10 +8,10 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/EngineInitialization.h"
-#include "Runtime/Misc/ScriptingArgumentNullException.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
+#include "platform/scripting-runtime/ScriptBuilder.h"
 
 class AsyncTarget : public EditorExtension
 {
@@ -62,12 +62,29 @@ void Cleanup(void* userData)
 
 int g_CompletionEvents = 0;
 ScriptingObjectPtr g_EventTarget = nullptr;
-void CompletionEventThunk(ScriptingObjectPtr target)
+sys::Object* CompletionEventThunk(const sys::ScriptMethod&, void* target, void**)
 {
     ++g_CompletionEvents;
-    g_EventTarget = target;
+    g_EventTarget = static_cast<ScriptingObjectPtr>(target);
+    return nullptr;
 }
-ScriptingMethod g_CompletionEvent{&CompletionEventThunk};
+sys::ScriptMethod MakeCompletionEvent()
+{
+    sys::ScriptMethod method;
+    method.name = "InvokeCompletionEvent";
+    method.klass = sys::Object::StaticClass();
+    method.thunk = &CompletionEventThunk;
+    return method;
+}
+sys::ScriptMethod g_CompletionEvent = MakeCompletionEvent();
+
+// The scripting AsyncOperation: m_CachedPtr after the header.
+class OperationWrapper : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(OperationWrapper, sys::Object)
+public:
+    void* m_CachedPtr = nullptr;
+};
 
 std::vector<std::string>& RegisteredCalls()
 {
@@ -84,7 +101,7 @@ class AsyncOperationTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        AddInternalCallObserver(&RecordCall);
+        ScriptingAddInternalCallHook(&RecordCall);
         RuntimeInitCallbacks::RunInit();
         InitializeEngine();
     }
@@ -152,15 +169,15 @@ TEST_F(AsyncOperationTest, CompletionCallsTheCallbackOnlyForALiveTargetAndCleans
 TEST_F(AsyncOperationTest, CompletionFiresTheManagedEventOnceAndReleasesTheHandle)
 {
     const uint32_t handlesBefore = ScriptingGCHandleLiveCount();
-    ScriptingObject wrapper;
+    sys::Ref<OperationWrapper> wrapper = sys::New<OperationWrapper>();
     TestOperation* op = MakeOperation();
-    wrapper.m_CachedPtr = op;
-    op->BindScriptingObject(&wrapper);
+    wrapper->m_CachedPtr = op;
+    op->BindScriptingObject(wrapper.Get());
     EXPECT_EQ(handlesBefore + 1, ScriptingGCHandleLiveCount());
 
     op->InvokeCompletion();
     EXPECT_EQ(1, g_CompletionEvents);
-    EXPECT_EQ(&wrapper, g_EventTarget);
+    EXPECT_EQ(wrapper.Get(), g_EventTarget);
     EXPECT_EQ(handlesBefore, ScriptingGCHandleLiveCount());
     op->InvokeCompletion();
     EXPECT_EQ(1, g_CompletionEvents);
@@ -168,7 +185,7 @@ TEST_F(AsyncOperationTest, CompletionFiresTheManagedEventOnceAndReleasesTheHandl
     // Nobody waiting and no managed event: completion only drops the handle.
     SetAsyncOperationCompletionEventMethod(nullptr);
     TestOperation* quiet = MakeOperation();
-    quiet->BindScriptingObject(&wrapper);
+    quiet->BindScriptingObject(wrapper.Get());
     quiet->InvokeCompletion();
     EXPECT_EQ(handlesBefore, ScriptingGCHandleLiveCount());
     EXPECT_EQ(1, g_CompletionEvents);
@@ -183,29 +200,31 @@ TEST_F(AsyncOperationTest, BindingsCheckTheWrapperAndInternalDestroyDropsTheWrap
     EXPECT_NE(std::find(RegisteredCalls().begin(), RegisteredCalls().end(), "BrumeEngine.AsyncOperation::InternalDestroy"),
               RegisteredCalls().end());
 
-    ScriptingObject empty;
-    for (ScriptingObjectPtr self : {static_cast<ScriptingObjectPtr>(nullptr), &empty})
+    sys::Ref<OperationWrapper> empty = sys::New<OperationWrapper>();
+    for (ScriptingObjectPtr self : {static_cast<ScriptingObjectPtr>(nullptr), static_cast<ScriptingObjectPtr>(empty.Get())})
     {
         try
         {
             AsyncOperation_Get_isDone(self);
             ADD_FAILURE() << "no exception";
         }
-        catch (const ScriptingArgumentNullException& e)
+        catch (const sys::ScriptException& e)
         {
-            EXPECT_STREQ("_brume_self", e.GetParameterName());
+            ASSERT_TRUE(e.Get()->IsInstanceOf(sys::ArgumentNullException::StaticClass()));
+            EXPECT_EQ(u"_brume_self",
+                      std::u16string(static_cast<sys::ArgumentNullException*>(e.Get())->m_ParamName->Chars()));
         }
-        EXPECT_THROW(AsyncOperation_Get_progress(self), ScriptingArgumentNullException);
+        EXPECT_THROW(AsyncOperation_Get_progress(self), sys::ScriptException);
     }
 
-    ScriptingObject wrapper;
+    sys::Ref<OperationWrapper> wrapper = sys::New<OperationWrapper>();
     TestOperation* op = MakeOperation();
-    wrapper.m_CachedPtr = op;
-    op->BindScriptingObject(&wrapper);
-    EXPECT_FALSE(AsyncOperation_Get_isDone(&wrapper));
+    wrapper->m_CachedPtr = op;
+    op->BindScriptingObject(wrapper.Get());
+    EXPECT_FALSE(AsyncOperation_Get_isDone(wrapper.Get()));
     op->done = true;
-    EXPECT_TRUE(AsyncOperation_Get_isDone(&wrapper));
-    EXPECT_FLOAT_EQ(0.25f, AsyncOperation_Get_progress(&wrapper));
+    EXPECT_TRUE(AsyncOperation_Get_isDone(wrapper.Get()));
+    EXPECT_FLOAT_EQ(0.25f, AsyncOperation_Get_progress(wrapper.Get()));
 
     AsyncOperation_InternalDestroy(nullptr);
     op->AddRef(); // the executor's
@@ -236,3 +255,7 @@ TEST_F(AsyncOperationTest, ReferencesFromSeveralThreadsAtOnce)
     EXPECT_EQ(1, g_Destroyed);
 }
 }
+
+BRUME_SCRIPT_CLASS_IMPL(OperationWrapper, "AsyncOperationTests.dll", "", [](sys::ClassBuilder<OperationWrapper>& c) {
+    c.Field("m_CachedPtr", &OperationWrapper::m_CachedPtr);
+})
