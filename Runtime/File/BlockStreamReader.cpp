@@ -20,7 +20,11 @@ void BlockStreamReader::Reset()
 void BlockStreamReader::Fail()
 {
     m_Failed = true;
-    // The fast path must not hand out bytes any more.
+    // The fast path must not hand out bytes any more: an empty window at a
+    // cursor inside the current block (a block acquired after the failure
+    // leaves the old cursor outside it).
+    if (m_Cursor < m_BlockStart || m_Cursor > m_BlockEnd)
+        m_Cursor = m_BlockStart;
     m_BlockEnd = m_Cursor;
 }
 
@@ -73,7 +77,10 @@ void BlockStreamReader::SetPosition(uint64_t position)
 {
     CheckBounds(position, 0);
     if (m_Failed)
+    {
+        Fail();
         return;
+    }
     size_t block = size_t(position / m_BlockSize);
     if (int64_t(block) != m_Block)
         AcquireBlock(block);

@@ -135,6 +135,22 @@ TEST_P(BlockStreamTest, OutOfRangeReadsYieldZeros)
     EXPECT_EQ(log.Records()[0].message, expected);
 }
 
+// A failed reader started on another range stays failed: its reads yield
+// zeros instead of bytes through a cursor left outside the new block.
+TEST_P(BlockStreamTest, FailedReaderStartedAgainReadsZeros)
+{
+    LogCapture log;
+    BlockStreamReader reader;
+    reader.InitRead(*m_Cache, 0, 8);
+    reader.SetPosition(20);
+    ASSERT_TRUE(reader.HasFailed());
+    reader.InitRead(*m_Cache, 2 * kBlock + 3, 20);
+    uint32_t value = 1;
+    reader.ReadValue(value);
+    EXPECT_EQ(value, 0u);
+    EXPECT_TRUE(reader.HasFailed());
+}
+
 // Every acquired block ends at the range end, not only the first one.
 TEST_P(BlockStreamTest, LaterBlocksAreClampedToTheRangeEnd)
 {
