@@ -10,9 +10,6 @@
 #include "Runtime/Containers/ContainersFwd.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
-struct ScriptingObject;
-typedef ScriptingObject* ScriptingObjectPtr;
-
 class GameObject;
 class Object;
 class Transform;
