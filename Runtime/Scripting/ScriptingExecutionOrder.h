@@ -1,8 +1,8 @@
 #pragma once
-// Seam until the scripting bridge lands: the per-class table of after-load
+// Seam until the script method cache lands: the per-class table of after-load
 // bucket overrides and default execution orders, a script behaviour's own
 // execution order, and the calling thread's scripting value. No class has an
-// override or an order of its own yet. Replaced by the bridge.
+// override or an order of its own yet. Replaced by the script method cache.
 #include <cstdint>
 
 class Object;
@@ -26,10 +26,6 @@ inline int32_t GetScriptExecutionOrder(const Object* /*behaviour*/)
     return 0;
 }
 
-// A per-thread pointer of the scripting layer that after-load calls
-// clear around themselves.
-inline void*& ScriptingThreadValue()
-{
-    thread_local void* value = nullptr;
-    return value;
-}
+// The calling thread's scripting attach record, which after-load calls
+// clear around themselves (defined with the bridge, Scripting.h).
+void*& ScriptingThreadValue();

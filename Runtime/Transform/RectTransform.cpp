@@ -10,6 +10,9 @@
 #include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "serialize/SerializedFieldRenames.h"
 
@@ -166,10 +169,17 @@ void RectTransform::Deactivate(int mode)
 
 void RectTransform::SendReapplyDrivenProperties()
 {
-    // The scripting side hears of it through its manager; without one (no
-    // scripting runtime in this build) nobody listens.
+    // The scripting side hears of it through its manager; without one nobody
+    // listens.
     if (!GameManagerTable::Has(kScriptingManagerSlot))
         return;
+    ScriptingMethodPtr method = GetCoreScriptingClasses().RectTransform_SendReapplyDrivenProperties;
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation;
+    invocation.InitWithMethod(method);
+    invocation.AddObject(ScriptingWrapperForObject(this));
+    invocation.Invoke();
 }
 
 // --- geometry ----------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/tests/ScriptingTestClasses.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
 
 using namespace scriptingtests;
@@ -345,6 +346,15 @@ TEST(ScriptingBridgeWithoutManager, BrumeExceptionFallsBackToInvalidOperation)
 {
     ScriptingExceptionPtr e = ScriptingCreateBrumeException("%s", "no core module");
     EXPECT_STREQ("InvalidOperationException", ScriptingObjectGetClass(e)->name);
+}
+
+TEST_F(ScriptingBridge, RectTransformsTellTheScriptingSideThroughTheCoreTable)
+{
+    RectTransform* rect = NewTestObject<RectTransform>();
+    Helpers().calls.clear();
+    rect->SendReapplyDrivenProperties();
+    EXPECT_EQ((std::vector<std::string>{"SendReapplyDrivenProperties RectTransform"}), Helpers().calls);
+    Object::DestroyAndFree(rect);
 }
 
 TEST_F(ScriptingBridge, AttributeQueriesGoThroughTheCoreModule)

@@ -70,6 +70,19 @@ public:
     static void ExecuteTasks() { Helpers().calls.push_back("ExecuteTasks"); }
 };
 
+// The scripting RectTransform: wrapper class of the native one, and the
+// receiver of its driven-properties call.
+class RectTransformWrapper : public EngineObject
+{
+    BRUME_SCRIPT_CLASS(RectTransformWrapper, EngineObject)
+public:
+    static void SendReapplyDrivenProperties(sys::Object* driven)
+    {
+        Helpers().calls.push_back(std::string("SendReapplyDrivenProperties ") +
+                                  (driven != nullptr ? driven->GetClass()->name : "null"));
+    }
+};
+
 // Lives only in a type-0 assembly: the index-0 fallback does not reach it.
 class PlainOnly : public sys::Object
 {
@@ -162,6 +175,9 @@ BRUME_SCRIPT_CLASS_IMPL(BrumeSynchronizationContext, kCore, "BrumeEngine",
                                      &BrumeSynchronizationContext::InitializeSynchronizationContext)
                                 .Method("ExecuteTasks", &BrumeSynchronizationContext::ExecuteTasks);
                         })
+BRUME_SCRIPT_CLASS_IMPL(RectTransformWrapper, kCore, "BrumeEngine", [](sys::ClassBuilder<RectTransformWrapper>& c) {
+    c.Name("RectTransform").Method("SendReapplyDrivenProperties", &RectTransformWrapper::SendReapplyDrivenProperties);
+})
 BRUME_SCRIPT_CLASS_IMPL(PlainOnly, "Plain.dll", "", [](sys::ClassBuilder<PlainOnly>&) {})
 BRUME_SCRIPT_CLASS_IMPL(GameScript, "Game.dll", "", [](sys::ClassBuilder<GameScript>& c) {
     c.Method("Record", &GameScript::Record)
