@@ -39,9 +39,8 @@ ScriptingInvocation& ScriptingInvocation::operator=(const ScriptingInvocation& o
 
 void ScriptingInvocation::InitWithMethod(ScriptingMethodPtr m)
 {
-    std::memset(argumentValues, 0, sizeof(argumentValues));
-    std::memset(arguments, 0, sizeof(arguments));
-    std::memset(argumentKinds, 0, sizeof(argumentKinds));
+    // Slots past the count are never read: clearing the count clears the
+    // arguments.
     argumentCount = 0;
     method = m;
     target = nullptr;
