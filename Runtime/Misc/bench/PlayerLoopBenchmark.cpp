@@ -1,7 +1,8 @@
 // One frame of the default player loop with every system set to the same
 // empty function, against a plain array of 112 function pointers calling it;
 // and a frame whose fixed-update phase runs five steps, against the same
-// calls from a plain array. Prints our time as a ratio to the array's.
+// calls from a plain array. Prints our time as a ratio to the array's, and
+// the ratios of ObjectDeletionBenchmark.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -128,7 +129,10 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations != 0)
+            {
                 m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                m_CpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            }
     }
     void PrintRatios() const
     {
@@ -143,10 +147,22 @@ public:
             if (a != m_Times.end() && b != m_Times.end() && b->second > 0)
                 std::printf("  %-34s %6.2fx  (%.1f vs %.1f ns)\n", ours, a->second / b->second, a->second, b->second);
         }
+        // Deletion and collection (ObjectDeletionBenchmark.cpp): the
+        // collection in wall time, the deletion in the main thread's time.
+        std::printf("\nRatios (ours / peer):\n");
+        Print("BM_UnloadUnusedAssets/real_time", "BM_PlainMark/real_time", m_Times);
+        Print("BM_BatchDeleteObjects", "BM_DestroyAndFreeEach", m_CpuTimes);
     }
 
 private:
+    static void Print(const char* ours, const char* peer, const std::map<std::string, double>& times)
+    {
+        auto a = times.find(ours), b = times.find(peer);
+        if (a != times.end() && b != times.end() && b->second > 0)
+            std::printf("  %-34s %6.3fx  (%.3f vs %.3f ms)\n", ours, a->second / b->second, a->second, b->second);
+    }
     std::map<std::string, double> m_Times;
+    std::map<std::string, double> m_CpuTimes;
 };
 }
 
