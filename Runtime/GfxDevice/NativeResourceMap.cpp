@@ -95,10 +95,10 @@ void NativeResourceMap::Destroy()
 void TextureIDAllocator::Init(uint32_t firstID, uint32_t configuration)
 {
     Mutex::AutoLock lock(g_AllocatorMutex);
+    // Runs in static initialisation, before the memory manager: the pool is
+    // made on the first Alloc.
     (void)configuration;
     g_FirstID = firstID;
-    if (g_IndexPool == nullptr)
-        g_IndexPool = BRUME_NEW(IndexPool, kMemGfxDevice)(kMemGfxDevice);
 }
 
 TextureID TextureIDAllocator::Alloc()

@@ -35,6 +35,27 @@ void SetCounters(benchmark::State& state, double ours, double peer, double megap
     state.counters["ratio_time"] = benchmark::Counter(ours / peer, benchmark::Counter::kAvgThreads);
 }
 
+// Times ours, then the peer, once per iteration; reports megapixels of source per second.
+template<class Ours, class Peer>
+void CompareBlits(benchmark::State& state, Ours ours, Peer peer)
+{
+    ours(); // warm-up: first touch of the outputs
+    peer();
+    double oursSeconds = 0, peerSeconds = 0;
+    for (auto _ : state)
+    {
+        Clock::time_point start = Clock::now();
+        ours();
+        benchmark::ClobberMemory();
+        oursSeconds += Seconds(start);
+        start = Clock::now();
+        peer();
+        benchmark::ClobberMemory();
+        peerSeconds += Seconds(start);
+    }
+    SetCounters(state, oursSeconds, peerSeconds, double(state.iterations()) * 2048 * 2048 / 1e6, "stb");
+}
+
 constexpr int kSource = 2048;
 constexpr int kDestination = 1024;
 
@@ -83,22 +104,8 @@ void BM_BlitBilinearRGBA32(benchmark::State& state)
     Images& im = GetImages();
     const BitmapRef src = Ref(im.rgba, kSource, kTexFormatRGBA32);
     const BitmapRef dst = Ref(im.out, kDestination, kTexFormatRGBA32);
-    BlitImage(src, dst, kBlitBilinear); // warm-up
-    StbBilinear(im.rgba.data(), im.peerOut.data());
-    double ours = 0, peer = 0;
-    for (auto _ : state)
-    {
-        Clock::time_point start = Clock::now();
-        BlitImage(src, dst, kBlitBilinear);
-        benchmark::ClobberMemory();
-        ours += Seconds(start);
-        start = Clock::now();
-        StbBilinear(im.rgba.data(), im.peerOut.data());
-        benchmark::ClobberMemory();
-        peer += Seconds(start);
-    }
-    const double mp = double(state.iterations()) * kSource * kSource / 1e6;
-    SetCounters(state, ours, peer, mp, "stb");
+    CompareBlits(
+        state, [&] { BlitImage(src, dst, kBlitBilinear); }, [&] { StbBilinear(im.rgba.data(), im.peerOut.data()); });
 }
 BENCHMARK(BM_BlitBilinearRGBA32)->Unit(benchmark::kMillisecond);
 
@@ -123,22 +130,12 @@ void BM_BlitBilinearRGB565ToARGB32(benchmark::State& state)
     Images& im = GetImages();
     const BitmapRef src = Ref(im.rgb565, kSource, kTexFormatRGB565);
     const BitmapRef dst = Ref(im.out, kDestination, kTexFormatARGB32);
-    BlitImage(src, dst, kBlitBilinear);
-    double ours = 0, peer = 0;
-    for (auto _ : state)
-    {
-        Clock::time_point start = Clock::now();
-        BlitImage(src, dst, kBlitBilinear);
-        benchmark::ClobberMemory();
-        ours += Seconds(start);
-        start = Clock::now();
-        ExpandRGB565(im.rgb565.data(), im.expanded.data(), size_t(kSource) * kSource);
-        StbBilinear(im.expanded.data(), im.peerOut.data());
-        benchmark::ClobberMemory();
-        peer += Seconds(start);
-    }
-    const double mp = double(state.iterations()) * kSource * kSource / 1e6;
-    SetCounters(state, ours, peer, mp, "stb");
+    CompareBlits(
+        state, [&] { BlitImage(src, dst, kBlitBilinear); },
+        [&] {
+            ExpandRGB565(im.rgb565.data(), im.expanded.data(), size_t(kSource) * kSource);
+            StbBilinear(im.expanded.data(), im.peerOut.data());
+        });
 }
 BENCHMARK(BM_BlitBilinearRGB565ToARGB32)->Unit(benchmark::kMillisecond);
 
