@@ -2,8 +2,10 @@
 
 #include <stdexcept>
 
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -85,8 +87,11 @@ void AsyncOperation::InvokeCompletion()
     if (!m_ScriptingObject.HasHandle())
         return;
     ScriptingObjectPtr wrapper = m_ScriptingObject.Resolve();
-    if (wrapper != nullptr && g_CompletionEventMethod != nullptr)
-        ScriptingInvokeWithoutArguments(wrapper, g_CompletionEventMethod);
+    ScriptingMethodPtr completion = g_CompletionEventMethod;
+    if (completion == nullptr && GameManagerTable::Has(kScriptingManagerSlot))
+        completion = GetCoreScriptingClasses().AsyncOperation_InvokeCompletionEvent;
+    if (wrapper != nullptr && completion != nullptr)
+        ScriptingInvokeWithoutArguments(wrapper, completion);
     // From here on only scripts keep the wrapper alive.
     m_ScriptingObject.Release();
 }

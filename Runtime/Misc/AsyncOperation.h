@@ -59,9 +59,9 @@ private:
     ScriptingGCHandle m_ScriptingObject;
 };
 
-// The managed class's "InvokeCompletionEvent" (no arguments), given by the
-// scripting side when it binds the core module; until then the completion
-// step has no managed event to fire.
+// Overrides the managed class's "InvokeCompletionEvent" (no arguments); with
+// none set, the core module's class table gives it while a script manager
+// exists, and without either the completion step fires no managed event.
 void SetAsyncOperationCompletionEventMethod(ScriptingMethodPtr method);
 
 // Native sides of the managed class's internal calls, registered as

@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/tests/ScriptingTestClasses.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
 
@@ -346,6 +347,27 @@ TEST(ScriptingBridgeWithoutManager, BrumeExceptionFallsBackToInvalidOperation)
 {
     ScriptingExceptionPtr e = ScriptingCreateBrumeException("%s", "no core module");
     EXPECT_STREQ("InvalidOperationException", ScriptingObjectGetClass(e)->name);
+}
+
+class FinishedOperation : public AsyncOperation
+{
+public:
+    FinishedOperation() : AsyncOperation(kMemDefault) {}
+    bool IsDone() override { return true; }
+    float GetProgress() override { return 1; }
+};
+
+TEST_F(ScriptingBridge, AsyncOperationsFireTheirCompletionEventThroughTheCoreTable)
+{
+    FinishedOperation* operation = new FinishedOperation();
+    sys::Ref<sys::Object> wrapper(ScriptingNewObject(ScriptingFindClass("BrumeEngine.CoreModule.dll", "BrumeEngine",
+                                                                         "AsyncOperation")));
+    ASSERT_NE(nullptr, wrapper.Get());
+    operation->BindScriptingObject(wrapper.Get());
+    Helpers().calls.clear();
+    operation->InvokeCompletion();
+    EXPECT_EQ((std::vector<std::string>{"InvokeCompletionEvent"}), Helpers().calls);
+    operation->Release();
 }
 
 TEST_F(ScriptingBridge, RectTransformsTellTheScriptingSideThroughTheCoreTable)

@@ -83,6 +83,14 @@ public:
     }
 };
 
+// The scripting AsyncOperation and its completion event.
+class AsyncOperationWrapper : public EngineObject
+{
+    BRUME_SCRIPT_CLASS(AsyncOperationWrapper, EngineObject)
+public:
+    void InvokeCompletionEvent() { Helpers().calls.push_back("InvokeCompletionEvent"); }
+};
+
 // Lives only in a type-0 assembly: the index-0 fallback does not reach it.
 class PlainOnly : public sys::Object
 {
@@ -177,6 +185,9 @@ BRUME_SCRIPT_CLASS_IMPL(BrumeSynchronizationContext, kCore, "BrumeEngine",
                         })
 BRUME_SCRIPT_CLASS_IMPL(RectTransformWrapper, kCore, "BrumeEngine", [](sys::ClassBuilder<RectTransformWrapper>& c) {
     c.Name("RectTransform").Method("SendReapplyDrivenProperties", &RectTransformWrapper::SendReapplyDrivenProperties);
+})
+BRUME_SCRIPT_CLASS_IMPL(AsyncOperationWrapper, kCore, "BrumeEngine", [](sys::ClassBuilder<AsyncOperationWrapper>& c) {
+    c.Name("AsyncOperation").Method("InvokeCompletionEvent", &AsyncOperationWrapper::InvokeCompletionEvent);
 })
 BRUME_SCRIPT_CLASS_IMPL(PlainOnly, "Plain.dll", "", [](sys::ClassBuilder<PlainOnly>&) {})
 BRUME_SCRIPT_CLASS_IMPL(GameScript, "Game.dll", "", [](sys::ClassBuilder<GameScript>& c) {
