@@ -10,6 +10,8 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptComponentSeams.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
@@ -191,4 +193,34 @@ void BuiltinResourceManager::DestroyAllResources()
         if (Object* object = FindLoaded(row.instanceID))
             Object::DestroyAndFree(object);
     m_Resources.clear();
+}
+
+namespace
+{
+const TypeRecord* EngineClassOfManagedClass(ScriptingClassPtr managedClass)
+{
+    const RuntimeTypeArray& types = TypeRegistry::GetRuntimeTypes();
+    for (ScriptingClassPtr k = managedClass; k != nullptr; k = ScriptingClassGetParent(k))
+        for (uint32_t i = 0; i < types.count; ++i)
+            if (types.types[i] != nullptr && ScriptingManagerWrapperClassForType(i) == k)
+                return types.types[i];
+    return nullptr;
+}
+}
+
+ScriptingObjectPtr GetBuiltinResourceFromScript(ScriptingClassPtr managedClass, const char* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        ScriptingRaiseArgumentException("Invalid path");
+    const TypeRecord* type = EngineClassOfManagedClass(managedClass);
+    if (type == nullptr)
+        return nullptr;
+    Object* object = GetBuiltinResourceManager().GetResource(type, path);
+    if (object == nullptr)
+        return nullptr;
+    ScriptingObjectPtr wrapper = ScriptingWrapperForObject(object);
+    if (wrapper == nullptr)
+        return nullptr;
+    ScriptingClassPtr wrapperClass = ScriptingObjectGetClass(wrapper);
+    return wrapperClass == managedClass || ScriptingClassIsSubclassOf(wrapperClass, managedClass) ? wrapper : nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 class Object;
 struct TypeRecord;
@@ -54,3 +55,9 @@ private:
 };
 
 BuiltinResourceManager& GetBuiltinResourceManager();
+
+// The native side of the scripting call for a built-in resource: the
+// resource of the first engine class found walking up from the managed
+// class, as its wrapper when that is of the managed class (null otherwise).
+// An empty path raises the managed ArgumentException "Invalid path".
+ScriptingObjectPtr GetBuiltinResourceFromScript(ScriptingClassPtr managedClass, const char* path);

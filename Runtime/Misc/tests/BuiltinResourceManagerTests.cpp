@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/Mesh.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/tests/ComponentTestClasses.h"
+#include "platform/scripting-runtime/ScriptCorlib.h"
 
 namespace
 {
@@ -96,5 +97,25 @@ TEST_F(BuiltinResourceTest, BeforeRegistrationOnlySoftPsdIsLookedUp)
     EXPECT_EQ(log.Count(), 0u);
     EXPECT_EQ(fresh.GetResource(TypeOf<FakeTexture2D>(), "Soft.psd"), nullptr);
     EXPECT_EQ(log.Count("The resource Soft.psd could not be loaded from the resource file!"), 1u);
+}
+
+TEST_F(BuiltinResourceTest, TheScriptingCallRefusesAnEmptyPathAndAnUnknownClass)
+{
+    for (const char* path : {"", static_cast<const char*>(nullptr)})
+    {
+        try
+        {
+            GetBuiltinResourceFromScript(nullptr, path);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const sys::ScriptException& e)
+        {
+            EXPECT_TRUE(e.Get()->IsInstanceOf(sys::ArgumentException::StaticClass()));
+        }
+    }
+    // No engine class behind the managed class: nothing looked up, nothing logged.
+    LogCapture log;
+    EXPECT_EQ(GetBuiltinResourceFromScript(nullptr, "Cube.fbx"), nullptr);
+    EXPECT_EQ(log.Count(), 0u);
 }
 }
