@@ -375,7 +375,7 @@ void DestroyGameObject(GameObject& go)
     Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
     GameObject* parentGo = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
     if (parentGo != nullptr &&
-        (parentGo->GetActivationState() & (GameObject::kActivatingChildren | GameObject::kActivatingComponents)) != 0)
+        (parentGo->GetActivationState() & (GameObject::kActivatingChildren | GameObject::kDeactivatingChildren)) != 0)
     {
         LOG_ERROR_OBJ(id, "Cannot destroy GameObject while it's parent is being activated or deactivated.");
         return;

@@ -265,6 +265,22 @@ TEST_F(GameObjectUtilityTest, DestroyingFromInsideItsOwnDeactivationIsRefused)
     EXPECT_EQ(go->GetComponentCount(), 2u);
 }
 
+TEST_F(GameObjectUtilityTest, ASiblingIsNotDestroyedWhileTheParentDeactivatesItsChildren)
+{
+    GameObject* parent = Make("Parent");
+    GameObject* first = Make("First", parent);
+    GameObject* second = Make("Second", parent);
+    static GameObject* s_Second;
+    s_Second = second;
+    ProbeComponent* probe = AddProbe(*first, "first");
+    probe->onDeactivate = [](ProbeComponent&) { DestroyObjectImmediate(s_Second); };
+    LogCapture log;
+    parent->Deactivate(0);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Cannot destroy GameObject while it's parent is being activated or deactivated."});
+    EXPECT_TRUE(IsLive(second->GetInstanceID()));
+    probe->onDeactivate = nullptr;
+}
+
 // A descendant being deactivated used to be skipped while its parent and
 // children were deleted, leaving it with a freed parent.
 TEST_F(GameObjectUtilityTest, AHierarchyWithABusyDescendantIsNotDestroyed)
