@@ -287,6 +287,7 @@ bool SafeReadTransfer::IsCountPlausible(int32_t count, TypeTreeIterator arrayNod
         m_Frames.resize_uninitialized(2 * m_FrameCount);
     SafeReadFrame& frame = m_Frames[m_FrameCount++];
     frame.node = node;
+    frame.isArray = node.GetNode().IsArray();
     frame.typeName = typeName;
     frame.start = start;
     frame.version = 1;
@@ -418,11 +419,13 @@ void SafeReadPlans::BuildSkipEntries()
 // Both on the path of every field asked: kept inline in BeginField.
 [[gnu::always_inline]] inline int32_t SafeReadTransfer::NextStep(SafeReadFrame& frame)
 {
+    if (frame.lastStep >= 0 && frame.plan >= 0)
+        return m_Plans->Steps()[frame.lastStep].next;
     if (frame.plan == kPlanUnresolved)
         frame.plan = Plans().Find(frame.node.GetIndex(), frame.typeName);
     if (frame.plan == kPlanOff)
         return kPlanOff;
-    return frame.lastStep < 0 ? Plans().Plans()[frame.plan].firstStep : Plans().Steps()[frame.lastStep].next;
+    return frame.lastStep < 0 ? m_Plans->Plans()[frame.plan].firstStep : m_Plans->Steps()[frame.lastStep].next;
 }
 
 void SafeReadTransfer::RecordStep(SafeReadFrame& frame, TypeTreeIterator anchor, const SafeReadPlanStep& found)
@@ -495,7 +498,7 @@ void SafeReadTransfer::RecordStep(SafeReadFrame& frame, TypeTreeIterator anchor,
     // resumes at the element itself.
     if (step.fromStart || frame.nextChild != match)
     {
-        const SafeReadPlanSegment* segments = Plans().Segments().data();
+        const SafeReadPlanSegment* segments = m_Plans->Segments().data();
         for (uint32_t i = step.segmentBegin; i < step.segmentEnd; ++i)
         {
             p += segments[i].bytes[p & 3];
@@ -510,7 +513,7 @@ void SafeReadTransfer::RecordStep(SafeReadFrame& frame, TypeTreeIterator anchor,
     }
     frame.nextChild = match;
     frame.childCursor = p;
-    if (frame.node.GetNode().IsArray() && step.child != frame.node.GetIndex() + 1)
+    if (frame.isArray && step.child != frame.node.GetIndex() + 1)
         p = NextElementPosition(match, p);
     PushFrame(match, step.typeName, p);
     if (converter != nullptr)
@@ -538,11 +541,11 @@ int SafeReadTransfer::BeginField(const char* name, const char* typeName, SafeRea
     const int32_t next = NextStep(frame);
     if (next >= 0)
     {
-        const SafeReadPlanStep& step = Plans().Steps()[next];
+        const SafeReadPlanStep& step = m_Plans->Steps()[next];
         if (step.name == name && step.typeName == typeName && step.flags == flags)
         {
             // An array's element step stays next: the next element asks again.
-            if (!frame.node.GetNode().IsArray() || step.child == frame.node.GetIndex() + 1)
+            if (!frame.isArray || step.child == frame.node.GetIndex() + 1)
                 frame.lastStep = next;
             return ReplayStep(frame, step, converter);
         }
@@ -722,13 +725,6 @@ void SafeReadTransfer::SetStreamed(bool streamed)
     SafeReadPlan& plan = Plans().Plans()[CurrentFrame().plan];
     plan.streamed = streamed ? 1 : 0;
     plan.streamedOptions = GetOptions();
-}
-
-void SafeReadTransfer::EndField()
-{
-    BRUME_ASSERT(m_FrameCount != 0);
-    --m_FrameCount;
-    m_FieldWasRead = true;
 }
 
 bool SafeReadTransfer::BeginArray(const char* name, const char* typeName, int32_t& size)

@@ -36,6 +36,7 @@ struct SafeReadFrame
     int32_t version;         // expected version, 1 unless set
     int64_t childCursor;     // data position of nextChild
     TypeTreeIterator nextChild; // where the next child search resumes
+    bool isArray;            // the stored node's kIsArray
     int32_t plan;            // kPlanUnresolved, kPlanOff or an index
     int32_t lastStep;        // the step last replayed or made; -1 none yet
     // A child read as streamed from knownStart, whose data ends at knownEnd:
@@ -84,7 +85,12 @@ public:
 
     // --- the field protocol ------------------------------------------------
     int BeginField(const char* name, const char* typeName, SafeReadConverter* converter, uint32_t flags);
-    void EndField();
+    void EndField()
+    {
+        if (m_FrameCount != 0)
+            --m_FrameCount;
+        m_FieldWasRead = true;
+    }
     // False when absent. Otherwise `size` holds the stored count (a count that
     // cannot fit in what remains of the object is refused as 0) and an array
     // frame is open until EndArray.
