@@ -65,6 +65,25 @@ struct SafeReadPlan
     // 1 the stored element is the running layout, read as streamed.
     int8_t streamed;
     uint32_t streamedOptions;
+    // Arrays of this element type after their first element: -1 not known,
+    // 0 field by field, 1 translated into the running layout by the
+    // operations [translateBegin, translateEnd) and read as streamed.
+    int8_t translated;
+    uint32_t translatedOptions;
+    uint32_t translateBegin, translateEnd;
+    int32_t runningSize;
+};
+
+// One running field of a translated element: its stored bytes copied, or
+// converted, to its place in the running layout.
+struct SafeReadTranslateOp
+{
+    int64_t storedOffset[4]; // by the element's start modulo 4
+    int32_t runningOffset;
+    int32_t width;           // running bytes
+    uint32_t storedNode;
+    const char* typeName;
+    SafeReadConverter converter; // null: copied
 };
 
 class SafeReadPlans
@@ -86,6 +105,7 @@ public:
     dynamic_array<SafeReadPlan>& Plans() { return m_Plans; }
     dynamic_array<SafeReadPlanStep>& Steps() { return m_Steps; }
     dynamic_array<SafeReadPlanSegment>& Segments() { return m_Segments; }
+    dynamic_array<SafeReadTranslateOp>& TranslateOps() { return m_TranslateOps; }
 
 private:
     void Clear();
@@ -97,6 +117,7 @@ private:
     dynamic_array<SafeReadPlan> m_Plans;
     dynamic_array<SafeReadPlanStep> m_Steps;
     dynamic_array<SafeReadPlanSegment> m_Segments;
+    dynamic_array<SafeReadTranslateOp> m_TranslateOps;
     dynamic_array<SafeReadSkipEntry> m_SkipEntries;
     // The last plans found, by node index: arrays alternate between a few.
     struct Recent

@@ -308,6 +308,7 @@ SafeReadPlans::SafeReadPlans(MemLabelId label)
     , m_Plans(label)
     , m_Steps(label)
     , m_Segments(label)
+    , m_TranslateOps(label)
     , m_SkipEntries(label)
 {
     Clear();
@@ -319,6 +320,7 @@ void SafeReadPlans::Clear()
     m_Plans.clear();
     m_Steps.clear();
     m_Segments.clear();
+    m_TranslateOps.clear();
     m_SkipEntries.clear();
     for (Recent& recent : m_Recent)
         recent = Recent{0xffffffffu, nullptr, -1};
@@ -349,7 +351,7 @@ int32_t SafeReadPlans::Find(uint32_t node, const char* typeName)
     if (at < 0)
     {
         at = static_cast<int32_t>(m_Plans.size());
-        m_Plans.push_back(SafeReadPlan{node, typeName, -1, -1, -1, 0});
+        m_Plans.push_back(SafeReadPlan{node, typeName, -1, -1, -1, 0, -1, 0, 0, 0, 0});
         if (last < 0)
             m_FirstPlanOfNode[node] = at;
         else
@@ -704,6 +706,140 @@ void SafeReadTransfer::NoteStreamedEnd()
     parent.knownChild = field.node.GetIndex();
     parent.knownStart = field.start;
     parent.knownEnd = at < end ? at : end;
+}
+
+int32_t SafeReadTransfer::TranslationState()
+{
+    if (HasOption(TransferOptions::SwapEndianness))
+        return -2;
+    const SafeReadFrame& frame = CurrentFrame();
+    if (frame.plan < 0)
+        return -2;
+    SafeReadPlan& plan = m_Plans->Plans()[frame.plan];
+    if (plan.translatedOptions != GetOptions())
+    {
+        plan.translated = -1;
+        plan.translatedOptions = GetOptions();
+    }
+    return plan.translated;
+}
+
+void SafeReadTransfer::BuildTranslation(const TypeTree& running, int64_t elementSize)
+{
+    // Only a flat element whose every running field was found once, in
+    // order, as a stored value of fixed size at a fixed place (no padding,
+    // no versions of its own): then copying or converting each value into
+    // the running layout and reading that as streamed gives what reading
+    // field by field gives.
+    const SafeReadFrame& frame = CurrentFrame();
+    const int32_t planIndex = frame.plan;
+    const TypeTree& tree = *m_Root.GetTree();
+    const TypeTreeIterator stored = frame.node;
+    dynamic_array<SafeReadTranslateOp>& ops = m_Plans->TranslateOps();
+    const uint32_t begin = static_cast<uint32_t>(ops.size());
+    auto refuse = [&]() {
+        ops.resize_uninitialized(begin);
+        m_Plans->Plans()[planIndex].translated = 0;
+    };
+    const TypeTreeNode& root = running.GetNode(0);
+    if (root.byteSize < 0 || root.version != stored.GetNode().version || (root.metaFlags & kAlignFlags) != 0)
+        return refuse();
+    int32_t step = m_Plans->Plans()[planIndex].firstStep;
+    int32_t runningOffset = 0;
+    for (TypeTreeIterator leaf = running.Root().FirstChild(); !leaf.IsNull(); leaf = leaf.Next())
+    {
+        const TypeTreeNode& l = leaf.GetNode();
+        if (step < 0 || !leaf.FirstChild().IsNull() || l.byteSize <= 0 || (l.metaFlags & kAlignFlags) != 0)
+            return refuse();
+        const SafeReadPlanStep& s = m_Plans->Steps()[step];
+        if (s.result == kFieldAbsent || s.segmentBegin != s.segmentEnd || std::strcmp(s.name, leaf.Name()) != 0)
+            return refuse();
+        const TypeTreeIterator storedField(&tree, s.child);
+        const TypeTreeNode& f = storedField.GetNode();
+        if (!storedField.FirstChild().IsNull() || f.byteSize <= 0 || f.version != l.version || (f.metaFlags & kAlignFlags) != 0)
+            return refuse();
+        if (s.result > 0 ? f.byteSize != l.byteSize : s.converter == nullptr)
+            return refuse();
+        SafeReadTranslateOp& op = ops.emplace_back();
+        op.runningOffset = runningOffset;
+        op.width = l.byteSize;
+        op.storedNode = s.child;
+        op.typeName = s.typeName;
+        op.converter = s.result > 0 ? nullptr : s.converter;
+        runningOffset += l.byteSize;
+        step = s.next;
+    }
+    if (step >= 0 || runningOffset != root.byteSize || ops.size() == begin)
+        return refuse();
+    // Where each stored value lies, for each alignment of the element's
+    // start, as the replay finds it.
+    for (int64_t r = 0; r < 4; ++r)
+    {
+        int64_t cursor = r;
+        int32_t at = m_Plans->Plans()[planIndex].firstStep;
+        for (uint32_t i = begin; i < ops.size(); ++i, at = m_Plans->Steps()[at].next)
+        {
+            const SafeReadPlanStep& s = m_Plans->Steps()[at];
+            int64_t p = s.fromStart ? r : cursor;
+            p += s.bytes[p & 3];
+            cursor = p;
+            ops[i].storedOffset[r] = p - r;
+            if (p - r + tree.GetNode(s.child).byteSize > elementSize)
+                return refuse();
+        }
+    }
+    SafeReadPlan& plan = m_Plans->Plans()[planIndex];
+    plan.translated = 1;
+    plan.translateBegin = begin;
+    plan.translateEnd = static_cast<uint32_t>(ops.size());
+    plan.runningSize = runningOffset;
+}
+
+bool SafeReadTransfer::TranslateElements(int32_t count, int64_t start, int64_t elementSize, dynamic_array<uint8_t>& out)
+{
+    const SafeReadPlan& plan = m_Plans->Plans()[CurrentFrame().plan];
+    // A copy of the operations: converters run in between.
+    const dynamic_array<SafeReadTranslateOp>& all = m_Plans->TranslateOps();
+    dynamic_array<SafeReadTranslateOp> ops(kMemTempAlloc);
+    ops.assign(all.begin() + plan.translateBegin, all.begin() + plan.translateEnd);
+    const int32_t runningSize = plan.runningSize;
+    const TypeTree* tree = m_Root.GetTree();
+    out.resize_uninitialized(static_cast<size_t>(count) * static_cast<size_t>(runningSize));
+    // One frame for the converted values, moved from one to the next.
+    PushFrame(m_Root, nullptr, start);
+    const size_t frame = m_FrameCount - 1;
+    bool converted = true;
+    for (int32_t e = 0; e < count && converted; ++e)
+    {
+        const int64_t at = start + e * elementSize;
+        uint8_t* element = out.data() + static_cast<size_t>(e) * static_cast<size_t>(runningSize);
+        for (const SafeReadTranslateOp& op : ops)
+        {
+            const int64_t position = at + op.storedOffset[at & 3];
+            uint8_t* destination = element + op.runningOffset;
+            if (op.converter == nullptr)
+            {
+                const int64_t w = position - m_WindowStart;
+                if (w >= 0 && w + op.width <= m_WindowSize)
+                    std::memcpy(destination, m_Window.data() + w, static_cast<size_t>(op.width));
+                else
+                    ReadAt(destination, static_cast<size_t>(op.width), position);
+                continue;
+            }
+            SafeReadFrame& value = m_Frames[frame];
+            value.node = TypeTreeIterator(tree, op.storedNode);
+            value.typeName = op.typeName;
+            value.start = value.childCursor = position;
+            // What it left is not known when it fails: read by fields.
+            if (!op.converter(destination, *this))
+            {
+                converted = false;
+                break;
+            }
+        }
+    }
+    m_FrameCount = frame;
+    return converted;
 }
 
 bool SafeReadTransfer::StreamedState(int8_t& known)

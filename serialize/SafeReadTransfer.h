@@ -17,6 +17,7 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/File/BlockStreamReader.h"
 #include "serialize/CommonStrings.h"
+#include "serialize/MemoryCacheReader.h"
 #include "serialize/SafeReadConverter.h"
 #include "serialize/SafeReadPlan.h"
 #include "serialize/SerializeTraits.h"
@@ -222,6 +223,23 @@ private:
     void SetStreamed(bool streamed);
     template<class Element>
     void ReadElementsStreamed(Element* elements, int32_t count, int64_t start);
+    // The running layout of an element, described as the file's was.
+    template<class Element>
+    void DescribeElement(TypeTree& running);
+    // Whether the elements after the first of the current fixed-size array
+    // can be translated into the running layout (see BuildTranslation).
+    template<class Element>
+    bool ElementsTranslated(int64_t elementSize);
+    // -2 cannot (another byte order, no plan), else the plan's state.
+    int32_t TranslationState();
+    void BuildTranslation(const TypeTree& running, int64_t elementSize);
+    // The running bytes of `count` elements from `start`; false when a
+    // converter failed (nothing is then read from them).
+    bool TranslateElements(int32_t count, int64_t start, int64_t elementSize, dynamic_array<uint8_t>& out);
+    // Reads elements [begin, count) translated, a chunk at a time; the index
+    // of the first element left to read field by field.
+    template<class Element>
+    int32_t ReadElementsTranslated(Element* elements, int32_t begin, int32_t count, int64_t first, int64_t elementSize);
     void ReadAt(void* destination, size_t width, int64_t position);
     void ReadBasicValueAt(void* destination, size_t width);
     // [start, start + size) of the object's bytes served from memory by
@@ -248,6 +266,7 @@ private:
     size_t m_FrameCount;
     dynamic_array<SafeReadArrayFrame> m_ArrayFrames;
     dynamic_array<uint8_t> m_Window;
+    dynamic_array<uint8_t> m_Translated; // running bytes of translated elements
     int64_t m_WindowStart;
     int64_t m_WindowSize; // 0: none open
     SafeReadPlans m_OwnPlans;
@@ -260,6 +279,53 @@ private:
 };
 
 template<class Element>
+void SafeReadTransfer::DescribeElement(TypeTree& running)
+{
+    Element probe{};
+    TypeTreeTransfer describe(running, GetOptions() | TransferOptions::TypeTreeForComparison, nullptr, 0);
+    describe.Transfer(probe, COMMON_STRING(data));
+}
+
+template<class Element>
+bool SafeReadTransfer::ElementsTranslated(int64_t elementSize)
+{
+    const int32_t state = TranslationState();
+    if (state == -1)
+    {
+        TypeTree running(kMemTempAlloc);
+        DescribeElement<Element>(running);
+        BuildTranslation(running, elementSize);
+        return TranslationState() == 1;
+    }
+    return state == 1;
+}
+
+template<class Element>
+int32_t SafeReadTransfer::ReadElementsTranslated(Element* elements, int32_t begin, int32_t count, int64_t first,
+                                                 int64_t elementSize)
+{
+    const int32_t chunk = elementSize < kWindowBytes ? static_cast<int32_t>(kWindowBytes / elementSize) : 1;
+    for (; begin < count; begin += chunk)
+    {
+        const int32_t end = count - begin > chunk ? begin + chunk : count;
+        const int64_t start = first + begin * elementSize;
+        const bool opened = OpenWindow(start, (end - begin) * elementSize);
+        const bool translated = TranslateElements(end - begin, start, elementSize, m_Translated);
+        if (opened)
+            CloseWindow();
+        if (!translated)
+            return begin;
+        MemoryCacheReader cache(m_Translated);
+        StreamReadTransfer stream(GetOptions(), m_Label);
+        stream.GetReader().InitRead(cache, 0, m_Translated.size());
+        for (int32_t i = begin; i < end; ++i)
+            SerializeTraits<Element>::Transfer(elements[i], stream);
+        stream.GetReader().EndRead();
+    }
+    return count;
+}
+
+template<class Element>
 bool SafeReadTransfer::ElementsReadAsStreamed()
 {
     int8_t known = -1;
@@ -270,9 +336,7 @@ bool SafeReadTransfer::ElementsReadAsStreamed()
     // Once per plan: the running element's layout, described as the file's
     // layout was, against the stored element.
     TypeTree running(kMemTempAlloc);
-    Element probe{};
-    TypeTreeTransfer describe(running, GetOptions() | TransferOptions::TypeTreeForComparison, nullptr, 0);
-    describe.Transfer(probe, COMMON_STRING(data));
+    DescribeElement<Element>(running);
     const bool same = TypeTree::IsEqual(running.Root(), CurrentFrame().node);
     SetStreamed(same);
     return same;
@@ -350,8 +414,11 @@ void SafeReadTransfer::TransferSTLStyleArray(Container& data, uint32_t /*metaFla
             }
         }
         const TypeTreeIterator firstChild = frame.node.FirstChild();
-        // A chunk of elements at a time, their bytes read in one piece.
+        // A chunk of elements at a time, their bytes read in one piece. The
+        // first element's fields make the plan; when it allows, the others
+        // are translated into the running layout and read as streamed.
         const int32_t chunk = elementSize > 0 && elementSize < kWindowBytes ? static_cast<int32_t>(kWindowBytes / elementSize) : 1;
+        bool tried = false, translate = false;
         for (int32_t begin = 0; begin < count; begin += chunk)
         {
             const int32_t end = count - begin > chunk ? begin + chunk : count;
@@ -364,9 +431,28 @@ void SafeReadTransfer::TransferSTLStyleArray(Container& data, uint32_t /*metaFla
                 element.lastStep = -1;
                 CurrentArrayFrame().elementIndex = i + 1;
                 Traits::Transfer(data[i], *this);
+                if constexpr (!Traits::IsBasicType())
+                {
+                    if (i == 0 && count > 1 && elementSize > 0 && !tried)
+                    {
+                        tried = true;
+                        translate = ElementsTranslated<Element>(elementSize);
+                        if (translate)
+                            break;
+                    }
+                }
             }
             if (opened)
                 CloseWindow();
+            if (translate)
+            {
+                translate = false;
+                // From the first element a converter refused on, field by field.
+                const int32_t left = ReadElementsTranslated(data.data(), 1, count, first, elementSize);
+                if (left == count)
+                    break;
+                begin = left - chunk;
+            }
         }
         EndField();
     }

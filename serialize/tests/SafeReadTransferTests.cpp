@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -729,5 +730,82 @@ TEST_F(SafeReadTransferTest, PlansReplayAcrossElementsAndObjects)
         AfterOnly after;
         EXPECT_TRUE(SafeRead(after, "ListOf", tree, bytes, 0, &local, &plans));
         EXPECT_EQ(after.after, seed);
+    }
+}
+
+namespace
+{
+struct StoredSample
+{
+    static const char* GetTypeString() { return "Sample"; }
+    int32_t a = 0;
+    int16_t b = 0; // 6-byte elements: every other one starts off a multiple of 4
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(a);
+        TRANSFER(b);
+    }
+};
+
+// Asks b first, under a type whose converter refuses odd values, then "a"
+// under its new name and wider type.
+struct ReadSample
+{
+    static const char* GetTypeString() { return "Sample"; }
+    int32_t b = 99;
+    float first = 0.0f;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferWithTypeString(b, "b", "EvenOnly");
+        TRANSFER(first);
+    }
+};
+
+bool ConvertEvenOnly(void* destination, SafeReadTransfer& reader)
+{
+    int16_t stored = 0;
+    reader.ReadBasicValue(&stored, sizeof(stored));
+    if (stored % 2 != 0)
+        return false;
+    const int32_t value = stored * 10;
+    std::memcpy(destination, &value, sizeof(value));
+    return true;
+}
+} // namespace
+
+// Elements after the first are translated into the running layout when the
+// plan allows; whatever the path, each element reads as it would field by
+// field, a refusing converter included.
+TEST_F(SafeReadTransferTest, ElementsReadAsTheirFieldsWouldBe)
+{
+    ConversionRegistry::Get().Register("SInt16", "EvenOnly", ConvertEvenOnly);
+    SerializedFieldRenames local;
+    local.Insert("Sample", "a", "first");
+    static const std::vector<int16_t> kCases[] = {{2, 4, 6, 8, 10, 12, 14}, {2, 3, 4, 5, 6}, {1, 2}, {0}};
+    for (const std::vector<int16_t>& values : kCases)
+    {
+        ListOf<StoredSample> written;
+        for (size_t i = 0; i < values.size(); ++i)
+            written.list.push_back(StoredSample{static_cast<int32_t>(1000 + i), values[i]});
+        written.after = 77;
+        TypeTree tree;
+        MakeTypeTree(written, "ListOf", tree);
+        dynamic_array<uint8_t> bytes = WriteStream(written);
+        SafeReadPlans plans(kMemTempAlloc);
+        for (int pass = 0; pass < 2; ++pass) // the second with the plans made by the first
+        {
+            ListOf<ReadSample> read;
+            EXPECT_TRUE(SafeRead(read, "ListOf", tree, bytes, 0, &local, &plans));
+            ASSERT_EQ(read.list.size(), values.size());
+            for (size_t i = 0; i < values.size(); ++i)
+            {
+                SCOPED_TRACE(testing::Message() << "pass " << pass << " element " << i);
+                EXPECT_EQ(read.list[i].b, values[i] % 2 == 0 ? values[i] * 10 : 99);
+                EXPECT_EQ(read.list[i].first, 1000.0f + static_cast<float>(i));
+            }
+            EXPECT_EQ(read.after, 77);
+        }
     }
 }
