@@ -1,24 +1,1151 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
+#include <cstring>
+#include <type_traits>
 #include <pthread.h>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/ColorRGBAf.h"
 
-GfxDevice* CreateClientGfxDevice(int renderer, uint32_t flags)
+namespace
 {
-    (void)flags;
-    const GfxThreadingMode mode = GetGfxThreadingMode();
-    if (mode == kGfxThreadingModeDirect)
+uint64_t Ptr(const void* pointer)
+{
+    return uint64_t(uintptr_t(pointer));
+}
+
+template <class T> std::string KeyOf(const T& desc)
+{
+    static_assert(std::has_unique_object_representations_v<T>, "keys must not hold padding");
+    return std::string(reinterpret_cast<const char*>(&desc), sizeof(T));
+}
+
+// The raster descriptor has padding: its key is built field by field.
+std::string KeyOf(const GfxRasterState& desc)
+{
+    std::string key(sizeof(int32_t) + 2 * sizeof(float) + 1, '\0');
+    char* out = key.data();
+    std::memcpy(out, &desc.cullMode, 4);
+    std::memcpy(out + 4, &desc.depthBias, 4);
+    std::memcpy(out + 8, &desc.slopeScaledDepthBias, 4);
+    out[12] = desc.depthClip ? 1 : 0;
+    return key;
+}
+} // namespace
+
+GfxDeviceClient::GfxDeviceClient(bool hasRenderThread, uint32_t flags, uint32_t queueSize, GfxDeviceWorker* worker,
+                                 ThreadedStreamBuffer* queue)
+    : GfxDevice(kMemGfxDevice)
+    , m_HasRenderThread(hasRenderThread)
+    , m_WriteCommands(hasRenderThread)
+    , m_ExternalWorker((flags & kFlagExternalWorker) != 0)
+{
+    if (m_HasRenderThread && queue != nullptr)
     {
-        GfxDevice* device = CreateBackendGfxDevice(renderer);
-        if (device == nullptr)
-            return nullptr;
-        SetUnderlyingGfxDevice(device);
-        SetGfxDeviceOwnerThread(uintptr_t(pthread_self()));
-        return device;
+        m_CommandQueue = queue;
+        m_Writer.SetStream(queue);
     }
-    LOG_INFO("GfxDevice: creating device client; threaded=%i\n", mode >= kGfxThreadingModeThreaded ? 1 : 0);
-    LOG_ERROR("GfxDevice: the recording client is not available");
-    return nullptr;
+    else if (m_HasRenderThread)
+    {
+        m_OwnsCommandQueue = true;
+        m_CommandQueue = BRUME_NEW(ThreadedStreamBuffer, kMemGfxThread)(ThreadedStreamBufferMode::Threaded, queueSize,
+                                                                         kMemGfxThread);
+        m_CommandQueue->CreateSemaphores();
+        m_Writer.SetStream(m_CommandQueue);
+    }
+    m_Worker = worker != nullptr ? worker : BRUME_NEW(GfxDeviceWorker, kMemGfxThread)(m_CommandQueue);
+}
+
+GfxDeviceClient::~GfxDeviceClient()
+{
+    if (m_HasRenderThread && m_RealDevice != nullptr && !m_ExternalWorker && m_Worker->HasThread())
+    {
+        m_Writer.WriteCommand(kGfxCmd_Quit);
+        m_Writer.Publish();
+        m_Worker->WaitForSignal();
+        m_Worker->WaitForThreadExit();
+    }
+    if (!m_ExternalWorker)
+        BRUME_DELETE(m_Worker, kMemGfxThread);
+    if (m_OwnsCommandQueue)
+        BRUME_DELETE(m_CommandQueue, kMemGfxThread);
+    if (m_Staging != nullptr)
+        BRUME_FREE(kMemGfxThread, m_Staging);
+    for (auto& entry : m_BlendStates)
+        delete entry.second;
+    for (auto& entry : m_DepthStates)
+        delete entry.second;
+    for (auto& entry : m_StencilStates)
+        delete entry.second;
+    for (auto& entry : m_RasterStates)
+        delete entry.second;
+}
+
+void GfxDeviceClient::AttachRealDevice(GfxDevice* real)
+{
+    m_RealDevice = real;
+    m_Worker->SetRealDevice(real);
+    if (real == nullptr)
+    {
+        m_Renderer = kGfxRendererNull;
+        return;
+    }
+    m_Renderer = real->GetRenderer();
+    m_BackBufferColor = real->GetBackBufferColorSurface();
+    m_BackBufferDepth = real->GetBackBufferDepthSurface();
+}
+
+GfxDevice& GfxDeviceClient::SyncedRealDevice()
+{
+    if (m_WriteCommands)
+        WaitForRenderThreadIdle();
+    return *m_RealDevice;
+}
+
+void GfxDeviceClient::WaitForRenderThreadIdle()
+{
+    if (!m_WriteCommands)
+        return;
+    m_Writer.WriteCommand(kGfxCmd_WaitForRenderThreadIdle);
+    m_Writer.Publish();
+    m_Worker->WaitForSignal();
+}
+
+// ---------------------------------------------------------------- state
+
+void GfxDeviceClient::InvalidateState()
+{
+    GfxDevice::InvalidateState();
+    if (m_WriteCommands)
+        m_Writer.WriteCommand(kGfxCmd_InvalidateState);
+    else
+        m_RealDevice->InvalidateState();
+}
+
+void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->Clear(clearFlags, color, depth, stencil);
+        return;
+    }
+    const GfxCmdClear record = {clearFlags, {color.r, color.g, color.b, color.a}, depth, stencil};
+    m_Writer.WriteCommand(kGfxCmd_Clear);
+    m_Writer.WriteRecord(&record, sizeof(record));
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::SetInvertProjectionMatrix(bool enable)
+{
+    if (enable == m_InvertProjectionMatrix)
+        return;
+    GfxDevice::SetInvertProjectionMatrix(enable);
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetInvertProjectionMatrix(enable);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetProjectionFlip);
+    m_Writer.WriteBool(enable);
+}
+
+template <class Record, class Desc, class Map>
+Record* GfxDeviceClient::InternState(Map& map, const Desc& desc, GfxCommand id)
+{
+    const std::string key = KeyOf(desc);
+    auto found = map.find(key);
+    if (found != map.end())
+        return found->second;
+    Record* record = new Record();
+    record->sourceState = desc;
+    map.emplace(key, record);
+    if (m_WriteCommands)
+    {
+        m_Writer.WriteCommand(id);
+        m_Writer.WritePointer(record);
+        m_Writer.Publish();
+    }
+    return record;
+}
+
+DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
+{
+    BlendRecord* record = InternState<BlendRecord>(m_BlendStates, state, kGfxCmd_CreateBlendState);
+    if (!m_WriteCommands && record->real == nullptr)
+        record->real = m_RealDevice->CreateBlendState(state);
+    return record;
+}
+
+DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
+{
+    DepthRecord* record = InternState<DepthRecord>(m_DepthStates, state, kGfxCmd_CreateDepthState);
+    if (!m_WriteCommands && record->real == nullptr)
+        record->real = m_RealDevice->CreateDepthState(state);
+    return record;
+}
+
+DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
+{
+    StencilRecord* record = InternState<StencilRecord>(m_StencilStates, state, kGfxCmd_CreateStencilState);
+    if (!m_WriteCommands && record->real == nullptr)
+        record->real = m_RealDevice->CreateStencilState(state);
+    return record;
+}
+
+DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
+{
+    RasterRecord* record = InternState<RasterRecord>(m_RasterStates, state, kGfxCmd_CreateRasterState);
+    if (!m_WriteCommands && record->real == nullptr)
+        record->real = m_RealDevice->CreateRasterState(state);
+    return record;
+}
+
+void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetBlendState(static_cast<const BlendRecord*>(state)->real);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetBlendState);
+    m_Writer.WritePointer(state);
+}
+
+void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetRasterState(static_cast<const RasterRecord*>(state)->real);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetRasterState);
+    m_Writer.WritePointer(state);
+}
+
+void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetDepthState(static_cast<const DepthRecord*>(state)->real);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetDepthState);
+    m_Writer.WritePointer(state);
+}
+
+void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetStencilState(static_cast<const StencilRecord*>(state)->real, stencilRef);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetStencilState);
+    m_Writer.WritePointer(state);
+    m_Writer.WriteValue<int32_t>(stencilRef);
+}
+
+void GfxDeviceClient::SetSRGBWrite(bool enable)
+{
+    m_SRGBWrite = enable;
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetSRGBWrite(enable);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetDeviceFlagByte);
+    m_Writer.WriteValue<uint32_t>(enable ? 1u : 0u);
+}
+
+bool GfxDeviceClient::GetSRGBWrite()
+{
+    return m_SRGBWrite;
+}
+
+void GfxDeviceClient::SetUserBackfaceMode(bool enable)
+{
+    m_UserBackfaceMode = enable;
+    m_StateDirty = true;
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetUserBackfaceMode(enable);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetInvertedCulling);
+    m_Writer.WriteBool(enable);
+}
+
+void GfxDeviceClient::SetForceCullMode(int cullMode)
+{
+    m_ForcedCullMode = cullMode;
+    m_StateDirty = true;
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetForceCullMode(cullMode);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetCullModeOverride);
+    m_Writer.WriteValue<int32_t>(cullMode);
+}
+
+void GfxDeviceClient::SetWireframe(bool wire)
+{
+    m_Wireframe = wire;
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetWireframe(wire);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetWireframe);
+    m_Writer.WriteBool(wire);
+}
+
+void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetWorldMatrix(matrix);
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetWorldMatrix(matrix);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetWorldMatrix);
+    m_Writer.WriteRecord(&matrix, sizeof(Matrix4x4f));
+}
+
+void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetViewMatrix(matrix);
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetViewMatrix(matrix);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetViewMatrix);
+    m_Writer.WriteRecord(&matrix, sizeof(Matrix4x4f));
+}
+
+void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetProjectionMatrix(matrix);
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetProjectionMatrix(matrix);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetProjectionMatrix);
+    m_Writer.WriteRecord(&matrix, sizeof(Matrix4x4f));
+}
+
+void GfxDeviceClient::UpdateViewProjectionMatrix()
+{
+    GfxDevice::UpdateViewProjectionMatrix();
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->UpdateViewProjectionMatrix();
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_UpdateViewProjectionMatrix);
+}
+
+void GfxDeviceClient::SetBackfaceMode(bool backface)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetBackfaceMode(backface);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetMirroredWorldTransform);
+    m_Writer.WriteBool(backface);
+}
+
+void GfxDeviceClient::SetViewport(const RectInt& rect)
+{
+    m_Viewport = rect;
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetViewport(rect);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetViewport);
+    m_Writer.WriteRecord(&rect, sizeof(RectInt));
+}
+
+void GfxDeviceClient::SetScissorRect(const RectInt& rect)
+{
+    m_ScissorRect = rect;
+    m_ScissorMode = 1;
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetScissorRect(rect);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetScissorRect);
+    m_Writer.WriteRecord(&rect, sizeof(RectInt));
+}
+
+void GfxDeviceClient::DisableScissor()
+{
+    m_ScissorMode = 0;
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->DisableScissor();
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_DisableScissor);
+}
+
+void GfxDeviceClient::SetTextures(ShaderType stage, int count, const GfxTextureParam* textures)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetTextures(stage, count, textures);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetTextures);
+    const int32_t header[2] = {stage, count};
+    m_Writer.WriteRecord(header, sizeof(header));
+    if (count > 0)
+        m_Writer.WriteRecord(textures, uint32_t(count) * sizeof(GfxTextureParam));
+}
+
+void GfxDeviceClient::SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings)
+{
+    if (!m_HasRenderThread && !m_WriteCommands)
+    {
+        m_RealDevice->SetTextureParams(texture, settings);
+        return;
+    }
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetTextureParams(texture, settings);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetTextureParams);
+    m_Writer.WriteValue<uint32_t>(texture.m_ID);
+    m_Writer.WriteRecord(&settings, sizeof(settings));
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
+{
+    // The sheet is not serialised into the stream yet: run it in order.
+    SyncedRealDevice().SetShaderPropertiesCopied(properties);
+}
+
+void GfxDeviceClient::SetShadersMainThread(const GfxShaderStages& stages)
+{
+    for (int i = 0; i < kShaderStageCount; ++i)
+        m_StageActive[i + 1] = stages.programs[i] != nullptr;
+    if (!m_WriteCommands)
+    {
+        if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(m_RealDevice))
+            threadable->SetShadersThreadable(stages);
+        else
+            m_RealDevice->SetShadersMainThread(stages);
+        return;
+    }
+    GfxCmdShaders record = {};
+    for (int i = 0; i < kShaderStageCount; ++i)
+    {
+        record.programs[i] = Ptr(stages.programs[i]);
+        record.params[i] = Ptr(stages.params[i]);
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetShadersMainThread);
+    m_Writer.WriteRecord(&record, sizeof(record), 8);
+    m_Writer.Publish();
+}
+
+bool GfxDeviceClient::IsShaderActive(ShaderType stage) const
+{
+    return stage >= 0 && stage < kShaderTypeCount && m_StageActive[stage];
+}
+
+void GfxDeviceClient::DestroySubProgram(SubProgram* subProgram)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->DestroySubProgram(subProgram);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_DestroySubProgram);
+    m_Writer.WritePointer(subProgram);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::UpdateConstantBuffer(int id, const void* data, int size)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->UpdateConstantBuffer(id, data, size);
+        return;
+    }
+    const GfxCmdConstantBuffer record = {uint64_t(int64_t(id)), data != nullptr && size > 0 ? uint64_t(size) : 0};
+    m_Writer.WriteCommand(kGfxCmd_UpdateConstantBuffer);
+    m_Writer.WriteRecord(&record, sizeof(record), 8);
+    if (record.size != 0)
+        m_Writer.WriteDataBlock(data, record.size);
+    m_Writer.Publish();
+}
+
+// ---------------------------------------------------------------- buffers
+
+GfxBuffer* GfxDeviceClient::CreateBuffer(const GfxBufferDesc& desc)
+{
+    return SyncedRealDevice().CreateBuffer(desc);
+}
+
+void GfxDeviceClient::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->UpdateBuffer(buffer, data, flags);
+        return;
+    }
+    const GfxCmdUpdateBuffer record = {Ptr(buffer), flags, data != nullptr ? 1u : 0u};
+    m_Writer.WriteCommand(kGfxCmd_UpdateBuffer);
+    m_Writer.WriteRecord(&record, sizeof(record), 8);
+    if (data != nullptr)
+        m_Writer.WriteDataBlock(data, buffer->GetSize());
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::UpdateBufferRanges(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    SyncedRealDevice().UpdateBufferRanges(buffer, data, flags);
+}
+
+void* GfxDeviceClient::BeginBufferWrite(GfxBuffer* buffer, uint64_t offset, uint64_t size)
+{
+    if (!m_WriteCommands)
+        return m_RealDevice->BeginBufferWrite(buffer, offset, size);
+    // The caller fills staging memory; EndBufferWrite sends what it wrote.
+    if (size == 0)
+        size = buffer->GetSize() > offset ? buffer->GetSize() - offset : 0;
+    if (size > m_StagingCapacity)
+    {
+        if (m_Staging != nullptr)
+            BRUME_FREE(kMemGfxThread, m_Staging);
+        m_Staging = static_cast<uint8_t*>(BRUME_MALLOC_ALIGNED(kMemGfxThread, size, 16));
+        m_StagingCapacity = size;
+    }
+    m_StagedBuffer = buffer;
+    m_StagedOffset = offset;
+    m_StagedSize = size;
+    return m_Staging;
+}
+
+void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, uint64_t bytesWritten)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->EndBufferWrite(buffer, bytesWritten);
+        return;
+    }
+    if (buffer != m_StagedBuffer)
+    {
+        LOG_ERROR("EndBufferWrite without a matching BeginBufferWrite");
+        return;
+    }
+    if (bytesWritten > m_StagedSize)
+        bytesWritten = m_StagedSize;
+    const GfxCmdBufferWrite record = {Ptr(buffer), m_StagedOffset, bytesWritten};
+    m_Writer.WriteCommand(kGfxCmd_EndBufferWrite);
+    m_Writer.WriteRecord(&record, sizeof(record), 8);
+    m_Writer.WriteDataBlock(m_Staging, bytesWritten);
+    m_Writer.Publish();
+    m_StagedBuffer = nullptr;
+}
+
+void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->DeleteBuffer(buffer);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_DeleteBuffer);
+    m_Writer.WritePointer(buffer);
+    m_Writer.Publish();
+}
+
+VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsInfo& channels)
+{
+    return SyncedRealDevice().GetVertexDeclaration(channels);
+}
+
+void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexStride, const VertexStreamSource* vertexStreams,
+                                  int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                                  VertexDeclaration* vertexDecl)
+{
+    if (!m_HasRenderThread || !m_WriteCommands)
+    {
+        m_RealDevice->DrawBuffers(indexBuffer, indexStride, vertexStreams, streamCount, ranges, rangeCount, vertexDecl);
+        return;
+    }
+    const GfxCmdDrawBuffers record = {Ptr(indexBuffer), indexStride, uint32_t(streamCount), uint32_t(rangeCount), 0,
+                                      Ptr(vertexDecl)};
+    m_Writer.WriteCommand(kGfxCmd_DrawBuffers);
+    m_Writer.WriteRecord(&record, sizeof(record), 8);
+    for (int i = 0; i < streamCount; ++i)
+    {
+        const GfxCmdVertexStream stream = {Ptr(vertexStreams[i].buffer), vertexStreams[i].stride, 0};
+        m_Writer.WriteRecord(&stream, sizeof(stream), 8);
+    }
+    for (int i = 0; i < rangeCount; ++i)
+    {
+        const GfxCmdDrawRange range = {ranges[i], 0};
+        m_Writer.WriteRecord(&range, sizeof(range), 8);
+    }
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams,
+                                          int streamCount, VertexDeclaration* vertexDecl, GfxPrimitiveType topology,
+                                          uint32_t argsBufferID, uint32_t argsOffset)
+{
+    if (!m_HasRenderThread || !m_WriteCommands)
+    {
+        m_RealDevice->DrawBuffersIndirect(indexBuffer, vertexStreams, streamCount, vertexDecl, topology, argsBufferID,
+                                          argsOffset);
+        return;
+    }
+    const GfxCmdDrawBuffersIndirect record = {
+        Ptr(indexBuffer), uint32_t(streamCount), 0, Ptr(vertexDecl), uint32_t(topology), argsBufferID, argsOffset, 0};
+    m_Writer.WriteCommand(kGfxCmd_DrawBuffersIndirect);
+    m_Writer.WriteRecord(&record, sizeof(record), 8);
+    for (int i = 0; i < streamCount; ++i)
+    {
+        const GfxCmdVertexStream stream = {Ptr(vertexStreams[i].buffer), vertexStreams[i].stride, 0};
+        m_Writer.WriteRecord(&stream, sizeof(stream), 8);
+    }
+    m_Writer.Publish();
+}
+
+// ---------------------------------------------------------------- surfaces
+
+void GfxDeviceClient::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->ResolveColorSurface(source, destination);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_ResolveColorSurface);
+    m_Writer.WritePointer(source);
+    m_Writer.WritePointer(destination);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->ResolveDepthIntoTexture(source, destination);
+        return;
+    }
+    const GfxCmdSurfacePair record = {Ptr(source), Ptr(destination)};
+    m_Writer.WriteCommand(kGfxCmd_ResolveDepthToSurface);
+    m_Writer.WriteRecord(&record, sizeof(record), 8);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& surface)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->DiscardContents(surface);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_DiscardContents);
+    m_Writer.WritePointer(surface);
+    m_Writer.Publish();
+}
+
+RenderSurfaceHandle GfxDeviceClient::GetActiveRenderColorSurface(int index) const
+{
+    return index >= 0 && index < kMaxSupportedRenderTargets ? m_ActiveColorSurfaces[index] : nullptr;
+}
+
+int GfxDeviceClient::GetCurrentTargetWidth() const
+{
+    const RenderSurfaceBase* surface = m_ActiveColorSurfaces[0];
+    return surface != nullptr ? surface->width : 0;
+}
+
+int GfxDeviceClient::GetCurrentTargetHeight() const
+{
+    const RenderSurfaceBase* surface = m_ActiveColorSurfaces[0];
+    return surface != nullptr ? surface->height : 0;
+}
+
+size_t GfxDeviceClient::GetRenderSurfaceSize(bool colorSurface) const
+{
+    return m_RealDevice->GetRenderSurfaceSize(colorSurface);
+}
+
+RenderSurfaceHandle GfxDeviceClient::AllocRenderSurface(bool colorSurface)
+{
+    return SyncedRealDevice().AllocRenderSurface(colorSurface);
+}
+
+void GfxDeviceClient::DeallocRenderSurface(RenderSurfaceHandle surface)
+{
+    SyncedRealDevice().DeallocRenderSurface(surface);
+}
+
+bool GfxDeviceClient::CreateColorRenderSurfacePlatform(RenderSurfaceHandle surface, uint32_t format)
+{
+    return SyncedRealDevice().CreateColorRenderSurfacePlatform(surface, format);
+}
+
+bool GfxDeviceClient::CreateDepthRenderSurfacePlatform(RenderSurfaceHandle surface, uint32_t depthFormat)
+{
+    return SyncedRealDevice().CreateDepthRenderSurfacePlatform(surface, depthFormat);
+}
+
+void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceHandle surface)
+{
+    SyncedRealDevice().DestroyRenderSurfacePlatform(surface);
+}
+
+void GfxDeviceClient::SetRenderTargets(const GfxRenderTargetSetup& setup)
+{
+    for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
+        m_ActiveColorSurfaces[i] = i < setup.colorCount ? setup.color[i] : nullptr;
+    m_ActiveDepthSurface = setup.depth;
+    m_ActiveColorCount = setup.colorCount;
+    const RenderSurfaceBase* color = setup.colorCount > 0 ? setup.color[0] : nullptr;
+    if (color != nullptr && !color->backBuffer && setup.depth != nullptr &&
+        (color->width != setup.depth->width || color->height != setup.depth->height))
+        LOG_ERROR("Dimensions of color surface does not match dimensions of depth surface");
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetRenderTargetsChecked(setup);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetRenderTargets);
+    m_Writer.WriteRecord(&setup, (sizeof(setup) + 3) & ~size_t(3), 8);
+    m_Writer.Publish();
+}
+
+// ---------------------------------------------------------------- textures
+
+void GfxDeviceClient::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
+                                      int height, uint32_t format, int mipCount, uint32_t uploadFlags, int colorSpace)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags,
+                                      colorSpace);
+        return;
+    }
+    const GfxCmdUploadTexture2D record = {texture.m_ID,     uint32_t(dimension), uint32_t(dataSize),
+                                          uint32_t(width),  uint32_t(height),    format,
+                                          uint32_t(mipCount), uploadFlags,       colorSpace};
+    m_Writer.WriteCommand(kGfxCmd_UploadTexture2D);
+    m_Writer.WriteRecord(&record, sizeof(record));
+    m_Writer.WriteDataBlock(data, data != nullptr ? uint64_t(dataSize) : 0);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
+                                             int y, int width, int height, uint32_t format, int colorSpace)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height, format,
+                                             colorSpace);
+        return;
+    }
+    const GfxCmdUploadTextureSubData2D record = {texture.m_ID, uint32_t(dataSize), uint32_t(mipLevel), x, y, width,
+                                                 height,       format,             colorSpace};
+    m_Writer.WriteCommand(kGfxCmd_UploadTextureSubData2D);
+    m_Writer.WriteRecord(&record, sizeof(record));
+    m_Writer.WriteDataBlock(data, data != nullptr ? uint64_t(dataSize) : 0);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
+                                        int size, uint32_t format, int mipCount, uint32_t uploadFlags, int colorSpace)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->UploadTextureCube(texture, data, dataSize, faceDataSize, size, format, mipCount, uploadFlags,
+                                        colorSpace);
+        return;
+    }
+    const GfxCmdUploadTextureCube record = {texture.m_ID, uint32_t(dataSize), uint32_t(faceDataSize), uint32_t(size),
+                                            format,       uint32_t(mipCount), uploadFlags,            colorSpace};
+    m_Writer.WriteCommand(kGfxCmd_UploadTextureCube);
+    m_Writer.WriteRecord(&record, sizeof(record));
+    m_Writer.WriteDataBlock(data, data != nullptr ? uint64_t(dataSize) : 0);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                                      int depth, uint32_t format, int mipCount, uint32_t uploadFlags)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount, uploadFlags);
+        return;
+    }
+    const GfxCmdUploadTexture3D record = {texture.m_ID,    uint32_t(dataSize), uint32_t(width), uint32_t(height),
+                                          uint32_t(depth), format,             uint32_t(mipCount), uploadFlags};
+    m_Writer.WriteCommand(kGfxCmd_UploadTexture3D);
+    m_Writer.WriteRecord(&record, sizeof(record));
+    m_Writer.WriteDataBlock(data, data != nullptr ? uint64_t(dataSize) : 0);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::DeleteTexture(TextureID texture)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->DeleteTexture(texture);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_DeleteTexture);
+    m_Writer.WriteValue<uint32_t>(texture.m_ID);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetTextureName(texture, name);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetTextureName);
+    m_Writer.WriteValue<uint32_t>(texture.m_ID);
+    m_Writer.WriteString(name != nullptr ? name : "");
+}
+
+// ---------------------------------------------------------------- frames
+
+bool GfxDeviceClient::IsReadyToRender() const
+{
+    return m_RealDevice != nullptr;
+}
+
+void GfxDeviceClient::BeginFrame()
+{
+    m_InsideFrame = true;
+    m_StateDirty = true;
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->BeginFrame();
+        return;
+    }
+    // At most one present runs ahead of the main thread.
+    if (m_PresentPending)
+    {
+        m_Worker->WaitForPresent();
+        m_PresentPending = false;
+    }
+    m_Writer.WriteCommand(kGfxCmd_BeginFrame);
+}
+
+void GfxDeviceClient::EndFrame()
+{
+    if (!m_InsideFrame)
+        return;
+    m_InsideFrame = false;
+    m_StateDirty = true;
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->EndFrame();
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_EndFrame);
+}
+
+void GfxDeviceClient::PresentFrame()
+{
+    PresentWithArgument(-1);
+}
+
+void GfxDeviceClient::PresentFrameWithIndex(int frameIndex)
+{
+    PresentWithArgument(frameIndex);
+}
+
+void GfxDeviceClient::PresentWithArgument(int argument)
+{
+    if (!m_WriteCommands)
+    {
+        if (argument == -1)
+            m_RealDevice->PresentFrame();
+        else
+            m_RealDevice->PresentFrameWithIndex(argument);
+        return;
+    }
+    GfxCmdPresent record = {};
+    record.signal = m_PresentPending ? 0 : 1;
+    m_PresentPending = true;
+    record.argument = argument;
+    record.number = ++m_PresentCount;
+    m_Writer.WriteCommand(kGfxCmd_PresentFrame);
+    m_Writer.WriteRecord(&record, sizeof(record));
+    m_Writer.GetStream()->PublishWritePosition();
+    m_Writer.GetStream()->SignalReader();
+}
+
+void GfxDeviceClient::FinishRendering()
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->FinishRendering();
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_FinishRendering);
+    m_Writer.Publish();
+}
+
+GfxCPUFence GfxDeviceClient::InsertCPUFence()
+{
+    if (!m_HasRenderThread)
+        return 0;
+    m_Writer.WriteCommand(kGfxCmd_InsertCPUFence);
+    m_Writer.Publish();
+    m_LastCPUFence = GetNextCPUFence();
+    return m_LastCPUFence;
+}
+
+GfxCPUFence GfxDeviceClient::GetNextCPUFence()
+{
+    if (!m_HasRenderThread)
+        return 0;
+    // 0 is never a fence.
+    return m_LastCPUFence == 0xFFFFFFFFu ? 1u : m_LastCPUFence + 1;
+}
+
+void GfxDeviceClient::WaitOnCPUFence(GfxCPUFence fence)
+{
+    if (!m_HasRenderThread)
+        return;
+    if (int32_t(fence - m_LastCPUFence) > 0)
+    {
+        LOG_ERROR("CPU fence is invalid or very old!");
+        return;
+    }
+    m_Worker->WaitForCPUFence(fence);
+}
+
+void GfxDeviceClient::AcquireThreadOwnership()
+{
+    if (!m_HasRenderThread)
+        return;
+    if (++m_ThreadOwnershipDepth != 1)
+        return;
+    m_Writer.WriteCommand(kGfxCmd_AcquireRealDevice);
+    m_Writer.Publish();
+    if (!m_ExternalWorker)
+        m_Worker->WaitForSignal();
+    m_RealDevice->AcquireThreadOwnership();
+    SetGfxDeviceOwnerThread(uintptr_t(pthread_self()));
+    m_WriteCommands = false;
+}
+
+void GfxDeviceClient::ReleaseThreadOwnership()
+{
+    if (!m_HasRenderThread)
+        return;
+    if (--m_ThreadOwnershipDepth != 0)
+        return;
+    m_RealDevice->ReleaseThreadOwnership();
+    m_WriteCommands = true;
+    m_Writer.WriteCommand(kGfxCmd_ReleaseRealDevice);
+    m_Writer.Publish();
+    if (!m_ExternalWorker)
+        m_Worker->WaitForSignal();
+}
+
+// ---------------------------------------------------------------- immediate mode
+
+void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->ImmediateVertex(x, y, z);
+        return;
+    }
+    const float record[3] = {x, y, z};
+    m_Writer.WriteCommand(kGfxCmd_ImmediateVertex);
+    m_Writer.WriteRecord(record, sizeof(record));
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->ImmediateNormal(x, y, z);
+        return;
+    }
+    const float record[3] = {x, y, z};
+    m_Writer.WriteCommand(kGfxCmd_ImmediateNormal);
+    m_Writer.WriteRecord(record, sizeof(record));
+}
+
+void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->ImmediateColor(r, g, b, a);
+        return;
+    }
+    const float record[4] = {r, g, b, a};
+    m_Writer.WriteCommand(kGfxCmd_ImmediateColor);
+    m_Writer.WriteRecord(record, sizeof(record));
+}
+
+void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->ImmediateTexCoordAll(x, y, z);
+        return;
+    }
+    const float record[3] = {x, y, z};
+    m_Writer.WriteCommand(kGfxCmd_ImmediateTexCoordAll);
+    m_Writer.WriteRecord(record, sizeof(record));
+}
+
+void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->ImmediateTexCoord(unit, x, y, z);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_ImmediateTexCoord);
+    m_Writer.WriteValue<int32_t>(unit);
+    const float record[3] = {x, y, z};
+    m_Writer.WriteRecord(record, sizeof(record));
+}
+
+void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType topology, uint32_t flags)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->ImmediateBegin(topology, flags);
+        return;
+    }
+    const int32_t record[2] = {topology, int32_t(flags)};
+    m_Writer.WriteCommand(kGfxCmd_ImmediateBegin);
+    m_Writer.WriteRecord(record, sizeof(record));
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::ImmediateEnd()
+{
+    BeforeDrawCall();
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->ImmediateEnd();
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_ImmediateEnd);
+    m_Writer.Publish();
+}
+
+// ---------------------------------------------------------------- readback
+
+bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
+{
+    if (!m_WriteCommands)
+        return m_RealDevice->CaptureScreenshot(x, y, width, height, rgba32);
+    bool result = false;
+    const GfxCmdScreenshot record = {x, y, width, height, Ptr(rgba32), Ptr(&result)};
+    m_Writer.WriteCommand(kGfxCmd_CaptureScreenshot);
+    m_Writer.WriteRecord(&record, sizeof(record), 8);
+    m_Writer.Publish();
+    m_Worker->WaitForSignal();
+    return result;
+}
+
+bool GfxDeviceClient::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                                    int destY)
+{
+    if (!m_WriteCommands)
+        return m_RealDevice->ReadbackImage(image, left, bottom, width, height, destX, destY);
+    bool result = false;
+    const GfxCmdReadbackImage record = {Ptr(&image), left, bottom, width, height, destX, destY, Ptr(&result)};
+    m_Writer.WriteCommand(kGfxCmd_ReadbackImage);
+    m_Writer.WriteRecord(&record, sizeof(record), 8);
+    m_Writer.Publish();
+    m_Worker->WaitForSignal();
+    return result;
+}
+
+void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
+                                            int width, int height)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->GrabIntoRenderTexture(color, depth, x, y, width, height);
+        return;
+    }
+    const GfxCmdGrab record = {Ptr(color), Ptr(depth), x, y, width, height};
+    m_Writer.WriteCommand(kGfxCmd_GrabIntoRenderTexture);
+    m_Writer.WriteRecord(&record, sizeof(record), 8);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
+{
+    m_GlobalDepthBias = bias;
+    m_GlobalSlopeDepthBias = slopeBias;
+    m_StateDirty = true;
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetGlobalDepthBias(bias, slopeBias);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetGlobalDepthBias);
+    m_Writer.WriteValue<float>(bias);
+    m_Writer.WriteValue<float>(slopeBias);
+}
+
+// ---------------------------------------------------------------- compute
+
+void GfxDeviceClient::UpdateComputeConstantBuffers(int count, GfxBuffer** buffers, uint32_t dirtyMask,
+                                                   size_t dataSize, const uint8_t* data, const uint32_t* sizes,
+                                                   const uint32_t* offsets, const int* bindPoints)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->UpdateComputeConstantBuffers(count, buffers, dirtyMask, dataSize, data, sizes, offsets,
+                                                   bindPoints);
+        return;
+    }
+    // The render thread takes at most 16 buffers per command: larger sets
+    // go in groups, each with the data block and its share of the mask.
+    for (int first = 0; first < count; first += kMaxComputeConstantBuffers)
+    {
+        const int n = count - first < kMaxComputeConstantBuffers ? count - first : kMaxComputeConstantBuffers;
+        const uint32_t mask = first < 32 ? (dirtyMask >> first) & (n < 32 ? (1u << n) - 1 : ~0u) : 0;
+        m_Writer.WriteCommand(kGfxCmd_SetComputeConstantBuffers);
+        m_Writer.WriteValue<uint32_t>(uint32_t(n));
+        m_Writer.WriteValue<uint32_t>(mask);
+        for (int i = first; i < first + n; ++i)
+        {
+            const GfxCmdComputeConstantBuffer entry = {Ptr(buffers[i]), sizes[i], offsets[i], bindPoints[i]};
+            m_Writer.WriteRecord(&entry, sizeof(entry));
+        }
+        m_Writer.WriteAlignedValue(dataSize);
+        m_Writer.WriteDataBlock(data, dataSize);
+        m_Writer.Publish();
+    }
+}
+
+DynamicVBO* GfxDeviceClient::CreateDynamicVBO()
+{
+    return SyncedRealDevice().CreateDynamicVBO();
 }

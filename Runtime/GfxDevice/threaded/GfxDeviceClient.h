@@ -1,9 +1,202 @@
 #pragma once
-// Creation of the device the engine records into. Direct mode (threading
-// mode 0) creates the backend and uses it as is; the recording client for the
-// other modes is not built yet, so they fail cleanly.
+// The device the engine records into when rendering is threaded. Calls are
+// written as commands into an 8 MiB ring that the render thread's worker
+// replays on the real device; queries the client can answer from its own
+// mirror never wait. Without a render thread (threading mode 1), or while
+// the calling thread holds the real device, calls go to the real device at
+// once. Operations the stream does not carry run on the real device after
+// the render thread has gone idle, so no device call is made by both threads.
 #include <cstdint>
+#include <map>
+#include <string>
 
-class GfxDevice;
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 
+class GfxDeviceWorker;
+class ThreadedStreamBuffer;
+
+class GfxDeviceClient : public GfxDevice
+{
+public:
+    static constexpr uint32_t kCommandQueueSize = 0x800000;
+    // Bit 0 of the flags: the worker is someone else's (no waits on it).
+    static constexpr uint32_t kFlagExternalWorker = 1;
+
+    // `queue` (borrowed) replaces the client's own ring: tests and tools
+    // record into a stream they can inspect.
+    GfxDeviceClient(bool hasRenderThread, uint32_t flags, uint32_t queueSize = kCommandQueueSize,
+                    GfxDeviceWorker* worker = nullptr, ThreadedStreamBuffer* queue = nullptr);
+    ~GfxDeviceClient() override;
+
+    void AttachRealDevice(GfxDevice* real);
+    GfxDevice* GetRealDevice() const { return m_RealDevice; }
+    GfxDeviceWorker* GetWorker() const { return m_Worker; }
+    // The value the last InsertCPUFence returned (tests set it to reach the wrap).
+    uint32_t GetLastCPUFence() const { return m_LastCPUFence; }
+    void SetLastCPUFence(uint32_t fence) { m_LastCPUFence = fence; }
+    bool HasRenderThread() const { return m_HasRenderThread; }
+    bool IsWritingCommands() const { return m_WriteCommands; }
+    ThreadedStreamBuffer* GetCommandQueue() const { return m_CommandQueue; }
+    GfxCommandWriter& GetWriter() { return m_Writer; }
+    // Waits until the render thread has run everything written so far.
+    void WaitForRenderThreadIdle();
+    // Compute constant buffers go in groups of at most this many.
+    static constexpr int kMaxComputeConstantBuffers = 16;
+
+    // ---- the device interface
+    void InvalidateState() override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
+    void SetInvertProjectionMatrix(bool enable) override;
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int cullMode) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() const override { return m_Wireframe; }
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void UpdateViewProjectionMatrix() override;
+    void SetBackfaceMode(bool backface) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorMode == 1; }
+    RectInt GetScissorRect() const override { return m_ScissorRect; }
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
+    void SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    void SetShadersMainThread(const GfxShaderStages& stages) override;
+    bool IsShaderActive(ShaderType stage) const override;
+    void DestroySubProgram(SubProgram* subProgram) override;
+    void UpdateConstantBuffer(int id, const void* data, int size) override;
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBufferRanges(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, uint64_t offset, uint64_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, uint64_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexStride, const VertexStreamSource* vertexStreams,
+                     int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                     VertexDeclaration* vertexDecl) override;
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
+                             VertexDeclaration* vertexDecl, GfxPrimitiveType topology, uint32_t argsBufferID,
+                             uint32_t argsOffset) override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void ResolveDepthIntoTexture(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void DiscardContents(RenderSurfaceHandle& surface) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override { return m_ActiveDepthSurface; }
+    int GetActiveRenderTargetCount() const override { return m_ActiveColorCount; }
+    int GetCurrentTargetWidth() const override;
+    int GetCurrentTargetHeight() const override;
+    size_t GetRenderSurfaceSize(bool colorSurface) const override;
+    RenderSurfaceHandle AllocRenderSurface(bool colorSurface) override;
+    void DeallocRenderSurface(RenderSurfaceHandle surface) override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceHandle surface, uint32_t format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceHandle surface, uint32_t depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceHandle surface) override;
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                         uint32_t format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, uint32_t format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           uint32_t format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         uint32_t format, int mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+    bool IsReadyToRender() const override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    void PresentFrameWithIndex(int frameIndex) override;
+    void FinishRendering() override;
+    GfxCPUFence InsertCPUFence() override;
+    GfxCPUFence GetNextCPUFence() override;
+    void WaitOnCPUFence(GfxCPUFence fence) override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType topology, uint32_t flags) override;
+    void ImmediateEnd() override;
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
+    void BeforeDrawCall() override {}
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void UpdateComputeConstantBuffers(int count, GfxBuffer** buffers, uint32_t dirtyMask, size_t dataSize,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int* bindPoints) override;
+    DynamicVBO* CreateDynamicVBO() override;
+    void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
+
+    // State objects made by the client: the device's own object, filled on
+    // the render thread when the creation command runs.
+    struct BlendRecord : DeviceBlendState { DeviceBlendState* real = nullptr; };
+    struct DepthRecord : DeviceDepthState { DeviceDepthState* real = nullptr; };
+    struct StencilRecord : DeviceStencilState { DeviceStencilState* real = nullptr; };
+    struct RasterRecord : DeviceRasterState { DeviceRasterState* real = nullptr; };
+
+private:
+    // Real device for an operation the stream does not carry: waits for the
+    // render thread to run what is queued first.
+    GfxDevice& SyncedRealDevice();
+    void PresentWithArgument(int argument);
+    template <class Record, class Desc, class Map> Record* InternState(Map& map, const Desc& desc, GfxCommand id);
+
+    GfxDevice* m_RealDevice = nullptr;
+    GfxDeviceWorker* m_Worker = nullptr;
+    ThreadedStreamBuffer* m_CommandQueue = nullptr;
+    bool m_OwnsCommandQueue = false;
+    GfxCommandWriter m_Writer;
+    bool m_HasRenderThread;
+    bool m_WriteCommands;
+    bool m_ExternalWorker;
+    bool m_Wireframe = false;
+    bool m_SRGBWrite = false;
+    bool m_PresentPending = false;
+    int32_t m_PresentCount = 0;
+    uint32_t m_LastCPUFence = 0;
+    int32_t m_ThreadOwnershipDepth = 0;
+    int32_t m_ScissorMode = -1;
+    RectInt m_Viewport;
+    RectInt m_ScissorRect;
+    RenderSurfaceHandle m_ActiveColorSurfaces[kMaxSupportedRenderTargets] = {};
+    RenderSurfaceHandle m_ActiveDepthSurface = nullptr;
+    int32_t m_ActiveColorCount = 1;
+    bool m_StageActive[kShaderTypeCount] = {};
+    // A buffer write being staged between BeginBufferWrite and EndBufferWrite.
+    GfxBuffer* m_StagedBuffer = nullptr;
+    uint64_t m_StagedOffset = 0;
+    uint64_t m_StagedSize = 0;
+    uint8_t* m_Staging = nullptr;
+    uint64_t m_StagingCapacity = 0;
+    // One record per distinct descriptor, keyed by its bytes.
+    std::map<std::string, BlendRecord*> m_BlendStates;
+    std::map<std::string, DepthRecord*> m_DepthStates;
+    std::map<std::string, StencilRecord*> m_StencilStates;
+    std::map<std::string, RasterRecord*> m_RasterStates;
+};
+
+// Creates the device the engine records into: the backend itself in direct
+// mode, otherwise a client in front of it (with a render thread for the
+// threaded modes). Null when the backend cannot be created.
 GfxDevice* CreateClientGfxDevice(int renderer, uint32_t flags);

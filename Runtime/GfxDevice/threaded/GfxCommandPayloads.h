@@ -1,0 +1,162 @@
+#pragma once
+// Fixed-layout records of the command stream, shared by the client and the
+// worker. Pointers travel as 64-bit words; records are copied whole with
+// memcpy, so an 8-byte field never needs an 8-aligned stream position.
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+struct GfxCmdClear
+{
+    uint32_t flags;
+    float color[4];
+    float depth;
+    uint32_t stencil;
+};
+static_assert(sizeof(GfxCmdClear) == 28);
+
+struct GfxCmdPresent
+{
+    uint8_t signal;
+    uint8_t unused[3];
+    int32_t argument; // -1: the default present
+    int32_t number;
+};
+static_assert(sizeof(GfxCmdPresent) == 12);
+
+struct GfxCmdConstantBuffer
+{
+    uint64_t handle;
+    uint64_t size; // 0: no data
+};
+
+struct GfxCmdUpdateBuffer
+{
+    uint64_t buffer;
+    uint32_t flags;
+    uint32_t hasData;
+};
+static_assert(sizeof(GfxCmdUpdateBuffer) == 16);
+
+struct GfxCmdBufferWrite
+{
+    uint64_t buffer;
+    uint64_t offset;
+    uint64_t size;
+};
+static_assert(sizeof(GfxCmdBufferWrite) == 24);
+
+struct GfxCmdDrawBuffers
+{
+    uint64_t indexBuffer;
+    uint32_t indexStride;
+    uint32_t streamCount;
+    uint32_t rangeCount;
+    uint32_t unused;
+    uint64_t vertexDecl;
+};
+static_assert(sizeof(GfxCmdDrawBuffers) == 32);
+
+struct GfxCmdVertexStream
+{
+    uint64_t buffer;
+    uint32_t stride;
+    uint32_t unused;
+};
+static_assert(sizeof(GfxCmdVertexStream) == 16);
+
+struct GfxCmdDrawRange
+{
+    DrawBuffersRange range;
+    uint32_t unused;
+};
+static_assert(sizeof(GfxCmdDrawRange) == 32);
+
+struct GfxCmdDrawBuffersIndirect
+{
+    uint64_t indexBuffer;
+    uint32_t streamCount;
+    uint32_t unused;
+    uint64_t vertexDecl;
+    uint32_t topology;
+    uint32_t argsBuffer;
+    uint32_t argsOffset;
+    uint32_t unused2;
+};
+static_assert(sizeof(GfxCmdDrawBuffersIndirect) == 40);
+
+struct GfxCmdUploadTexture2D
+{
+    uint32_t texture, dimension, size, width, height, format, mipCount, uploadFlags;
+    int32_t colorSpace;
+};
+static_assert(sizeof(GfxCmdUploadTexture2D) == 36);
+
+struct GfxCmdUploadTextureSubData2D
+{
+    uint32_t texture, size, mipLevel;
+    int32_t x, y, width, height;
+    uint32_t format;
+    int32_t colorSpace;
+};
+static_assert(sizeof(GfxCmdUploadTextureSubData2D) == 36);
+
+struct GfxCmdUploadTextureCube
+{
+    uint32_t texture, size, faceDataSize, faceSize, format, mipCount, uploadFlags;
+    int32_t colorSpace;
+};
+static_assert(sizeof(GfxCmdUploadTextureCube) == 32);
+
+struct GfxCmdUploadTexture3D
+{
+    uint32_t texture, size, width, height, depth, format, mipCount, uploadFlags;
+};
+static_assert(sizeof(GfxCmdUploadTexture3D) == 32);
+
+struct GfxCmdScreenshot
+{
+    int32_t x, y, width, height;
+    uint64_t destination;
+    uint64_t result;
+};
+static_assert(sizeof(GfxCmdScreenshot) == 32);
+
+struct GfxCmdReadbackImage
+{
+    uint64_t image;
+    int32_t left, bottom, width, height, destX, destY;
+    uint64_t result;
+};
+static_assert(sizeof(GfxCmdReadbackImage) == 40);
+
+struct GfxCmdGrab
+{
+    uint64_t color;
+    uint64_t depth;
+    int32_t x, y, width, height;
+};
+static_assert(sizeof(GfxCmdGrab) == 32);
+
+struct GfxCmdShaders
+{
+    uint64_t programs[kShaderStageCount];
+    uint64_t params[kShaderStageCount];
+};
+static_assert(sizeof(GfxCmdShaders) == 16 * kShaderStageCount);
+
+struct GfxCmdSurfacePair
+{
+    uint64_t first;
+    uint64_t second;
+};
+
+// One compute constant buffer of SetComputeConstantBuffers (not 8-aligned).
+struct GfxCmdComputeConstantBuffer
+{
+    uint64_t buffer;
+    uint32_t size;
+    uint32_t offset;
+    int32_t bindPoint;
+};
+static_assert(sizeof(GfxCmdComputeConstantBuffer) == 24);

@@ -1,0 +1,587 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+#include <cstring>
+#include <pthread.h>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+template <class T> T* FromWord(uint64_t word)
+{
+    return reinterpret_cast<T*>(uintptr_t(word));
+}
+
+// The worker gives ring space back at least this often.
+constexpr uint32_t kPublishInterval = 64;
+} // namespace
+
+GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* commandQueue) : m_CommandQueue(commandQueue)
+{
+    m_ReplySemaphore.Create();
+    m_PresentSemaphore.Create();
+    m_FenceSemaphore.Create();
+}
+
+GfxDeviceWorker::~GfxDeviceWorker()
+{
+    WaitForThreadExit();
+    m_ReplySemaphore.Destroy();
+    m_PresentSemaphore.Destroy();
+    m_FenceSemaphore.Destroy();
+}
+
+void GfxDeviceWorker::StartRenderThread()
+{
+    m_Thread = new Thread();
+    m_Thread->SetName("BrumeGfxDeviceWorker");
+    m_Thread->SetTempAllocatorSize(262144);
+    if (m_RealDevice != nullptr)
+        m_RealDevice->ReleaseThreadOwnership();
+    m_Thread->SetPriority(GetThreadPriority());
+    m_Thread->Run(&GfxDeviceWorker::ThreadMain, this, 0, GetThreadProcessor());
+}
+
+void GfxDeviceWorker::WaitForThreadExit()
+{
+    if (m_Thread == nullptr)
+        return;
+    m_Thread->WaitForExit(false);
+    delete m_Thread;
+    m_Thread = nullptr;
+}
+
+void* GfxDeviceWorker::ThreadMain(void* data)
+{
+    GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(data);
+    if (worker->m_RealDevice != nullptr)
+        worker->m_RealDevice->AcquireThreadOwnership();
+    SetGfxDeviceOwnerThread(uintptr_t(pthread_self()));
+    worker->RunCommands(*worker->m_CommandQueue);
+    return nullptr;
+}
+
+void GfxDeviceWorker::WaitForCPUFence(uint32_t fence)
+{
+    while (int32_t(fence - m_CompletedCPUFence.load(std::memory_order_acquire)) > 0)
+        m_FenceSemaphore.Wait();
+}
+
+bool GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
+{
+    m_Reader.SetStream(&stream);
+    while (RunCommand(m_Reader))
+    {
+        if (m_LastCommand == kGfxCmd_EndOfDisplayList)
+            return true;
+    }
+    return false;
+}
+
+bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
+{
+    GfxDevice& device = *m_RealDevice;
+    const GfxCommand command = reader.ReadCommand();
+    bool publish = true;
+    switch (command)
+    {
+    case kGfxCmd_InvalidateState:
+        device.InvalidateState();
+        publish = false;
+        break;
+    case kGfxCmd_Clear:
+    {
+        GfxCmdClear record;
+        reader.ReadRecord(&record, sizeof(record));
+        device.Clear(record.flags, ColorRGBAf(record.color[0], record.color[1], record.color[2], record.color[3]),
+                     record.depth, record.stencil);
+        break;
+    }
+    case kGfxCmd_SetInvertedCulling:
+        device.SetUserBackfaceMode(reader.ReadBool());
+        publish = false;
+        break;
+    case kGfxCmd_SetCullModeOverride:
+        device.SetForceCullMode(reader.ReadValue<int32_t>());
+        publish = false;
+        break;
+    case kGfxCmd_SetProjectionFlip:
+        device.SetInvertProjectionMatrix(reader.ReadBool());
+        publish = false;
+        break;
+    case kGfxCmd_CreateBlendState:
+    {
+        auto* record = reader.ReadPointer<GfxDeviceClient::BlendRecord>();
+        record->real = device.CreateBlendState(record->sourceState);
+        break;
+    }
+    case kGfxCmd_CreateDepthState:
+    {
+        auto* record = reader.ReadPointer<GfxDeviceClient::DepthRecord>();
+        record->real = device.CreateDepthState(record->sourceState);
+        break;
+    }
+    case kGfxCmd_CreateStencilState:
+    {
+        auto* record = reader.ReadPointer<GfxDeviceClient::StencilRecord>();
+        record->real = device.CreateStencilState(record->sourceState);
+        break;
+    }
+    case kGfxCmd_CreateRasterState:
+    {
+        auto* record = reader.ReadPointer<GfxDeviceClient::RasterRecord>();
+        record->real = device.CreateRasterState(record->sourceState);
+        break;
+    }
+    case kGfxCmd_SetBlendState:
+        device.SetBlendState(reader.ReadPointer<GfxDeviceClient::BlendRecord>()->real);
+        publish = false;
+        break;
+    case kGfxCmd_SetDepthState:
+        device.SetDepthState(reader.ReadPointer<GfxDeviceClient::DepthRecord>()->real);
+        publish = false;
+        break;
+    case kGfxCmd_SetStencilState:
+    {
+        const auto* record = reader.ReadPointer<GfxDeviceClient::StencilRecord>();
+        device.SetStencilState(record->real, reader.ReadValue<int32_t>());
+        publish = false;
+        break;
+    }
+    case kGfxCmd_SetRasterState:
+        device.SetRasterState(reader.ReadPointer<GfxDeviceClient::RasterRecord>()->real);
+        publish = false;
+        break;
+    case kGfxCmd_SetDeviceFlagByte:
+        device.SetSRGBWrite(reader.ReadValue<uint32_t>() != 0);
+        publish = false;
+        break;
+    case kGfxCmd_SetWorldMatrix:
+    case kGfxCmd_SetViewMatrix:
+    case kGfxCmd_SetProjectionMatrix:
+    {
+        Matrix4x4f matrix;
+        reader.ReadRecord(&matrix, sizeof(matrix));
+        if (command == kGfxCmd_SetWorldMatrix)
+            device.SetWorldMatrix(matrix);
+        else if (command == kGfxCmd_SetViewMatrix)
+            device.SetViewMatrix(matrix);
+        else
+            device.SetProjectionMatrix(matrix);
+        publish = false;
+        break;
+    }
+    case kGfxCmd_UpdateViewProjectionMatrix:
+        device.UpdateViewProjectionMatrix();
+        publish = false;
+        break;
+    case kGfxCmd_SetMirroredWorldTransform:
+        device.SetBackfaceMode(reader.ReadBool());
+        publish = false;
+        break;
+    case kGfxCmd_SetViewport:
+    case kGfxCmd_SetScissorRect:
+    {
+        RectInt rect;
+        reader.ReadRecord(&rect, sizeof(rect));
+        if (command == kGfxCmd_SetViewport)
+            device.SetViewport(rect);
+        else
+            device.SetScissorRect(rect);
+        publish = false;
+        break;
+    }
+    case kGfxCmd_DisableScissor:
+        device.DisableScissor();
+        publish = false;
+        break;
+    case kGfxCmd_SetTextures:
+    {
+        int32_t header[2];
+        reader.ReadRecord(header, sizeof(header));
+        GfxTextureParam textures[64];
+        const int count = header[1] < 0 ? 0 : header[1];
+        const void* data = count > 0 ? reader.GetStream()->AcquireRead(uint32_t(count) * sizeof(GfxTextureParam), 4)
+                                     : nullptr;
+        const int kept = count < 64 ? count : 64;
+        if (kept > 0)
+            std::memcpy(textures, data, size_t(kept) * sizeof(GfxTextureParam));
+        device.SetTextures(ShaderType(header[0]), kept, textures);
+        publish = false;
+        break;
+    }
+    case kGfxCmd_SetTextureParams:
+    {
+        const TextureID texture(reader.ReadValue<uint32_t>());
+        GfxTextureSamplerSettings settings;
+        reader.ReadRecord(&settings, sizeof(settings));
+        device.SetTextureParams(texture, settings);
+        break;
+    }
+    case kGfxCmd_SetShadersMainThread:
+    {
+        GfxCmdShaders record;
+        reader.ReadRecord(&record, sizeof(record), 8);
+        GfxShaderStages stages;
+        for (int i = 0; i < kShaderStageCount; ++i)
+        {
+            stages.programs[i] = FromWord<GpuProgram>(record.programs[i]);
+            stages.params[i] = FromWord<const GpuProgramParameters>(record.params[i]);
+        }
+        if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device))
+            threadable->SetShadersThreadable(stages);
+        else
+            device.SetShadersMainThread(stages);
+        break;
+    }
+    case kGfxCmd_DestroySubProgram:
+        device.DestroySubProgram(reader.ReadPointer<SubProgram>());
+        break;
+    case kGfxCmd_UpdateConstantBuffer:
+    {
+        GfxCmdConstantBuffer record;
+        reader.ReadRecord(&record, sizeof(record), 8);
+        const void* data = record.size != 0 ? reader.ReadDataBlock(record.size) : nullptr;
+        device.UpdateConstantBuffer(int(int64_t(record.handle)), data, int(record.size));
+        break;
+    }
+    case kGfxCmd_UpdateBuffer:
+    {
+        GfxCmdUpdateBuffer record;
+        reader.ReadRecord(&record, sizeof(record), 8);
+        GfxBuffer* buffer = FromWord<GfxBuffer>(record.buffer);
+        const void* data = record.hasData != 0 ? reader.ReadDataBlock(buffer->GetSize()) : nullptr;
+        device.UpdateBuffer(buffer, data, record.flags);
+        break;
+    }
+    case kGfxCmd_EndBufferWrite:
+    {
+        GfxCmdBufferWrite record;
+        reader.ReadRecord(&record, sizeof(record), 8);
+        GfxBuffer* buffer = FromWord<GfxBuffer>(record.buffer);
+        // The block is consumed either way, so the stream stays in step.
+        const void* data = reader.ReadDataBlock(record.size);
+        if (record.offset > buffer->GetSize() || record.size > buffer->GetSize() - record.offset)
+        {
+            LOG_ERROR("Illegal offset/size in BeginBufferWrite()");
+            break;
+        }
+        void* target = device.BeginBufferWrite(buffer, record.offset, record.size);
+        if (target != nullptr)
+        {
+            if (record.size != 0)
+                std::memcpy(target, data, record.size);
+            device.EndBufferWrite(buffer, record.size);
+        }
+        break;
+    }
+    case kGfxCmd_DeleteBuffer:
+        device.DeleteBuffer(reader.ReadPointer<GfxBuffer>());
+        break;
+    case kGfxCmd_DrawBuffers:
+    {
+        GfxCmdDrawBuffers record;
+        reader.ReadRecord(&record, sizeof(record), 8);
+        VertexStreamSource streams[kMaxVertexStreams];
+        const uint32_t streamCount = record.streamCount;
+        for (uint32_t i = 0; i < streamCount; ++i)
+        {
+            GfxCmdVertexStream stream;
+            reader.ReadRecord(&stream, sizeof(stream), 8);
+            if (i < uint32_t(kMaxVertexStreams))
+                streams[i] = {FromWord<GfxBuffer>(stream.buffer), stream.stride};
+        }
+        DrawBuffersRange ranges[32];
+        const uint32_t rangeCount = record.rangeCount;
+        for (uint32_t i = 0; i < rangeCount; ++i)
+        {
+            GfxCmdDrawRange range;
+            reader.ReadRecord(&range, sizeof(range), 8);
+            if (i < 32)
+                ranges[i] = range.range;
+        }
+        device.DrawBuffers(FromWord<GfxBuffer>(record.indexBuffer), record.indexStride, streams,
+                           int(streamCount < uint32_t(kMaxVertexStreams) ? streamCount : kMaxVertexStreams), ranges,
+                           int(rangeCount < 32 ? rangeCount : 32), FromWord<VertexDeclaration>(record.vertexDecl));
+        break;
+    }
+    case kGfxCmd_DrawBuffersIndirect:
+    {
+        GfxCmdDrawBuffersIndirect record;
+        reader.ReadRecord(&record, sizeof(record), 8);
+        VertexStreamSource streams[kMaxVertexStreams];
+        for (uint32_t i = 0; i < record.streamCount; ++i)
+        {
+            GfxCmdVertexStream stream;
+            reader.ReadRecord(&stream, sizeof(stream), 8);
+            if (i < uint32_t(kMaxVertexStreams))
+                streams[i] = {FromWord<GfxBuffer>(stream.buffer), stream.stride};
+        }
+        device.DrawBuffersIndirect(
+            FromWord<GfxBuffer>(record.indexBuffer), streams,
+            int(record.streamCount < uint32_t(kMaxVertexStreams) ? record.streamCount : kMaxVertexStreams),
+            FromWord<VertexDeclaration>(record.vertexDecl), GfxPrimitiveType(record.topology), record.argsBuffer,
+            record.argsOffset);
+        break;
+    }
+    case kGfxCmd_ResolveColorSurface:
+    {
+        RenderSurfaceHandle source = reader.ReadPointer<RenderSurfaceBase>();
+        device.ResolveColorSurface(source, reader.ReadPointer<RenderSurfaceBase>());
+        break;
+    }
+    case kGfxCmd_ResolveDepthToSurface:
+    {
+        GfxCmdSurfacePair record;
+        reader.ReadRecord(&record, sizeof(record), 8);
+        device.ResolveDepthIntoTexture(FromWord<RenderSurfaceBase>(record.first),
+                                       FromWord<RenderSurfaceBase>(record.second));
+        break;
+    }
+    case kGfxCmd_DiscardContents:
+    {
+        RenderSurfaceHandle surface = reader.ReadPointer<RenderSurfaceBase>();
+        device.DiscardContents(surface);
+        break;
+    }
+    case kGfxCmd_SetRenderTargets:
+    {
+        GfxRenderTargetSetup setup;
+        reader.ReadRecord(&setup, (sizeof(setup) + 3) & ~size_t(3), 8);
+        device.SetRenderTargetsChecked(setup);
+        break;
+    }
+    case kGfxCmd_UploadTexture2D:
+    {
+        GfxCmdUploadTexture2D r;
+        reader.ReadRecord(&r, sizeof(r));
+        const uint8_t* data = static_cast<const uint8_t*>(reader.ReadDataBlock(r.size));
+        device.UploadTexture2D(TextureID(r.texture), int(r.dimension), r.size != 0 ? data : nullptr, int(r.size),
+                               int(r.width), int(r.height), r.format, int(r.mipCount), r.uploadFlags, r.colorSpace);
+        break;
+    }
+    case kGfxCmd_UploadTextureSubData2D:
+    {
+        GfxCmdUploadTextureSubData2D r;
+        reader.ReadRecord(&r, sizeof(r));
+        const uint8_t* data = static_cast<const uint8_t*>(reader.ReadDataBlock(r.size));
+        device.UploadTextureSubData2D(TextureID(r.texture), r.size != 0 ? data : nullptr, int(r.size),
+                                      int(r.mipLevel), r.x, r.y, r.width, r.height, r.format, r.colorSpace);
+        break;
+    }
+    case kGfxCmd_UploadTextureCube:
+    {
+        GfxCmdUploadTextureCube r;
+        reader.ReadRecord(&r, sizeof(r));
+        const uint8_t* data = static_cast<const uint8_t*>(reader.ReadDataBlock(r.size));
+        device.UploadTextureCube(TextureID(r.texture), r.size != 0 ? data : nullptr, int(r.size),
+                                 int(r.faceDataSize), int(r.faceSize), r.format, int(r.mipCount), r.uploadFlags,
+                                 r.colorSpace);
+        break;
+    }
+    case kGfxCmd_UploadTexture3D:
+    {
+        GfxCmdUploadTexture3D r;
+        reader.ReadRecord(&r, sizeof(r));
+        const uint8_t* data = static_cast<const uint8_t*>(reader.ReadDataBlock(r.size));
+        device.UploadTexture3D(TextureID(r.texture), r.size != 0 ? data : nullptr, int(r.size), int(r.width),
+                               int(r.height), int(r.depth), r.format, int(r.mipCount), r.uploadFlags);
+        break;
+    }
+    case kGfxCmd_DeleteTexture:
+        device.DeleteTexture(TextureID(reader.ReadValue<uint32_t>()));
+        break;
+    case kGfxCmd_SetTextureName:
+    {
+        const TextureID texture(reader.ReadValue<uint32_t>());
+        device.SetTextureName(texture, reader.ReadString());
+        publish = false;
+        break;
+    }
+    case kGfxCmd_BeginFrame:
+        device.BeginFrame();
+        publish = false;
+        break;
+    case kGfxCmd_EndFrame:
+        device.EndFrame();
+        publish = false;
+        break;
+    case kGfxCmd_PresentFrame:
+    {
+        GfxCmdPresent record;
+        reader.ReadRecord(&record, sizeof(record));
+        if (record.argument == -1)
+            device.PresentFrame();
+        else
+            device.PresentFrameWithIndex(record.argument);
+        if ((record.signal & 1) != 0)
+            m_PresentSemaphore.Signal();
+        break;
+    }
+    case kGfxCmd_FinishRendering:
+        device.FinishRendering();
+        break;
+    case kGfxCmd_WaitForRenderThreadIdle:
+        reader.Publish();
+        Reply();
+        break;
+    case kGfxCmd_InsertCPUFence:
+    {
+        const uint32_t done = m_CompletedCPUFence.load(std::memory_order_relaxed);
+        m_CompletedCPUFence.store(done == 0xFFFFFFFFu ? 1u : done + 1, std::memory_order_release);
+        m_FenceSemaphore.Signal();
+        break;
+    }
+    case kGfxCmd_ImmediateVertex:
+    case kGfxCmd_ImmediateNormal:
+    case kGfxCmd_ImmediateTexCoordAll:
+    {
+        float v[3];
+        reader.ReadRecord(v, sizeof(v));
+        if (command == kGfxCmd_ImmediateVertex)
+            device.ImmediateVertex(v[0], v[1], v[2]);
+        else if (command == kGfxCmd_ImmediateNormal)
+            device.ImmediateNormal(v[0], v[1], v[2]);
+        else
+            device.ImmediateTexCoordAll(v[0], v[1], v[2]);
+        publish = command == kGfxCmd_ImmediateVertex;
+        break;
+    }
+    case kGfxCmd_ImmediateColor:
+    {
+        float v[4];
+        reader.ReadRecord(v, sizeof(v));
+        device.ImmediateColor(v[0], v[1], v[2], v[3]);
+        publish = false;
+        break;
+    }
+    case kGfxCmd_ImmediateTexCoord:
+    {
+        const int32_t unit = reader.ReadValue<int32_t>();
+        float v[3];
+        reader.ReadRecord(v, sizeof(v));
+        device.ImmediateTexCoord(unit, v[0], v[1], v[2]);
+        publish = false;
+        break;
+    }
+    case kGfxCmd_ImmediateBegin:
+    {
+        int32_t v[2];
+        reader.ReadRecord(v, sizeof(v));
+        device.ImmediateBegin(GfxPrimitiveType(v[0]), uint32_t(v[1]));
+        break;
+    }
+    case kGfxCmd_ImmediateEnd:
+        device.ImmediateEnd();
+        break;
+    case kGfxCmd_CaptureScreenshot:
+    {
+        GfxCmdScreenshot r;
+        reader.ReadRecord(&r, sizeof(r), 8);
+        *FromWord<bool>(r.result) =
+            device.CaptureScreenshot(r.x, r.y, r.width, r.height, FromWord<uint8_t>(r.destination));
+        reader.Publish();
+        Reply();
+        break;
+    }
+    case kGfxCmd_ReadbackImage:
+    {
+        GfxCmdReadbackImage r;
+        reader.ReadRecord(&r, sizeof(r), 8);
+        *FromWord<bool>(r.result) = device.ReadbackImage(*FromWord<ImageReference>(r.image), r.left, r.bottom,
+                                                         r.width, r.height, r.destX, r.destY);
+        reader.Publish();
+        Reply();
+        break;
+    }
+    case kGfxCmd_GrabIntoRenderTexture:
+    {
+        GfxCmdGrab r;
+        reader.ReadRecord(&r, sizeof(r), 8);
+        device.GrabIntoRenderTexture(FromWord<RenderSurfaceBase>(r.color), FromWord<RenderSurfaceBase>(r.depth), r.x,
+                                     r.y, r.width, r.height);
+        break;
+    }
+    case kGfxCmd_SetGlobalDepthBias:
+    {
+        const float bias = reader.ReadValue<float>();
+        device.SetGlobalDepthBias(bias, reader.ReadValue<float>());
+        publish = false;
+        break;
+    }
+    case kGfxCmd_SetWireframe:
+        device.SetWireframe(reader.ReadBool());
+        publish = false;
+        break;
+    case kGfxCmd_SetComputeConstantBuffers:
+    {
+        const uint32_t count = reader.ReadValue<uint32_t>();
+        const uint32_t mask = reader.ReadValue<uint32_t>();
+        GfxBuffer* buffers[GfxDeviceClient::kMaxComputeConstantBuffers];
+        uint32_t sizes[GfxDeviceClient::kMaxComputeConstantBuffers];
+        uint32_t offsets[GfxDeviceClient::kMaxComputeConstantBuffers];
+        int bindPoints[GfxDeviceClient::kMaxComputeConstantBuffers];
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            GfxCmdComputeConstantBuffer entry;
+            reader.ReadRecord(&entry, sizeof(entry));
+            if (i < uint32_t(GfxDeviceClient::kMaxComputeConstantBuffers))
+            {
+                buffers[i] = FromWord<GfxBuffer>(entry.buffer);
+                sizes[i] = entry.size;
+                offsets[i] = entry.offset;
+                bindPoints[i] = entry.bindPoint;
+            }
+        }
+        const uint64_t dataSize = reader.ReadAlignedValue();
+        const uint8_t* data = static_cast<const uint8_t*>(reader.ReadDataBlock(dataSize));
+        if (count > uint32_t(GfxDeviceClient::kMaxComputeConstantBuffers))
+        {
+            LOG_ERROR("Too many compute constant buffers in one command: %u", count);
+            break;
+        }
+        device.UpdateComputeConstantBuffers(int(count), buffers, mask, size_t(dataSize), data, sizes, offsets,
+                                            bindPoints);
+        break;
+    }
+    case kGfxCmd_AcquireRealDevice:
+        // The calling thread takes the device: give it up and answer.
+        device.ReleaseThreadOwnership();
+        reader.Publish();
+        Reply();
+        break;
+    case kGfxCmd_ReleaseRealDevice:
+        device.AcquireThreadOwnership();
+        SetGfxDeviceOwnerThread(uintptr_t(pthread_self()));
+        reader.Publish();
+        Reply();
+        break;
+    case kGfxCmd_Quit:
+        reader.Publish();
+        Reply();
+        m_LastCommand = command;
+        return false;
+    case kGfxCmd_EndOfDisplayList:
+        m_LastCommand = command;
+        return true;
+    default:
+        LOG_ERROR("Gfx command not handled: %d (Last command: %d)", int(command), int(m_LastCommand));
+        break;
+    }
+    m_LastCommand = command;
+    ++m_ExecutedCommands;
+    if (publish || ++m_CommandsSincePublish >= kPublishInterval)
+    {
+        reader.GetStream()->PublishReadPosition();
+        reader.GetStream()->SignalWriter();
+        m_CommandsSincePublish = 0;
+    }
+    return true;
+}

@@ -1,0 +1,450 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Math/ColorRGBAf.h"
+
+namespace
+{
+// A client whose commands land in a growable stream nobody reads until
+// Replay runs them on a worker onto the recording device.
+struct RecordedClient
+{
+    ThreadedStreamBuffer stream{ThreadedStreamBufferMode::Growable, 0, kMemGfxThread};
+    RecordingGfxDevice real;
+    GfxDeviceWorker worker{nullptr};
+    GfxDeviceClient client{true, GfxDeviceClient::kFlagExternalWorker, 0, &worker, &stream};
+
+    RecordedClient() { client.AttachRealDevice(&real); }
+    uint32_t Size() const { return stream.GetCurrentSize(); }
+    void Replay()
+    {
+        client.GetWriter().WriteCommand(kGfxCmd_EndOfDisplayList);
+        ThreadedStreamBuffer view(stream.GetReadBuffer(), stream.GetCurrentSize());
+        EXPECT_TRUE(worker.RunCommands(view));
+        stream.ClearWrittenData();
+    }
+};
+
+// A client with its own render thread over the recording device.
+struct ThreadedClient
+{
+    RecordingGfxDevice real;
+    GfxDeviceClient* client;
+
+    ThreadedClient()
+    {
+        client = new GfxDeviceClient(true, 0, 1u << 20);
+        client->AttachRealDevice(&real);
+        client->GetWorker()->StartRenderThread();
+        client->AcquireThreadOwnership();
+        client->ReleaseThreadOwnership();
+    }
+    ~ThreadedClient() { delete client; }
+};
+
+Matrix4x4f MatrixWith(float base)
+{
+    Matrix4x4f m;
+    for (int i = 0; i < 16; ++i)
+        m.m_Data[i] = base + float(i);
+    return m;
+}
+
+// A frame-like mix of state, targets, uploads and draws.
+void RecordFrame(GfxDevice& device, GfxBuffer* vertices, GfxBuffer* indices)
+{
+    device.BeginFrame();
+    GfxBlendState blend;
+    blend.dstBlend = 5;
+    device.SetBlendState(device.CreateBlendState(blend));
+    // Static storage: the descriptor's padding is zero, as the recording
+    // device compares descriptors byte by byte.
+    static const GfxRasterState kRaster;
+    device.SetRasterState(device.CreateRasterState(kRaster));
+    device.SetDepthState(device.CreateDepthState(GfxDepthState()));
+    device.SetStencilState(device.CreateStencilState(GfxStencilState()), 3);
+    device.SetBlendState(device.CreateBlendState(blend));
+    device.SetViewport(RectInt{0, 0, 640, 480});
+    device.SetScissorRect(RectInt{1, 2, 3, 4});
+    device.DisableScissor();
+    device.SetWorldMatrix(MatrixWith(1));
+    device.SetViewMatrix(MatrixWith(2));
+    device.SetProjectionMatrix(MatrixWith(3));
+    device.SetUserBackfaceMode(true);
+    device.SetForceCullMode(1);
+    device.Clear(kClearColor | kClearDepth, ColorRGBAf(0.25f, 0.5f, 0.75f, 1), 1, 0);
+    GfxTextureParam texture;
+    texture.textureID = TextureID(7);
+    device.SetTextures(kShaderFragment, 1, &texture);
+    std::vector<uint8_t> pixels(64 * 64 * 4, 0x5a);
+    device.UploadTexture2D(TextureID(7), 2, pixels.data(), int(pixels.size()), 64, 64, 4, 1, 0, 0);
+    void* target = device.BeginBufferWrite(vertices, 16, 64);
+    std::memset(target, 0x33, 64);
+    device.EndBufferWrite(vertices, 64);
+    VertexStreamSource stream{vertices, 16};
+    DrawBuffersRange range;
+    range.indexCount = 6;
+    device.DrawBuffers(indices, 2, &stream, 1, &range, 1, nullptr);
+    device.DeleteTexture(TextureID(7));
+    device.EndFrame();
+    device.PresentFrame();
+}
+
+// Events with heap addresses replaced by their order of first appearance.
+std::vector<RecordingGfxDevice::Event> Canonical(const std::vector<RecordingGfxDevice::Event>& events)
+{
+    std::map<int64_t, int64_t> ids;
+    std::vector<RecordingGfxDevice::Event> out = events;
+    for (auto& e : out)
+        for (int64_t& a : e.args)
+            if (a > (int64_t(1) << 32))
+                a = -1 - ids.emplace(a, int64_t(ids.size())).first->second;
+    return out;
+}
+
+void ExpectSameCalls(const std::vector<RecordingGfxDevice::Event>& expected,
+                     const std::vector<RecordingGfxDevice::Event>& actual)
+{
+    const auto a = Canonical(expected);
+    const auto b = Canonical(actual);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        EXPECT_EQ(a[i].name, b[i].name) << i;
+        EXPECT_EQ(a[i].args, b[i].args) << a[i].name;
+    }
+}
+
+TEST(GfxDeviceClient, ReplayOnTheRenderThreadMakesTheCallsOfDirectMode)
+{
+    RecordingGfxDevice direct;
+    GfxBufferDesc vbDesc{256, kGfxBufferTargetVertex, 0, 16};
+    GfxBufferDesc ibDesc{12, kGfxBufferTargetIndex, 0, 2};
+    GfxBuffer* vb = direct.CreateBuffer(vbDesc);
+    GfxBuffer* ib = direct.CreateBuffer(ibDesc);
+    direct.ClearEvents();
+    RecordFrame(direct, vb, ib);
+    RecordFrame(direct, vb, ib);
+
+    ThreadedClient threaded;
+    GfxBuffer* tvb = threaded.client->CreateBuffer(vbDesc);
+    GfxBuffer* tib = threaded.client->CreateBuffer(ibDesc);
+    threaded.client->WaitForRenderThreadIdle();
+    threaded.real.ClearEvents();
+    RecordFrame(*threaded.client, tvb, tib);
+    RecordFrame(*threaded.client, tvb, tib);
+    threaded.client->WaitForRenderThreadIdle();
+
+    ExpectSameCalls(direct.events, threaded.real.events);
+    EXPECT_EQ(0x33, RecordingGfxDevice::BufferData(tvb)[16]);
+    EXPECT_EQ(0, RecordingGfxDevice::BufferData(tvb)[15]);
+    // One device state per distinct descriptor.
+    EXPECT_EQ(direct.Count("CreateBlendState"), threaded.real.Count("CreateBlendState"));
+    direct.DeleteBuffer(vb);
+    direct.DeleteBuffer(ib);
+    threaded.client->DeleteBuffer(tvb);
+    threaded.client->DeleteBuffer(tib);
+    threaded.client->WaitForRenderThreadIdle();
+}
+
+TEST(GfxDeviceClient, MirroredQueriesAnswerWithoutTheRenderThread)
+{
+    // No thread reads this client's commands: any wait would hang.
+    RecordedClient r;
+    GfxDeviceClient& c = r.client;
+    c.SetViewport(RectInt{1, 2, 3, 4});
+    c.SetScissorRect(RectInt{5, 6, 7, 8});
+    c.SetWireframe(true);
+    EXPECT_EQ((RectInt{1, 2, 3, 4}), c.GetViewport());
+    EXPECT_EQ((RectInt{5, 6, 7, 8}), c.GetScissorRect());
+    EXPECT_TRUE(c.IsScissorEnabled());
+    EXPECT_TRUE(c.GetWireframe());
+    c.DisableScissor();
+    EXPECT_FALSE(c.IsScissorEnabled());
+    EXPECT_EQ(1, c.GetActiveRenderTargetCount());
+    EXPECT_TRUE(r.real.events.empty());
+}
+
+TEST(GfxDeviceClient, UnchangedProjectionFlipRecordsNothing)
+{
+    RecordedClient r;
+    const uint32_t empty = r.Size();
+    r.client.SetInvertProjectionMatrix(false);
+    EXPECT_EQ(empty, r.Size());
+    r.client.SetInvertProjectionMatrix(true);
+    const uint32_t once = r.Size();
+    EXPECT_GT(once, empty);
+    r.client.SetInvertProjectionMatrix(true);
+    EXPECT_EQ(once, r.Size());
+}
+
+TEST(GfxDeviceClient, PresentsCarryTheirNumberAndOnlyTheFirstPendingOneSignals)
+{
+    RecordedClient r;
+    r.client.PresentFrame();
+    r.client.PresentFrameWithIndex(9);
+    ThreadedStreamBuffer view(r.stream.GetReadBuffer(), r.stream.GetCurrentSize());
+    GfxCommandReader reader(&view);
+    struct Expected
+    {
+        uint8_t signal;
+        int32_t argument, number;
+    };
+    for (const Expected& e : {Expected{1, -1, 1}, Expected{0, 9, 2}})
+    {
+        EXPECT_EQ(kGfxCmd_PresentFrame, reader.ReadCommand());
+        GfxCmdPresent record;
+        reader.ReadRecord(&record, sizeof(record));
+        EXPECT_EQ(e.signal, record.signal);
+        EXPECT_EQ(e.argument, record.argument);
+        EXPECT_EQ(e.number, record.number);
+    }
+}
+
+TEST(GfxDeviceClient, BeginFrameWaitsForThePendingPresentOnly)
+{
+    ThreadedClient t;
+    GfxDeviceClient& c = *t.client;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        c.BeginFrame();
+        c.EndFrame();
+        c.PresentFrame();
+        c.PresentFrame(); // pending already: no second signal to wait for
+    }
+    c.BeginFrame();
+    c.WaitForRenderThreadIdle();
+    EXPECT_EQ(6u, t.real.Count("PresentFrame"));
+    EXPECT_EQ(4u, t.real.Count("BeginFrame"));
+}
+
+TEST(GfxDeviceClient, CPUFencesCountFromOneWrapPastZeroAndCompleteOnTheRenderThread)
+{
+    ThreadedClient t;
+    GfxDeviceClient& c = *t.client;
+    EXPECT_EQ(1u, c.GetNextCPUFence());
+    EXPECT_EQ(1u, c.InsertCPUFence());
+    EXPECT_EQ(2u, c.InsertCPUFence());
+    c.WaitOnCPUFence(2);
+    EXPECT_EQ(2u, t.client->GetWorker()->GetCompletedCPUFence());
+
+    LogCapture log;
+    c.WaitOnCPUFence(3); // not handed out yet
+    EXPECT_EQ(1u, log.Count("CPU fence is invalid or very old!"));
+
+    c.SetLastCPUFence(0xFFFFFFFFu);
+    EXPECT_EQ(1u, c.GetNextCPUFence());
+
+    GfxDeviceClient mode1(false, 0);
+    EXPECT_EQ(0u, mode1.InsertCPUFence());
+}
+
+TEST(GfxDeviceClient, RenderTargetsOfDifferentSizesAreReportedAndStillSet)
+{
+    RecordedClient r;
+    RenderSurfaceBase color = {};
+    RenderSurfaceBase depth = {};
+    color.colorSurface = true;
+    color.width = 64;
+    color.height = 64;
+    depth.width = 32;
+    depth.height = 64;
+    GfxRenderTargetSetup setup;
+    setup.color[0] = &color;
+    setup.colorCount = 1;
+    setup.depth = &depth;
+    LogCapture log;
+    r.client.SetRenderTargets(setup);
+    EXPECT_EQ(1u, log.Count("Dimensions of color surface does not match dimensions of depth surface"));
+    EXPECT_EQ(&color, r.client.GetActiveRenderColorSurface(0));
+    EXPECT_EQ(64, r.client.GetCurrentTargetWidth());
+    // Back buffers are not compared.
+    color.backBuffer = true;
+    r.client.SetRenderTargets(setup);
+    EXPECT_EQ(1u, log.Count());
+    r.Replay();
+    EXPECT_EQ(2u, r.real.Count("SetRenderTargets"));
+}
+
+TEST(GfxDeviceClient, NestedOwnershipHandsTheDeviceOverOnceAndBack)
+{
+    ThreadedClient t;
+    GfxDeviceClient& c = *t.client;
+    c.AcquireThreadOwnership();
+    c.AcquireThreadOwnership();
+    EXPECT_FALSE(c.IsWritingCommands());
+    // Owned by this thread: calls reach the device at once.
+    c.SetViewport(RectInt{0, 0, 8, 8});
+    EXPECT_EQ(1u, t.real.Count("SetViewport"));
+    c.ReleaseThreadOwnership();
+    EXPECT_FALSE(c.IsWritingCommands());
+    c.ReleaseThreadOwnership();
+    EXPECT_TRUE(c.IsWritingCommands());
+    c.SetViewport(RectInt{0, 0, 4, 4});
+    c.WaitForRenderThreadIdle();
+    EXPECT_EQ(2u, t.real.Count("SetViewport"));
+}
+
+TEST(GfxDeviceClient, BufferWritesAreStagedAndCheckedAgainstTheBufferOnReplay)
+{
+    RecordedClient r;
+    GfxBuffer* buffer = r.real.CreateBuffer(GfxBufferDesc{32, kGfxBufferTargetVertex, 0, 4});
+    r.real.ClearEvents();
+    uint8_t* staged = static_cast<uint8_t*>(r.client.BeginBufferWrite(buffer, 8, 8));
+    std::memset(staged, 0x44, 8);
+    r.client.EndBufferWrite(buffer, 8);
+    staged = static_cast<uint8_t*>(r.client.BeginBufferWrite(buffer, 28, 8)); // past the end
+    std::memset(staged, 0x55, 8);
+    r.client.EndBufferWrite(buffer, 8);
+    r.client.SetViewport(RectInt{0, 0, 2, 2}); // still read in step
+    EXPECT_TRUE(r.real.events.empty()); // nothing reaches the device before replay
+
+    LogCapture log;
+    r.Replay();
+    EXPECT_EQ(1u, log.Count("Illegal offset/size in BeginBufferWrite()"));
+    const uint8_t* bytes = RecordingGfxDevice::BufferData(buffer);
+    EXPECT_EQ(0, bytes[7]);
+    EXPECT_EQ(0x44, bytes[8]);
+    EXPECT_EQ(0x44, bytes[15]);
+    EXPECT_EQ(0, bytes[28]);
+    EXPECT_EQ(1u, r.real.Count("EndBufferWrite"));
+    EXPECT_EQ(1u, r.real.Count("SetViewport"));
+    r.client.DeleteBuffer(buffer);
+    r.Replay();
+}
+
+// Keeps the group sizes of compute constant-buffer updates.
+class ComputeRecordingDevice : public RecordingGfxDevice
+{
+public:
+    void UpdateComputeConstantBuffers(int count, GfxBuffer** buffers, uint32_t dirtyMask, size_t dataSize,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int* bindPoints) override
+    {
+        (void)data, (void)sizes, (void)offsets;
+        groups.push_back({count, int(dirtyMask), int(dataSize), bindPoints[count - 1],
+                          int(intptr_t(buffers[0]) & 0xffff)});
+    }
+    std::vector<std::vector<int>> groups;
+};
+
+TEST(GfxDeviceClient, ComputeConstantBuffersAboveSixteenGoInGroups)
+{
+    ThreadedStreamBuffer stream(ThreadedStreamBufferMode::Growable, 0, kMemGfxThread);
+    ComputeRecordingDevice real;
+    GfxDeviceWorker worker(nullptr);
+    GfxDeviceClient client(true, GfxDeviceClient::kFlagExternalWorker, 0, &worker, &stream);
+    client.AttachRealDevice(&real);
+
+    GfxBuffer* buffers[20];
+    uint32_t sizes[20], offsets[20];
+    int binds[20];
+    for (int i = 0; i < 20; ++i)
+    {
+        buffers[i] = reinterpret_cast<GfxBuffer*>(intptr_t(0x1000 + i));
+        sizes[i] = 16;
+        offsets[i] = uint32_t(i) * 16;
+        binds[i] = i;
+    }
+    const uint8_t data[320] = {};
+    client.UpdateComputeConstantBuffers(20, buffers, 0xFFFFFu, sizeof(data), data, sizes, offsets, binds);
+    client.GetWriter().WriteCommand(kGfxCmd_EndOfDisplayList);
+    ThreadedStreamBuffer view(stream.GetReadBuffer(), stream.GetCurrentSize());
+    LogCapture log;
+    EXPECT_TRUE(worker.RunCommands(view));
+    EXPECT_EQ(0u, log.Count());
+    const std::vector<std::vector<int>> expected = {{16, 0xFFFF, 320, 15, 0x1000}, {4, 0xF, 320, 19, 0x1010}};
+    EXPECT_EQ(expected, real.groups);
+}
+
+TEST(GfxDeviceClient, WithoutRenderThreadCallsGoStraightToTheDevice)
+{
+    RecordingGfxDevice real;
+    GfxDeviceClient client(false, 0);
+    client.AttachRealDevice(&real);
+    EXPECT_FALSE(client.IsWritingCommands());
+    client.AcquireThreadOwnership(); // nothing to hand over
+    client.ReleaseThreadOwnership();
+    client.Clear(kClearColor, ColorRGBAf(1, 0, 0, 1), 1, 0);
+    const DeviceBlendState* a = client.CreateBlendState(GfxBlendState());
+    EXPECT_EQ(a, client.CreateBlendState(GfxBlendState()));
+    client.SetBlendState(a);
+    EXPECT_EQ(1u, real.Count("Clear"));
+    EXPECT_EQ(1u, real.Count("SetBlendState"));
+    EXPECT_EQ(0u, client.InsertCPUFence());
+}
+} // namespace
+
+namespace
+{
+RecordingGfxDevice* g_CreatedBackend = nullptr;
+
+GfxDevice* MakeRecordingBackend(int renderer)
+{
+    (void)renderer;
+    g_CreatedBackend = new RecordingGfxDevice();
+    return g_CreatedBackend;
+}
+
+GfxDevice* FailBackend(int renderer)
+{
+    (void)renderer;
+    return nullptr;
+}
+
+TEST(GfxDeviceCreation, ClientModesPutTheClientInFrontOfTheBackend)
+{
+    struct Case
+    {
+        GfxThreadingMode mode;
+        GfxBackendFactory factory;
+        bool client;
+        bool thread;
+    };
+    const Case cases[] = {
+        {kGfxThreadingModeDirect, MakeRecordingBackend, false, false},
+        {kGfxThreadingModeNonThreadedClient, MakeRecordingBackend, true, false},
+        {kGfxThreadingModeThreaded, MakeRecordingBackend, true, true},
+        {kGfxThreadingModeThreaded, FailBackend, false, false},
+    };
+    const GfxThreadingMode previous = GetGfxThreadingMode();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.mode));
+        g_CreatedBackend = nullptr;
+        SetGfxBackendFactoryForTests(c.factory);
+        SetGfxThreadingMode(c.mode);
+        GfxDevice* device = CreateClientGfxDevice(kGfxRendererNull, 0);
+        GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(device);
+        EXPECT_EQ(c.client, client != nullptr);
+        if (client != nullptr)
+        {
+            EXPECT_EQ(c.thread, client->GetWorker()->HasThread());
+            EXPECT_EQ(g_CreatedBackend, client->GetRealDevice());
+            // The round trip of creation leaves the device with the render thread.
+            EXPECT_EQ(c.thread, client->IsWritingCommands());
+            client->Clear(kClearColor, ColorRGBAf(0, 0, 0, 1), 1, 0);
+            client->WaitForRenderThreadIdle();
+            EXPECT_EQ(1u, g_CreatedBackend->Count("Clear"));
+            delete client;
+        }
+        else if (device != nullptr)
+        {
+            EXPECT_EQ(g_CreatedBackend, device);
+        }
+        SetUnderlyingGfxDevice(nullptr);
+        delete g_CreatedBackend;
+    }
+    SetGfxBackendFactoryForTests(nullptr);
+    SetGfxThreadingMode(previous);
+}
+} // namespace
