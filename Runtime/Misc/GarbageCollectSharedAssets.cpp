@@ -1,5 +1,6 @@
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -32,11 +33,16 @@ bool IsScriptComponentClass(const Object& object)
 
 GenericSlowGarbageCollector::GenericSlowGarbageCollector()
     : m_Table(kMemGarbageCollector), m_Pending(kMemGarbageCollector), m_Stack(kMemGarbageCollector),
-      m_Mapping(kMemGarbageCollector)
+      m_Mapping(kMemGarbageCollector),
+      m_Transfer(BRUME_NEW(RemapTransfer, kMemGarbageCollector)(kReferenceWalkOptions, false))
 {
+    m_Transfer->SetGenerateIDFunctor(this);
 }
 
-GenericSlowGarbageCollector::~GenericSlowGarbageCollector() = default;
+GenericSlowGarbageCollector::~GenericSlowGarbageCollector()
+{
+    BRUME_DELETE(m_Transfer, kMemGarbageCollector);
+}
 
 int32_t GenericSlowGarbageCollector::GenerateInstanceID(int32_t instanceID, uint32_t)
 {
@@ -167,9 +173,7 @@ void GenericSlowGarbageCollector::Traverse(uint32_t index)
     // Script components: without the scripting walk they go the transfer way.
     // Everything else reports its references through its reference pass (a
     // component's includes its game object).
-    RemapTransfer transfer(kReferenceWalkOptions, false);
-    transfer.SetGenerateIDFunctor(this);
-    object.TransferRemap(transfer);
+    object.TransferRemap(*m_Transfer);
 }
 
 void GenericSlowGarbageCollector::MarkObjects()

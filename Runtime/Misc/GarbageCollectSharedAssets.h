@@ -11,6 +11,7 @@
 #include "serialize/GenerateIDFunctor.h"
 
 class Object;
+class RemapTransfer;
 
 class GenericSlowGarbageCollector : public GenerateIDFunctor
 {
@@ -54,6 +55,7 @@ private:
     // Per class index: known, and excluded from traversal.
     uint64_t m_ClassKnown[16] = {};
     uint64_t m_ClassExcluded[16] = {};
+    RemapTransfer* m_Transfer; // owned; reports through GenerateInstanceID
     bool m_IncludeScriptReferences = false;
 };
 
