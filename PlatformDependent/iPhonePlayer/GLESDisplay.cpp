@@ -1,4 +1,5 @@
 #include "PlatformDependent/iPhonePlayer/GLESDisplay.h"
+#include "PlatformDependent/iPhonePlayer/PlatformHelpers.h"
 
 #include <unistd.h>
 
@@ -61,11 +62,7 @@ float GraphicsMemoryMBForPhysicalMemory(uint64_t physicalMB)
 
 float GetGraphicsMemoryMB()
 {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    const uint64_t physicalMB =
-        pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) / (1024u * 1024u) : 0;
-    return GraphicsMemoryMBForPhysicalMemory(physicalMB);
+    return GraphicsMemoryMBForPhysicalMemory(GetPhysicalMemoryMB());
 }
 
 void ReportFrameStats(const GLESFrameStats& stats)
