@@ -5,9 +5,11 @@
 # 30 minutes this way; the phase lines at the end show where the time goes.
 #
 #   bash scripts/ci-two-cores.sh [--no-ccache] [--cores 0,1] [--keep]
+#   (--cores 0-7 runs it on eight processors instead)
 #
 # --no-ccache compiles everything (a machine seeing the sources for the first
-# time); --keep leaves the clone for a look at build/ afterwards.
+# time); --keep leaves the clone for a look at build/ afterwards. A failed run
+# always leaves it, with the fuzzers' reproducers under build/fuzz/artifacts.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cores="0,1"
@@ -23,7 +25,15 @@ while [ $# -gt 0 ]; do
 done
 
 clone="$(mktemp -d "${TMPDIR:-/tmp}/brume-ci.XXXXXX")"
-[ "$keep" -eq 1 ] || trap 'rm -rf "$clone"' EXIT
+cleanup() {
+  local code=$?
+  if [ "$keep" -eq 0 ] && [ "$code" -eq 0 ]; then
+    rm -rf "$clone"
+  else
+    echo "clone kept: $clone/brume"
+  fi
+}
+trap cleanup EXIT
 git clone -q "$root" "$clone/brume"
 echo "clone: $clone/brume at $(git -C "$clone/brume" rev-parse --short HEAD), cores $cores"
 cd "$clone/brume"
