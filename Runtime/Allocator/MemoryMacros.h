@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Allocator/StackAllocator.h"
 
 // Options word passed with every allocation.
 enum AllocateOptions : uint32_t
@@ -19,7 +20,7 @@ constexpr size_t kDefaultMemoryAlignment = 16;
 
 // Null on failure; without kAllocateOptionReturnNullIfOutOfMemory the failure
 // is reported (log entry) first. `file`/`line` only feed that report.
-void* MemoryManagerAllocateWithLabel(size_t size, size_t align, MemLabelId label, uint32_t options, const char* file, int line);
+inline void* MemoryManagerAllocateWithLabel(size_t size, size_t align, MemLabelId label, uint32_t options, const char* file, int line);
 void* MemoryManagerAllocateAligned(size_t size, MemLabelId label, size_t align, const char* file, int line);
 // count x size bytes, zero-filled; an overflowing product fails as out of memory.
 void* MemoryManagerCallocWithLabel(size_t count, size_t size, size_t align, MemLabelId label, uint32_t options, const char* file, int line);
@@ -27,8 +28,31 @@ void* MemoryManagerCallocWithLabel(size_t count, size_t size, size_t align, MemL
 void* MemoryManagerReallocate(void* ptr, size_t size, size_t align, MemLabelId label, uint32_t options, const char* file, int line);
 // Null is ignored. Temporary labels (0-4) must be the label the block was
 // allocated with; for other labels a wrong one only costs an ownership search.
-void MemoryManagerFree(void* ptr, MemLabelId label);
+inline void MemoryManagerFree(void* ptr, MemLabelId label);
 void MemoryManagerFreeNoThrow(void* ptr, MemLabelId label);
+// What the two inline entry points above do past the temporary label's
+// common case (a block on the calling thread's stack).
+void* MemoryManagerAllocateNotOnStack(size_t size, size_t align, MemLabelId label, uint32_t options, const char* file, int line);
+void MemoryManagerFreeNotOnStack(void* ptr, MemLabelId label);
+
+inline void* MemoryManagerAllocateWithLabel(size_t size, size_t align, MemLabelId label, uint32_t options, const char* file, int line)
+{
+    if (label.identifier == kMemTempAllocId)
+        if (StackAllocator* stack = StackAllocator::CurrentOnThread())
+            if (void* p = stack->AllocateInBlock(size != 0 ? size : 1, ((align - 1) | (kDefaultMemoryAlignment - 1)) + 1))
+                return p;
+    return MemoryManagerAllocateNotOnStack(size, align, label, options, file, line);
+}
+
+inline void MemoryManagerFree(void* ptr, MemLabelId label)
+{
+    if (label.identifier == kMemTempAllocId)
+        if (StackAllocator* stack = StackAllocator::CurrentOnThread())
+            if (stack->DeallocateInBlock(ptr))
+                return;
+    MemoryManagerFreeNotOnStack(ptr, label);
+}
+
 // Zero-filled system heap memory for allocator bookkeeping; null on overflow.
 void* SystemCallocChecked(size_t count, size_t size);
 

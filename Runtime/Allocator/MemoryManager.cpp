@@ -432,7 +432,7 @@ void CleanupMemory()
 // Entry points
 // ---------------------------------------------------------------------------
 
-void* MemoryManagerAllocateWithLabel(size_t size, size_t align, MemLabelId label, uint32_t options, const char* file, int line)
+void* MemoryManagerAllocateNotOnStack(size_t size, size_t align, MemLabelId label, uint32_t options, const char* file, int line)
 {
     return MemoryManager::Get().Allocate(size, align, label, options, file, line);
 }
@@ -462,7 +462,7 @@ void* MemoryManagerReallocate(void* ptr, size_t size, size_t align, MemLabelId l
     return MemoryManager::Get().Reallocate(ptr, size, align, label, options, file, line);
 }
 
-void MemoryManagerFree(void* ptr, MemLabelId label)
+void MemoryManagerFreeNotOnStack(void* ptr, MemLabelId label)
 {
     if (ptr != nullptr)
         MemoryManager::Get().Deallocate(ptr, label);

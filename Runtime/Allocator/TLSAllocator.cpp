@@ -30,27 +30,28 @@ TLSAllocator<Allocator>::~TLSAllocator()
             slot = nullptr;
         }
     }
+    Allocator::UnbindAllThreads();
     s_TLSAllocatorInstances.fetch_sub(1);
 }
 
 template<typename Allocator>
 void* TLSAllocator<Allocator>::Allocate(size_t size, size_t align)
 {
-    Allocator* a = m_Current.Get();
+    Allocator* a = Current();
     return a != nullptr ? a->Allocate(size, align) : nullptr;
 }
 
 template<typename Allocator>
 void* TLSAllocator<Allocator>::Reallocate(void* p, size_t size, size_t align)
 {
-    Allocator* a = m_Current.Get();
+    Allocator* a = Current();
     return a != nullptr ? a->Reallocate(p, size, align) : nullptr;
 }
 
 template<typename Allocator>
 bool TLSAllocator<Allocator>::TryDeallocate(void* p)
 {
-    Allocator* a = m_Current.Get();
+    Allocator* a = Current();
     if (a == nullptr)
         return false;
     a->Deallocate(p);
@@ -60,28 +61,28 @@ bool TLSAllocator<Allocator>::TryDeallocate(void* p)
 template<typename Allocator>
 void TLSAllocator<Allocator>::Deallocate(void* p)
 {
-    if (Allocator* a = m_Current.Get())
+    if (Allocator* a = Current())
         a->TryDeallocate(p);
 }
 
 template<typename Allocator>
 bool TLSAllocator<Allocator>::Contains(const void* p)
 {
-    Allocator* a = m_Current.Get();
+    Allocator* a = Current();
     return a != nullptr && a->Contains(p);
 }
 
 template<typename Allocator>
 size_t TLSAllocator<Allocator>::GetPtrSize(const void* p)
 {
-    Allocator* a = m_Current.Get();
+    Allocator* a = Current();
     return a != nullptr ? a->GetPtrSize(p) : 0;
 }
 
 template<typename Allocator>
 bool TLSAllocator<Allocator>::IsAssigned() const
 {
-    return m_Current.Get() != nullptr;
+    return Current() != nullptr;
 }
 
 template<typename Allocator>
@@ -122,7 +123,7 @@ template<typename Allocator>
 void TLSAllocator<Allocator>::ThreadInitialize(BaseAllocator* allocator)
 {
     Allocator* a = static_cast<Allocator*>(allocator);
-    m_Current.Set(a);
+    Allocator::BindToThread(a);
     Mutex::AutoLock lock(m_TableMutex);
     for (Allocator*& slot : m_Threads)
     {
@@ -137,10 +138,10 @@ void TLSAllocator<Allocator>::ThreadInitialize(BaseAllocator* allocator)
 template<typename Allocator>
 void TLSAllocator<Allocator>::ThreadCleanup()
 {
-    Allocator* a = m_Current.Get();
+    Allocator* a = Current();
     if (a == nullptr)
         return;
-    m_Current.Set(nullptr);
+    Allocator::BindToThread(nullptr);
     Mutex::AutoLock lock(m_TableMutex);
     for (Allocator*& slot : m_Threads)
         if (slot == a)
@@ -151,7 +152,7 @@ void TLSAllocator<Allocator>::ThreadCleanup()
 template<typename Allocator>
 void TLSAllocator<Allocator>::FrameMaintenance(bool cleanup)
 {
-    if (Allocator* a = m_Current.Get())
+    if (Allocator* a = Current())
         a->FrameMaintenance(cleanup);
 }
 

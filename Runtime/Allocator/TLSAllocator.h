@@ -2,10 +2,9 @@
 // Routes every request to the calling thread's own allocator (for the stack
 // allocators: temporary memory without locks). A table of 128 slots lists the
 // per-thread allocators for statistics and shutdown; a thread beyond that is
-// served but not counted.
+// served but not counted. Only one instance lives at a time.
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/ThreadLocalValue.h"
 
 template<typename Allocator>
 class TLSAllocator : public BaseAllocator
@@ -35,13 +34,15 @@ public:
     void ThreadCleanup() override;
     void FrameMaintenance(bool cleanup) override;
 
-    Allocator* GetCurrentAllocator() const { return m_Current.Get(); }
+    // The calling thread's allocator, or null (the binding lives with the
+    // Allocator type: the memory manager's inline paths read it directly).
+    static Allocator* Current() { return Allocator::CurrentOnThread(); }
+    Allocator* GetCurrentAllocator() const { return Current(); }
 
 private:
     // Statistics sum over the listed threads' allocators.
     size_t SumOverThreads(size_t (BaseAllocator::*statistic)() const) const;
 
-    ThreadLocalValue<Allocator*> m_Current;
     Allocator* m_Threads[kMaxThreads] = {};
     mutable Mutex m_TableMutex;
 };

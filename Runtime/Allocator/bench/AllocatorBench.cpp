@@ -54,8 +54,9 @@ void HeapBatch(benchmark::State& state)
     {
         for (void*& p : blocks)
         {
-            p = Heap::Allocate(size);
-            benchmark::DoNotOptimize(p);
+            void* block = Heap::Allocate(size);
+            benchmark::DoNotOptimize(block);
+            p = block;
         }
         for (void* p : blocks)
             Heap::Free(p);
@@ -88,8 +89,11 @@ void BM_TempLabelFrame(benchmark::State& state)
     {
         for (char*& p : blocks)
         {
-            p = static_cast<char*>(BRUME_MALLOC(kMemTempAlloc, size));
-            benchmark::DoNotOptimize(p);
+            // Through a local: g++ 12 can drop the array store when the
+            // array element itself is handed to DoNotOptimize.
+            char* block = static_cast<char*>(BRUME_MALLOC(kMemTempAlloc, size));
+            benchmark::DoNotOptimize(block);
+            p = block;
         }
         for (int i = kFrameBlocks - 1; i >= 0; --i)
             BRUME_FREE(kMemTempAlloc, blocks[i]);
@@ -110,17 +114,19 @@ void BM_PmrMonotonicFrame(benchmark::State& state)
     static std::vector<std::byte> buffer(2 << 20); // reused: warm pages, like the thread stack
     char* blocks[kFrameBlocks];
     double span = 0;
+    std::pmr::monotonic_buffer_resource frame(buffer.data(), buffer.size());
     for (auto _ : state)
     {
-        std::pmr::monotonic_buffer_resource frame(buffer.data(), buffer.size());
         for (char*& p : blocks)
         {
-            p = static_cast<char*>(frame.allocate(size, 16));
-            benchmark::DoNotOptimize(p);
+            char* block = static_cast<char*>(frame.allocate(size, 16));
+            benchmark::DoNotOptimize(block);
+            p = block;
         }
         for (int i = kFrameBlocks - 1; i >= 0; --i)
             frame.deallocate(blocks[i], size, 16);
         span = double(blocks[kFrameBlocks - 1] + size - reinterpret_cast<char*>(buffer.data()));
+        frame.release(); // the frame's end: its memory is free again, as the stack's is
     }
     state.SetItemsProcessed(state.iterations() * kFrameBlocks);
     state.counters["bytes_per_requested"] = span / double(size * kFrameBlocks);
