@@ -135,3 +135,137 @@ void TransformDirectionsStrided(const Matrix4x4f& m, const void* in, int inStrid
                                 int count);
 void TransformPointsStrided(const Matrix4x4f& m, const void* in, int inStride, void* out, int outStride,
                             int count);
+
+// Inline for speed: the general inverse is hot (camera and projection
+// inverses every frame) and small.
+namespace MatrixDetail
+{
+// Four floats processed together with the compiler's vector extension:
+// plain lane-wise IEEE operations, nothing fused, so each lane's result is
+// bit for bit the scalar one.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int Int4 __attribute__((vector_size(16)));
+
+// Rows of 4 vectors -> columns, and back.
+inline void Transpose4(Float4& a, Float4& b, Float4& c, Float4& d)
+{
+    const Float4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const Float4 t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const Float4 t2 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const Float4 t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    b = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    c = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+// Lane C of v in all four lanes.
+template<int C>
+inline Float4 Broadcast(Float4 v)
+{
+    return __builtin_shufflevector(v, v, C, C, C, C);
+}
+
+// One row of (matrix | identity).
+struct InverseRow
+{
+    Float4 left, right;
+};
+
+// Puts the row with the larger magnitude in column C above (the lower one
+// only when strictly larger).
+template<int C>
+inline void Order(InverseRow& upper, InverseRow& lower)
+{
+    if (__builtin_fabsf(lower.left[C]) > __builtin_fabsf(upper.left[C]))
+    {
+        const InverseRow t = upper;
+        upper = lower;
+        lower = t;
+    }
+}
+
+// Subtracts m (in every lane) times the pivot row. Left-half columns before
+// the pivot's are updated too, but never read again. Right-half columns
+// whose pivot entry is zero are left alone, which keeps infinities and NaNs
+// of m out of them.
+inline void Eliminate(InverseRow& row, const InverseRow& pivot, Float4 m)
+{
+    row.left -= m * pivot.left;
+    const Int4 nonZero = pivot.right != Float4{};
+    row.right -= reinterpret_cast<Float4>(reinterpret_cast<Int4>(m * pivot.right) & nonZero);
+}
+} // namespace MatrixDetail
+
+inline bool Matrix4x4f::InvertFull(Matrix4x4f& out) const
+{
+    using namespace MatrixDetail;
+    // Gauss-Jordan on four rows of (matrix | identity) with partial pivoting.
+    InverseRow r0, r1, r2, r3;
+    __builtin_memcpy(&r0.left, m_Data + 0, 16);
+    __builtin_memcpy(&r1.left, m_Data + 4, 16);
+    __builtin_memcpy(&r2.left, m_Data + 8, 16);
+    __builtin_memcpy(&r3.left, m_Data + 12, 16);
+    Transpose4(r0.left, r1.left, r2.left, r3.left); // columns -> rows
+    r0.right = Float4{1, 0, 0, 0};
+    r1.right = Float4{0, 1, 0, 0};
+    r2.right = Float4{0, 0, 1, 0};
+    r3.right = Float4{0, 0, 0, 1};
+
+    auto fail = [&out]() {
+        __builtin_memset(out.m_Data, 0, sizeof(out.m_Data));
+        return false;
+    };
+
+    // Column 0: bubble the largest magnitude up from the bottom.
+    Order<0>(r2, r3);
+    Order<0>(r1, r2);
+    Order<0>(r0, r1);
+    if (r0.left[0] == 0.0f)
+        return fail();
+    {
+        const Float4 p0 = Broadcast<0>(r0.left);
+        Eliminate(r1, r0, Broadcast<0>(r1.left) / p0);
+        Eliminate(r2, r0, Broadcast<0>(r2.left) / p0);
+        Eliminate(r3, r0, Broadcast<0>(r3.left) / p0);
+    }
+
+    // Column 1.
+    Order<1>(r2, r3);
+    Order<1>(r1, r2);
+    if (r1.left[1] == 0.0f)
+        return fail();
+    {
+        const Float4 p1 = Broadcast<1>(r1.left);
+        Eliminate(r2, r1, Broadcast<1>(r2.left) / p1);
+        Eliminate(r3, r1, Broadcast<1>(r3.left) / p1);
+    }
+
+    // Column 2.
+    Order<2>(r2, r3);
+    if (r2.left[2] == 0.0f)
+        return fail();
+    Eliminate(r3, r2, Broadcast<2>(r3.left) / Broadcast<2>(r2.left));
+
+    if (r3.left[3] == 0.0f)
+        return fail();
+
+    // Back substitution, bottom row first, each row scaled by its pivot's reciprocal.
+    const Float4 one = Float4{1, 1, 1, 1};
+    Float4 i3 = r3.right * (one / Broadcast<3>(r3.left));
+    Float4 i2 = (one / Broadcast<2>(r2.left)) * (r2.right - i3 * Broadcast<3>(r2.left));
+    Float4 i1 = r1.right - i3 * Broadcast<3>(r1.left);
+    Float4 i0 = r0.right - i3 * Broadcast<3>(r0.left);
+    i1 = (one / Broadcast<1>(r1.left)) * (i1 - i2 * Broadcast<2>(r1.left));
+    i0 -= i2 * Broadcast<2>(r0.left);
+    i0 = (one / Broadcast<0>(r0.left)) * (i0 - i1 * Broadcast<1>(r0.left));
+
+    // Rows of the work array are rows of the result.
+    Transpose4(i0, i1, i2, i3);
+    __builtin_memcpy(out.m_Data + 0, &i0, 16);
+    __builtin_memcpy(out.m_Data + 4, &i1, 16);
+    __builtin_memcpy(out.m_Data + 8, &i2, 16);
+    __builtin_memcpy(out.m_Data + 12, &i3, 16);
+    return true;
+}
+
