@@ -341,7 +341,7 @@ bool JobSystem::ExecuteOneJob()
 {
     if (g_MainJobSystem == nullptr)
         return false;
-    return g_MainJobSystem->ExecuteReadyJob() || g_MainJobSystem->DispatchDeferredGroup();
+    return g_MainJobSystem->ExecuteReadyJob(false) || g_MainJobSystem->DispatchDeferredGroup();
 }
 
 int32_t GetJobWorkerCount()
@@ -588,7 +588,7 @@ void JobSystem::AttachContinuation(JobNode* first, JobNode* last, JobCompletionH
     PushReady(first, last);
 }
 
-void JobSystem::ReleaseContinuations(AtomicNode* list)
+void JobSystem::ReleaseContinuations(AtomicNode* list, JobNode** sole)
 {
     JobNode* first = nullptr;
     JobNode* last = nullptr;
@@ -614,16 +614,22 @@ void JobSystem::ReleaseContinuations(AtomicNode* list)
         }
         node = next;
     }
-    if (first != nullptr)
+    if (first == nullptr)
+        return;
+    // The only job waiting for the group goes straight to the thread that
+    // finished it, without the ready stack's round trip or a wake-up.
+    if (count == 1 && sole != nullptr)
     {
-        PushReady(first, last);
-        WakeWorkers(count);
+        *sole = first;
+        return;
     }
+    PushReady(first, last);
+    WakeWorkers(count);
 }
 
 // ---------------------------------------------------------------- execution
 
-int JobSystem::ExecuteJob(JobNode* job, uint64_t doneTag, uint32_t countToSubtract)
+int JobSystem::ExecuteJob(JobNode* job, uint64_t doneTag, uint32_t countToSubtract, JobNode** sole)
 {
     m_PendingJobCount.fetch_sub(1, std::memory_order_relaxed);
     JobGroup* group = job->group;
@@ -653,7 +659,7 @@ int JobSystem::ExecuteJob(JobNode* job, uint64_t doneTag, uint32_t countToSubtra
     int finished = 0;
     if ((remaining & ~kJobGroupHeldBit) == 0)
     {
-        ReleaseContinuations(group->jobList.ExchangeAndSetTag(doneTag));
+        ReleaseContinuations(group->jobList.ExchangeAndSetTag(doneTag), sole);
         // With the held bit still set the queue or batch that holds the group
         // recycles it when it lets go.
         if (remaining == 0)
@@ -722,12 +728,17 @@ bool JobSystem::DispatchDeferredGroup()
     return true;
 }
 
-bool JobSystem::ExecuteReadyJob()
+bool JobSystem::ExecuteReadyJob(bool followDependents)
 {
     JobNode* job = static_cast<JobNode*>(m_ReadyStack->Pop());
     if (job == nullptr)
         return false;
-    ExecuteJob(job, job->group->jobList.GetTag() + 1, 1);
+    do
+    {
+        JobNode* sole = nullptr;
+        ExecuteJob(job, job->group->jobList.GetTag() + 1, 1, followDependents ? &sole : nullptr);
+        job = sole;
+    } while (job != nullptr);
     return true;
 }
 
@@ -739,7 +750,7 @@ void* JobSystem::WorkerLoop(void* data)
     int emptyAttempts = 0;
     while (pool->m_QuitMode.load(std::memory_order_acquire) != kJobQuitAfterCurrentJob)
     {
-        if (pool->ExecuteReadyJob() || pool->DispatchDeferredGroup())
+        if (pool->ExecuteReadyJob(true) || pool->DispatchDeferredGroup())
         {
             emptyAttempts = 0;
             continue;
@@ -779,6 +790,10 @@ void JobSystem::WaitForGroupOn(JobSystem* pool, JobGroup* group, uint32_t versio
 {
     if (group == nullptr)
         return;
+    // The main thread yields as an idle worker spins before it sleeps: the
+    // work it waits for often ends within that time, and a wake-up is slow.
+    int idleLimit = -1;
+    int idleLoops = 0;
     for (;;)
     {
         uint64_t tag;
@@ -806,7 +821,9 @@ void JobSystem::WaitForGroupOn(JobSystem* pool, JobGroup* group, uint32_t versio
                 continue;
             }
         }
-        if (mayBlock && Thread::IsMainThread())
+        if (mayBlock && idleLimit < 0)
+            idleLimit = Thread::IsMainThread() ? g_IdleLoopsOption.GetInt(0) : 0;
+        if (mayBlock && idleLoops++ >= idleLimit && Thread::IsMainThread())
         {
             PlatformSemaphore* semaphore = GetWaiterSemaphore();
             if (RegisterWaiter(group, tag, semaphore))

@@ -107,16 +107,18 @@ private:
     static void WaitForGroupOn(JobSystem* pool, JobGroup* group, uint32_t version, bool mayBlock);
 
     JobCompletionHandle SubmitGroup(JobGroup* group, uint32_t kickMode);
-    // Returns 1 when the job finished its group.
-    int ExecuteJob(JobNode* job, uint64_t doneTag, uint32_t countToSubtract);
+    // Returns 1 when the job finished its group. With `sole` given, a single
+    // job released by that finish is handed back there instead of made ready.
+    int ExecuteJob(JobNode* job, uint64_t doneTag, uint32_t countToSubtract, JobNode** sole = nullptr);
     // 1: a one-job group ran here to the end; -1: its first job ran here and
     // the others went to the ready stack; 0: not started here.
     int StartGroup(JobGroup* group, JobNode* first, uint64_t pendingTag, uint32_t countToSubtract);
     bool DispatchDeferredGroup();
     void DropDeferredGroup(AtomicNode* holder);
-    bool ExecuteReadyJob();
+    // A worker follows a chain of sole dependents on its own (followDependents).
+    bool ExecuteReadyJob(bool followDependents);
     void AttachContinuation(JobNode* first, JobNode* last, JobCompletionHandle dependency);
-    void ReleaseContinuations(AtomicNode* list);
+    void ReleaseContinuations(AtomicNode* list, JobNode** sole);
     void PushReady(JobNode* first, JobNode* last);
     void WakeWorkers(uint32_t jobCount);
     // Deferred submission of a chain of held groups' holder nodes.

@@ -197,6 +197,61 @@ TEST_P(JobSystemTest, DependentGroupsRunInOrderWhateverTheirKickModes)
     }
 }
 
+// One-job groups, each the only dependent of the one before, except that
+// every fifth link also has a side job: a finished job hands its sole
+// dependent straight on, and several dependents still all become ready.
+struct SingleLink
+{
+    SingleLink* previous = nullptr;
+    std::atomic<int> runs{0};
+    std::atomic<int> sideRuns{0};
+    std::atomic<int> orderViolations{0};
+
+    static void Run(void* data)
+    {
+        SingleLink* self = static_cast<SingleLink*>(data);
+        if (self->previous != nullptr && self->previous->runs.load() != 1)
+            self->orderViolations.fetch_add(1);
+        self->runs.fetch_add(1);
+    }
+    static void Side(void* data)
+    {
+        SingleLink* self = static_cast<SingleLink*>(data);
+        if (self->runs.load() != 1)
+            self->orderViolations.fetch_add(1);
+        self->sideRuns.fetch_add(1);
+    }
+};
+
+TEST_P(JobSystemTest, ChainsOfSingleJobsRunInOrderWithTheirSideJobs)
+{
+    constexpr int kLinks = 200;
+    std::vector<SingleLink> links(kLinks);
+    std::vector<JobCompletionHandle> handles(kLinks), sides(kLinks);
+    // Held back until the chain is built, so that every link waits for the
+    // one before it as a continuation.
+    Gate gate;
+    JobCompletionHandle previous = JobSchedule(&Gate::Hold, &gate);
+    for (int i = 0; i < kLinks; ++i)
+    {
+        links[i].previous = i > 0 ? &links[i - 1] : nullptr;
+        JobScheduleAfter(handles[i], &SingleLink::Run, &links[i], previous);
+        if (i % 5 == 0)
+            JobScheduleAfter(sides[i], &SingleLink::Side, &links[i], handles[i]);
+        previous = handles[i];
+    }
+    gate.Open();
+    handles[kLinks - 1].Wait();
+    JobCompletionHandle::WaitForAll(sides.data(), kLinks);
+    for (int i = 0; i < kLinks; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(links[i].runs.load(), 1);
+        EXPECT_EQ(links[i].sideRuns.load(), i % 5 == 0 ? 1 : 0);
+        EXPECT_EQ(links[i].orderViolations.load(), 0);
+    }
+}
+
 struct Combined
 {
     std::atomic<int> counters[3] = {};
