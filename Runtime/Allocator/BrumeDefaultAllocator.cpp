@@ -43,7 +43,8 @@ size_t Padding(const void* p)
 }
 
 template<typename LowLevel>
-BrumeDefaultAllocator<LowLevel>::BrumeDefaultAllocator(const char* name) : BaseAllocator(name)
+BrumeDefaultAllocator<LowLevel>::BrumeDefaultAllocator(const char* name)
+    : BaseAllocator(name), m_Small(GetAllocatorIdentifier())
 {
 }
 
@@ -51,9 +52,28 @@ template<typename LowLevel>
 BrumeDefaultAllocator<LowLevel>::~BrumeDefaultAllocator() = default;
 
 template<typename LowLevel>
+size_t BrumeDefaultAllocator<LowLevel>::GetAllocatedMemorySize() const
+{
+    return m_Registry.GetAllocatedBytes() + m_Small.GetAllocatedBytes();
+}
+
+template<typename LowLevel>
+size_t BrumeDefaultAllocator<LowLevel>::GetPeakAllocatedMemorySize() const
+{
+    return m_Registry.GetPeakAllocatedBytes() + m_Small.GetPeakAllocatedBytes();
+}
+
+template<typename LowLevel>
+int32_t BrumeDefaultAllocator<LowLevel>::GetNumberOfAllocations() const
+{
+    return m_Registry.GetCount() + m_Small.GetCount();
+}
+
+template<typename LowLevel>
 size_t BrumeDefaultAllocator<LowLevel>::GetReservedMemorySize() const
 {
-    return GetAllocatedMemorySize() + static_cast<size_t>(GetNumberOfAllocations()) * kBlockOverhead;
+    return m_Registry.GetAllocatedBytes() + static_cast<size_t>(m_Registry.GetCount()) * kBlockOverhead +
+           m_Small.GetSpanBytes();
 }
 
 template<typename LowLevel>
@@ -65,6 +85,11 @@ size_t BrumeDefaultAllocator<LowLevel>::GetAllocatorOverheadSize() const
 template<typename LowLevel>
 void* BrumeDefaultAllocator<LowLevel>::Allocate(size_t size, size_t align)
 {
+    // Without a small block (no address range, or out of memory) the system
+    // may still have one.
+    if (IsSmall(size, align))
+        if (void* p = m_Small.Allocate(size))
+            return p;
     void* block = LowLevel::Malloc(PaddedBlock::SystemSize(size, align));
     if (block == nullptr)
         return nullptr;
@@ -82,6 +107,11 @@ void BrumeDefaultAllocator<LowLevel>::Deallocate(void* p)
 {
     if (p == nullptr)
         return;
+    if (SmallBlocks::InRange(p))
+    {
+        m_Small.Deallocate(p);
+        return;
+    }
     void* block = PaddedBlock::SystemBlock(p);
     m_Registry.Unregister(p, &PaddedBlock::Size);
     LowLevel::Free(block);
@@ -90,6 +120,8 @@ void BrumeDefaultAllocator<LowLevel>::Deallocate(void* p)
 template<typename LowLevel>
 bool BrumeDefaultAllocator<LowLevel>::TryDeallocate(void* p)
 {
+    if (SmallBlocks::InRange(p))
+        return m_Small.TryDeallocate(p);
     if (p == nullptr || !m_Registry.Unregister(p, &PaddedBlock::Size))
         return false;
     LowLevel::Free(PaddedBlock::SystemBlock(p));
@@ -101,6 +133,17 @@ void* BrumeDefaultAllocator<LowLevel>::Reallocate(void* p, size_t size, size_t a
 {
     if (p == nullptr)
         return Allocate(size, align);
+    if (SmallBlocks::InRange(p))
+    {
+        // Resized in its slot while it keeps at least half of it.
+        if (align > SmallBlocks::kHeaderSize)
+            return ReallocateByCopy(p, size, align);
+        const size_t old = PaddedBlock::Size(p);
+        void* resized = KeepInPlaceOrCopy(p, size, align, size, SmallBlocks::Pool::UsableSize(p));
+        if (resized == p)
+            m_Small.Resized(p, old, size);
+        return resized;
+    }
     size_t oldPad = PaddedBlock::Padding(p);
     void* block = static_cast<char*>(p) - 8 - oldPad;
     size_t newPad = (align - 1) & (0 - (reinterpret_cast<uintptr_t>(block) + 8));
@@ -121,7 +164,7 @@ void* BrumeDefaultAllocator<LowLevel>::Reallocate(void* p, size_t size, size_t a
 template<typename LowLevel>
 bool BrumeDefaultAllocator<LowLevel>::Contains(const void* p)
 {
-    return m_Registry.Contains(p);
+    return SmallBlocks::InRange(p) ? m_Small.Contains(p) : m_Registry.Contains(p);
 }
 
 template<typename LowLevel>

@@ -1,9 +1,12 @@
 #pragma once
-// The general-purpose allocator behind most labels: system heap blocks with a
-// small header (size and alignment padding), statistics, and a pointer
-// registry that answers ownership for any address.
+// The general-purpose allocator behind most labels. Blocks up to 8 KiB with
+// the default alignment come from size classes (SmallBlocks.h: per-thread
+// free lists, ownership from the span table); the others are system heap
+// blocks with a small header (size and alignment padding) recorded in a
+// pointer registry. Ownership is exact for any address either way.
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/PointerRegistry.h"
+#include "Runtime/Allocator/SmallBlocks.h"
 
 // Padded system block, shared with the heap allocator's large blocks: the
 // system block is size + align + 7 bytes; the 8 bytes before the pointer hold
@@ -44,19 +47,26 @@ public:
     size_t GetPtrSize(const void* p) override;
 
     // allocated: bytes requested by live blocks; overhead: 23 per block plus
-    // the registry's nodes; reserved: allocated + 23 per block. The peak is
-    // kept per registry shard and summed (an upper bound).
-    size_t GetAllocatedMemorySize() const override { return m_Registry.GetAllocatedBytes(); }
+    // the registry's nodes; reserved: the system blocks' allocated + 23 per
+    // block, plus the spans held for small blocks. The peak is kept per
+    // registry shard and per thread, and summed (an upper bound).
+    size_t GetAllocatedMemorySize() const override;
     size_t GetReservedMemorySize() const override;
-    size_t GetPeakAllocatedMemorySize() const override { return m_Registry.GetPeakAllocatedBytes(); }
+    size_t GetPeakAllocatedMemorySize() const override;
     size_t GetAllocatorOverheadSize() const override;
-    int32_t GetNumberOfAllocations() const override { return m_Registry.GetCount(); }
+    int32_t GetNumberOfAllocations() const override;
 
     // Bytes counted per block for its header and bookkeeping.
     static constexpr size_t kBlockOverhead = 23;
 
 private:
-    // Counters live in the sharded registry: threads never meet on one
-    // allocator-wide lock or counter.
+    static bool IsSmall(size_t size, size_t align)
+    {
+        return size <= SmallBlocks::kLargestSize && align <= SmallBlocks::kHeaderSize;
+    }
+
+    // Counters live in the sharded registry and the threads' heaps: threads
+    // never meet on one allocator-wide lock or counter.
     ShardedPointerRegistry m_Registry;
+    SmallBlocks::Pool m_Small;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -85,10 +86,10 @@ TEST(BrumeDefaultAllocator, BlockHeaderAndPadding)
         size_t size, align;
         size_t pad;
     } kCases[] = {
-        {8, 100, 16, 0},   // B + 8 already 16-aligned
-        {0, 100, 16, 8},   // B + 8 needs 8 bytes of padding
-        {24, 100, 64, 32}, // B + 8 = 32: 32 more to reach 64
-        {56, 100, 64, 0},  // B + 8 = 64
+        {8, 10000, 16, 0},   // B + 8 already 16-aligned
+        {0, 10000, 16, 8},   // B + 8 needs 8 bytes of padding
+        {24, 10000, 64, 32}, // B + 8 = 32: 32 more to reach 64
+        {56, 10000, 64, 0},  // B + 8 = 64
     };
     for (const auto& c : kCases)
     {
@@ -200,6 +201,126 @@ TEST(BrumeDefaultAllocator, ResizesInPlaceWhenTheSystemBlockHasRoom)
     EXPECT_FALSE(allocator.Contains(p));
     allocator.Deallocate(large);
     EXPECT_EQ(allocator.GetAllocatorOverheadSize(), 0u);
+}
+
+// Small blocks come from size classes: ownership is still exact for any
+// address, and a freed block is nobody's.
+TEST(BrumeDefaultAllocator, SmallBlockOwnershipIsExact)
+{
+    DefaultAllocator allocator("test");
+    DefaultAllocator other("other");
+    std::vector<char*> blocks;
+    for (size_t size : {size_t(1), size_t(16), size_t(17), size_t(240), size_t(1000), size_t(4096), size_t(8176)})
+    {
+        char* p = static_cast<char*>(allocator.Allocate(size, 16));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+        EXPECT_EQ(allocator.GetPtrSize(p), size);
+        std::memset(p, 0x33, size);
+        blocks.push_back(p);
+    }
+    for (char* p : blocks)
+    {
+        EXPECT_TRUE(allocator.Contains(p));
+        EXPECT_FALSE(other.Contains(p));
+        EXPECT_FALSE(other.TryDeallocate(p));
+        // Inside a block, its header, its slot's start: none is a block.
+        for (const char* inside : {p + 1, p + 8, p - 8, p - 16})
+            EXPECT_FALSE(allocator.Contains(inside));
+    }
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 7);
+    for (char* p : blocks)
+        EXPECT_TRUE(allocator.TryDeallocate(p));
+    for (char* p : blocks)
+    {
+        EXPECT_FALSE(allocator.Contains(p));
+        EXPECT_FALSE(allocator.TryDeallocate(p)); // a second free is refused
+    }
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(allocator.GetAllocatorOverheadSize(), 0u);
+}
+
+// Blocks freed on other threads than made them, and threads that end while
+// their free lists hold blocks: the totals come back to zero and every
+// block is exactly once in use.
+TEST(BrumeDefaultAllocator, SmallBlocksMoveBetweenThreads)
+{
+    DefaultAllocator allocator("test");
+    constexpr int kThreads = 4;
+    constexpr int kBlocks = 3000;
+    std::vector<std::vector<char*>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kBlocks; ++i)
+            {
+                const size_t size = size_t(1 + (i * 37 + t * 11) % 700);
+                char* p = static_cast<char*>(allocator.Allocate(size, 16));
+                std::memset(p, t, size);
+                made[t].push_back(p);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    threads.clear();
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), kThreads * kBlocks);
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            // Each thread frees its neighbour's blocks, checking their bytes.
+            for (char* p : made[(t + 1) % kThreads])
+            {
+                ASSERT_EQ(p[0], char((t + 1) % kThreads));
+                ASSERT_TRUE(allocator.TryDeallocate(p));
+            }
+            // And allocates again from what its lists now hold.
+            for (int i = 0; i < 100; ++i)
+                allocator.Deallocate(allocator.Allocate(48, 16));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_GE(allocator.GetPeakAllocatedMemorySize(), size_t(kThreads) * kBlocks);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer still sees small blocks: their slack and freed blocks are
+// poisoned.
+TEST(BrumeDefaultAllocatorDeathTest, SanitizerSeesSmallBlocks)
+{
+    DefaultAllocator allocator("test");
+    volatile char* p = static_cast<char*>(allocator.Allocate(20, 16));
+    p[19] = 1;
+    EXPECT_DEATH(p[20] = 1, "use-after-poison");
+    allocator.Deallocate(const_cast<char*>(p));
+    EXPECT_DEATH((void)p[0], "use-after-poison");
+}
+#endif
+
+// A block still in use when its allocator goes stays readable and is never
+// handed out again; nobody claims it.
+TEST(BrumeDefaultAllocator, BlockOutlivingItsAllocatorIsLeftAlone)
+{
+    char* kept;
+    {
+        DefaultAllocator gone("gone");
+        kept = static_cast<char*>(gone.Allocate(100, 16));
+        std::memcpy(kept, "still here", 11);
+    }
+    EXPECT_STREQ(kept, "still here");
+    DefaultAllocator next("next");
+    EXPECT_FALSE(next.Contains(kept));
+    EXPECT_EQ(MemoryManager::Get().FindOwner(kept), nullptr);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 2000; ++i)
+    {
+        blocks.push_back(next.Allocate(100, 16));
+        EXPECT_NE(blocks.back(), kept);
+    }
+    for (void* p : blocks)
+        next.Deallocate(p);
+    EXPECT_STREQ(kept, "still here");
 }
 
 // A system that refuses the registry's nodes, serves blocks of 1 MiB and more
