@@ -7,6 +7,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/File/VirtualFileSystem.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Transform/tests/TransformTestEnvironment.h"
@@ -42,6 +43,9 @@ void ReadBoth(Object& object, const dynamic_array<uint8_t>& bytes, bool swap)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     InitializeMemory();
+    // References to other files resolve through the file systems, as after
+    // the runtime start.
+    VirtualFileSystem::Create();
     RuntimeInitCallbacks::RunInit();
     InitializeEngine();
     InitializeEngineGraphics();
