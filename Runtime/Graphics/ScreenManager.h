@@ -1,7 +1,21 @@
 #pragma once
-// Seam until the screen manager lands: the screen's size in pixels, which
-// the platform layer sets and the input manager reads (GUI positions count
-// y from the bottom). The real ScreenManager grows from this class.
+// The screen as the engine sees it: size in pixels, requested resolution,
+// orientation and the orientations auto-rotation may use, and the sleep
+// timeout. The platform installs its own manager (SetScreenManager); the
+// input manager reads the height (GUI positions count y from the bottom).
+
+enum ScreenOrientation : int
+{
+    kScreenOrientationUnknown = 0,
+    kPortrait = 1,
+    kPortraitUpsideDown = 2,
+    kLandscapeLeft = 3,
+    kLandscapeRight = 4,
+    kAutoRotation = 5,
+};
+
+// Sleep timeout that means "never sleep".
+constexpr int kSleepTimeoutNever = -1;
 
 class ScreenManager
 {
@@ -17,10 +31,48 @@ public:
         m_Height = height;
     }
 
+    // Asks for a resolution; 0 in either axis asks for none.
+    virtual void SetResolution(int width, int height)
+    {
+        m_RequestedWidth = width;
+        m_RequestedHeight = height;
+    }
+    int GetRequestedWidth() const { return m_RequestedWidth; }
+    int GetRequestedHeight() const { return m_RequestedHeight; }
+
+    virtual void RequestOrientation(int orientation) { m_RequestedOrientation = orientation; }
+    int GetRequestedOrientation() const { return m_RequestedOrientation; }
+    virtual int GetScreenOrientation() const { return m_RequestedOrientation; }
+    virtual void SetScreenOrientation(int orientation) { m_RequestedOrientation = orientation; }
+    // Orientations 1 to 4 auto-rotation may turn to; all enabled at first.
+    virtual void SetOrientationEnabled(int orientation, bool enabled)
+    {
+        if (orientation < kPortrait || orientation > kLandscapeRight)
+            return;
+        const unsigned bit = 1u << orientation;
+        m_EnabledOrientations = enabled ? (m_EnabledOrientations | bit) : (m_EnabledOrientations & ~bit);
+    }
+    bool IsOrientationEnabled(int orientation) const
+    {
+        return orientation >= kPortrait && orientation <= kLandscapeRight && (m_EnabledOrientations >> orientation) & 1u;
+    }
+
+    virtual int GetSleepTimeout() const { return m_SleepTimeout; }
+    virtual void SetSleepTimeout(int timeout) { m_SleepTimeout = timeout; }
+
+protected:
+    int m_RequestedWidth = 0;
+    int m_RequestedHeight = 0;
+    int m_RequestedOrientation = kScreenOrientationUnknown;
+
 private:
     int m_Width = 0;
     int m_Height = 0;
+    unsigned m_EnabledOrientations = 0x1E;
+    int m_SleepTimeout = kSleepTimeoutNever;
 };
 
-// The process-wide instance.
+// The process-wide instance: the platform's once installed, else a plain one.
 ScreenManager& GetScreenManager();
+// Installs the platform's manager (borrowed); null goes back to the plain one.
+void SetScreenManager(ScreenManager* manager);

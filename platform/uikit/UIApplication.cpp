@@ -9,3 +9,18 @@ int UIApplicationMain(int, char*[], const char*, const char* delegateClassName)
     NSLog("No application loop for %s yet; exiting after start-up", delegateClassName != nullptr ? delegateClassName : "(none)");
     return 0;
 }
+
+namespace
+{
+bool g_IdleTimerDisabled = false;
+}
+
+bool UIApplicationIsIdleTimerDisabled()
+{
+    return g_IdleTimerDisabled;
+}
+
+void UIApplicationSetIdleTimerDisabled(bool disabled)
+{
+    g_IdleTimerDisabled = disabled;
+}

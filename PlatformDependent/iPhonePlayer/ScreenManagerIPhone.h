@@ -1,0 +1,38 @@
+#pragma once
+// The screen manager of this platform: the shell reports the rendering
+// view's size and orientation; the engine sees the requested resolution
+// (turned to match the orientation) or the view's size.
+#include <cstdint>
+
+#include "Runtime/Graphics/ScreenManager.h"
+
+class ScreenManagerIPhone : public ScreenManager
+{
+public:
+    void SetResolution(int width, int height) override;
+    void RequestOrientation(int orientation) override;
+    int GetScreenOrientation() const override { return m_CurrentOrientation; }
+    // Refused: orientation changes go through RequestOrientation.
+    void SetScreenOrientation(int orientation) override;
+    // 15 while the system idle timer runs, never otherwise.
+    int GetSleepTimeout() const override;
+    void SetSleepTimeout(int timeout) override;
+
+    // ---- the shell's side
+    // On each layout change of the rendering view; the orientation in effect.
+    int UpdateScreenState(uint32_t viewWidth, uint32_t viewHeight, int orientation);
+    void SetSafeArea(float x, float y, float width, float height);
+    const float* GetSafeArea() const { return m_SafeArea; }
+    int GetOrientationForShell() const { return m_OrientationRequested ? m_RequestedOrientation : m_CurrentOrientation; }
+    bool IsAutoRotation() const { return m_AutoRotation; }
+
+private:
+    void FixRequestedAspect(int orientation);
+
+    uint32_t m_ViewWidth = 0;
+    uint32_t m_ViewHeight = 0;
+    float m_SafeArea[4] = {};
+    int m_CurrentOrientation = kScreenOrientationUnknown;
+    bool m_AutoRotation = false;
+    bool m_OrientationRequested = false;
+};
