@@ -5,6 +5,7 @@ set(BRUME_MODULE_DIRS
   platform/foundation
   platform/uikit
   platform/opengles
+  platform/physicskit
   Runtime/Allocator
   Runtime/Containers
   platform/scripting-runtime
