@@ -9,6 +9,7 @@ set(BRUME_MODULE_DIRS
   Runtime/Allocator
   Runtime/Containers
   platform/scripting-runtime
+  platform/audiokit
   Runtime/Math
   Runtime/Threads
   Runtime/GfxDevice/metal

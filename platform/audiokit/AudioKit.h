@@ -1,0 +1,383 @@
+#pragma once
+
+// Our own software audio kit: a system that mixes sounds played on channels
+// through nested channel groups and a graph of DSP units into an output.
+// Every call answers a Result (0 success). Handles are owned by the system.
+// The manual outputs mix only when asked (System::mix / update), on the
+// calling thread, so renders are repeatable.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/audiokit/AudioKitResult.h"
+
+namespace audiokit
+{
+class System;
+class Sound;
+class Channel;
+class ChannelGroup;
+class DSP;
+class DSPConnection;
+
+// Mode bits of sound creation (the kit's numbers).
+enum Mode : unsigned
+{
+    kModeLoopOff = 0x1,
+    kModeLoopNormal = 0x2,
+    kMode2D = 0x8,
+    kMode3D = 0x10,
+    kModeSoftware = 0x40,
+    kModeCreateStream = 0x80,
+    kModeCreateSample = 0x100,
+    kModeCreateCompressedSample = 0x200,
+    kModeOpenUser = 0x400,
+    kModeOpenMemory = 0x800,
+    kModeOpenMemoryPoint = 0x1000,
+    kModeNonBlocking = 0x10000,
+};
+
+enum OutputType : int
+{
+    kOutputAutodetect = 0,
+    kOutputNoSound = 2,          // null device
+    kOutputWavWriter = 3,
+    kOutputNoSoundManual = 4,    // null device mixed on the calling thread
+    kOutputWavWriterManual = 5,  // WAV file mixed on the calling thread
+};
+
+enum TimeUnit : unsigned { kTimeUnitMs = 1, kTimeUnitPcm = 2 };
+enum DelayType : int { kDelayDspClockStart = 1, kDelayDspClockEnd = 2 };
+enum OpenState : int { kOpenStateReady = 0, kOpenStateLoading = 1, kOpenStateError = 2 };
+enum ChannelCallbackType : int { kChannelCallbackEnd = 0 };
+enum SystemCallbackType : int { kSystemCallbackDeviceListChanged = 0 };
+const int kChannelFree = -1;
+
+typedef Result (*ChannelCallback)(Channel* channel, int type, void* data1, void* data2);
+typedef Result (*SystemCallback)(System* system, int type, void* data1, void* data2);
+
+struct Vector3
+{
+    float x = 0, y = 0, z = 0;
+};
+
+struct ReverbChannelProperties
+{
+    int direct = 0;
+    int room = 0;
+    unsigned flags = 0;
+    DSP* connectionPoint = nullptr;
+};
+
+// What a custom DSP unit does with a block: `in` holds the mix of its inputs
+// (inChannels interleaved), `out` receives outChannels interleaved.
+struct DSPState
+{
+    DSP* instance;
+    void* pluginData;
+};
+typedef Result (*DSPReadCallback)(DSPState* state, float* in, float* out, unsigned length, int inChannels, int outChannels);
+
+struct DSPDescription
+{
+    char name[32] = {};
+    int channels = 0;  // 0: the system's output channel count
+    DSPReadCallback read = nullptr;
+    int numParameters = 0;
+    void* userData = nullptr;
+};
+
+// Optional create-info of sound creation.
+struct CreateSoundExInfo
+{
+    int cbsize = 0;
+    unsigned length = 0;      // bytes of an in-memory file
+    unsigned fileOffset = 0;  // start of the file inside a larger one
+    int numChannels = 0;
+    int defaultFrequency = 0;
+    int format = 0;
+    unsigned decodeBufferSize = 0;
+    int suggestedSoundType = 0;
+    void* userData = nullptr;
+};
+
+class DSPConnection
+{
+public:
+    Result setMix(float volume);
+    Result getMix(float* volume) const;
+    Result getInputUnit(DSP** dsp) const;
+    Result getOutputUnit(DSP** dsp) const;
+
+private:
+    friend class DSP;
+    friend class System;
+    DSP* m_Input = nullptr;
+    DSP* m_Output = nullptr;
+    float m_Mix = 1.0f;
+};
+
+class DSP
+{
+public:
+    Result release();
+    Result getSystemObject(System** system) const;
+    // Makes `input` feed this unit; a link that would close a loop is refused.
+    Result addInput(DSP* input, DSPConnection** connection);
+    Result disconnectFrom(DSP* input);
+    Result disconnectAll(bool inputs, bool outputs);
+    // Takes the unit out of the graph, joining its inputs to its outputs.
+    Result remove();
+    Result getNumInputs(int* count) const;
+    Result getNumOutputs(int* count) const;
+    Result getInput(int index, DSP** input, DSPConnection** connection) const;
+    Result getOutput(int index, DSP** output, DSPConnection** connection) const;
+    Result setActive(bool active);
+    Result getActive(bool* active) const;
+    Result setBypass(bool bypass);
+    Result getBypass(bool* bypass) const;
+    Result setParameter(int index, float value);
+    Result getParameter(int index, float* value) const;
+    Result getInfo(char* name, int nameLength, int* channels) const;
+    Result setUserData(void* data);
+    Result getUserData(void** data) const;
+
+private:
+    friend class System;
+    friend class Channel;
+    friend class ChannelGroup;
+    enum Kind { kUnit, kCustom, kChannelSource };
+    const float* Render(int frames);
+
+    System* m_System = nullptr;
+    Kind m_Kind = kUnit;
+    DSPDescription m_Description;
+    std::vector<DSPConnection*> m_Inputs;   // owned
+    std::vector<DSPConnection*> m_Outputs;  // borrowed from the outputs' lists
+    std::vector<float> m_Parameters;
+    std::vector<float> m_Buffer;
+    std::vector<float> m_Scratch;
+    uint64_t m_RenderedAt = UINT64_MAX;
+    float m_Gain = 1.0f;  // group volume and mute
+    bool m_Active = true;
+    bool m_Bypass = false;
+    void* m_UserData = nullptr;
+    Channel* m_Channel = nullptr;
+};
+
+class Sound
+{
+public:
+    Result release();
+    Result getNumSubSounds(int* count) const;
+    Result getSubSound(int index, Sound** sound) const;
+    Result getOpenState(int* state, unsigned* percentBuffered, bool* starving) const;
+    Result setLoopPoints(unsigned start, unsigned startType, unsigned end, unsigned endType);
+    Result getLoopPoints(unsigned* start, unsigned startType, unsigned* end, unsigned endType) const;
+    Result getLength(unsigned* length, unsigned type) const;
+    Result getFormat(int* channels, int* frequency) const;
+    Result setUserData(void* data);
+    Result getUserData(void** data) const;
+    Result getMode(unsigned* mode) const;
+
+private:
+    friend class System;
+    friend class Channel;
+    System* m_System = nullptr;
+    unsigned m_Mode = 0;
+    int m_OpenState = kOpenStateReady;
+    Result m_OpenResult = kOK;
+    int m_Channels = 0;
+    int m_Frequency = 0;
+    uint64_t m_Frames = 0;
+    std::vector<float> m_Samples;
+    uint64_t m_LoopStart = 0;
+    uint64_t m_LoopEnd = 0;  // inclusive last frame
+    void* m_UserData = nullptr;
+    std::vector<Sound*> m_SubSounds;  // owned
+};
+
+class Channel
+{
+public:
+    Result stop();
+    Result setPaused(bool paused);
+    Result getPaused(bool* paused) const;
+    Result setVolume(float volume);
+    Result getVolume(float* volume) const;
+    Result setFrequency(float frequency);
+    Result getFrequency(float* frequency) const;
+    Result setPan(float pan);
+    Result setDelay(int type, unsigned hi, unsigned lo);
+    Result setMute(bool mute);
+    Result getMute(bool* mute) const;
+    Result setPriority(int priority);
+    Result setPosition(unsigned position, unsigned unit);
+    Result getPosition(unsigned* position, unsigned unit) const;
+    Result setReverbProperties(const ReverbChannelProperties* props);
+    Result getReverbProperties(ReverbChannelProperties* props) const;
+    Result setChannelGroup(ChannelGroup* group);
+    Result getChannelGroup(ChannelGroup** group) const;
+    Result setCallback(ChannelCallback callback);
+    Result set3DAttributes(const Vector3* position, const Vector3* velocity);
+    Result set3DMinMaxDistance(float minDistance, float maxDistance);
+    Result set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume);
+    Result set3DConeOrientation(const Vector3* orientation);
+    Result set3DSpread(float angle);
+    Result set3DPanLevel(float level);
+    Result isPlaying(bool* playing) const;
+    Result isVirtual(bool* isVirtual) const;
+    Result setMode(unsigned mode);
+    Result getMode(unsigned* mode) const;
+    Result setUserData(void* data);
+    Result getUserData(void** data) const;
+    Result getCurrentSound(Sound** sound) const;
+    Result getDSPHead(DSP** dsp) const;
+    Result addDSP(DSP* dsp, DSPConnection** connection);
+
+private:
+    friend class System;
+    friend class DSP;
+    friend class ChannelGroup;
+    void Produce(float* out, int frames, int outChannels);
+    void End();
+
+    System* m_System = nullptr;
+    int m_Index = 0;
+    bool m_InUse = false;
+    Sound* m_Sound = nullptr;   // borrowed
+    DSP* m_Dsp = nullptr;       // the channel's source unit, owned by the system
+    DSP* m_Top = nullptr;       // last unit of the channel's chain
+    ChannelGroup* m_Group = nullptr;
+    double m_Position = 0;      // frames into the sound
+    float m_Volume = 1.0f;
+    float m_Frequency = 0;
+    float m_Pan = 0;
+    bool m_Paused = false;
+    bool m_Mute = false;
+    int m_Priority = 128;
+    unsigned m_Mode = 0;
+    uint64_t m_StartClock = 0;
+    uint64_t m_EndClock = 0;    // 0: none
+    ReverbChannelProperties m_Reverb;
+    ChannelCallback m_Callback = nullptr;
+    void* m_UserData = nullptr;
+    Vector3 m_Position3D, m_Velocity3D, m_ConeOrientation;
+    float m_MinDistance = 1.0f, m_MaxDistance = 10000.0f, m_Spread = 0, m_PanLevel = 1.0f;
+    float m_ConeInside = 360.0f, m_ConeOutside = 360.0f, m_ConeOutsideVolume = 1.0f;
+};
+
+class ChannelGroup
+{
+public:
+    Result release();
+    Result setVolume(float volume);
+    Result getVolume(float* volume) const;
+    Result setPitch(float pitch);
+    Result getPitch(float* pitch) const;
+    Result setMute(bool mute);
+    Result getMute(bool* mute) const;
+    Result setAudibilityFactor(float factor);
+    // Moves `group` (and its subtree) under this group.
+    Result addGroup(ChannelGroup* group);
+    Result getNumGroups(int* count) const;
+    Result getGroup(int index, ChannelGroup** group) const;
+    Result getParentGroup(ChannelGroup** group) const;
+    Result getDSPHead(DSP** dsp) const;
+    // Puts `dsp` after the group's chain, so it processes the group's mix.
+    Result addDSP(DSP* dsp, DSPConnection** connection);
+    Result getNumChannels(int* count) const;
+    Result getChannel(int index, Channel** channel) const;
+
+private:
+    friend class System;
+    friend class Channel;
+    void UpdateGain();
+    float EffectivePitch() const;
+
+    System* m_System = nullptr;
+    DSP* m_Head = nullptr;  // sums members, applies volume and mute
+    DSP* m_Top = nullptr;   // last unit of the chain; feeds the parent's head
+    ChannelGroup* m_Parent = nullptr;
+    std::vector<ChannelGroup*> m_Children;
+    float m_Volume = 1.0f;
+    float m_Pitch = 1.0f;
+    float m_Audibility = 1.0f;
+    bool m_Mute = false;
+};
+
+class System
+{
+public:
+    static Result Create(System** system);
+    Result release();
+
+    Result setOutput(int output);
+    Result getOutput(int* output) const;
+    Result getNumDrivers(int* count) const;
+    Result getDriverInfo(int id, char* name, int nameLength, uint8_t guid[16]) const;
+    Result setDriver(int driver);
+    Result getDriver(int* driver) const;
+    Result setSoftwareChannels(int count);
+    Result setSoftwareFormat(int sampleRate, int outputChannels);
+    Result getSoftwareFormat(int* sampleRate, int* outputChannels) const;
+    Result setDSPBufferSize(unsigned length, int count);
+    Result getDSPBufferSize(unsigned* length, int* count) const;
+    Result setCallback(SystemCallback callback);
+    Result getVersion(unsigned* version) const;
+    // `extraDriverData` is the file path of the WAV writers.
+    Result init(int maxChannels, unsigned flags, const char* extraDriverData);
+    // Manual outputs mix one DSP block here.
+    Result update();
+    Result close();
+
+    Result createSound(const char* nameOrData, unsigned mode, const CreateSoundExInfo* exinfo, Sound** sound);
+    Result createDSP(const DSPDescription* description, DSP** dsp);
+    Result createChannelGroup(const char* name, ChannelGroup** group);
+    Result playSound(int channelIndex, Sound* sound, bool paused, Channel** channel);
+    Result getMasterChannelGroup(ChannelGroup** group) const;
+    Result getDSPClock(unsigned* hi, unsigned* lo) const;
+    Result getChannelsPlaying(int* count) const;
+
+    // Manual outputs: mixes `frames` frames into `out` (interleaved, output
+    // channel count) and into the WAV file when writing one.
+    Result mix(float* out, unsigned frames);
+
+    ~System();
+
+private:
+    friend class DSP;
+    friend class Channel;
+    friend class ChannelGroup;
+    friend class Sound;
+    System() = default;
+    DSP* NewDsp(DSP::Kind kind, int channels);
+    void DestroyDsp(DSP* dsp);
+    ChannelGroup* NewGroup();
+    void DestroySound(Sound* sound);
+    void DestroyGroup(ChannelGroup* group);
+    void OnRemove(DSP* dsp, DSP* replacement);
+    Result WriteWavHeader(bool final);
+
+    int m_Output = kOutputAutodetect;
+    int m_Driver = 0;
+    int m_SampleRate = 48000;
+    int m_OutChannels = 2;
+    unsigned m_BlockLength = 1024;
+    int m_BlockCount = 4;
+    int m_SoftwareChannels = 64;
+    bool m_Initialized = false;
+    uint64_t m_Clock = 0;
+    SystemCallback m_Callback = nullptr;
+    std::vector<std::unique_ptr<DSP>> m_Dsps;
+    std::vector<std::unique_ptr<ChannelGroup>> m_Groups;
+    std::vector<std::unique_ptr<Sound>> m_Sounds;
+    std::vector<std::unique_ptr<Channel>> m_Channels;
+    ChannelGroup* m_Master = nullptr;
+    std::vector<float> m_Block;
+    std::vector<Channel*> m_Ending;  // ran out during the block being mixed
+    struct WavFile;
+    std::unique_ptr<WavFile> m_WavFile;
+};
+}
