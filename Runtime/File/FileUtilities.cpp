@@ -115,14 +115,20 @@ bool MoveByCopy(FileEntry& source, FileEntry& target, uint32_t options)
 }
 } // namespace
 
+// Before the file systems start (or in a tool without them) there is nothing
+// to resolve against: the path stays as it is, and only "/..." is absolute.
 core::string PathToAbsolutePath(const char* path)
 {
-    return GetVirtualFileSystem()->ToAbsolutePath(path);
+    VirtualFileSystem* fileSystem = GetVirtualFileSystem();
+    return fileSystem != nullptr ? fileSystem->ToAbsolutePath(path) : core::string(path);
 }
 
 bool IsAbsoluteFilePath(const char* path)
 {
-    return GetVirtualFileSystem()->IsAbsolutePath(path);
+    VirtualFileSystem* fileSystem = GetVirtualFileSystem();
+    if (fileSystem == nullptr)
+        return path[0] == '/';
+    return fileSystem->IsAbsolutePath(path);
 }
 
 bool IsDirectoryCreated(const char* path)

@@ -234,3 +234,18 @@ TEST_F(FileObjectTest, ReopeningGivesUpThePreviousLock)
     EXPECT_FALSE(IsFileLocked(first.c_str()));
 }
 } // namespace
+
+namespace
+{
+// Objects read before the file systems start (the engine-core fuzz target
+// reads references into files without any) resolve paths as they are
+// instead of calling through the missing file system.
+TEST(FileUtilitiesWithoutFileSystem, PathsStayAsTheyAre)
+{
+    ASSERT_EQ(GetVirtualFileSystem(), nullptr);
+    EXPECT_EQ(std::string(PathToAbsolutePath("library/default resources").c_str()),
+              "library/default resources");
+    EXPECT_FALSE(IsAbsoluteFilePath("level0"));
+    EXPECT_TRUE(IsAbsoluteFilePath("/tmp/level0"));
+}
+} // namespace
