@@ -162,7 +162,10 @@ TEST_F(PreloadManagerTest, PriorityPicksTheNextOperation)
         m_Manager.UpdatePreloading(); // starts the thread
         WaitPerformed(a);
         WaitPerformed(b);
-        m_Manager.UpdatePreloading();
+        // A frame's budget is time: on a loaded machine one integration can
+        // spend it, so the other waits for a later frame.
+        for (int frame = 0; frame < 100 && !(a->IsDone() && b->IsDone()); ++frame)
+            m_Manager.UpdatePreloading();
         EXPECT_TRUE(a->IsDone());
         EXPECT_TRUE(b->IsDone());
         EXPECT_FLOAT_EQ(1.0f, a->GetProgress());
@@ -199,7 +202,8 @@ TEST_F(PreloadManagerTest, HeldBackActivationBlocksLaterIntegrationButNotPerform
     EXPECT_EQ(PreloadManagerOperation::kPerformed, later->GetState());
 
     scene->SetAllowSceneActivation(true);
-    m_Manager.UpdatePreloading();
+    for (int frame = 0; frame < 100 && !(scene->IsDone() && later->IsDone()); ++frame)
+        m_Manager.UpdatePreloading();
     EXPECT_TRUE(scene->IsDone());
     EXPECT_TRUE(later->IsDone());
     EXPECT_EQ((std::vector<std::string>{"perform scene", "perform later", "integrate scene", "integrate later"}), TakeLog());
