@@ -1,8 +1,42 @@
 #include "Runtime/SceneManager/BrumeScene.h"
 
+#include <cstring>
+
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Transform/Transform.h"
 
-BrumeScene::BrumeScene()
+namespace
+{
+core::string NameFromPath(const core::string& path)
+{
+    const char* s = path.c_str();
+    const char* slash = std::strrchr(s, '/');
+    const char* begin = slash != nullptr ? slash + 1 : s;
+    const char* dot = std::strrchr(begin, '.');
+    const char* end = dot != nullptr ? dot : s + path.size();
+    return core::string(begin, static_cast<size_t>(end - begin));
+}
+} // namespace
+
+BrumeScene::BrumeScene(MemLabelId label, const core::string& path, const core::string& assetPath,
+                       const uint8_t guid[16], int32_t buildIndex)
+    : ThreadSharedObject(label),
+      m_Handle(ObjectRegistry::Get()->NextRuntimeInstanceID()),
+      m_Path(path),
+      m_Name(NameFromPath(path)),
+      m_AssetPath(assetPath),
+      m_BuildIndex(buildIndex)
+{
+    if (guid != nullptr)
+        std::memcpy(m_Guid, guid, sizeof(m_Guid));
+    m_Roots.previous = m_Roots.next = &m_Roots;
+}
+
+BrumeScene::BrumeScene(const char* name)
+    : ThreadSharedObject(kMemSceneManager),
+      m_Handle(ObjectRegistry::Get()->NextRuntimeInstanceID()),
+      m_Name(name),
+      m_LoadingState(kLoaded)
 {
     m_Roots.previous = m_Roots.next = &m_Roots;
 }
@@ -10,24 +44,23 @@ BrumeScene::BrumeScene()
 BrumeScene::~BrumeScene()
 {
     // Transforms that outlive the scene must not point at it.
-    while (m_Roots.next != &m_Roots)
-        RemoveRootTransform(*m_Roots.next->owner);
+    UnlinkAllRoots();
 }
 
-void BrumeScene::AddRootTransform(BrumeScene& scene, Transform& transform)
+void BrumeScene::LinkRoot(Transform& transform)
 {
     SceneRootNode& node = transform.GetSceneRootNode();
     if (node.IsInList())
         return;
     node.owner = &transform;
-    node.previous = scene.m_Roots.previous;
-    node.next = &scene.m_Roots;
-    scene.m_Roots.previous->next = &node;
-    scene.m_Roots.previous = &node;
-    transform.SetSceneInternal(&scene);
+    node.previous = m_Roots.previous;
+    node.next = &m_Roots;
+    m_Roots.previous->next = &node;
+    m_Roots.previous = &node;
+    transform.SetSceneInternal(this);
 }
 
-void BrumeScene::RemoveRootTransform(Transform& transform)
+void BrumeScene::UnlinkRoot(Transform& transform)
 {
     SceneRootNode& node = transform.GetSceneRootNode();
     if (node.IsInList())
@@ -37,6 +70,24 @@ void BrumeScene::RemoveRootTransform(Transform& transform)
         node.previous = node.next = nullptr;
     }
     transform.SetSceneInternal(nullptr);
+}
+
+void BrumeScene::UnlinkAllRoots()
+{
+    while (m_Roots.next != &m_Roots)
+        UnlinkRoot(*m_Roots.next->owner);
+}
+
+void BrumeScene::MoveRootsTo(BrumeScene& destination)
+{
+    if (&destination == this)
+        return;
+    while (m_Roots.next != &m_Roots)
+    {
+        Transform& root = *m_Roots.next->owner;
+        UnlinkRoot(root);
+        destination.LinkRoot(root);
+    }
 }
 
 size_t BrumeScene::GetRootCount() const

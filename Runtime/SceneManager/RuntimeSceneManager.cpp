@@ -1,13 +1,339 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 
-void RuntimeSceneManager::EndIntegration(BrumeScene* scene)
+#include <strings.h>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/hash_set.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+
+namespace
 {
-    for (size_t i = m_IntegratingScenes.size(); i-- > 0;)
-        if (m_IntegratingScenes[i] == scene)
+void Release(BrumeScene* scene)
+{
+    if (scene != nullptr)
+        scene->Release();
+}
+
+bool EraseFirst(dynamic_array<BrumeScene*>& list, BrumeScene* scene)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == scene)
         {
-            m_IntegratingScenes.erase(m_IntegratingScenes.begin() + i);
-            return;
+            list.erase(list.begin() + i);
+            return true;
         }
+    return false;
+}
+
+void CollectHierarchy(Transform& transform, core::hash_set<int32_t>& out)
+{
+    if (GameObject* go = transform.GetGameObjectPtr())
+    {
+        out.insert(go->GetInstanceID());
+        for (size_t i = 0, n = go->GetComponentCount(); i < n; ++i)
+            out.insert(go->GetComponentAtIndex(i)->GetInstanceID());
+    }
+    for (size_t i = 0, n = transform.GetChildrenCount(); i < n; ++i)
+        CollectHierarchy(transform.GetChild(i), out);
+}
+} // namespace
+
+RuntimeSceneManager::RuntimeSceneManager() : m_DontDestroyOnLoadScene("DontDestroyOnLoad") {}
+
+RuntimeSceneManager::~RuntimeSceneManager()
+{
+    for (BrumeScene* scene : m_PendingLoads)
+        Release(scene);
+    for (BrumeScene* scene : m_Scenes)
+        Release(scene);
+}
+
+BrumeScene* RuntimeSceneManager::CreateEmptyScene()
+{
+    BrumeScene* scene = AddNewScene(core::string(), core::string(), nullptr, -1);
+    scene->SetLoadingState(BrumeScene::kLoaded);
+    return scene;
+}
+
+BrumeScene* RuntimeSceneManager::CreateAndActivateEmptyScene()
+{
+    BrumeScene* scene = CreateEmptyScene();
+    SetActiveScene(scene);
+    return scene;
+}
+
+BrumeScene* RuntimeSceneManager::AddNewScene(const core::string& path, const core::string& assetPath,
+                                             const uint8_t guid[16], int32_t buildIndex)
+{
+    BrumeScene* scene = BRUME_NEW(BrumeScene, kMemSceneManager)(kMemSceneManager, path, assetPath, guid, buildIndex);
+    m_Scenes.push_back(scene);
+    return scene;
+}
+
+void RuntimeSceneManager::AddPendingLoad(BrumeScene* scene)
+{
+    scene->AddRef();
+    m_PendingLoads.push_back(scene);
+}
+
+BrumeScene* RuntimeSceneManager::GetSceneByHandle(int32_t handle)
+{
+    for (BrumeScene* scene : m_Scenes)
+        if (scene->GetHandle() == handle)
+            return scene;
+    return handle == m_DontDestroyOnLoadScene.GetHandle() ? &m_DontDestroyOnLoadScene : nullptr;
+}
+
+BrumeScene* RuntimeSceneManager::GetSceneByPath(const char* path) const
+{
+    for (BrumeScene* scene : m_Scenes)
+        if (scene->GetPath() == path)
+            return scene;
+    return nullptr;
+}
+
+BrumeScene* RuntimeSceneManager::GetSceneByName(const char* name) const
+{
+    // A name with a '/' is a path: matched against the whole path, case
+    // ignored, with or without its extension.
+    const bool isPath = std::strchr(name, '/') != nullptr;
+    const size_t length = std::strlen(name);
+    for (BrumeScene* scene : m_Scenes)
+    {
+        if (!isPath)
+        {
+            if (scene->GetName().size() == length && strcasecmp(scene->GetName().c_str(), name) == 0)
+                return scene;
+            continue;
+        }
+        const core::string& path = scene->GetPath();
+        const char* dot = std::strrchr(path.c_str(), '.');
+        const size_t withoutExtension = dot != nullptr ? static_cast<size_t>(dot - path.c_str()) : path.size();
+        if ((path.size() == length || withoutExtension == length) && strncasecmp(path.c_str(), name, length) == 0)
+            return scene;
+    }
+    return nullptr;
+}
+
+BrumeScene* RuntimeSceneManager::GetSceneByBuildIndex(int32_t buildIndex) const
+{
+    for (BrumeScene* scene : m_Scenes)
+        if (scene->GetBuildIndex() == buildIndex)
+            return scene;
+    return nullptr;
+}
+
+void RuntimeSceneManager::GetLoadedScenes(dynamic_array<BrumeScene*>& out) const
+{
+    for (BrumeScene* scene : m_Scenes)
+        if (scene->GetLoadingState() != BrumeScene::kNotLoaded)
+            out.push_back(scene);
+}
+
+bool RuntimeSceneManager::IsInScenes(const BrumeScene* scene) const
+{
+    for (BrumeScene* s : m_Scenes)
+        if (s == scene)
+            return true;
+    return false;
+}
+
+bool RuntimeSceneManager::SetActiveScene(BrumeScene* scene)
+{
+    if (scene == nullptr || !scene->IsLoaded() || scene == m_ActiveScene)
+        return false;
+    BrumeScene* previous = m_ActiveScene;
+    m_ActiveScene = scene;
+    GetGlobalCallbacks().activeSceneChanged.Invoke(previous != nullptr ? previous->GetHandle() : 0, scene->GetHandle());
+    return true;
+}
+
+void RuntimeSceneManager::BeginIntegration(BrumeScene* scene)
+{
+    m_IntegratingScenes.push_back(scene);
+}
+
+void RuntimeSceneManager::EndIntegration(BrumeScene* scene, int32_t loadMode)
+{
+    (void)loadMode;
+    if (m_IntegratingScenes.empty())
+        return;
+    BrumeScene* top = m_IntegratingScenes.back();
+    top->SetLoadingState(BrumeScene::kLoaded);
+    if (EraseFirst(m_PendingLoads, scene))
+        scene->Release();
+    m_IntegratingScenes.pop_back();
+    if (m_ActiveScene == nullptr)
+        SetActiveScene(top);
+}
+
+bool RuntimeSceneManager::CanUnloadScene(BrumeScene* scene)
+{
+    if (scene == nullptr || !IsInScenes(scene))
+        return false;
+    switch (scene->GetLoadingState())
+    {
+        case BrumeScene::kNotLoaded:
+            return true;
+        case BrumeScene::kLoading:
+        case BrumeScene::kUnloading:
+            return false;
+        case BrumeScene::kLoaded:
+            break;
+    }
+    for (BrumeScene* other : m_Scenes)
+        if (other != scene && other->IsLoaded())
+            return true;
+    LOG_WARNING("Unloading the last loaded scene %s(build index: %d), is not supported. Please use "
+                "SceneManager.LoadScene()/EditorSceneManager.OpenScene() to switch to another scene.",
+                scene->GetPath().c_str(), scene->GetBuildIndex());
+    return false;
+}
+
+bool RuntimeSceneManager::UnloadScene(BrumeScene* scene)
+{
+    if (!CanUnloadScene(scene))
+        return false;
+    scene->SetLoadingState(BrumeScene::kUnloading);
+    UnloadSceneSteps(scene);
+    RemoveScene(scene);
+    return true;
+}
+
+void RuntimeSceneManager::UnloadSceneSteps(BrumeScene* scene)
+{
+    if (scene == m_ActiveScene)
+        for (BrumeScene* other : m_Scenes)
+            if (other != scene && other->IsLoaded())
+            {
+                SetActiveScene(other);
+                break;
+            }
+
+    // A root whose destruction is refused (mid-activation) or that has no
+    // game object would stay first forever: it is unlinked and left alive.
+    while (Transform* root = scene->GetFirstRoot())
+    {
+        if (GameObject* go = root->GetGameObjectPtr())
+            DestroyObjectImmediate(go);
+        if (scene->GetFirstRoot() == root)
+            RemoveRoot(*root);
+    }
+
+    GetGlobalCallbacks().sceneUnloaded.Invoke(scene->GetHandle());
+    DestroyLevelManagers(*scene);
+    scene->SetLoadingState(BrumeScene::kNotLoaded);
+}
+
+void RuntimeSceneManager::DestroyLevelManagers(BrumeScene& scene)
+{
+    for (int i = 0; i < BrumeScene::kLevelManagerCount; ++i)
+    {
+        if (int32_t id = scene.GetLevelGameManager(i))
+            if (Object* manager = PPtr<Object>::Resolve(id))
+                DestroyObjectImmediate(manager);
+        scene.SetLevelGameManager(i, 0);
+    }
+}
+
+bool RuntimeSceneManager::RemoveScene(BrumeScene* scene)
+{
+    if (!EraseFirst(m_Scenes, scene))
+        return false;
+    if (m_ActiveScene == scene)
+        m_ActiveScene = nullptr;
+    scene->Release();
+    return true;
+}
+
+void RuntimeSceneManager::UnloadAllScenes()
+{
+    for (BrumeScene* scene : m_Scenes)
+        if (scene->IsLoaded() || scene->GetLoadingState() == BrumeScene::kUnloading)
+            GetGlobalCallbacks().sceneUnloaded.Invoke(scene->GetHandle());
+
+    dynamic_array<BrumeScene*> kept;
+    for (BrumeScene* scene : m_Scenes)
+    {
+        if (scene->GetLoadingState() == BrumeScene::kLoading)
+        {
+            kept.push_back(scene);
+            continue;
+        }
+        if (scene->IsLoaded() || scene->GetLoadingState() == BrumeScene::kUnloading)
+        {
+            DestroyLevelManagers(*scene);
+            scene->UnlinkAllRoots();
+        }
+        scene->Release();
+    }
+    m_Scenes.swap(kept);
+    m_ActiveScene = nullptr;
+}
+
+void RuntimeSceneManager::UnloadPendingScenes()
+{
+    dynamic_array<BrumeScene*> pending;
+    pending.swap(m_PendingLoads);
+    for (BrumeScene* scene : pending)
+    {
+        // The list's reference goes last so the record outlives the steps.
+        UnloadSceneSteps(scene);
+        RemoveScene(scene);
+        scene->Release();
+    }
+}
+
+void RuntimeSceneManager::AddRoot(BrumeScene& scene, Transform& transform)
+{
+    if (!transform.GetSceneRootNode().IsInList())
+        scene.LinkRoot(transform);
+    if (GameObject* go = transform.GetGameObjectPtr())
+        GetGlobalCallbacks().rootAddedToScene.Invoke(*go);
+}
+
+void RuntimeSceneManager::RemoveRoot(Transform& transform)
+{
+    BrumeScene::UnlinkRoot(transform);
+}
+
+bool RuntimeSceneManager::DontDestroyOnLoad(Object* object)
+{
+    GameObject* go = nullptr;
+    if (object != nullptr && object->Is<GameObject>())
+        go = static_cast<GameObject*>(object);
+    else if (object != nullptr && object->Is<Brume::Component>())
+        go = static_cast<Brume::Component*>(object)->GetGameObjectPtr();
+    if (go == nullptr)
+        return false;
+    Transform* transform = go->QueryTransform();
+    if (transform == nullptr || transform->GetParent() != nullptr)
+    {
+        LOG_WARNING("DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.");
+        return false;
+    }
+    RemoveRoot(*transform);
+    AddRoot(m_DontDestroyOnLoadScene, *transform);
+    return true;
+}
+
+void RuntimeSceneManager::CollectDontDestroyOnLoadObjects(core::hash_set<int32_t>& out) const
+{
+    for (size_t i = 0, n = m_DontDestroyOnLoadScene.GetRootCount(); i < n; ++i)
+        CollectHierarchy(*m_DontDestroyOnLoadScene.GetRoot(i), out);
+}
+
+void RuntimeSceneManager::MergeScenes(BrumeScene* source, BrumeScene* destination)
+{
+    if (source == nullptr || destination == nullptr || source == destination)
+        return;
+    source->MoveRootsTo(*destination);
+    GetGlobalCallbacks().scenesMerged.Invoke(source->GetHandle(), destination->GetHandle());
+    UnloadScene(source);
 }
 
 RuntimeSceneManager& GetSceneManager()

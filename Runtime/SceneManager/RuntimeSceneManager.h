@@ -1,28 +1,85 @@
 #pragma once
-// Seam until the scene manager lands: the active scene and the stack of
-// scenes being integrated, which transforms that become roots join. The real
-// manager (loading, level managers, callbacks) replaces this file.
-#include "Runtime/Containers/dynamic_array.h"
+// The scenes the player knows, the active scene, the stack of scenes being
+// integrated and the "DontDestroyOnLoad" scene. Main thread only.
+#include <cstdint>
 
-class BrumeScene;
+#include "Runtime/Containers/ContainersFwd.h"
+#include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/SceneManager/BrumeScene.h"
+
+class Object;
+class Transform;
 
 class RuntimeSceneManager
 {
 public:
-    // Null when no scene is active.
-    BrumeScene* GetActiveScene() const { return m_ActiveScene; }
-    void SetActiveScene(BrumeScene* scene) { m_ActiveScene = scene; }
+    RuntimeSceneManager();
+    virtual ~RuntimeSceneManager();
+    RuntimeSceneManager(const RuntimeSceneManager&) = delete;
+    RuntimeSceneManager& operator=(const RuntimeSceneManager&) = delete;
+
+    // In m_Scenes first, then the "DontDestroyOnLoad" scene; else null.
+    virtual BrumeScene* GetSceneByHandle(int32_t handle);
+    // Moves the source's roots to the end of the destination's list, then
+    // unloads the source. A scene merged into itself is left as it is.
+    virtual void MergeScenes(BrumeScene* source, BrumeScene* destination);
+
+    // Empty path, name and asset path, build index -1, loaded.
+    BrumeScene* CreateEmptyScene();
+    BrumeScene* CreateAndActivateEmptyScene();
+    // Adds a new, not loaded scene to the list (one reference held by the
+    // list); the load operation takes it from there.
+    BrumeScene* AddNewScene(const core::string& path, const core::string& assetPath, const uint8_t guid[16],
+                            int32_t buildIndex);
+    // The pending list holds one reference until EndIntegration.
+    void AddPendingLoad(BrumeScene* scene);
+
+    bool CanUnloadScene(BrumeScene* scene);
+    // The synchronous unload; false when refused.
+    bool UnloadScene(BrumeScene* scene);
+    void UnloadSceneSteps(BrumeScene* scene);
+    // False when the scene is not in the list.
+    bool RemoveScene(BrumeScene* scene);
+    void UnloadAllScenes();
+    void UnloadPendingScenes();
+
+    BrumeScene* GetSceneByPath(const char* path) const;
+    BrumeScene* GetSceneByName(const char* name) const;
+    BrumeScene* GetSceneByBuildIndex(int32_t buildIndex) const;
+    void GetLoadedScenes(dynamic_array<BrumeScene*>& out) const;
+    size_t GetSceneCount() const { return m_Scenes.size(); }
+    BrumeScene* GetSceneAt(size_t i) const { return m_Scenes[i]; }
+    size_t GetPendingLoadCount() const { return m_PendingLoads.size(); }
+    static size_t GetRootCount(const BrumeScene& scene) { return scene.GetRootCount(); }
+
     // The active scene, else the scene being integrated, else null.
     BrumeScene* GetSceneForNewRoots() const { return m_ActiveScene != nullptr ? m_ActiveScene : GetIntegratingScene(); }
     // The top of the stack of scenes being integrated, or null.
     BrumeScene* GetIntegratingScene() const { return m_IntegratingScenes.empty() ? nullptr : m_IntegratingScenes.back(); }
-    void BeginIntegration(BrumeScene* scene) { m_IntegratingScenes.push_back(scene); }
-    // Takes the scene off the stack (wherever it is).
-    void EndIntegration(BrumeScene* scene);
+    BrumeScene* GetActiveSceneRaw() const { return m_ActiveScene; }
+    // Only a loaded scene that is not active yet; true when it changed.
+    bool SetActiveScene(BrumeScene* scene);
+    void BeginIntegration(BrumeScene* scene);
+    // Loaded, off the pending list and the stack, active when none is; the
+    // scripts are told.
+    void EndIntegration(BrumeScene* scene, int32_t loadMode);
+
+    void AddRoot(BrumeScene& scene, Transform& transform);
+    static void RemoveRoot(Transform& transform);
+    bool DontDestroyOnLoad(Object* object);
+    BrumeScene& GetDontDestroyOnLoadScene() { return m_DontDestroyOnLoadScene; }
+    // Instance ids of every object under the "DontDestroyOnLoad" roots.
+    void CollectDontDestroyOnLoadObjects(core::hash_set<int32_t>& out) const;
 
 private:
+    void DestroyLevelManagers(BrumeScene& scene);
+    bool IsInScenes(const BrumeScene* scene) const;
+
+    dynamic_array<BrumeScene*> m_Scenes;
+    dynamic_array<BrumeScene*> m_PendingLoads;
     BrumeScene* m_ActiveScene = nullptr;
     dynamic_array<BrumeScene*> m_IntegratingScenes;
+    BrumeScene m_DontDestroyOnLoadScene;
 };
 
 RuntimeSceneManager& GetSceneManager();

@@ -265,7 +265,7 @@ Transform::~Transform() = default;
 void Transform::PrepareForDestroy()
 {
     if (m_Father == nullptr)
-        BrumeScene::RemoveRootTransform(*this);
+        RuntimeSceneManager::RemoveRoot(*this);
     if (m_Hierarchy != nullptr && m_Index == 0)
         TransformHierarchy::Destroy(m_Hierarchy);
     m_Hierarchy = nullptr;
@@ -299,7 +299,7 @@ void Transform::AfterLoad(AfterLoadMode mode)
         if (scene == nullptr)
             scene = scenes.GetSceneForNewRoots();
         if (scene != nullptr)
-            BrumeScene::AddRootTransform(*scene, *this);
+            scenes.AddRoot(*scene, *this);
     }
 }
 

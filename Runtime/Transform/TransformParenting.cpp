@@ -384,13 +384,13 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
     SendToGameObject(P, kTransformChildrenChanged);
 
     if (O == nullptr)
-        BrumeScene::RemoveRootTransform(*this);
+        RuntimeSceneManager::RemoveRoot(*this);
     else if (P == nullptr)
     {
         Transform* oldRoot = O->m_SceneRootNode.IsInList() ? O : &O->FindRoot();
-        BrumeScene* scene = oldRoot->m_Scene != nullptr ? oldRoot->m_Scene : GetSceneManager().GetActiveScene();
+        BrumeScene* scene = oldRoot->m_Scene != nullptr ? oldRoot->m_Scene : GetSceneManager().GetSceneForNewRoots();
         if (m_Father == nullptr && scene != nullptr && !IsPersistent())
-            BrumeScene::AddRootTransform(*scene, *this);
+            GetSceneManager().AddRoot(*scene, *this);
     }
     return true;
 }
@@ -687,8 +687,8 @@ void Transform::HandOverTo(Transform& successor)
     if (m_SceneRootNode.IsInList())
     {
         BrumeScene* scene = m_Scene;
-        BrumeScene::RemoveRootTransform(*this);
-        BrumeScene::AddRootTransform(*scene, successor);
+        RuntimeSceneManager::RemoveRoot(*this);
+        GetSceneManager().AddRoot(*scene, successor);
     }
     if (m_Hierarchy != nullptr)
     {
@@ -745,12 +745,12 @@ void Transform::MergeInto(Transform& survivor)
     else if (m_SceneRootNode.IsInList() && survivor.m_Father == nullptr)
     {
         BrumeScene* scene = m_Scene;
-        BrumeScene::RemoveRootTransform(*this);
+        RuntimeSceneManager::RemoveRoot(*this);
         if (!survivor.m_SceneRootNode.IsInList())
-            BrumeScene::AddRootTransform(*scene, survivor);
+            GetSceneManager().AddRoot(*scene, survivor);
     }
     m_Father = nullptr;
-    BrumeScene::RemoveRootTransform(*this);
+    RuntimeSceneManager::RemoveRoot(*this);
 
     if (hadRecords)
     {

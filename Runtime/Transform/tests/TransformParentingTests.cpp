@@ -255,8 +255,8 @@ TEST_F(ReparentTest, RecordsSplitMergeAndGrow)
     EXPECT_EQ("", CheckHierarchyInvariants(*a));
 
     // Splitting off: the new root's record is exactly its subtree.
-    BrumeScene scene;
-    BrumeScene::AddRootTransform(scene, *a);
+    BrumeScene& scene = *GetSceneManager().AddNewScene(core::string(), core::string(), nullptr, -1);
+    GetSceneManager().AddRoot(scene, *a);
     ASSERT_TRUE(b->ChangeParent(nullptr, Transform::kLocalPositionStays));
     EXPECT_EQ(2u, b->GetHierarchy()->capacity);
     EXPECT_EQ(0u, b->GetHierarchyIndex());
@@ -275,6 +275,7 @@ TEST_F(ReparentTest, RecordsSplitMergeAndGrow)
     EXPECT_EQ(1u, scene.GetRootCount());
     DestroyTree(a);
     DestroyTree(b1);
+    GetSceneManager().RemoveScene(&scene);
 }
 
 TEST_F(ReparentTest, SiblingOrderMovesSlotsAndNotifies)

@@ -330,10 +330,10 @@ TEST(TransformSerialization, CheckConsistencyRepairsLinks)
 
 TEST(TransformSerialization, LoadedRootJoinsTheSceneBeingIntegrated)
 {
-    BrumeScene active, loading;
     RuntimeSceneManager& scenes = GetSceneManager();
-    BrumeScene* previous = scenes.GetActiveScene();
-    scenes.SetActiveScene(&active);
+    BrumeScene& active = *scenes.CreateEmptyScene();
+    BrumeScene& loading = *scenes.AddNewScene(core::string("Assets/Loading.brume"), core::string(), nullptr, -1);
+    ASSERT_TRUE(scenes.SetActiveScene(&active));
     scenes.BeginIntegration(&loading);
 
     Transform* loaded = NewObject<Transform>();
@@ -342,14 +342,15 @@ TEST(TransformSerialization, LoadedRootJoinsTheSceneBeingIntegrated)
     EXPECT_EQ(1u, loading.GetRootCount());
     EXPECT_EQ(0u, active.GetRootCount());
 
-    scenes.EndIntegration(&loading);
+    scenes.EndIntegration(&loading, 1);
     Transform* later = NewObject<Transform>();
     later->AfterLoad(kAfterLoadFromFile);
     EXPECT_EQ(&active, later->GetScene());
 
     Object::DestroyAndFree(loaded);
     Object::DestroyAndFree(later);
-    scenes.SetActiveScene(previous);
+    scenes.RemoveScene(&loading);
+    scenes.RemoveScene(&active);
 }
 }
 
@@ -463,11 +464,12 @@ TEST(TransformSerialization, HierarchyLoadsFromAFile)
     {
         SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
         const std::string path = WriteTwoLevelScene(bigEndian);
-        BrumeScene loading;
+        BrumeScene& loading = *GetSceneManager().AddNewScene(core::string(), core::string(), nullptr, -1);
         GetSceneManager().BeginIntegration(&loading);
         PersistentManager& files = *GetPersistentManager();
         Object* loaded = PPtr<Object>::Resolve(files.InstanceIdForPathAndLocalId(core::string(path.c_str()), 2));
-        GetSceneManager().EndIntegration(&loading);
+        GetSceneManager().EndIntegration(&loading, 1);
+        GetSceneManager().RemoveScene(&loading);
         ASSERT_NE(nullptr, loaded);
         ASSERT_TRUE(loaded->Is<Transform>());
         Transform* root = static_cast<Transform*>(loaded);
