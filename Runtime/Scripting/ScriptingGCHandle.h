@@ -38,9 +38,9 @@ public:
     ScriptingObjectPtr Resolve() const;
 
 private:
-    uint64_t m_Handle = kNoHandle;
-    ScriptingGCHandleWeakness m_Weakness = kGCHandleNone;
-    ScriptingObjectPtr m_Object = nullptr;
+    alignas(8) uint64_t m_Handle = kNoHandle;
+    alignas(4) ScriptingGCHandleWeakness m_Weakness = kGCHandleNone;
+    alignas(8) ScriptingObjectPtr m_Object = nullptr;
 };
 
 // m_CachedPtr sits right after the two header words of a wrapper.

@@ -361,10 +361,8 @@ void Describe(ScriptClass& klass, const char* assembly, const char* nameSpace, c
 #define BRUME_SCRIPT_CONCAT_INNER(a, b) a##b
 #define BRUME_SCRIPT_CONCAT(a, b) BRUME_SCRIPT_CONCAT_INNER(a, b)
 
-// Type: the C++ class (its script name is the part after the last "::");
-// then the assembly, the namespace and a callable taking ClassBuilder<Type>&.
-#define BRUME_SCRIPT_CLASS_IMPL(Type, Assembly, NameSpace, ...)                                                        \
-    ::sys::ScriptClass* Type::StaticClass()                                                                            \
+// The body of a class getter: the class is described once, on first use.
+#define BRUME_SCRIPT_CLASS_GETTER_BODY(Type, Assembly, NameSpace, ...)                                                 \
     {                                                                                                                  \
         static ::sys::ScriptClass s_Class;                                                                             \
         static std::atomic<uint8_t> s_State{0};                                                                        \
@@ -372,18 +370,15 @@ void Describe(ScriptClass& klass, const char* assembly, const char* nameSpace, c
             ::sys::detail::Describe<Type>(klass, Assembly, NameSpace, #Type, __VA_ARGS__);                             \
         });                                                                                                            \
         return &s_Class;                                                                                               \
-    }                                                                                                                  \
+    }
+
+// Type: the C++ class (its script name is the part after the last "::");
+// then the assembly, the namespace and a callable taking ClassBuilder<Type>&.
+#define BRUME_SCRIPT_CLASS_IMPL(Type, Assembly, NameSpace, ...)                                                        \
+    ::sys::ScriptClass* Type::StaticClass() BRUME_SCRIPT_CLASS_GETTER_BODY(Type, Assembly, NameSpace, __VA_ARGS__)     \
     static ::sys::detail::Registrar BRUME_SCRIPT_CONCAT(s_ScriptClassRegistrar, __LINE__)(&Type::StaticClass);
 
 // A value type declared with BRUME_SCRIPT_VALUE_TYPE(Type) in its header.
 #define BRUME_SCRIPT_VALUE_TYPE_IMPL(Type, Assembly, NameSpace, ...)                                                   \
-    ::sys::ScriptClass* sys::ValueClass<Type>::Get()                                                                   \
-    {                                                                                                                  \
-        static ::sys::ScriptClass s_Class;                                                                             \
-        static std::atomic<uint8_t> s_State{0};                                                                        \
-        ::sys::detail::DescribeOnce(s_Class, s_State, [](::sys::ScriptClass& klass) {                                  \
-            ::sys::detail::Describe<Type>(klass, Assembly, NameSpace, #Type, __VA_ARGS__);                             \
-        });                                                                                                            \
-        return &s_Class;                                                                                               \
-    }                                                                                                                  \
+    ::sys::ScriptClass* sys::ValueClass<Type>::Get() BRUME_SCRIPT_CLASS_GETTER_BODY(Type, Assembly, NameSpace, __VA_ARGS__) \
     static ::sys::detail::Registrar BRUME_SCRIPT_CONCAT(s_ScriptClassRegistrar, __LINE__)(&sys::ValueClass<Type>::Get);

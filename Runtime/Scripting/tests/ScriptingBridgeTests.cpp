@@ -75,6 +75,21 @@ TEST_F(ScriptingBridge, WrappersAreMadeOnceAndUnboundOnDestroy)
     EXPECT_EQ(nullptr, ScriptingWrapperForInstanceID(0));
 }
 
+TEST_F(ScriptingBridge, ConcurrentRequestsShareOneWrapper)
+{
+    TestObject* native = NewTestObject<TestObject>();
+    std::vector<ScriptingObjectPtr> seen(6, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&seen, i, native] { seen[i] = ScriptingWrapperForObject(native); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (ScriptingObjectPtr wrapper : seen)
+        EXPECT_EQ(seen[0], wrapper);
+    EXPECT_EQ(native, ScriptingObjectGetCachedPtr(seen[0]));
+    Object::DestroyAndFree(native);
+}
+
 TEST_F(ScriptingBridge, ScriptDestroyingItsPeerInItsOwnMethodCarriesOn)
 {
     TestObject* native = NewTestObject<TestObject>();
