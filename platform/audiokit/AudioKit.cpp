@@ -500,8 +500,13 @@ Result Channel::addDSP(DSP* dsp, DSPConnection** connection)
 
 void Channel::Produce(float* out, int frames, int outChannels)
 {
-    if (!m_InUse || m_Paused || m_Sound == nullptr || m_Sound->m_Frames == 0)
+    if (!m_InUse || m_Paused || m_Sound == nullptr)
         return;
+    if (m_Sound->m_Frames == 0)
+    {
+        m_System->m_Ending.push_back(this);  // an empty sound ends at once instead of holding its slot
+        return;
+    }
     const uint64_t blockStart = m_System->m_Clock;
     int first = 0;
     if (m_StartClock > blockStart)

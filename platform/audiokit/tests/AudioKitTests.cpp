@@ -167,8 +167,12 @@ TEST_F(AudioKit, ChannelsEndWithCallbackAndFreeTheirSlot)
     ASSERT_EQ(kOK, m_System->playSound(kChannelFree, sound, false, &stopped));
     ASSERT_EQ(kOK, stopped->setCallback(RecordCallback));
     ASSERT_EQ(kOK, stopped->stop());
+    Channel* empty = nullptr;
+    ASSERT_EQ(kOK, m_System->playSound(kChannelFree, RampSound(0), false, &empty));
+    ASSERT_EQ(kOK, empty->setCallback(RecordCallback));
     Mix(64);
-    ASSERT_EQ(2u, g_Callbacks.size());
+    ASSERT_EQ(3u, g_Callbacks.size());
+    EXPECT_EQ(std::make_pair(empty, int(kChannelCallbackEnd)), g_Callbacks[2]);
     EXPECT_EQ(std::make_pair(stopped, int(kChannelCallbackEnd)), g_Callbacks[0]);
     EXPECT_EQ(std::make_pair(natural, int(kChannelCallbackEnd)), g_Callbacks[1]);
     bool playing = true;
