@@ -4,9 +4,10 @@
 #include <new>
 #include <sys/mman.h>
 
+#include "Runtime/Allocator/AddressSanitizer.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if BRUME_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
 #define SMALL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
@@ -105,7 +106,7 @@ void Reserve(Global& g)
         return;
     }
     const uintptr_t base = (reinterpret_cast<uintptr_t>(area) + kSpanSize - 1) & ~(kSpanSize - 1);
-#if defined(__SANITIZE_ADDRESS__)
+#if BRUME_ADDRESS_SANITIZER
     // Blocks here hold pointers to heap blocks: the leak checker must see them.
     __lsan_register_root_region(reinterpret_cast<void*>(base), kRangeSize);
 #endif

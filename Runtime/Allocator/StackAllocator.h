@@ -9,10 +9,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/Allocator/AddressSanitizer.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryLabels.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if BRUME_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -74,7 +75,7 @@ private:
     static uintptr_t AlignUp(uintptr_t x, size_t align) { return (x + align - 1) & ~(uintptr_t(align) - 1); }
     static void Poison(void* p, size_t n)
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if BRUME_ADDRESS_SANITIZER
         ASAN_POISON_MEMORY_REGION(p, n);
 #else
         (void)p, (void)n;
@@ -82,7 +83,7 @@ private:
     }
     static void Unpoison(void* p, size_t n)
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if BRUME_ADDRESS_SANITIZER
         ASAN_UNPOISON_MEMORY_REGION(p, n);
 #else
         (void)p, (void)n;

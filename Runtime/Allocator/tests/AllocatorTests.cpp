@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Runtime/Allocator/AddressSanitizer.h"
 #include "Runtime/Allocator/BrumeDefaultAllocator.h"
 #include "Runtime/Allocator/DebugAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
@@ -284,7 +285,7 @@ TEST(BrumeDefaultAllocator, SmallBlocksMoveBetweenThreads)
     EXPECT_GE(allocator.GetPeakAllocatedMemorySize(), size_t(kThreads) * kBlocks);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if BRUME_ADDRESS_SANITIZER
 // The sanitizer still sees small blocks: their slack and freed blocks are
 // poisoned.
 TEST(BrumeDefaultAllocatorDeathTest, SanitizerSeesSmallBlocks)
