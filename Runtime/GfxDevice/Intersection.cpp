@@ -12,11 +12,6 @@ namespace
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-Vector3f Abs(const Vector3f& v)
-{
-    return Vector3f(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z));
-}
-
 Vector3f Min(const Vector3f& a, const Vector3f& b)
 {
     return Vector3f(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));

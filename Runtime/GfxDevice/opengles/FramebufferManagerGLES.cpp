@@ -15,10 +15,6 @@
 
 namespace
 {
-const GraphicsCapsGLES& Caps()
-{
-    return *GraphicsCapsGLES::s_Current;
-}
 
 const RenderSurfaceGLES* Surface(RenderSurfaceHandle handle)
 {
@@ -44,7 +40,7 @@ RectInt FullRect(const GfxRenderTargetSetup& setup)
 // Clearing on load is what tile-based GPUs prefer (PowerVR and Mali).
 bool PreferClearOnLoad()
 {
-    return Caps().isPowerVR || Caps().isMali;
+    return CurrentCapsGLES().isPowerVR || CurrentCapsGLES().isMali;
 }
 } // namespace
 
@@ -210,11 +206,11 @@ GLContextObject FramebufferManagerGLES::CreateFramebuffer(const GfxRenderTargetS
             m_Api.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencilName);
         }
     }
-    if (colorAttachments > 0 && Caps().hasDrawBuffers)
+    if (colorAttachments > 0 && CurrentCapsGLES().hasDrawBuffers)
     {
         m_Api.SetDrawBuffers(colorAttachments, drawBuffers);
     }
-    else if (colorAttachments == 0 && (Caps().depthOnlyDrawBufferNone || Caps().hasDrawBuffers))
+    else if (colorAttachments == 0 && (CurrentCapsGLES().depthOnlyDrawBufferNone || CurrentCapsGLES().hasDrawBuffers))
     {
         const GLenum none = GL_NONE;
         m_Api.SetDrawBuffers(1, &none);
@@ -229,14 +225,14 @@ void FramebufferManagerGLES::AttachTexture(const GfxRenderTargetSetup& setup, co
 {
     const GLenum target = m_Api.Translation().GetFramebufferTarget(0);
     int level = setup.mipLevel;
-    if (level != 0 && !Caps().hasRenderToMipmap)
+    if (level != 0 && !CurrentCapsGLES().hasRenderToMipmap)
     {
         LOG_WARNING("Warning: Rendering to mipmap levels other than zero is not supported on this device");
         level = 0;
     }
     if (level >= int(texture.mipCount))
         level = int(texture.mipCount) - 1;
-    const bool layered = m_Api.glFramebufferTexture != nullptr && Caps().hasES31Level;
+    const bool layered = m_Api.glFramebufferTexture != nullptr && CurrentCapsGLES().hasES31Level;
     switch (surface.dim)
     {
     case 4:
@@ -256,7 +252,7 @@ void FramebufferManagerGLES::AttachTexture(const GfxRenderTargetSetup& setup, co
     case 6:
     {
         if (surface.dim == 5 && setup.depthSlice == -1 && (surface.flags & kSurfaceGLESMultiview) != 0 &&
-            Caps().hasMultiview)
+            CurrentCapsGLES().hasMultiview)
         {
             if (surface.samples > 1 && GetGraphicsCaps().hasMultiviewMultiSample)
                 m_Api.glFramebufferTextureMultisampleMultiviewOVR(GL_DRAW_FRAMEBUFFER, attachment, texture.name, level,
@@ -404,7 +400,7 @@ void FramebufferManagerGLES::PerformLoadActions(bool skipClearFallback)
                                     (kSurfaceGLESMipmaps | kSurfaceGLESAutoMips))
             m_Device.AddPendingMipmap(color->textureID);
     }
-    const bool invalidateOnLoad = !PreferClearOnLoad() && Caps().hasInvalidateFramebuffer;
+    const bool invalidateOnLoad = !PreferClearOnLoad() && CurrentCapsGLES().hasInvalidateFramebuffer;
     if (invalidateOnLoad)
     {
         InvalidateAttachments(colors, depth);
@@ -429,7 +425,7 @@ void FramebufferManagerGLES::PerformLoadActions(bool skipClearFallback)
 
 void FramebufferManagerGLES::InvalidateAttachments(const bool colors[kMaxSupportedRenderTargets], bool depth)
 {
-    if (!Caps().hasInvalidateFramebuffer || m_Api.glInvalidateFramebuffer == nullptr)
+    if (!CurrentCapsGLES().hasInvalidateFramebuffer || m_Api.glInvalidateFramebuffer == nullptr)
         return;
     const bool defaultFramebuffer = m_BoundFramebuffer.name == 0;
     GLenum attachments[kMaxSupportedRenderTargets + 2];
@@ -442,7 +438,7 @@ void FramebufferManagerGLES::InvalidateAttachments(const bool colors[kMaxSupport
     {
         attachments[count++] = defaultFramebuffer ? GLenum(GL_DEPTH_EXT) : GLenum(GL_DEPTH_ATTACHMENT);
         const GLenum stencil = defaultFramebuffer ? GLenum(GL_STENCIL_EXT) : GLenum(GL_STENCIL_ATTACHMENT);
-        if (Caps().separateStencilInvalidate)
+        if (CurrentCapsGLES().separateStencilInvalidate)
             m_Api.glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &stencil);
         else
             attachments[count++] = stencil;
@@ -453,7 +449,7 @@ void FramebufferManagerGLES::InvalidateAttachments(const bool colors[kMaxSupport
 
 void FramebufferManagerGLES::DiscardAtFrameEnd(bool onlyIfDefault)
 {
-    if (!Caps().hasInvalidateFramebuffer)
+    if (!CurrentCapsGLES().hasInvalidateFramebuffer)
         return;
     if (onlyIfDefault && !(m_Bound && m_BoundFramebuffer == m_DefaultFramebuffer))
         return;
@@ -615,7 +611,7 @@ void FramebufferManagerGLES::Clear(uint32_t flags, const float color[4], float d
             target.writeMask = 15;
         m_Device.ApplyBlendState(m_Device.InternBlendState(allChannels), std::max(1, int(m_BoundSetup.colorCount)));
         bits |= GL_COLOR_BUFFER_BIT;
-        if (Caps().hasCoverageSample)
+        if (CurrentCapsGLES().hasCoverageSample)
             bits |= 0x8000;
     }
     const RenderSurfaceGLES* boundDepth = Surface(m_BoundSetup.depth);

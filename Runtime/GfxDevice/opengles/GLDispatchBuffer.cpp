@@ -4,14 +4,6 @@
 #include "Runtime/GfxDevice/opengles/GLDispatch.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 
-namespace
-{
-const GraphicsCapsGLES& Caps()
-{
-    return *GraphicsCapsGLES::s_Current;
-}
-} // namespace
-
 GLuint GLDispatch::CreateBuffer(uint32_t target, GLsizeiptr size, const void* data, GLenum glUsage)
 {
     GLuint name = 0;
@@ -38,14 +30,14 @@ void GLDispatch::DeleteBuffer(GLuint& name)
         clear(kGLBufferTargetElementArray, GL_ELEMENT_ARRAY_BUFFER);
         vertexInputChanged = true;
     }
-    if (Caps().hasCopyBuffer)
+    if (CurrentCapsGLES().hasCopyBuffer)
     {
         clear(kGLBufferTargetCopyRead, GL_COPY_READ_BUFFER);
         clear(kGLBufferTargetCopyWrite, GL_COPY_WRITE_BUFFER);
     }
     if (GetGraphicsCaps().shaderCaps & kShaderCapsCompute)
         clear(kGLBufferTargetDispatchIndirect, GL_DISPATCH_INDIRECT_BUFFER);
-    if (Caps().hasDrawIndirect)
+    if (CurrentCapsGLES().hasDrawIndirect)
         clear(kGLBufferTargetDrawIndirect, GL_DRAW_INDIRECT_BUFFER);
     struct Range
     {
@@ -72,7 +64,7 @@ GLuint GLDispatch::BufferData(GLuint name, uint32_t target, GLsizeiptr size, con
 {
     const GLenum glTarget = BindBuffer(name, target);
     glBufferData(glTarget, size, data, glUsage);
-    if (Caps().unbindBufferAfterUpdate)
+    if (CurrentCapsGLES().unbindBufferAfterUpdate)
         UnbindBuffer(target);
     return name;
 }
@@ -81,7 +73,7 @@ void GLDispatch::BufferSubData(GLuint name, uint32_t target, GLintptr offset, GL
 {
     const GLenum glTarget = BindBuffer(name, target);
     glBufferSubData(glTarget, offset, size, data);
-    if (Caps().unbindBufferAfterUpdate)
+    if (CurrentCapsGLES().unbindBufferAfterUpdate)
         UnbindBuffer(target);
 }
 
@@ -89,7 +81,7 @@ void* GLDispatch::MapBuffer(GLuint name, uint32_t target, GLintptr offset, GLsiz
 {
     const GLenum glTarget = BindBuffer(name, target);
     void* pointer = glMapBufferRange(glTarget, offset, length, access);
-    if (Caps().unbindBufferAfterUpdate)
+    if (CurrentCapsGLES().unbindBufferAfterUpdate)
         UnbindBuffer(target);
     return pointer;
 }
@@ -98,7 +90,7 @@ void GLDispatch::UnmapBuffer(GLuint name, uint32_t target)
 {
     const GLenum glTarget = BindBuffer(name, target);
     glUnmapBuffer(glTarget);
-    if (Caps().unbindBufferAfterUpdate)
+    if (CurrentCapsGLES().unbindBufferAfterUpdate)
         UnbindBuffer(target);
 }
 
@@ -106,7 +98,7 @@ void GLDispatch::FlushMappedBuffer(GLuint name, uint32_t target, GLintptr offset
 {
     const GLenum glTarget = BindBuffer(name, target);
     glFlushMappedBufferRange(glTarget, offset, length);
-    if (Caps().unbindBufferAfterUpdate)
+    if (CurrentCapsGLES().unbindBufferAfterUpdate)
         UnbindBuffer(target);
 }
 

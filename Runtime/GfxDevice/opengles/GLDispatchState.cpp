@@ -35,10 +35,6 @@ const GLenum kCapabilityEnums[kGLCapabilityCount] = {
 constexpr GLenum kGL_LINE = 0x1B01;
 constexpr GLenum kGL_FILL = 0x1B02;
 
-const GraphicsCapsGLES& Caps()
-{
-    return *GraphicsCapsGLES::s_Current;
-}
 
 void* ContextOrMarker()
 {
@@ -125,8 +121,8 @@ void GLDispatch::BindSampler(uint32_t unit, GLuint sampler)
 
 GLenum GLDispatch::BindBuffer(GLuint name, uint32_t target)
 {
-    if (!Caps().bindBuffersToOwnTargets)
-        target = Caps().scratchBufferTarget;
+    if (!CurrentCapsGLES().bindBuffersToOwnTargets)
+        target = CurrentCapsGLES().scratchBufferTarget;
     const GLenum glTarget = GetGLBufferTargetEnum(target);
     if (cacheValid && bufferBindings[target] == name)
         return glTarget;
@@ -145,8 +141,8 @@ void GLDispatch::BindBufferToOwnTarget(GLuint name, uint32_t target)
 
 void GLDispatch::UnbindBuffer(uint32_t target)
 {
-    if (!Caps().bindBuffersToOwnTargets)
-        target = Caps().scratchBufferTarget;
+    if (!CurrentCapsGLES().bindBuffersToOwnTargets)
+        target = CurrentCapsGLES().scratchBufferTarget;
     bufferBindings[target] = 0;
     glBindBuffer(GetGLBufferTargetEnum(target), 0);
 }
@@ -295,7 +291,7 @@ void GLDispatch::SetCullMode(uint32_t mode)
 
 void GLDispatch::SetWireframe(bool on)
 {
-    if (!Caps().hasPolygonMode || (cacheValid && wireframe == on))
+    if (!CurrentCapsGLES().hasPolygonMode || (cacheValid && wireframe == on))
         return;
     wireframe = on;
     if (on)
@@ -312,7 +308,7 @@ void GLDispatch::SetWireframe(bool on)
 
 void GLDispatch::SetClipDistances(uint32_t mask)
 {
-    if (!Caps().hasClipDistances || (cacheValid && clipDistanceMask == mask))
+    if (!CurrentCapsGLES().hasClipDistances || (cacheValid && clipDistanceMask == mask))
         return;
     const uint32_t changed = clipDistanceMask ^ mask;
     const uint32_t all = clipDistanceMask | mask;
@@ -357,7 +353,7 @@ void GLDispatch::SetStencilState(const TranslatedStencilStateGLES* record, int32
 
 void GLDispatch::ResetState(const GLContextObject& defaultFramebuffer, const GLContextObject& defaultVertexArrayObject)
 {
-    const GraphicsCapsGLES& caps = Caps();
+    const GraphicsCapsGLES& caps = CurrentCapsGLES();
     const GraphicsCaps& engine = GetGraphicsCaps();
     // 1.
     currentContext = ContextOrMarker();

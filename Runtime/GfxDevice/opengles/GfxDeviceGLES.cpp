@@ -68,10 +68,6 @@ StencilStateGLES FromEngineStencil(const GfxStencilState& s)
             s.stencilFuncBack,        s.stencilPassOpBack,  s.stencilFailOpBack,  s.stencilZFailOpBack};
 }
 
-const GraphicsCapsGLES& Caps()
-{
-    return *GraphicsCapsGLES::s_Current;
-}
 } // namespace
 
 uint32_t ContextLevelForRenderer(int renderer, int shellAPI)
@@ -134,7 +130,7 @@ bool GfxDeviceGLES::Init(uint32_t level)
     api.Init(level);
     state.api = &api;
     SetCurrentContext(GLContextTable::kMainContext);
-    const GraphicsCapsGLES& caps = Caps();
+    const GraphicsCapsGLES& caps = CurrentCapsGLES();
     api.InsertDebugMessage("OPENGL LOG: GfxDeviceGLES::Init - CreateMasterGraphicsContext\n");
     ConsolePrintf("OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s ; Context handle %d\n",
                   IsGLESLevel(caps.level) ? " ES " : " ", int(caps.glMajorVersion), int(caps.glMinorVersion),
@@ -164,7 +160,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     state.constantBufferSet.Clear();
     DeleteDynamicVBO();
     DestroyBufferManager();
-    if (Caps().hasSamplerObjects)
+    if (CurrentCapsGLES().hasSamplerObjects)
         for (GLuint& sampler : state.samplers)
             if (sampler != 0)
                 api.DeleteSampler(sampler);
@@ -232,7 +228,7 @@ void GfxDeviceGLES::EndPluginEvent()
 
 int GfxDeviceGLES::GetBackendLevel() const
 {
-    return int(Caps().level);
+    return int(CurrentCapsGLES().level);
 }
 
 void GfxDeviceGLES::BeginFrame()
@@ -351,7 +347,7 @@ void GfxDeviceGLES::ApplySRGBWrite()
 {
     // The framebuffer-sRGB switch is never used on this device: sRGB targets
     // always convert.
-    if (!GetGraphicsCaps().hasSRGB || !Caps().hasFramebufferSRGBSwitch)
+    if (!GetGraphicsCaps().hasSRGB || !CurrentCapsGLES().hasFramebufferSRGBSwitch)
         return;
     const int wanted = state.srgbWriteRequested && state.targetNotSRGB < 1 ? 1 : 0;
     if (wanted == state.srgbWrite)
@@ -371,7 +367,7 @@ void GfxDeviceGLES::SetSRGBWrite(bool enable)
 
 bool GfxDeviceGLES::GetSRGBWrite()
 {
-    return GetGraphicsCaps().hasSRGB && Caps().hasFramebufferSRGBSwitch ? state.srgbWriteRequested : false;
+    return GetGraphicsCaps().hasSRGB && CurrentCapsGLES().hasFramebufferSRGBSwitch ? state.srgbWriteRequested : false;
 }
 
 // ---- render state objects
@@ -602,7 +598,7 @@ void GfxDeviceGLES::ApplyRasterState(const RasterStateGLES* raster)
     state.rasterState = raster;
     if (o == nullptr || n.cullMode != o->cullMode)
         api.SetCullMode(uint32_t(n.cullMode));
-    if (Caps().hasDepthClamp && (o == nullptr || n.depthClip != o->depthClip))
+    if (CurrentCapsGLES().hasDepthClamp && (o == nullptr || n.depthClip != o->depthClip))
     {
         if (n.depthClip)
             api.glDisable(kGL_DEPTH_CLAMP);
@@ -643,7 +639,7 @@ void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
 void GfxDeviceGLES::SetWireframe(bool wire)
 {
     api.SetWireframe(wire);
-    m_Wireframe = wire && Caps().hasPolygonMode;
+    m_Wireframe = wire && CurrentCapsGLES().hasPolygonMode;
 }
 
 bool GfxDeviceGLES::GetWireframe() const
@@ -731,7 +727,7 @@ void GfxDeviceGLES::SetTexture(GLuint name, GLenum target, uint32_t unit, uint32
         state.activeUnit = int32_t(unit);
     }
     TextureUnitGLES& record = state.units[unit];
-    if (record.samplerKey != samplerKey && Caps().hasSamplerObjects)
+    if (record.samplerKey != samplerKey && CurrentCapsGLES().hasSamplerObjects)
     {
         if (samplerKey <= 0x1FF)
         {

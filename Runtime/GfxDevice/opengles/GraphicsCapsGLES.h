@@ -107,6 +107,11 @@ struct GraphicsCapsGLES
     static GraphicsCapsGLES* s_Current;
 };
 
+inline const GraphicsCapsGLES& CurrentCapsGLES()
+{
+    return *GraphicsCapsGLES::s_Current;
+}
+
 class GLDispatch;
 struct GraphicsCaps;
 
