@@ -7,10 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/BenchRatioReporter.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/CloneObject.h"
@@ -127,29 +127,6 @@ void BM_ProduceAndChangeParent_Tree1000(benchmark::State& state)
 BENCHMARK(BM_CloneObject_Tree1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProduceAndChangeParent_Tree1000)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations != 0)
-                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void PrintRatio() const
-    {
-        auto ours = m_Times.find("BM_CloneObject_Tree1000");
-        auto peer = m_Times.find("BM_ProduceAndChangeParent_Tree1000");
-        if (ours != m_Times.end() && peer != m_Times.end() && peer->second > 0)
-            std::printf("\nRatio (CloneObject / Produce + ChangeParent per node), time per 1,000-transform tree: %.2fx "
-                        "(%.1f vs %.1f us)\n",
-                        ours->second / peer->second, ours->second, peer->second);
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
 }
 
 int main(int argc, char** argv)
@@ -164,9 +141,11 @@ int main(int argc, char** argv)
     // Warm-up: the source and one copy and one build touch their pages first.
     DestroyTree(static_cast<GameObject*>(CloneObject(*Source())));
     DestroyTree(BuildTree());
-    RatioReporter reporter;
+    BenchRatioReporter reporter("CloneObject / Produce + ChangeParent per node", {
+        {"BM_CloneObject_Tree1000", "BM_ProduceAndChangeParent_Tree1000"},
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio();
+    reporter.PrintRatios();
     benchmark::Shutdown();
     DestroyTree(Source());
     CleanupEngine();

@@ -3,12 +3,11 @@
 // call. Prints our time as a ratio to the peer's.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "Runtime/Allocator/BenchRatioReporter.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -117,34 +116,6 @@ BENCHMARK(BM_UnorderedMapOfBareNames);
 BENCHMARK(BM_InvocationTwoArguments);
 BENCHMARK(BM_VirtualCall);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations != 0)
-                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void PrintRatios() const
-    {
-        std::printf("\nRatios (ours / peer), time per call:\n");
-        const std::pair<const char*, const char*> pairs[] = {
-            {"BM_ResolveInternalCall", "BM_UnorderedMapOfBareNames"},
-            {"BM_InvocationTwoArguments", "BM_VirtualCall"},
-        };
-        for (const auto& [ours, peer] : pairs)
-        {
-            auto a = m_Times.find(ours), b = m_Times.find(peer);
-            if (a != m_Times.end() && b != m_Times.end() && b->second > 0)
-                std::printf("  %-28s %7.2fx  (%.2f vs %.2f ns)\n", ours, a->second / b->second, a->second, b->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
 } // namespace
 
 BRUME_SCRIPT_CLASS_IMPL(ScriptAdder, "Bench.dll", "", [](sys::ClassBuilder<ScriptAdder>& c) {
@@ -161,7 +132,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    BenchRatioReporter reporter("ours / peer", {
+        {"BM_ResolveInternalCall", "BM_UnorderedMapOfBareNames"},
+        {"BM_InvocationTwoArguments", "BM_VirtualCall"},
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
@@ -16,6 +15,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "Runtime/Allocator/BenchRatioReporter.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -279,42 +279,6 @@ BENCHMARK(BM_Engine_ReparentSameRecord)->Arg(1)->Arg(100)->Arg(1000);
 BENCHMARK(BM_Engine_ReparentAcrossRecords)->Arg(1)->Arg(100)->Arg(1000);
 BENCHMARK(BM_Glm_Reparent)->Arg(1)->Arg(100)->Arg(1000);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations != 0)
-                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void PrintRatios() const
-    {
-        std::printf("\nRatios (engine / glm pointer graph), time per call:\n");
-        const std::pair<const char*, const char*> pairs[] = {
-            {"BM_Engine_WorldPosition", "BM_Glm_WorldPosition"},
-            {"BM_Engine_WorldMatrix", "BM_Glm_WorldMatrix"},
-            {"BM_Engine_TreeWorldPositions", "BM_Glm_TreeWorldPositions"},
-            {"BM_Engine_TreeWorldMatrices", "BM_Glm_TreeWorldMatrices"},
-            {"BM_Engine_ReparentSameRecord", "BM_Glm_Reparent"},
-            {"BM_Engine_ReparentAcrossRecords", "BM_Glm_Reparent"},
-        };
-        for (const auto& [ours, peer] : pairs)
-            for (const auto& [name, time] : m_Times)
-            {
-                const std::string prefix(ours);
-                if (name != prefix && name.rfind(prefix + "/", 0) != 0)
-                    continue;
-                auto it = m_Times.find(peer + name.substr(prefix.size()));
-                if (it != m_Times.end() && it->second > 0)
-                    std::printf("  %-40s %8.2fx  (%.1f vs %.1f ns)\n", name.c_str(), time / it->second, time, it->second);
-            }
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
 }
 
 int main(int argc, char** argv)
@@ -331,7 +295,14 @@ int main(int argc, char** argv)
     BigTree();
     for (int n : {1, 100, 1000})
         Reparent(n);
-    RatioReporter reporter;
+    BenchRatioReporter reporter("engine / glm pointer graph", {
+        {"BM_Engine_WorldPosition", "BM_Glm_WorldPosition"},
+        {"BM_Engine_WorldMatrix", "BM_Glm_WorldMatrix"},
+        {"BM_Engine_TreeWorldPositions", "BM_Glm_TreeWorldPositions"},
+        {"BM_Engine_TreeWorldMatrices", "BM_Glm_TreeWorldMatrices"},
+        {"BM_Engine_ReparentSameRecord", "BM_Glm_Reparent"},
+        {"BM_Engine_ReparentAcrossRecords", "BM_Glm_Reparent"},
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
