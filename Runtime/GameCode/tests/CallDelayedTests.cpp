@@ -18,7 +18,7 @@ double TestClock()
     return g_Now;
 }
 
-std::vector<std::string>& Calls()
+std::vector<std::string>& DelayedCalls()
 {
     static std::vector<std::string> calls;
     return calls;
@@ -28,13 +28,13 @@ std::vector<std::string>& Calls()
 int32_t g_Answer = 1;
 int32_t Record(Object*, void* userData)
 {
-    Calls().push_back(static_cast<const char*>(userData));
+    DelayedCalls().push_back(static_cast<const char*>(userData));
     return g_Answer;
 }
 
 void CountCleanup(void* userData)
 {
-    Calls().push_back(std::string("cleanup ") + static_cast<const char*>(userData));
+    DelayedCalls().push_back(std::string("cleanup ") + static_cast<const char*>(userData));
 }
 
 class DelayedCallTest : public testing::Test
@@ -42,7 +42,7 @@ class DelayedCallTest : public testing::Test
 protected:
     void SetUp() override
     {
-        Calls().clear();
+        DelayedCalls().clear();
         g_Answer = 1;
         g_Now = 0;
         SetTimeManagerClock(&TestClock);
@@ -82,7 +82,7 @@ protected:
     std::vector<std::string> Take()
     {
         std::vector<std::string> out;
-        out.swap(Calls());
+        out.swap(DelayedCalls());
         return out;
     }
 
@@ -125,7 +125,7 @@ TEST_F(DelayedCallTest, PassesRunOnlyTheirModes)
 
 int32_t AddFromInside(Object* object, void*)
 {
-    Calls().push_back("outer");
+    DelayedCalls().push_back("outer");
     GetDelayedCallManager().CallDelayed(Record, object->GetInstanceID(), const_cast<char*>("inner"), nullptr, 2, 0, 0);
     return 0;
 }
@@ -171,7 +171,7 @@ TEST_F(DelayedCallTest, RepeatingCallOfADestroyedObjectIsCleanedUpOnce)
 
 int32_t CancelNext(Object* object, void*)
 {
-    Calls().push_back("canceller");
+    DelayedCalls().push_back("canceller");
     GetDelayedCallManager().CancelCallDelayed(object->GetInstanceID(), Record, [](void* a, void* b) { return a == b; },
                                               const_cast<char*>("victim"));
     return 1;
@@ -220,7 +220,7 @@ TEST_F(DelayedCallTest, ClearRunsOnlyMode64WhileTheObjectExists)
 
 int32_t CancelItself(Object* object, void* userData)
 {
-    Calls().push_back("cancelling itself");
+    DelayedCalls().push_back("cancelling itself");
     GetDelayedCallManager().CancelCallDelayed(object->GetInstanceID(), CancelItself, nullptr, userData);
     return 1;
 }
