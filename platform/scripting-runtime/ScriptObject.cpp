@@ -84,6 +84,11 @@ struct ObjectAccess
 
 Object::~Object() = default;
 
+void* Object::operator new(size_t size)
+{
+    return ::operator new(size);
+}
+
 void Object::operator delete(void* memory)
 {
     ::operator delete(memory);

@@ -36,6 +36,9 @@ public:
 
     // Objects are made by the runtime's allocators (sys::New, the class
     // factories, strings and arrays) and freed only at safe points.
+    static void* operator new(size_t size);
+    // Strings and arrays are built in place in memory sized for their items.
+    static void* operator new(size_t, void* memory) noexcept { return memory; }
     static void operator delete(void* memory);
 
 private:
