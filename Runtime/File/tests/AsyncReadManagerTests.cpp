@@ -115,7 +115,9 @@ TEST_F(AsyncReadTest, ReadsRangesShortReadsAndSkips)
         AsyncReadWaitDone(command);
         EXPECT_EQ(c.status, command.status);
         if (c.expected != nullptr)
+        {
             EXPECT_EQ(std::string(c.expected), std::string(buffer, c.size));
+        }
         // Waiting again on a completed command returns at once.
         AsyncReadWaitDone(command);
     }

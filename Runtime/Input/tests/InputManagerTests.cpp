@@ -52,8 +52,12 @@ TEST(InputKeys, NamesTable)
         EXPECT_EQ(row.code, StringToKey(row.name));
     }
     for (int code = 0; code < kKeyCodeCount; ++code)
+    {
         if (KeyToString(code)[0] != '\0')
+        {
             EXPECT_EQ(code, StringToKey(KeyToString(code))) << code;
+        }
+    }
     EXPECT_STREQ("", KeyToString(37));
     EXPECT_STREQ("", KeyToString(-1));
     EXPECT_STREQ("", KeyToString(kKeyCodeCount));
