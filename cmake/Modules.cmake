@@ -36,6 +36,7 @@ set(BRUME_MODULE_DIRS
   Runtime/Jobs
   Runtime/Interfaces
   Runtime/Shaders
+  Runtime/Camera
   Runtime/GfxDevice/threaded
   Runtime/GfxDevice
   Runtime/GfxDevice/opengles

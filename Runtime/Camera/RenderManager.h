@@ -1,0 +1,49 @@
+#pragma once
+// The registry of cameras the frame renders: on-screen cameras in the order
+// they were added, off-screen ones (those with a target texture) apart, so
+// the player renders the off-screen ones before any display. Created by the
+// graphics settings' class start-up, destroyed by its clean-up.
+#include "Runtime/Containers/dynamic_array.h"
+
+class Camera;
+
+class RenderManager
+{
+public:
+    typedef dynamic_array<Camera*> CameraContainer;
+
+    RenderManager();
+
+    // A camera joins one list once; adding it again moves it to the list
+    // `offscreen` names.
+    void AddCamera(Camera* camera, bool offscreen);
+    void RemoveCamera(Camera* camera);
+    const CameraContainer& GetOnscreenCameras() const { return m_Cameras; }
+    const CameraContainer& GetOffscreenCameras() const { return m_OffscreenCameras; }
+
+    // Whether a camera asked for the per-frame reset; the cameras ask once
+    // the camera component lands, so nothing does yet.
+    bool NeedsCameraFrameReset() const { return m_FrameResetRequested; }
+    void RequestCameraFrameReset() { m_FrameResetRequested = true; }
+    void ResetCamerasForFrame();
+
+    // Camera rendering of a frame. Counted, so callers (the frame step, tests)
+    // see that the frame rendered even before any camera draws.
+    void RenderOffscreenCameras();
+    void RenderDisplayCameras(int displayIndex);
+    int GetOffscreenRenderCount() const { return m_OffscreenRenderCount; }
+    int GetDisplayRenderCount() const { return m_DisplayRenderCount; }
+
+private:
+    CameraContainer m_Cameras;
+    CameraContainer m_OffscreenCameras;
+    bool m_FrameResetRequested = false;
+    int m_OffscreenRenderCount = 0;
+    int m_DisplayRenderCount = 0;
+};
+
+void CreateRenderManager();
+void DestroyRenderManager();
+// Present from the graphics settings' class start-up to its clean-up.
+RenderManager& GetRenderManager();
+RenderManager* GetRenderManagerPtr();
