@@ -22,6 +22,7 @@ set(BRUME_MODULE_DIRS
   Runtime/Scripting
   Runtime/BaseClasses
   serialize
+  Modules/AI
   Runtime/Mono
   tools/SerializedFileWriter
   Modules/JSONSerialize

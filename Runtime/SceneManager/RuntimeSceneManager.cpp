@@ -2,13 +2,18 @@
 
 #include <strings.h>
 
+#include "Modules/AI/NavMeshSettings.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/OcclusionCullingSettings.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/hash_set.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "serialize/AfterLoadQueue.h"
 
 namespace
 {
@@ -55,6 +60,7 @@ RuntimeSceneManager::~RuntimeSceneManager()
 BrumeScene* RuntimeSceneManager::CreateEmptyScene()
 {
     BrumeScene* scene = AddNewScene(core::string(), core::string(), nullptr, -1);
+    FindSceneLevelManagers(*scene, nullptr);
     scene->SetLoadingState(BrumeScene::kLoaded);
     return scene;
 }
@@ -148,8 +154,60 @@ bool RuntimeSceneManager::SetActiveScene(BrumeScene* scene)
         return false;
     BrumeScene* previous = m_ActiveScene;
     m_ActiveScene = scene;
+    InstallLevelManagers(*scene);
     GetGlobalCallbacks().activeSceneChanged.Invoke(previous != nullptr ? previous->GetHandle() : 0, scene->GetHandle());
     return true;
+}
+
+const TypeRecord* RuntimeSceneManager::GetLevelManagerType(int index)
+{
+    static const TypeRecord* const kTypes[BrumeScene::kLevelManagerCount] = {
+        &OcclusionCullingSettings::s_TypeRecord, &RenderSettings::s_TypeRecord, &LightmapSettings::s_TypeRecord,
+        &NavMeshSettings::s_TypeRecord};
+    return kTypes[index];
+}
+
+void RuntimeSceneManager::FindSceneLevelManagers(BrumeScene& scene, const AfterLoadQueue* loadedObjects)
+{
+    for (int i = 0; i < BrumeScene::kLevelManagerCount; ++i)
+    {
+        const TypeRecord* type = GetLevelManagerType(i);
+        Object* found = nullptr;
+        if (loadedObjects != nullptr)
+            for (const AfterLoadQueueItem& item : loadedObjects->GetBucket(0))
+            {
+                if (item.object == nullptr || !type->ContainsRuntimeIndex(item.type->runtimeTypeIndex))
+                    continue;
+                if (found == nullptr)
+                    found = item.object;
+                else
+                    LOG_ERROR("Multiple managers are loaded of type: %s", type->className);
+            }
+        if (found == nullptr)
+        {
+            found = Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault);
+            found->ResetToDefaults();
+            found->AfterLoad(kAfterLoadDefault);
+        }
+        scene.SetLevelGameManager(i, found->GetInstanceID());
+    }
+}
+
+void RuntimeSceneManager::InstallLevelManagers(const BrumeScene& scene)
+{
+    for (int i = 0; i < BrumeScene::kLevelManagerCount; ++i)
+        if (Object* manager = PPtr<Object>::Resolve(scene.GetLevelGameManager(i)))
+            if (manager->Is<GameManager>())
+                GameManagerTable::Set(BrumeScene::kFirstLevelManagerSlot + i, static_cast<GameManager*>(manager));
+}
+
+GameManager* RuntimeSceneManager::GetSceneLevelGameManager(const BrumeScene& scene, int32_t slot)
+{
+    const int32_t index = slot - BrumeScene::kFirstLevelManagerSlot;
+    if (index < 0 || index >= BrumeScene::kLevelManagerCount)
+        return nullptr;
+    Object* manager = PPtr<Object>::Resolve(scene.GetLevelGameManager(index));
+    return manager != nullptr && manager->Is<GameManager>() ? static_cast<GameManager*>(manager) : nullptr;
 }
 
 void RuntimeSceneManager::BeginIntegration(BrumeScene* scene)

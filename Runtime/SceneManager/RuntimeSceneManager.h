@@ -7,8 +7,11 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/SceneManager/BrumeScene.h"
 
+class AfterLoadQueue;
+class GameManager;
 class Object;
 class Transform;
+struct TypeRecord;
 
 class RuntimeSceneManager
 {
@@ -63,6 +66,18 @@ public:
     // Loaded, off the pending list and the stack, active when none is; the
     // scripts are told.
     void EndIntegration(BrumeScene* scene, int32_t loadMode);
+
+    // The classes of the four level managers, in slot order (23 to 26).
+    static const TypeRecord* GetLevelManagerType(int index);
+    // Takes each level manager from awake group 0 of the loaded objects (a
+    // second one of a class is reported and not used) and makes a default
+    // one for a class without. Null objects: four new defaults.
+    void FindSceneLevelManagers(BrumeScene& scene, const AfterLoadQueue* loadedObjects);
+    // Puts the scene's level managers in table slots 23 to 26; an id that
+    // resolves to nothing leaves its slot as it was.
+    static void InstallLevelManagers(const BrumeScene& scene);
+    // The scene's manager for a slot from 23 to 26 (loaded when needed), or null.
+    static GameManager* GetSceneLevelGameManager(const BrumeScene& scene, int32_t slot);
 
     void AddRoot(BrumeScene& scene, Transform& transform);
     static void RemoveRoot(Transform& transform);

@@ -3,7 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "Modules/AI/NavMeshSettings.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/OcclusionCullingSettings.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/hash_set.h"
 #include "Runtime/File/VirtualFileSystem.h"
@@ -14,6 +19,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
+#include "serialize/AfterLoadQueue.h"
 
 namespace
 {
@@ -230,6 +236,54 @@ TEST_F(SceneManagerTest, UnloadEndsWhenARootCannotBeDestroyed)
     EXPECT_FALSE(bare->GetSceneRootNode().IsInList());
     EXPECT_EQ(nullptr, PPtr<Object>::Resolve(id));
     Object::DestroyAndFree(bare);
+}
+
+TEST_F(SceneManagerTest, LevelManagers)
+{
+    // An empty scene gets four default managers named after their classes.
+    BrumeScene* first = scenes.CreateAndActivateEmptyScene();
+    static const char* const kNames[] = {"OcclusionCullingSettings", "RenderSettings", "LightmapSettings",
+                                         "NavMeshSettings"};
+    for (int slot = 23; slot <= 26; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        GameManager* manager = RuntimeSceneManager::GetSceneLevelGameManager(*first, slot);
+        ASSERT_NE(nullptr, manager);
+        EXPECT_STREQ(kNames[slot - 23], manager->GetName());
+        EXPECT_EQ(manager, GameManagerTable::GetByIndex(slot));
+    }
+    EXPECT_EQ(nullptr, RuntimeSceneManager::GetSceneLevelGameManager(*first, 22));
+    EXPECT_EQ(nullptr, RuntimeSceneManager::GetSceneLevelGameManager(*first, 27));
+
+    // Loaded managers are taken from group 0; a second of a class is
+    // reported and not used; the missing classes get defaults.
+    LogCapture log;
+    Object* render1 = Object::Produce(TypeOf<RenderSettings>(), TypeOf<RenderSettings>(), 0, kMemBaseObject, kCreateObjectDefault);
+    Object* render2 = Object::Produce(TypeOf<RenderSettings>(), TypeOf<RenderSettings>(), 0, kMemBaseObject, kCreateObjectDefault);
+    Object* lightmaps = Object::Produce(TypeOf<LightmapSettings>(), TypeOf<LightmapSettings>(), 0, kMemBaseObject, kCreateObjectDefault);
+    AfterLoadQueue loaded(kMemTempAlloc);
+    loaded.Add(render1);
+    loaded.Add(render2);
+    loaded.Add(lightmaps);
+    BrumeScene* second = Loaded("Assets/Second.brume", 1);
+    scenes.FindSceneLevelManagers(*second, &loaded);
+    EXPECT_EQ(1u, log.Count("Multiple managers are loaded of type: RenderSettings"));
+    EXPECT_EQ(1u, log.Count());
+    EXPECT_EQ(render1->GetInstanceID(), second->GetLevelGameManager(1));
+    EXPECT_EQ(lightmaps->GetInstanceID(), second->GetLevelGameManager(2));
+    EXPECT_NE(0, second->GetLevelGameManager(0));
+    EXPECT_NE(0, second->GetLevelGameManager(3));
+
+    // Making it active installs its managers; unloading the first destroys
+    // the first's.
+    GameManager* oldRender = GameManagerTable::GetByIndex(24);
+    const int32_t oldRenderId = oldRender->GetInstanceID();
+    ASSERT_TRUE(scenes.SetActiveScene(second));
+    EXPECT_EQ(render1, GameManagerTable::GetByIndex(24));
+    EXPECT_EQ(lightmaps, GameManagerTable::GetByIndex(25));
+    ASSERT_TRUE(scenes.UnloadScene(first));
+    EXPECT_EQ(nullptr, PPtr<Object>::Resolve(oldRenderId));
+    Object::DestroyAndFree(render2);
 }
 
 // The list, the pending list and the load operation each hold a reference;
