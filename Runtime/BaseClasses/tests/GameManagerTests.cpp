@@ -105,7 +105,7 @@ TEST_F(ManagerTable, ExpectedTypesComeFromClassNames)
     EXPECT_EQ(&TimeManager::s_TypeRecord, table.expectedTypes[kTimeManagerSlot]);
     EXPECT_EQ(&PlayerSettings::s_TypeRecord, table.expectedTypes[kPlayerSettingsSlot]);
     EXPECT_EQ(nullptr, table.expectedTypes[kClusterInputManagerSlot]);
-    EXPECT_EQ(nullptr, table.expectedTypes[kRenderSettingsSlot]);
+    EXPECT_EQ(nullptr, table.expectedTypes[kStreamingManagerSlot]);
     EXPECT_STREQ("MonoManager", GameManagerTable::GetSlotClassName(kScriptingManagerSlot));
 }
 
