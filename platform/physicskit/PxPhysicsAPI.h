@@ -220,6 +220,11 @@ public:
     void setMaterials(PxMaterial* const* materials, uint16_t count);
     PxMaterial* getMaterial() const { return m_Material; }
 
+    void setContactOffset(float v) { m_ContactOffset = v; }
+    float getContactOffset() const { return m_ContactOffset; }
+    void setRestOffset(float v) { m_RestOffset = v; }
+    float getRestOffset() const { return m_RestOffset; }
+
     PxRigidActor* getActor() const { return m_Actor; }
     void* userData = nullptr;
 
@@ -233,6 +238,8 @@ private:
     PxShapeImpl* m_Impl = nullptr;
     PxFilterData m_SimulationFilter;
     PxFilterData m_QueryFilter;
+    float m_ContactOffset = 0.02f;
+    float m_RestOffset = 0.0f;
     PxShapeFlags m_Flags = PxShapeFlag::eSIMULATION_SHAPE | PxShapeFlag::eSCENE_QUERY_SHAPE | PxShapeFlag::eVISUALIZATION;
 };
 
@@ -249,10 +256,20 @@ struct PxActorType
     };
 };
 
+struct PxActorFlag
+{
+    enum Enum : uint8_t
+    {
+        eDISABLE_GRAVITY = 1 << 1,
+    };
+};
+
 class PxRigidActor
 {
 public:
     PxActorType::Enum getType() const { return m_Type; }
+    void setActorFlag(PxActorFlag::Enum flag, bool value);
+    bool getActorFlag(PxActorFlag::Enum flag) const { return (m_ActorFlags & flag) != 0; }
     // Releases the actor, its shapes, and removes it from its scene.
     void release();
 
@@ -276,6 +293,7 @@ protected:
     explicit PxRigidActor(PxActorType::Enum type);
     virtual ~PxRigidActor();
     PxActorType::Enum m_Type;
+    uint8_t m_ActorFlags = 0;
     PxScene* m_Scene = nullptr;
     PxActorImpl* m_Impl = nullptr;
 };
@@ -330,6 +348,22 @@ public:
     uint8_t getRigidBodyFlags() const { return m_Flags; }
     // Moves a kinematic body to the target over the next step.
     void setKinematicTarget(const PxTransform& target);
+    // False when no target is pending.
+    bool getKinematicTarget(PxTransform& target) const;
+
+    // The centre of mass and the frame of the inertia tensor, in actor space.
+    void setCMassLocalPose(const PxTransform& pose);
+    PxTransform getCMassLocalPose() const { return m_CMass; }
+
+    void setSleepThreshold(float threshold);
+    float getSleepThreshold() const { return m_SleepThreshold; }
+    // Stored for callers; Bullet's solver iterations are per world.
+    void setSolverIterationCounts(uint32_t position, uint32_t velocity = 1);
+    void getSolverIterationCounts(uint32_t& position, uint32_t& velocity) const;
+    void setMaxAngularVelocity(float v) { m_MaxAngularVelocity = v; }
+    float getMaxAngularVelocity() const { return m_MaxAngularVelocity; }
+    void setMaxDepenetrationVelocity(float v) { m_MaxDepenetration = v; }
+    float getMaxDepenetrationVelocity() const { return m_MaxDepenetration; }
 
     bool isSleeping() const;
     void wakeUp();
@@ -339,13 +373,154 @@ private:
     friend class PxPhysics;
     friend class PxScene;
     friend class PxRigidActor;
+    friend struct PxKit;
     PxRigidDynamic() : PxRigidActor(PxActorType::eRIGID_DYNAMIC) {}
     void ApplyMassProperties();
+    PxTransform m_CMass;
+    float m_SleepThreshold = 0.005f;
+    uint32_t m_PositionIterations = 4;
+    uint32_t m_VelocityIterations = 1;
+    float m_MaxAngularVelocity = 7.0f;
+    float m_MaxDepenetration = 1e32f;
     float m_Mass = 1.0f;
     PxVec3 m_Inertia{1.0f, 1.0f, 1.0f};
     uint8_t m_Flags = 0;
     bool m_HasTarget = false;
     PxTransform m_Target;
+};
+
+// ------------------------------------------------------------ mass helpers
+struct PxRigidBodyExt
+{
+    // Mass, centre of mass and a diagonal inertia from the simulation shapes
+    // (uniform density). A given centre replaces the computed one.
+    static bool setMassAndUpdateInertia(PxRigidDynamic& body, float mass, const PxVec3* massLocalPose = nullptr);
+    // A force in the body's frame at a point of the body's frame.
+    static void addLocalForceAtLocalPos(PxRigidDynamic& body, const PxVec3& force, const PxVec3& pos,
+                                        PxForceMode::Enum mode = PxForceMode::eFORCE, bool wakeup = true);
+};
+
+// ------------------------------------------------------------ pair filtering
+struct PxPairFlag
+{
+    enum Enum : uint16_t
+    {
+        eSOLVE_CONTACT = 1 << 0,
+        eMODIFY_CONTACTS = 1 << 1,
+        eNOTIFY_TOUCH_FOUND = 1 << 2,
+        eNOTIFY_TOUCH_PERSISTS = 1 << 3,
+        eNOTIFY_TOUCH_LOST = 1 << 4,
+        eNOTIFY_TOUCH_CCD = 1 << 5,
+        eNOTIFY_CONTACT_POINTS = 1 << 9,
+        eDETECT_DISCRETE_CONTACT = 1 << 10,
+        eDETECT_CCD_CONTACT = 1 << 11,
+        eCONTACT_DEFAULT = eSOLVE_CONTACT | eDETECT_DISCRETE_CONTACT,
+        eTRIGGER_DEFAULT = eNOTIFY_TOUCH_FOUND | eNOTIFY_TOUCH_LOST | eDETECT_DISCRETE_CONTACT,
+    };
+};
+using PxPairFlags = uint16_t;
+
+struct PxFilterFlag
+{
+    enum Enum : uint16_t
+    {
+        eDEFAULT = 0,
+        eKILL = 1 << 0,
+        eSUPPRESS = 1 << 1,
+    };
+};
+using PxFilterFlags = uint16_t;
+
+// Bit 0: the shape is a trigger; bit 1: its actor is dynamic.
+using PxFilterObjectAttributes = uint32_t;
+inline bool PxFilterObjectIsTrigger(PxFilterObjectAttributes a) { return (a & 1u) != 0; }
+
+// Decides, for every pair of shapes whose bounds meet, whether they interact
+// and which events they report. Called during the step, on the stepping thread.
+typedef PxFilterFlags (*PxSimulationFilterShader)(PxFilterObjectAttributes attributes0, PxFilterData filterData0,
+                                                  PxFilterObjectAttributes attributes1, PxFilterData filterData1,
+                                                  PxPairFlags& pairFlags);
+
+// ------------------------------------------------------------ simulation events
+struct PxContactPairPoint
+{
+    PxVec3 position;
+    float separation = 0.0f;
+    // From the second shape towards the first.
+    PxVec3 normal;
+    PxVec3 impulse;
+};
+
+struct PxContactPairFlag
+{
+    enum Enum : uint16_t
+    {
+        eREMOVED_SHAPE_0 = 1 << 0,
+        eREMOVED_SHAPE_1 = 1 << 1,
+        eINTERNAL_HAS_IMPULSES = 1 << 2,
+    };
+};
+
+struct PxContactPair
+{
+    PxShape* shapes[2] = {nullptr, nullptr};
+    uint16_t contactCount = 0;
+    PxPairFlags events = 0;
+    uint16_t flags = 0;
+    const PxContactPairPoint* points = nullptr; // kit-owned until the callback returns
+    // Copies up to `capacity` points; returns how many.
+    uint32_t extractContacts(PxContactPairPoint* buffer, uint32_t capacity) const;
+};
+
+struct PxContactPairHeaderFlag
+{
+    enum Enum : uint16_t
+    {
+        eREMOVED_ACTOR_0 = 1 << 0,
+        eREMOVED_ACTOR_1 = 1 << 1,
+    };
+};
+
+struct PxContactPairHeader
+{
+    PxRigidActor* actors[2] = {nullptr, nullptr};
+    uint16_t flags = 0;
+};
+
+struct PxTriggerPairFlag
+{
+    enum Enum : uint8_t
+    {
+        eREMOVED_SHAPE_TRIGGER = 1 << 0,
+        eREMOVED_SHAPE_OTHER = 1 << 1,
+    };
+};
+
+struct PxTriggerPair
+{
+    PxShape* triggerShape = nullptr;
+    PxRigidActor* triggerActor = nullptr;
+    PxShape* otherShape = nullptr;
+    PxRigidActor* otherActor = nullptr;
+    PxPairFlag::Enum status = PxPairFlag::eNOTIFY_TOUCH_FOUND; // found or lost
+    uint8_t flags = 0;
+};
+
+struct PxConstraintInfo
+{
+    void* externalReference = nullptr;
+};
+
+class PxSimulationEventCallback
+{
+public:
+    virtual void onConstraintBreak(PxConstraintInfo* constraints, uint32_t count) = 0;
+    virtual void onWake(PxRigidActor** actors, uint32_t count) = 0;
+    virtual void onSleep(PxRigidActor** actors, uint32_t count) = 0;
+    virtual void onContact(const PxContactPairHeader& header, const PxContactPair* pairs, uint32_t count) = 0;
+    virtual void onTrigger(PxTriggerPair* pairs, uint32_t count) = 0;
+    virtual void onAdvance() = 0;
+    virtual ~PxSimulationEventCallback() = default;
 };
 
 // ------------------------------------------------------------ queries
@@ -357,8 +532,34 @@ struct PxQueryFlag
         eDYNAMIC = 1 << 1,
         ePREFILTER = 1 << 2,
         ePOSTFILTER = 1 << 3,
+        eANY_HIT = 1 << 4,
+        eNO_BLOCK = 1 << 5,
     };
 };
+
+struct PxQueryHitType
+{
+    enum Enum
+    {
+        eNONE = 0,
+        eTOUCH = 1,
+        eBLOCK = 2,
+    };
+};
+
+struct PxHitFlag
+{
+    enum Enum : uint16_t
+    {
+        ePOSITION = 1 << 0,
+        eNORMAL = 1 << 1,
+        eDISTANCE = 1 << 2,
+        eUV = 1 << 3,
+        eMESH_BOTH_SIDES = 1 << 5,
+        eDEFAULT = ePOSITION | eNORMAL | eDISTANCE,
+    };
+};
+using PxHitFlags = uint16_t;
 
 struct PxQueryFilterData
 {
@@ -366,28 +567,127 @@ struct PxQueryFilterData
     uint16_t flags = PxQueryFlag::eSTATIC | PxQueryFlag::eDYNAMIC;
     PxQueryFilterData() = default;
     PxQueryFilterData(const PxFilterData& d, uint16_t f) : data(d), flags(f) {}
+    explicit PxQueryFilterData(uint16_t f) : flags(f) {}
 };
 
-struct PxRaycastHit
+struct PxQueryHit
 {
     PxRigidActor* actor = nullptr;
     PxShape* shape = nullptr;
-    PxVec3 position;
-    PxVec3 normal;
-    float distance = 0.0f;
-    uint32_t faceIndex = 0;
+    uint32_t faceIndex = 0xFFFFFFFFu;
 };
 
-struct PxRaycastBuffer
+struct PxLocationHit : PxQueryHit
 {
+    PxVec3 position;
+    PxVec3 normal;
+    float distance = 3.4028235e38f;
+};
+
+struct PxRaycastHit : PxLocationHit
+{
+    float u = 0.0f, v = 0.0f;
+};
+using PxSweepHit = PxLocationHit;
+using PxOverlapHit = PxQueryHit;
+
+// Decides per candidate shape (pre) and per found hit (post).
+class PxQueryFilterCallback
+{
+public:
+    virtual PxQueryHitType::Enum preFilter(const PxFilterData& filterData, const PxShape* shape,
+                                           const PxRigidActor* actor, PxHitFlags& queryFlags) = 0;
+    virtual PxQueryHitType::Enum postFilter(const PxFilterData& filterData, const PxQueryHit& hit) = 0;
+    virtual ~PxQueryFilterCallback() = default;
+};
+
+// Receives the hits of a query: the nearest blocking hit, and touches in
+// batches of the touch buffer's size.
+template<class Hit>
+struct PxHitCallback
+{
+    Hit block;
     bool hasBlock = false;
-    PxRaycastHit block;
+    Hit* touches = nullptr;
+    uint32_t maxNbTouches = 0;
+    uint32_t nbTouches = 0;
+    PxHitCallback(Hit* touchBuffer, uint32_t touchCapacity) : touches(touchBuffer), maxNbTouches(touchCapacity) {}
+    virtual ~PxHitCallback() = default;
+    // A full touch buffer or the query's end; false stops the query.
+    virtual bool processTouches(const Hit* buffer, uint32_t count) = 0;
+    virtual void finalizeQuery() {}
+    bool hasAnyHits() const { return hasBlock || nbTouches > 0; }
+};
+
+template<class Hit>
+struct PxHitBuffer : PxHitCallback<Hit>
+{
+    explicit PxHitBuffer(Hit* touchBuffer = nullptr, uint32_t touchCapacity = 0)
+        : PxHitCallback<Hit>(touchBuffer, touchCapacity)
+    {
+    }
+    bool processTouches(const Hit*, uint32_t) override { return false; }
+    uint32_t getNbTouches() const { return this->nbTouches; }
+    const Hit& getTouch(uint32_t i) const { return this->touches[i]; }
+};
+
+using PxRaycastCallback = PxHitCallback<PxRaycastHit>;
+using PxSweepCallback = PxHitCallback<PxSweepHit>;
+using PxOverlapCallback = PxHitCallback<PxOverlapHit>;
+using PxRaycastBuffer = PxHitBuffer<PxRaycastHit>;
+using PxSweepBuffer = PxHitBuffer<PxSweepHit>;
+using PxOverlapBuffer = PxHitBuffer<PxOverlapHit>;
+
+struct PxGeometryQuery
+{
+    // Squared distance from the point to the geometry at the pose, with the
+    // closest point; 0 inside or on it, -1 for a geometry it cannot measure.
+    static float pointDistance(const PxVec3& point, const PxGeometry& geometry, const PxTransform& pose,
+                               PxVec3* closestPoint = nullptr);
+    // World bounds (min, max) of the geometry at the pose, scaled by inflation.
+    static void getWorldBounds(const PxGeometry& geometry, const PxTransform& pose, PxVec3& min, PxVec3& max,
+                               float inflation = 1.01f);
 };
 
 // ------------------------------------------------------------ scene
+struct PxSceneFlag
+{
+    enum Enum : uint32_t
+    {
+        eENABLE_CCD = 1 << 1,
+        eADAPTIVE_FORCE = 1 << 3,
+        eENABLE_KINEMATIC_STATIC_PAIRS = 1 << 4,
+        eENABLE_KINEMATIC_PAIRS = 1 << 5,
+        eENABLE_PCM = 1 << 9,
+    };
+};
+using PxSceneFlags = uint32_t;
+
+struct PxBroadPhaseType
+{
+    enum Enum
+    {
+        eSAP,
+        eMBP,
+    };
+};
+
+struct PxActorTypeFlag
+{
+    enum Enum : uint16_t
+    {
+        eRIGID_STATIC = 1 << 0,
+        eRIGID_DYNAMIC = 1 << 1,
+    };
+};
+
 struct PxSceneDesc
 {
     PxVec3 gravity;
+    PxSimulationFilterShader filterShader = nullptr;
+    PxSimulationEventCallback* simulationEventCallback = nullptr;
+    PxSceneFlags flags = 0;
+    PxBroadPhaseType::Enum broadPhaseType = PxBroadPhaseType::eSAP;
 };
 
 struct PxSceneImpl;
@@ -397,29 +697,54 @@ class PxScene
 public:
     void release();
     void addActor(PxRigidActor& actor);
-    void removeActor(PxRigidActor& actor);
+    void removeActor(PxRigidActor& actor, bool wakeOnLostTouch = true);
     uint32_t getNbActors() const;
+    uint32_t getNbActors(uint16_t typeFlags) const;
 
     void setGravity(const PxVec3& g);
     PxVec3 getGravity() const;
+    void setBounceThresholdVelocity(float v) { m_BounceThreshold = v; }
+    float getBounceThresholdVelocity() const { return m_BounceThreshold; }
+    PxSceneFlags getFlags() const { return m_Flags; }
+    PxBroadPhaseType::Enum getBroadPhaseType() const { return m_BroadPhase; }
 
-    // One fixed step of elapsedTime; the results are visible after fetchResults.
+    void setSimulationEventCallback(PxSimulationEventCallback* callback) { m_Callback = callback; }
+    PxSimulationEventCallback* getSimulationEventCallback() const { return m_Callback; }
+
+    // One fixed step of elapsedTime; the results, and the simulation
+    // events, come with fetchResults. A zero, negative or non-finite time
+    // does nothing.
     void simulate(float elapsedTime);
     bool fetchResults(bool block = true);
 
-    // Closest hit along a unit direction. A zero, negative or non-finite
-    // distance, or a non-finite or zero origin or direction, answers no hit.
-    bool raycast(const PxVec3& origin, const PxVec3& unitDir, float distance, PxRaycastBuffer& hit,
-                 const PxQueryFilterData& filter = PxQueryFilterData()) const;
+    // Rays along a unit direction. A zero, negative or non-finite distance,
+    // or a non-finite or zero origin or direction, answers no hit. The
+    // filter callback is used for the stages the filter flags name.
+    bool raycast(const PxVec3& origin, const PxVec3& unitDir, float distance, PxRaycastCallback& hits,
+                 PxHitFlags hitFlags = PxHitFlag::eDEFAULT, const PxQueryFilterData& filter = PxQueryFilterData(),
+                 PxQueryFilterCallback* filterCall = nullptr) const;
+    // A convex geometry (box, sphere, capsule) swept along a unit direction.
+    bool sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, float distance,
+               PxSweepCallback& hits, PxHitFlags hitFlags = PxHitFlag::eDEFAULT,
+               const PxQueryFilterData& filter = PxQueryFilterData(), PxQueryFilterCallback* filterCall = nullptr,
+               float inflation = 0.0f) const;
+    // Shapes overlapping a convex geometry at a pose.
+    bool overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hits,
+                 const PxQueryFilterData& filter = PxQueryFilterData(), PxQueryFilterCallback* filterCall = nullptr) const;
 
 private:
     friend class PxPhysics;
     friend class PxRigidActor;
     friend class PxRigidDynamic;
+    friend class PxShape;
     friend struct PxKit;
     PxScene() = default;
     ~PxScene();
     PxSceneImpl* m_Impl = nullptr;
+    PxSimulationEventCallback* m_Callback = nullptr;
+    float m_BounceThreshold = 2.0f;
+    PxSceneFlags m_Flags = 0;
+    PxBroadPhaseType::Enum m_BroadPhase = PxBroadPhaseType::eSAP;
 };
 
 // ------------------------------------------------------------ physics
@@ -436,6 +761,8 @@ public:
     PxMaterial* createMaterial(float staticFriction, float dynamicFriction, float restitution);
     void releaseMaterial(PxMaterial* material);
     uint32_t getNbMaterials() const { return m_MaterialCount; }
+    // Shapes alive in every actor of this kit.
+    uint32_t getNbShapes() const;
 
 private:
     PxFoundation& m_Foundation;

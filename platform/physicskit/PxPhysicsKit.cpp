@@ -4,11 +4,16 @@
 
 #include "platform/physicskit/PxPhysicsAPI.h"
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace pxkit
@@ -38,10 +43,57 @@ struct PxSceneImpl
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     std::vector<PxRigidActor*> actors;
+    PxSimulationFilterShader filterShader = nullptr;
+
+    // Pair state across steps, keyed by the two shapes (first the lower address).
+    struct PairKeyHash
+    {
+        size_t operator()(const std::pair<PxShape*, PxShape*>& k) const
+        {
+            return std::hash<const void*>()(k.first) * 31u ^ std::hash<const void*>()(k.second);
+        }
+    };
+    using PairKey = std::pair<PxShape*, PxShape*>;
+    // Pair flags the filter gave this step's and earlier touching pairs.
+    std::unordered_map<PairKey, PxPairFlags, PairKeyHash> pairFlags;
+    // Touching pairs of the last step, in report order.
+    std::vector<PairKey> touching;
+    // Trigger candidates of this step (trigger shape, other shape) and the
+    // pairs overlapping after the last step.
+    std::unordered_map<PairKey, PxPairFlags, PairKeyHash> triggerCandidates;
+    std::vector<PairKey> triggerOverlaps;
+
+    // Events recorded by the step, delivered by fetchResults.
+    struct ContactEvent
+    {
+        PxContactPairHeader header;
+        PxContactPair pair;
+        size_t firstPoint = 0;
+    };
+    std::vector<ContactEvent> contactEvents;
+    std::vector<PxContactPairPoint> contactPoints;
+    std::vector<PxTriggerPair> triggerEvents;
+
+    // Forgets every pair that names the shape (it is going away).
+    void ForgetShape(PxShape* shape)
+    {
+        auto names = [shape](const PairKey& k) { return k.first == shape || k.second == shape; };
+        touching.erase(std::remove_if(touching.begin(), touching.end(), names), touching.end());
+        triggerOverlaps.erase(std::remove_if(triggerOverlaps.begin(), triggerOverlaps.end(), names),
+                              triggerOverlaps.end());
+        for (auto it = pairFlags.begin(); it != pairFlags.end();)
+            it = names(it->first) ? pairFlags.erase(it) : std::next(it);
+        for (auto it = triggerCandidates.begin(); it != triggerCandidates.end();)
+            it = names(it->first) ? triggerCandidates.erase(it) : std::next(it);
+    }
 };
 
 namespace
 {
+std::atomic<uint32_t> g_ShapeCount{0};
+// The scene whose step is running (the pair callback has no context of its own).
+thread_local PxSceneImpl* t_SteppingScene = nullptr;
+
 btVector3 ToBt(const PxVec3& v) { return btVector3(v.x, v.y, v.z); }
 PxVec3 ToPx(const btVector3& v) { return PxVec3(v.x(), v.y(), v.z()); }
 btTransform ToBt(const PxTransform& t) { return btTransform(btQuaternion(t.q.x, t.q.y, t.q.z, t.q.w), ToBt(t.p)); }
@@ -51,6 +103,7 @@ PxTransform ToPx(const btTransform& t)
     return PxTransform(ToPx(t.getOrigin()), PxQuat(q.x(), q.y(), q.z(), q.w()));
 }
 bool Finite(const PxVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+PxVec3 Add(const PxVec3& a, const PxVec3& b) { return PxVec3(a.x + b.x, a.y + b.y, a.z + b.z); }
 
 std::unique_ptr<btCollisionShape> MakeShape(const PxShapeImpl& s)
 {
@@ -95,12 +148,50 @@ bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
 
 struct PxKit
 {
+    // Bullet's body frame is the centre-of-mass frame.
+    static btTransform CMass(const PxRigidActor& actor)
+    {
+        if (actor.m_Type != PxActorType::eRIGID_DYNAMIC)
+            return btTransform::getIdentity();
+        return ToBt(static_cast<const PxRigidDynamic&>(actor).m_CMass);
+    }
+    static PxShape* ChildShape(const btCollisionObject* object, int child)
+    {
+        const auto* actor = static_cast<const PxRigidActor*>(object->getUserPointer());
+        if (!actor || actor->m_Impl->shapes.empty())
+            return nullptr;
+        // A mesh child reports its triangle in place of the child index.
+        if (actor->m_Impl->shapes.size() == 1)
+            return actor->m_Impl->shapes[0];
+        if (child < 0 || static_cast<size_t>(child) >= actor->m_Impl->shapes.size())
+            return nullptr;
+        return actor->m_Impl->shapes[static_cast<size_t>(child)];
+    }
+    static btTransform ShapeWorld(const PxShape& shape)
+    {
+        const PxRigidActor& actor = *shape.m_Actor;
+        return actor.m_Impl->body->getWorldTransform() * CMass(actor).inverse() * ToBt(shape.m_Impl->localPose);
+    }
+    static btCollisionShape* BtShape(const PxShape& shape) { return shape.m_Impl->shape.get(); }
+    static const PxShapeImpl* ShapeImpl(const PxShape& shape) { return shape.m_Impl; }
+    static const btRigidBody* Body(const PxRigidActor& actor) { return actor.m_Impl->body.get(); }
+    static void ForgetShape(PxShape& shape)
+    {
+        if (shape.m_Actor && shape.m_Actor->m_Scene)
+            shape.m_Actor->m_Scene->m_Impl->ForgetShape(&shape);
+    }
+
+    static bool FilterChildPair(const btCollisionShape* child0, const btCollisionShape* child1);
+    static void RecordEvents(PxScene& scene);
+    static bool ShapesOverlap(const PxSceneImpl& scene, const PxShape& a, const PxShape& b);
+
     static void Rebuild(PxRigidActor& actor)
     {
         PxActorImpl& a = *actor.m_Impl;
         auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(a.shapes.size()));
+        const btTransform toMass = CMass(actor).inverse();
         for (PxShape* shape : a.shapes)
-            compound->addChildShape(ToBt(shape->m_Impl->localPose), shape->m_Impl->shape.get());
+            compound->addChildShape(toMass * ToBt(shape->m_Impl->localPose), shape->m_Impl->shape.get());
         const bool inWorld = actor.m_Scene != nullptr;
         if (inWorld)
             actor.m_Scene->m_Impl->world.removeRigidBody(a.body.get());
@@ -141,6 +232,7 @@ void PxFoundation::release() { delete this; }
 PxPhysics* PxCreatePhysics(PxFoundation& foundation)
 {
     gContactAddedCallback = &CombineMaterials;
+    gCompoundChildShapePairCallback = &PxKit::FilterChildPair;
     return new PxPhysics(foundation);
 }
 
@@ -180,7 +272,13 @@ void PxPhysics::releaseMaterial(PxMaterial* material)
 void PxMaterial::release() { m_Physics->releaseMaterial(this); }
 
 // ------------------------------------------------------------ shapes
-PxShape::~PxShape() { delete m_Impl; }
+PxShape::~PxShape()
+{
+    --g_ShapeCount;
+    delete m_Impl;
+}
+
+uint32_t PxPhysics::getNbShapes() const { return g_ShapeCount.load(); }
 
 PxGeometryType::Enum PxShape::getGeometryType() const { return m_Impl->type; }
 
@@ -241,7 +339,10 @@ PxRigidActor::PxRigidActor(PxActorType::Enum type) : m_Type(type), m_Impl(new Px
 PxRigidActor::~PxRigidActor()
 {
     for (PxShape* shape : m_Impl->shapes)
+    {
+        PxKit::ForgetShape(*shape);
         delete shape;
+    }
     delete m_Impl;
 }
 
@@ -255,6 +356,7 @@ void PxRigidActor::release()
 PxShape* PxRigidActor::createShape(const PxGeometry& geometry, PxMaterial& material, const PxTransform& localPose)
 {
     auto* shape = new PxShape();
+    ++g_ShapeCount;
     shape->m_Impl = new PxShapeImpl();
     shape->m_Actor = this;
     shape->m_Material = &material;
@@ -279,7 +381,10 @@ void PxRigidActor::detachShape(PxShape& shape)
     if (it == shapes.end())
         return;
     shapes.erase(it);
+    PxKit::ForgetShape(shape);
     PxKit::Rebuild(*this);
+    if (m_Type == PxActorType::eRIGID_DYNAMIC)
+        static_cast<PxRigidDynamic*>(this)->ApplyMassProperties();
     delete &shape;
 }
 
@@ -296,7 +401,7 @@ uint32_t PxRigidActor::getShapes(PxShape** buffer, uint32_t bufferSize, uint32_t
 void PxRigidActor::setGlobalPose(const PxTransform& pose, bool autowake)
 {
     btRigidBody& body = *m_Impl->body;
-    body.setWorldTransform(ToBt(pose));
+    body.setWorldTransform(ToBt(pose) * PxKit::CMass(*this));
     body.setInterpolationWorldTransform(body.getWorldTransform());
     if (m_Scene)
         m_Scene->m_Impl->world.updateSingleAabb(&body);
@@ -304,7 +409,29 @@ void PxRigidActor::setGlobalPose(const PxTransform& pose, bool autowake)
         body.activate();
 }
 
-PxTransform PxRigidActor::getGlobalPose() const { return ToPx(m_Impl->body->getWorldTransform()); }
+PxTransform PxRigidActor::getGlobalPose() const
+{
+    return ToPx(m_Impl->body->getWorldTransform() * PxKit::CMass(*this).inverse());
+}
+
+void PxRigidActor::setActorFlag(PxActorFlag::Enum flag, bool value)
+{
+    m_ActorFlags = value ? (m_ActorFlags | flag) : (m_ActorFlags & ~flag);
+    if (flag != PxActorFlag::eDISABLE_GRAVITY)
+        return;
+    btRigidBody& body = *m_Impl->body;
+    if (value)
+    {
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(btVector3(0, 0, 0));
+    }
+    else
+    {
+        body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        if (m_Scene)
+            body.setGravity(m_Scene->m_Impl->world.getGravity());
+    }
+}
 
 // ------------------------------------------------------------ dynamic bodies
 void PxRigidDynamic::ApplyMassProperties()
@@ -464,6 +591,10 @@ PxScene* PxPhysics::createScene(const PxSceneDesc& desc)
 {
     auto* scene = new PxScene();
     scene->m_Impl = new PxSceneImpl();
+    scene->m_Impl->filterShader = desc.filterShader;
+    scene->m_Callback = desc.simulationEventCallback;
+    scene->m_Flags = desc.flags;
+    scene->m_BroadPhase = desc.broadPhaseType;
     scene->setGravity(desc.gravity);
     return scene;
 }
@@ -504,10 +635,12 @@ void PxScene::addActor(PxRigidActor& actor)
     m_Impl->world.addRigidBody(actor.m_Impl->body.get());
 }
 
-void PxScene::removeActor(PxRigidActor& actor)
+void PxScene::removeActor(PxRigidActor& actor, bool)
 {
     if (actor.m_Scene != this)
         return;
+    for (PxShape* shape : actor.m_Impl->shapes)
+        m_Impl->ForgetShape(shape);
     m_Impl->world.removeRigidBody(actor.m_Impl->body.get());
     auto& actors = m_Impl->actors;
     actors.erase(std::find(actors.begin(), actors.end(), &actor));
@@ -532,74 +665,739 @@ void PxScene::simulate(float elapsedTime)
         if (!dynamic->m_HasTarget)
             continue;
         // Bullet derives a kinematic body's velocity from its move this step.
-        actor->m_Impl->body->setWorldTransform(ToBt(dynamic->m_Target));
+        actor->m_Impl->body->setWorldTransform(ToBt(dynamic->m_Target) * PxKit::CMass(*actor));
         dynamic->m_HasTarget = false;
     }
     // No substeps: one step of exactly the given time.
+    t_SteppingScene = m_Impl;
     m_Impl->world.stepSimulation(elapsedTime, 0);
+    t_SteppingScene = nullptr;
+    PxKit::RecordEvents(*this);
 }
 
-bool PxScene::fetchResults(bool) { return true; }
+
+
+// ------------------------------------------------------------ dynamic body extras
+void PxRigidDynamic::setCMassLocalPose(const PxTransform& pose)
+{
+    // Keep the actor where it is while its body frame moves.
+    const PxTransform global = getGlobalPose();
+    m_CMass = pose;
+    PxKit::Rebuild(*this);
+    btRigidBody& body = *m_Impl->body;
+    body.setWorldTransform(ToBt(global) * ToBt(m_CMass));
+    body.setInterpolationWorldTransform(body.getWorldTransform());
+}
+
+void PxRigidDynamic::setSleepThreshold(float threshold)
+{
+    m_SleepThreshold = threshold;
+    // The threshold is kinetic energy per unit mass; Bullet wants speeds.
+    const float speed = std::sqrt(2.0f * std::max(threshold, 0.0f));
+    m_Impl->body->setSleepingThresholds(speed, speed);
+}
+
+void PxRigidDynamic::setSolverIterationCounts(uint32_t position, uint32_t velocity)
+{
+    m_PositionIterations = position;
+    m_VelocityIterations = velocity;
+}
+
+void PxRigidDynamic::getSolverIterationCounts(uint32_t& position, uint32_t& velocity) const
+{
+    position = m_PositionIterations;
+    velocity = m_VelocityIterations;
+}
+
+bool PxRigidDynamic::getKinematicTarget(PxTransform& target) const
+{
+    if (!m_HasTarget)
+        return false;
+    target = m_Target;
+    return true;
+}
 
 namespace
 {
-struct RayCallback : btCollisionWorld::ClosestRayResultCallback
+float Volume(const PxShapeImpl& s)
 {
-    RayCallback(const btVector3& from, const btVector3& to, const PxQueryFilterData& f)
-        : ClosestRayResultCallback(from, to), filter(f)
+    switch (s.type)
     {
+    case PxGeometryType::eBOX: return 8.0f * s.box.x * s.box.y * s.box.z;
+    case PxGeometryType::eSPHERE: return 4.18879f * s.radius * s.radius * s.radius;
+    case PxGeometryType::eCAPSULE:
+        return 4.18879f * s.radius * s.radius * s.radius + 3.14159265f * s.radius * s.radius * 2.0f * s.halfHeight;
+    default: return 0.0f;
     }
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override
-    {
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        const auto* actor = static_cast<const PxRigidActor*>(object->getUserPointer());
-        const bool isStatic = actor->getType() == PxActorType::eRIGID_STATIC;
-        return (filter.flags & (isStatic ? PxQueryFlag::eSTATIC : PxQueryFlag::eDYNAMIC)) != 0;
-    }
-
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
-    {
-        const auto* actor = static_cast<PxRigidActor*>(result.m_collisionObject->getUserPointer());
-        PxShape* shapeHit = nullptr;
-        const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : 0;
-        PxShape* shapes[1];
-        if (child >= 0 && actor->getShapes(shapes, 1, static_cast<uint32_t>(child)) == 1)
-            shapeHit = shapes[0];
-        if (!shapeHit || !(shapeHit->getFlags() & PxShapeFlag::eSCENE_QUERY_SHAPE))
-            return m_closestHitFraction;
-        if (filter.data.word0 != 0 && (filter.data.word0 & shapeHit->getQueryFilterData().word0) == 0)
-            return m_closestHitFraction;
-        shape = shapeHit;
-        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
-    }
-
-    PxQueryFilterData filter;
-    PxShape* shape = nullptr;
-};
+}
 } // namespace
 
-bool PxScene::raycast(const PxVec3& origin, const PxVec3& unitDir, float distance, PxRaycastBuffer& hit,
-                      const PxQueryFilterData& filter) const
+bool PxRigidBodyExt::setMassAndUpdateInertia(PxRigidDynamic& body, float mass, const PxVec3* massLocalPose)
 {
-    hit = PxRaycastBuffer();
-    if (!Finite(origin) || !Finite(unitDir) || !std::isfinite(distance) || !(distance > 0.0f))
+    const uint32_t total = body.getNbShapes();
+    std::vector<PxShape*> all(total);
+    body.getShapes(all.data(), total);
+    // Uniform density over the simulation shapes.
+    float volume = 0.0f;
+    btVector3 centre(0, 0, 0);
+    for (PxShape* s : all)
+    {
+        if (!(s->getFlags() & PxShapeFlag::eSIMULATION_SHAPE))
+            continue;
+        const float v = Volume(*PxKit::ShapeImpl(*s));
+        volume += v;
+        centre += ToBt(s->getLocalPose().p) * v;
+    }
+    if (!(volume > 0.0f))
+        return false;
+    centre /= volume;
+    if (massLocalPose)
+        centre = ToBt(*massLocalPose);
+    btVector3 inertia(0, 0, 0);
+    for (PxShape* s : all)
+    {
+        if (!(s->getFlags() & PxShapeFlag::eSIMULATION_SHAPE))
+            continue;
+        const PxShapeImpl& impl = *PxKit::ShapeImpl(*s);
+        const float m = mass * Volume(impl) / volume;
+        btVector3 local(0, 0, 0);
+        impl.shape->calculateLocalInertia(m, local);
+        // Rotated into the actor frame (diagonal part), then moved to the centre.
+        const btMatrix3x3 basis = ToBt(impl.localPose).getBasis();
+        const btMatrix3x3 world = basis.scaled(local) * basis.transpose();
+        const btVector3 d = ToBt(impl.localPose.p) - centre;
+        inertia += btVector3(world[0][0] + m * (d.y() * d.y() + d.z() * d.z()),
+                             world[1][1] + m * (d.x() * d.x() + d.z() * d.z()),
+                             world[2][2] + m * (d.x() * d.x() + d.y() * d.y()));
+    }
+    body.setMass(mass);
+    PxTransform pose = body.getCMassLocalPose();
+    pose.p = ToPx(centre);
+    pose.q = PxQuat();
+    body.setCMassLocalPose(pose);
+    body.setMassSpaceInertiaTensor(ToPx(inertia));
+    return true;
+}
+
+void PxRigidBodyExt::addLocalForceAtLocalPos(PxRigidDynamic& body, const PxVec3& force, const PxVec3& pos,
+                                             PxForceMode::Enum mode, bool wakeup)
+{
+    const PxTransform pose = body.getGlobalPose();
+    const btTransform t = ToBt(pose);
+    const btVector3 worldForce = t.getBasis() * ToBt(force);
+    const btVector3 worldPos = t * ToBt(pos);
+    const btVector3 centre = t * ToBt(body.getCMassLocalPose().p);
+    body.addForce(ToPx(worldForce), mode, wakeup);
+    body.addTorque(ToPx((worldPos - centre).cross(worldForce)), mode, wakeup);
+}
+
+// ------------------------------------------------------------ pair filtering and events
+bool PxKit::FilterChildPair(const btCollisionShape* child0, const btCollisionShape* child1)
+{
+    PxSceneImpl* scene = t_SteppingScene;
+    auto* s0 = static_cast<PxShape*>(child0->getUserPointer());
+    auto* s1 = static_cast<PxShape*>(child1->getUserPointer());
+    if (!scene || !s0 || !s1)
+        return true;
+    const bool trigger0 = (s0->m_Flags & PxShapeFlag::eTRIGGER_SHAPE) != 0;
+    const bool trigger1 = (s1->m_Flags & PxShapeFlag::eTRIGGER_SHAPE) != 0;
+    if (trigger0 && trigger1)
+        return false;
+    if (!trigger0 && !trigger1 &&
+        (!(s0->m_Flags & PxShapeFlag::eSIMULATION_SHAPE) || !(s1->m_Flags & PxShapeFlag::eSIMULATION_SHAPE)))
+        return false;
+    const auto attributes = [](const PxShape* s) {
+        return ((s->m_Flags & PxShapeFlag::eTRIGGER_SHAPE) ? 1u : 0u) |
+               (s->m_Actor->m_Type == PxActorType::eRIGID_DYNAMIC ? 2u : 0u);
+    };
+    PxPairFlags flags = trigger0 || trigger1 ? PxPairFlags(PxPairFlag::eTRIGGER_DEFAULT)
+                                             : PxPairFlags(PxPairFlag::eCONTACT_DEFAULT);
+    if (scene->filterShader)
+    {
+        flags = 0;
+        const PxFilterFlags result =
+            scene->filterShader(attributes(s0), s0->m_SimulationFilter, attributes(s1), s1->m_SimulationFilter, flags);
+        if (result & (PxFilterFlag::eKILL | PxFilterFlag::eSUPPRESS))
+            return false;
+    }
+    if (trigger0 || trigger1)
+    {
+        const PxSceneImpl::PairKey key = trigger0 ? PxSceneImpl::PairKey(s0, s1) : PxSceneImpl::PairKey(s1, s0);
+        scene->triggerCandidates[key] = flags;
+        return false;
+    }
+    const PxSceneImpl::PairKey key = s0 < s1 ? PxSceneImpl::PairKey(s0, s1) : PxSceneImpl::PairKey(s1, s0);
+    scene->pairFlags[key] = flags;
+    return (flags & PxPairFlag::eSOLVE_CONTACT) != 0;
+}
+
+namespace
+{
+struct OverlapResult : btCollisionWorld::ContactResultCallback
+{
+    bool overlapping = false;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override
+    {
+        if (cp.getDistance() <= 0.0f)
+            overlapping = true;
+        return 0;
+    }
+};
+
+bool ObjectsOverlap(const btCollisionWorld& world, btCollisionShape* shapeA, const btTransform& poseA,
+                    btCollisionShape* shapeB, const btTransform& poseB)
+{
+    btCollisionObject a;
+    a.setCollisionShape(shapeA);
+    a.setWorldTransform(poseA);
+    btCollisionObject b;
+    b.setCollisionShape(shapeB);
+    b.setWorldTransform(poseB);
+    OverlapResult result;
+    const_cast<btCollisionWorld&>(world).contactPairTest(&a, &b, result);
+    return result.overlapping;
+}
+
+bool Resting(const PxRigidActor& actor)
+{
+    const btRigidBody& body = *PxKit::Body(actor);
+    return body.isStaticObject() || !body.isActive();
+}
+} // namespace
+
+bool PxKit::ShapesOverlap(const PxSceneImpl& scene, const PxShape& a, const PxShape& b)
+{
+    return ObjectsOverlap(scene.world, BtShape(a), ShapeWorld(a), BtShape(b), ShapeWorld(b));
+}
+
+void PxKit::RecordEvents(PxScene& px)
+{
+    PxSceneImpl& scene = *px.m_Impl;
+    scene.contactEvents.clear();
+    scene.contactPoints.clear();
+    scene.triggerEvents.clear();
+
+    // Contacts: the shape pairs touching now, from the manifolds.
+    std::vector<PxSceneImpl::PairKey> now;
+    std::unordered_set<PxSceneImpl::PairKey, PxSceneImpl::PairKeyHash> nowSet;
+    std::unordered_set<PxSceneImpl::PairKey, PxSceneImpl::PairKeyHash> before(scene.touching.begin(),
+                                                                              scene.touching.end());
+    btDispatcher& dispatcher = scene.dispatcher;
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i)
+    {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0)
+            continue;
+        const btManifoldPoint& first = m->getContactPoint(0);
+        PxShape* s0 = ChildShape(m->getBody0(), first.m_index0);
+        PxShape* s1 = ChildShape(m->getBody1(), first.m_index1);
+        if (!s0 || !s1)
+            continue;
+        const PxSceneImpl::PairKey key = s0 < s1 ? PxSceneImpl::PairKey(s0, s1) : PxSceneImpl::PairKey(s1, s0);
+        if (!nowSet.insert(key).second)
+            continue;
+        now.push_back(key);
+        auto flagsIt = scene.pairFlags.find(key);
+        const PxPairFlags flags = flagsIt == scene.pairFlags.end() ? 0 : flagsIt->second;
+        const PxPairFlags event =
+            before.count(key) ? PxPairFlags(PxPairFlag::eNOTIFY_TOUCH_PERSISTS) : PxPairFlags(PxPairFlag::eNOTIFY_TOUCH_FOUND);
+        if (!(flags & event))
+            continue;
+        PxSceneImpl::ContactEvent e;
+        e.header.actors[0] = s0->m_Actor;
+        e.header.actors[1] = s1->m_Actor;
+        e.pair.shapes[0] = s0;
+        e.pair.shapes[1] = s1;
+        e.pair.events = event;
+        e.firstPoint = scene.contactPoints.size();
+        if (flags & PxPairFlag::eNOTIFY_CONTACT_POINTS)
+        {
+            e.pair.flags |= PxContactPairFlag::eINTERNAL_HAS_IMPULSES;
+            for (int c = 0; c < m->getNumContacts(); ++c)
+            {
+                const btManifoldPoint& cp = m->getContactPoint(c);
+                PxContactPairPoint point;
+                point.position = ToPx(cp.getPositionWorldOnB());
+                point.normal = ToPx(cp.m_normalWorldOnB);
+                point.separation = cp.getDistance();
+                point.impulse = ToPx(cp.m_normalWorldOnB * cp.getAppliedImpulse());
+                scene.contactPoints.push_back(point);
+            }
+            e.pair.contactCount = static_cast<uint16_t>(scene.contactPoints.size() - e.firstPoint);
+        }
+        scene.contactEvents.push_back(e);
+    }
+    for (const PxSceneImpl::PairKey& key : scene.touching)
+    {
+        if (nowSet.count(key))
+            continue;
+        auto flagsIt = scene.pairFlags.find(key);
+        if (flagsIt != scene.pairFlags.end())
+        {
+            if (flagsIt->second & PxPairFlag::eNOTIFY_TOUCH_LOST)
+            {
+                PxSceneImpl::ContactEvent e;
+                e.header.actors[0] = key.first->m_Actor;
+                e.header.actors[1] = key.second->m_Actor;
+                e.pair.shapes[0] = key.first;
+                e.pair.shapes[1] = key.second;
+                e.pair.events = PxPairFlag::eNOTIFY_TOUCH_LOST;
+                e.firstPoint = scene.contactPoints.size();
+                scene.contactEvents.push_back(e);
+            }
+            scene.pairFlags.erase(flagsIt);
+        }
+    }
+    scene.touching.swap(now);
+
+    // Triggers: candidates of this step and last step's overlaps, tested exactly.
+    std::vector<PxSceneImpl::PairKey> overlaps;
+    std::unordered_set<PxSceneImpl::PairKey, PxSceneImpl::PairKeyHash> wasOverlapping(scene.triggerOverlaps.begin(),
+                                                                                     scene.triggerOverlaps.end());
+    std::vector<PxSceneImpl::PairKey> candidates;
+    for (const auto& entry : scene.triggerCandidates)
+        candidates.push_back(entry.first);
+    // Report order must not depend on hashing.
+    std::sort(candidates.begin(), candidates.end(), [](const PxSceneImpl::PairKey& a, const PxSceneImpl::PairKey& b) {
+        return std::make_pair(a.first->m_Actor->m_Impl->body.get(), a.second->m_Actor->m_Impl->body.get()) <
+               std::make_pair(b.first->m_Actor->m_Impl->body.get(), b.second->m_Actor->m_Impl->body.get());
+    });
+    std::unordered_set<PxSceneImpl::PairKey, PxSceneImpl::PairKeyHash> tested;
+    for (const PxSceneImpl::PairKey& key : candidates)
+    {
+        tested.insert(key);
+        if (!ShapesOverlap(scene, *key.first, *key.second))
+            continue;
+        overlaps.push_back(key);
+        const PxPairFlags flags = scene.triggerCandidates[key];
+        if (!wasOverlapping.count(key) && (flags & PxPairFlag::eNOTIFY_TOUCH_FOUND))
+        {
+            PxTriggerPair pair;
+            pair.triggerShape = key.first;
+            pair.triggerActor = key.first->m_Actor;
+            pair.otherShape = key.second;
+            pair.otherActor = key.second->m_Actor;
+            pair.status = PxPairFlag::eNOTIFY_TOUCH_FOUND;
+            scene.triggerEvents.push_back(pair);
+        }
+    }
+    const size_t overlappingCandidates = overlaps.size();
+    for (const PxSceneImpl::PairKey& key : scene.triggerOverlaps)
+    {
+        if (std::find(overlaps.begin(), overlaps.begin() + overlappingCandidates, key) !=
+            overlaps.begin() + overlappingCandidates)
+            continue;
+        // Pairs whose bodies rest are not visited by the step: still overlapping.
+        if (!tested.count(key) && ((Resting(*key.first->m_Actor) && Resting(*key.second->m_Actor)) ||
+                                   ShapesOverlap(scene, *key.first, *key.second)))
+        {
+            overlaps.push_back(key);
+            continue;
+        }
+        PxTriggerPair pair;
+        pair.triggerShape = key.first;
+        pair.triggerActor = key.first->m_Actor;
+        pair.otherShape = key.second;
+        pair.otherActor = key.second->m_Actor;
+        pair.status = PxPairFlag::eNOTIFY_TOUCH_LOST;
+        scene.triggerEvents.push_back(pair);
+    }
+    for (const PxSceneImpl::PairKey& key : candidates)
+        if (std::find(overlaps.begin(), overlaps.end(), key) == overlaps.end())
+            scene.triggerCandidates.erase(key);
+    scene.triggerOverlaps.swap(overlaps);
+    scene.triggerCandidates.clear();
+}
+
+uint32_t PxContactPair::extractContacts(PxContactPairPoint* buffer, uint32_t capacity) const
+{
+    const uint32_t n = std::min<uint32_t>(contactCount, capacity);
+    for (uint32_t i = 0; i < n; ++i)
+        buffer[i] = points[i];
+    return n;
+}
+
+bool PxScene::fetchResults(bool)
+{
+    PxSceneImpl& scene = *m_Impl;
+    if (!m_Callback)
+        return true;
+    // The callback may change the scene: deliver from copies.
+    std::vector<PxSceneImpl::ContactEvent> contacts;
+    contacts.swap(scene.contactEvents);
+    std::vector<PxContactPairPoint> points;
+    points.swap(scene.contactPoints);
+    std::vector<PxTriggerPair> triggers;
+    triggers.swap(scene.triggerEvents);
+    for (PxSceneImpl::ContactEvent& e : contacts)
+    {
+        e.pair.points = points.data() + e.firstPoint;
+        m_Callback->onContact(e.header, &e.pair, 1);
+    }
+    if (!triggers.empty())
+        m_Callback->onTrigger(triggers.data(), static_cast<uint32_t>(triggers.size()));
+    return true;
+}
+
+uint32_t PxScene::getNbActors(uint16_t typeFlags) const
+{
+    uint32_t n = 0;
+    for (const PxRigidActor* actor : m_Impl->actors)
+    {
+        const bool isStatic = actor->getType() == PxActorType::eRIGID_STATIC;
+        if (typeFlags & (isStatic ? PxActorTypeFlag::eRIGID_STATIC : PxActorTypeFlag::eRIGID_DYNAMIC))
+            ++n;
+    }
+    return n;
+}
+
+// ------------------------------------------------------------ queries
+namespace
+{
+template<class Hit>
+struct Candidate
+{
+    Hit hit;
+    PxQueryHitType::Enum type;
+};
+
+// Applies the filter stages to a found hit: what it becomes.
+PxQueryHitType::Enum Classify(const PxQueryFilterData& filter, PxQueryFilterCallback* call, const PxQueryHit& hit,
+                              PxHitFlags& hitFlags, bool& pre)
+{
+    const bool isStatic = hit.actor->getType() == PxActorType::eRIGID_STATIC;
+    if (!(filter.flags & (isStatic ? PxQueryFlag::eSTATIC : PxQueryFlag::eDYNAMIC)))
+        return PxQueryHitType::eNONE;
+    if (!(hit.shape->getFlags() & PxShapeFlag::eSCENE_QUERY_SHAPE))
+        return PxQueryHitType::eNONE;
+    if (filter.data.word0 != 0 && (filter.data.word0 & hit.shape->getQueryFilterData().word0) == 0)
+        return PxQueryHitType::eNONE;
+    PxQueryHitType::Enum type = PxQueryHitType::eBLOCK;
+    if (call && (filter.flags & PxQueryFlag::ePREFILTER))
+    {
+        type = call->preFilter(filter.data, hit.shape, hit.actor, hitFlags);
+        pre = true;
+    }
+    if (type != PxQueryHitType::eNONE && call && (filter.flags & PxQueryFlag::ePOSTFILTER))
+        type = call->postFilter(filter.data, hit);
+    if (filter.flags & PxQueryFlag::eNO_BLOCK && type == PxQueryHitType::eBLOCK)
+        type = PxQueryHitType::eTOUCH;
+    return type;
+}
+
+// Hands the hits to the callback: the nearest block, and the touches nearer
+// than it, in batches of the touch buffer.
+template<class Hit>
+bool Deliver(std::vector<Candidate<Hit>>& found, PxHitCallback<Hit>& out, bool anyHit)
+{
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Candidate<Hit>& a, const Candidate<Hit>& b) { return a.hit.distance < b.hit.distance; });
+    float blockDistance = 3.4028235e38f;
+    for (const Candidate<Hit>& c : found)
+        if (c.type == PxQueryHitType::eBLOCK)
+        {
+            out.block = c.hit;
+            out.hasBlock = true;
+            blockDistance = c.hit.distance;
+            break;
+        }
+    if (anyHit && out.hasBlock)
+        return true;
+    out.nbTouches = 0;
+    bool touched = false;
+    for (const Candidate<Hit>& c : found)
+    {
+        if (c.type != PxQueryHitType::eTOUCH || c.hit.distance > blockDistance || out.maxNbTouches == 0)
+            continue;
+        touched = true;
+        out.touches[out.nbTouches++] = c.hit;
+        if (out.nbTouches == out.maxNbTouches)
+        {
+            if (!out.processTouches(out.touches, out.nbTouches))
+                return true;
+            out.nbTouches = 0;
+        }
+    }
+    if (out.nbTouches > 0)
+        out.processTouches(out.touches, out.nbTouches);
+    out.finalizeQuery();
+    return out.hasBlock || touched;
+}
+
+struct AllRayHits : btCollisionWorld::RayResultCallback
+{
+    struct Found
+    {
+        const btCollisionObject* object;
+        int child;
+        int triangle;
+        float fraction;
+        btVector3 normal;
+    };
+    std::vector<Found> hits;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override
+    {
+        Found f;
+        f.object = r.m_collisionObject;
+        f.child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+        f.triangle = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        f.fraction = r.m_hitFraction;
+        f.normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        hits.push_back(f);
+        return m_closestHitFraction; // keep looking: every hit is wanted
+    }
+};
+
+struct AllSweepHits : btCollisionWorld::ConvexResultCallback
+{
+    struct Found
+    {
+        const btCollisionObject* object;
+        int child;
+        float fraction;
+        btVector3 normal;
+        btVector3 point;
+    };
+    std::vector<Found> hits;
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override
+    {
+        Found f;
+        f.object = r.m_hitCollisionObject;
+        f.child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+        f.fraction = r.m_hitFraction;
+        f.normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        f.point = r.m_hitPointLocal; // world space despite its name
+        hits.push_back(f);
+        return m_closestHitFraction;
+    }
+};
+
+std::unique_ptr<btConvexShape> MakeQueryShape(const PxGeometry& g)
+{
+    switch (g.getType())
+    {
+    case PxGeometryType::eBOX:
+    {
+        auto box = std::make_unique<btBoxShape>(ToBt(static_cast<const PxBoxGeometry&>(g).halfExtents));
+        return box;
+    }
+    case PxGeometryType::eSPHERE:
+        return std::make_unique<btSphereShape>(static_cast<const PxSphereGeometry&>(g).radius);
+    case PxGeometryType::eCAPSULE:
+    {
+        const auto& c = static_cast<const PxCapsuleGeometry&>(g);
+        return std::make_unique<btCapsuleShapeX>(c.radius, 2.0f * c.halfHeight);
+    }
+    default: return nullptr;
+    }
+}
+
+bool ValidRay(const PxVec3& origin, const PxVec3& dir, float distance)
+{
+    return Finite(origin) && Finite(dir) && std::isfinite(distance) && distance > 0.0f &&
+           dir.x * dir.x + dir.y * dir.y + dir.z * dir.z > 0.0f;
+}
+} // namespace
+
+bool PxScene::raycast(const PxVec3& origin, const PxVec3& unitDir, float distance, PxRaycastCallback& out,
+                      PxHitFlags hitFlags, const PxQueryFilterData& filter, PxQueryFilterCallback* filterCall) const
+{
+    out.hasBlock = false;
+    out.nbTouches = 0;
+    if (!ValidRay(origin, unitDir, distance))
         return false;
     const btVector3 dir = ToBt(unitDir);
-    if (!(dir.length2() > 0.0f))
-        return false;
     const btVector3 from = ToBt(origin);
     const btVector3 to = from + dir * distance;
-    RayCallback callback(from, to, filter);
+    AllRayHits callback;
+    if (!(hitFlags & PxHitFlag::eMESH_BOTH_SIDES))
+        callback.m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
     m_Impl->world.rayTest(from, to, callback);
-    if (!callback.hasHit() || !callback.shape)
+    std::vector<Candidate<PxRaycastHit>> found;
+    const float length = distance * dir.length();
+    for (const AllRayHits::Found& f : callback.hits)
+    {
+        PxRaycastHit hit;
+        hit.actor = static_cast<PxRigidActor*>(f.object->getUserPointer());
+        hit.shape = PxKit::ChildShape(f.object, f.child);
+        if (!hit.actor || !hit.shape)
+            continue;
+        hit.distance = f.fraction * length;
+        hit.position = ToPx(from.lerp(to, f.fraction));
+        hit.normal = ToPx(f.normal.length2() > 0 ? f.normal.normalized() : f.normal);
+        const PxGeometryType::Enum type = hit.shape->getGeometryType();
+        if (type == PxGeometryType::eTRIANGLEMESH || type == PxGeometryType::eHEIGHTFIELD)
+            hit.faceIndex = static_cast<uint32_t>(f.triangle);
+        PxHitFlags flags = hitFlags;
+        bool pre = false;
+        const PxQueryHitType::Enum kind = Classify(filter, filterCall, hit, flags, pre);
+        if (kind != PxQueryHitType::eNONE)
+            found.push_back({hit, kind});
+    }
+    return Deliver(found, out, (filter.flags & PxQueryFlag::eANY_HIT) != 0);
+}
+
+bool PxScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, float distance,
+                    PxSweepCallback& out, PxHitFlags hitFlags, const PxQueryFilterData& filter,
+                    PxQueryFilterCallback* filterCall, float) const
+{
+    out.hasBlock = false;
+    out.nbTouches = 0;
+    if (!ValidRay(pose.p, unitDir, distance))
         return false;
-    hit.hasBlock = true;
-    hit.block.actor = callback.shape->getActor();
-    hit.block.shape = callback.shape;
-    hit.block.position = ToPx(callback.m_hitPointWorld);
-    hit.block.normal = ToPx(callback.m_hitNormalWorld.normalized());
-    hit.block.distance = callback.m_closestHitFraction * distance * dir.length();
-    return true;
+    std::unique_ptr<btConvexShape> shape = MakeQueryShape(geometry);
+    if (!shape)
+        return false;
+    const btTransform start = ToBt(pose);
+    btTransform end = start;
+    end.setOrigin(start.getOrigin() + ToBt(unitDir) * distance);
+    AllSweepHits callback;
+    m_Impl->world.convexSweepTest(shape.get(), start, end, callback, 0.0f);
+    std::vector<Candidate<PxSweepHit>> found;
+    const float length = distance * ToBt(unitDir).length();
+    for (const AllSweepHits::Found& f : callback.hits)
+    {
+        PxSweepHit hit;
+        hit.actor = static_cast<PxRigidActor*>(f.object->getUserPointer());
+        hit.shape = PxKit::ChildShape(f.object, f.child);
+        if (!hit.actor || !hit.shape)
+            continue;
+        hit.distance = f.fraction * length;
+        hit.position = ToPx(f.point);
+        hit.normal = ToPx(f.normal.length2() > 0 ? f.normal.normalized() : f.normal);
+        PxHitFlags flags = hitFlags;
+        bool pre = false;
+        const PxQueryHitType::Enum kind = Classify(filter, filterCall, hit, flags, pre);
+        if (kind != PxQueryHitType::eNONE)
+            found.push_back({hit, kind});
+    }
+    return Deliver(found, out, (filter.flags & PxQueryFlag::eANY_HIT) != 0);
+}
+
+bool PxScene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& out,
+                      const PxQueryFilterData& filter, PxQueryFilterCallback* filterCall) const
+{
+    out.hasBlock = false;
+    out.nbTouches = 0;
+    if (!Finite(pose.p))
+        return false;
+    std::unique_ptr<btConvexShape> shape = MakeQueryShape(geometry);
+    if (!shape)
+        return false;
+    const btTransform at = ToBt(pose);
+    btVector3 min, max;
+    shape->getAabb(at, min, max);
+    std::vector<Candidate<PxOverlapHit>> found;
+    for (PxRigidActor* actor : m_Impl->actors)
+    {
+        btVector3 amin, amax;
+        btRigidBody& body = *actor->m_Impl->body;
+        body.getCollisionShape()->getAabb(body.getWorldTransform(), amin, amax);
+        if (!TestAabbAgainstAabb2(min, max, amin, amax))
+            continue;
+        for (PxShape* s : actor->m_Impl->shapes)
+        {
+            if (!ObjectsOverlap(m_Impl->world, shape.get(), at, PxKit::BtShape(*s), PxKit::ShapeWorld(*s)))
+                continue;
+            PxOverlapHit hit;
+            hit.actor = actor;
+            hit.shape = s;
+            PxHitFlags flags = 0;
+            bool pre = false;
+            const PxQueryHitType::Enum kind = Classify(filter, filterCall, hit, flags, pre);
+            if (kind != PxQueryHitType::eNONE)
+                found.push_back({hit, kind});
+        }
+    }
+    // Overlaps have no distance: blocks and touches in actor order.
+    bool any = false;
+    out.nbTouches = 0;
+    for (const auto& c : found)
+    {
+        if (c.type == PxQueryHitType::eBLOCK && !out.hasBlock)
+        {
+            out.block = c.hit;
+            out.hasBlock = true;
+            any = true;
+            if (filter.flags & PxQueryFlag::eANY_HIT)
+                return true;
+        }
+        else if (c.type == PxQueryHitType::eTOUCH && out.maxNbTouches > 0)
+        {
+            any = true;
+            out.touches[out.nbTouches++] = c.hit;
+            if (out.nbTouches == out.maxNbTouches)
+            {
+                if (!out.processTouches(out.touches, out.nbTouches))
+                    return true;
+                out.nbTouches = 0;
+            }
+        }
+    }
+    if (out.nbTouches > 0)
+        out.processTouches(out.touches, out.nbTouches);
+    out.finalizeQuery();
+    return any;
+}
+
+// ------------------------------------------------------------ geometry queries
+float PxGeometryQuery::pointDistance(const PxVec3& point, const PxGeometry& geometry, const PxTransform& pose,
+                                     PxVec3* closestPoint)
+{
+    const btTransform t = ToBt(pose);
+    const btVector3 local = t.invXform(ToBt(point));
+    btVector3 nearest;
+    switch (geometry.getType())
+    {
+    case PxGeometryType::eBOX:
+    {
+        const btVector3 h = ToBt(static_cast<const PxBoxGeometry&>(geometry).halfExtents);
+        nearest = btVector3(btClamped(local.x(), -h.x(), h.x()), btClamped(local.y(), -h.y(), h.y()),
+                            btClamped(local.z(), -h.z(), h.z()));
+        break;
+    }
+    case PxGeometryType::eSPHERE:
+    {
+        const float r = static_cast<const PxSphereGeometry&>(geometry).radius;
+        const float len = local.length();
+        nearest = len <= r ? local : local * (r / len);
+        break;
+    }
+    case PxGeometryType::eCAPSULE:
+    {
+        const auto& c = static_cast<const PxCapsuleGeometry&>(geometry);
+        const btVector3 axis(btClamped(local.x(), -c.halfHeight, c.halfHeight), 0, 0);
+        const btVector3 d = local - axis;
+        const float len = d.length();
+        nearest = len <= c.radius ? local : axis + d * (c.radius / len);
+        break;
+    }
+    default: return -1.0f;
+    }
+    const float distance2 = (local - nearest).length2();
+    if (closestPoint)
+        *closestPoint = ToPx(t * nearest);
+    return distance2;
+}
+
+void PxGeometryQuery::getWorldBounds(const PxGeometry& geometry, const PxTransform& pose, PxVec3& min, PxVec3& max,
+                                     float inflation)
+{
+    std::unique_ptr<btConvexShape> shape = MakeQueryShape(geometry);
+    btVector3 lo(pose.p.x, pose.p.y, pose.p.z), hi = lo;
+    if (shape)
+    {
+        if (geometry.getType() == PxGeometryType::eBOX)
+            shape->setMargin(0.0f);
+        shape->getAabb(ToBt(pose), lo, hi);
+    }
+    const btVector3 centre = (lo + hi) * 0.5f;
+    const btVector3 extent = (hi - lo) * 0.5f * inflation;
+    min = ToPx(centre - extent);
+    max = ToPx(centre + extent);
 }
 } // namespace pxkit

@@ -216,15 +216,15 @@ TEST(PhysicsKit, RaycastFiltersByActorKindShapeFlagAndWord)
     EXPECT_EQ(hit.block.shape, boxShape);
     EXPECT_EQ(hit.block.actor, box);
 
-    ASSERT_TRUE(w.scene->raycast(origin, down, 20, hit, PxQueryFilterData(PxFilterData(), PxQueryFlag::eSTATIC)));
+    ASSERT_TRUE(w.scene->raycast(origin, down, 20, hit, PxHitFlag::eDEFAULT, PxQueryFilterData(PxFilterData(), PxQueryFlag::eSTATIC)));
     EXPECT_EQ(hit.block.actor, w.ground);
-    ASSERT_TRUE(w.scene->raycast(origin, down, 20, hit, PxQueryFilterData(PxFilterData(1, 0, 0, 0), PxQueryFlag::eSTATIC | PxQueryFlag::eDYNAMIC)));
+    ASSERT_TRUE(w.scene->raycast(origin, down, 20, hit, PxHitFlag::eDEFAULT, PxQueryFilterData(PxFilterData(1, 0, 0, 0), PxQueryFlag::eSTATIC | PxQueryFlag::eDYNAMIC)));
     EXPECT_EQ(hit.block.actor, w.ground);
 
     boxShape->setFlag(PxShapeFlag::eSCENE_QUERY_SHAPE, false);
     ASSERT_TRUE(w.scene->raycast(origin, down, 20, hit));
     EXPECT_EQ(hit.block.actor, w.ground);
-    EXPECT_FALSE(w.scene->raycast(origin, down, 20, hit, PxQueryFilterData(PxFilterData(), PxQueryFlag::eDYNAMIC)));
+    EXPECT_FALSE(w.scene->raycast(origin, down, 20, hit, PxHitFlag::eDEFAULT, PxQueryFilterData(PxFilterData(), PxQueryFlag::eDYNAMIC)));
 }
 
 TEST(PhysicsKit, KinematicTargetMovesBodyAndClearingTheFlagLetsItFall)
@@ -280,4 +280,214 @@ TEST(PhysicsKit, TwoIdenticalRunsGiveBitIdenticalPoses)
     }
     // The pile did move and collide.
     EXPECT_LT(a.back().p.y, 10.0f);
+}
+
+namespace
+{
+struct Recorder : PxSimulationEventCallback
+{
+    struct Contact
+    {
+        PxShape* s0;
+        PxShape* s1;
+        PxPairFlags events;
+        uint32_t points;
+    };
+    std::vector<Contact> contacts;
+    std::vector<PxTriggerPair> triggers;
+    void onConstraintBreak(PxConstraintInfo*, uint32_t) override {}
+    void onWake(PxRigidActor**, uint32_t) override {}
+    void onSleep(PxRigidActor**, uint32_t) override {}
+    void onContact(const PxContactPairHeader&, const PxContactPair* pairs, uint32_t n) override
+    {
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            PxContactPairPoint points[16];
+            contacts.push_back({pairs[i].shapes[0], pairs[i].shapes[1], pairs[i].events, pairs[i].extractContacts(points, 16)});
+        }
+    }
+    void onTrigger(PxTriggerPair* pairs, uint32_t n) override { triggers.insert(triggers.end(), pairs, pairs + n); }
+    void onAdvance() override {}
+};
+
+// Word 0 of both shapes ORed decides the reports; word 2 set suppresses.
+PxFilterFlags TestShader(PxFilterObjectAttributes a0, PxFilterData d0, PxFilterObjectAttributes a1, PxFilterData d1,
+                         PxPairFlags& flags)
+{
+    if ((d0.word2 | d1.word2) != 0)
+        return PxFilterFlag::eSUPPRESS;
+    flags = static_cast<PxPairFlags>(d0.word0 | d1.word0);
+    flags |= PxFilterObjectIsTrigger(a0) || PxFilterObjectIsTrigger(a1) ? PxPairFlag::eTRIGGER_DEFAULT
+                                                                        : PxPairFlag::eCONTACT_DEFAULT;
+    return PxFilterFlag::eDEFAULT;
+}
+
+bool Has(const std::vector<Recorder::Contact>& c, PxShape* s, PxPairFlags event)
+{
+    for (const Recorder::Contact& r : c)
+        if ((r.s0 == s || r.s1 == s) && r.events == event)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST(PhysicsKit, FilterShaderDecidesContactsTriggersAndTheirEvents)
+{
+    HeapAllocator allocator;
+    NullErrors errors;
+    PxFoundation* foundation = PxCreateFoundation(allocator, errors);
+    PxPhysics* physics = PxCreatePhysics(*foundation);
+    Recorder recorder;
+    PxSceneDesc desc;
+    desc.gravity = PxVec3(0, -9.81f, 0);
+    desc.filterShader = TestShader;
+    desc.simulationEventCallback = &recorder;
+    PxScene* scene = physics->createScene(desc);
+    PxMaterial* material = physics->createMaterial(0.6f, 0.6f, 0.0f);
+    PxRigidStatic* ground = physics->createRigidStatic(PxTransform(PxVec3(0, -1, 0)));
+    PxShape* groundShape = ground->createShape(PxBoxGeometry(50, 1, 50), *material);
+    // A trigger volume around where the bodies fall, off to the side of the ground contact.
+    PxShape* trigger = ground->createShape(PxBoxGeometry(1, 1, 1), *material, PxTransform(PxVec3(0, 4, 0)));
+    trigger->setFlags(PxShapeFlag::eTRIGGER_SHAPE | PxShapeFlag::eSCENE_QUERY_SHAPE);
+    scene->addActor(*ground);
+
+    const PxPairFlags wanted = PxPairFlag::eNOTIFY_TOUCH_FOUND | PxPairFlag::eNOTIFY_TOUCH_PERSISTS |
+                               PxPairFlag::eNOTIFY_TOUCH_LOST | PxPairFlag::eNOTIFY_CONTACT_POINTS;
+    PxRigidDynamic* reported = physics->createRigidDynamic(PxTransform(PxVec3(0, 6, 0)));
+    PxShape* reportedShape = reported->createShape(PxSphereGeometry(0.5f), *material);
+    reportedShape->setSimulationFilterData(PxFilterData(wanted, 0, 0, 0));
+    PxRigidDynamic* suppressed = physics->createRigidDynamic(PxTransform(PxVec3(5, 1, 0)));
+    PxShape* suppressedShape = suppressed->createShape(PxSphereGeometry(0.5f), *material);
+    suppressedShape->setSimulationFilterData(PxFilterData(wanted, 0, 1, 0));
+    scene->addActor(*reported);
+    scene->addActor(*suppressed);
+
+    bool entered = false, left = false, found = false, persisted = false;
+    for (int i = 0; i < 120; ++i)
+    {
+        recorder.contacts.clear();
+        recorder.triggers.clear();
+        scene->simulate(1.0f / 60.0f);
+        scene->fetchResults(true);
+        for (const PxTriggerPair& t : recorder.triggers)
+        {
+            EXPECT_EQ(t.triggerShape, trigger);
+            EXPECT_EQ(t.otherShape, reportedShape);
+            (t.status == PxPairFlag::eNOTIFY_TOUCH_FOUND ? entered : left) = true;
+        }
+        found |= Has(recorder.contacts, reportedShape, PxPairFlag::eNOTIFY_TOUCH_FOUND);
+        persisted |= Has(recorder.contacts, reportedShape, PxPairFlag::eNOTIFY_TOUCH_PERSISTS);
+        for (const Recorder::Contact& c : recorder.contacts)
+        {
+            EXPECT_NE(c.s0, suppressedShape);
+            EXPECT_NE(c.s1, suppressedShape);
+            EXPECT_TRUE(c.s0 == groundShape || c.s1 == groundShape);
+            EXPECT_GT(c.points, 0u);
+        }
+    }
+    EXPECT_TRUE(entered && left) << "the sphere falls through the trigger";
+    EXPECT_TRUE(found && persisted);
+    // Suppressed pairs do not collide: that sphere fell through the ground.
+    EXPECT_LT(suppressed->getGlobalPose().p.y, -1.0f);
+    EXPECT_NEAR(reported->getGlobalPose().p.y, 0.5f, 0.05f);
+
+    // A lost touch is reported when the body leaves, not when its shape goes.
+    reported->setGlobalPose(PxTransform(PxVec3(0, 20, 0)));
+    int stepsToLost = 0;
+    for (bool lost = false; !lost && stepsToLost < 10; ++stepsToLost)
+    {
+        recorder.contacts.clear();
+        scene->simulate(1.0f / 60.0f);
+        scene->fetchResults(true);
+        lost = Has(recorder.contacts, reportedShape, PxPairFlag::eNOTIFY_TOUCH_LOST);
+    }
+    EXPECT_EQ(stepsToLost, 1);
+
+    reported->release();
+    suppressed->release();
+    ground->release();
+    scene->release();
+    material->release();
+    physics->release();
+    foundation->release();
+}
+
+TEST(PhysicsKit, SweepsMultiHitRaysOverlapsAndPointDistance)
+{
+    World w;
+    PxRigidDynamic* near = w.AddBody(PxBoxGeometry(0.5f, 0.5f, 0.5f), PxVec3(0, 0.5f, 3));
+    PxRigidDynamic* far = w.AddBody(PxSphereGeometry(0.5f), PxVec3(0, 0.5f, 6));
+    near->setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, true);
+    far->setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, true);
+
+    // Every shape a touch: the callback gets both, nearest first.
+    struct Touches : PxRaycastCallback
+    {
+        PxRaycastHit buffer[1];
+        std::vector<PxRigidActor*> actors;
+        Touches() : PxRaycastCallback(buffer, 1) {}
+        bool processTouches(const PxRaycastHit* hits, uint32_t n) override
+        {
+            for (uint32_t i = 0; i < n; ++i)
+                actors.push_back(hits[i].actor);
+            return true;
+        }
+    } touches;
+    const PxQueryFilterData dynamicTouches(PxFilterData(), PxQueryFlag::eDYNAMIC | PxQueryFlag::eNO_BLOCK);
+    ASSERT_TRUE(w.scene->raycast(PxVec3(0, 0.5f, 0), PxVec3(0, 0, 1), 10, touches, PxHitFlag::eDEFAULT, dynamicTouches));
+    ASSERT_EQ(touches.actors.size(), 2u);
+    EXPECT_EQ(touches.actors[0], near);
+    EXPECT_EQ(touches.actors[1], far);
+
+    // A capsule along z, swept up the z axis, stops at the box face.
+    PxSweepBuffer sweep;
+    const PxTransform along(PxVec3(0, 0.5f, 0), PxQuat(0, 0.70710677f, 0, 0.70710677f));
+    ASSERT_TRUE(w.scene->sweep(PxCapsuleGeometry(0.25f, 0.5f), along, PxVec3(0, 0, 1), 10, sweep, PxHitFlag::eDEFAULT,
+                               PxQueryFilterData(PxFilterData(), PxQueryFlag::eDYNAMIC)));
+    EXPECT_EQ(sweep.block.actor, near);
+    EXPECT_NEAR(sweep.block.distance, 2.5f - 0.75f, 0.02f);
+
+    PxOverlapHit overlapBuffer[4];
+    PxOverlapBuffer overlaps(overlapBuffer, 4);
+    EXPECT_TRUE(w.scene->overlap(PxSphereGeometry(0.2f), PxTransform(PxVec3(0, 0.5f, 6.4f)), overlaps,
+                                 PxQueryFilterData(PxFilterData(), PxQueryFlag::eDYNAMIC | PxQueryFlag::eNO_BLOCK)));
+    ASSERT_EQ(overlaps.getNbTouches(), 1u);
+    EXPECT_EQ(overlaps.getTouch(0).actor, far);
+
+    struct Case
+    {
+        PxVec3 point;
+        float distance2;
+        PxVec3 closest;
+    };
+    const Case kBox[] = {
+        {PxVec3(0, 0, 0), 0.0f, PxVec3(0, 0, 0)},      // inside
+        {PxVec3(3, 0, 0), 4.0f, PxVec3(1, 0, 0)},      // off a face
+        {PxVec3(2, 2, 0), 2.0f, PxVec3(1, 1, 0)},      // off an edge
+    };
+    for (const Case& c : kBox)
+    {
+        PxVec3 closest;
+        EXPECT_FLOAT_EQ(PxGeometryQuery::pointDistance(c.point, PxBoxGeometry(1, 1, 1), PxTransform(), &closest), c.distance2);
+        EXPECT_NEAR(closest.x, c.closest.x, 1e-6f);
+        EXPECT_NEAR(closest.y, c.closest.y, 1e-6f);
+    }
+    PxVec3 closest;
+    EXPECT_FLOAT_EQ(PxGeometryQuery::pointDistance(PxVec3(0, 3, 0), PxCapsuleGeometry(0.5f, 1), PxTransform(), &closest), 6.25f);
+}
+
+TEST(PhysicsKit, CentreOfMassOffsetKeepsTheActorPoseAndTurnsAboutTheCentre)
+{
+    World w;
+    PxRigidDynamic* body = w.AddBody(PxBoxGeometry(0.5f, 0.5f, 0.5f), PxVec3(0, 10, 0));
+    body->setActorFlag(PxActorFlag::eDISABLE_GRAVITY, true);
+    PxTransform cmass;
+    cmass.p = PxVec3(1, 0, 0);
+    body->setCMassLocalPose(cmass);
+    EXPECT_FLOAT_EQ(body->getGlobalPose().p.x, 0.0f);
+    EXPECT_FLOAT_EQ(body->getGlobalPose().p.y, 10.0f);
+    body->setAngularVelocity(PxVec3(0, 3.14159265f, 0));
+    w.Step(60); // half a turn about the centre at x = 1
+    EXPECT_NEAR(body->getGlobalPose().p.x, 2.0f, 0.05f);
+    EXPECT_NEAR(body->getGlobalPose().p.y, 10.0f, 1e-4f) << "no gravity";
 }
