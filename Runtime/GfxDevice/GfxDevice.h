@@ -16,7 +16,7 @@
 
 class DynamicVBO;
 class GpuProgram;
-class GpuProgramParameters;
+class ProgramParameterSet;
 class ShaderPropertySheet;
 class SubProgram;
 class GfxRenderPassDesc;
@@ -30,7 +30,7 @@ struct SharedMeshData;
 struct SharedTextureData;
 struct ImageReference;
 struct DynamicVBOChunkHandle;
-struct ThreadedDisplayList;
+class ThreadedDisplayList;
 struct GpuProgramCode;
 class GpuProgramHolder;
 struct ComputeProgram;
@@ -46,11 +46,17 @@ typedef void (*RenderPluginCustomMarkerCallback)(int eventID, void* data);
 typedef void (*RenderPluginEventCallback)(int eventID);
 typedef void (*AsyncCommandCallback)(GfxDeviceAsyncCommand* command, void* userData);
 
-// Per-stage programs and parameter blocks given to SetShadersMainThread.
+// Per-stage programs and parameter sets given to SetShadersMainThread, with
+// the sheets their values come from (the draw's first, then the global one).
+// SetShadersThreadable receives each stage's values already written as a
+// value stream instead of the sheets.
 struct GfxShaderStages
 {
     GpuProgram* programs[kShaderStageCount] = {};
-    const GpuProgramParameters* params[kShaderStageCount] = {};
+    const ProgramParameterSet* params[kShaderStageCount] = {};
+    const ShaderPropertySheet* properties[2] = {};
+    const uint8_t* values[kShaderStageCount] = {};
+    uint32_t valueSizes[kShaderStageCount] = {};
 };
 
 // Program types (the shader-data code of a sub-program).

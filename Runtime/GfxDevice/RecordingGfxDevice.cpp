@@ -242,12 +242,20 @@ void RecordingGfxDevice::SetTextureParams(TextureID texture, const GfxTextureSam
 }
 void RecordingGfxDevice::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
 {
-    Record("SetShaderPropertiesCopied", {int64_t(intptr_t(&properties))});
+    lastProperties.m_Names = properties.m_Names;
+    lastProperties.m_Descriptors = properties.m_Descriptors;
+    lastProperties.m_Values = properties.m_Values;
+    std::memcpy(lastProperties.m_Offsets, properties.m_Offsets, sizeof(properties.m_Offsets));
+    Record("SetShaderPropertiesCopied", {int64_t(properties.m_Names.size())});
 }
 void RecordingGfxDevice::SetShadersThreadable(const GfxShaderStages& stages)
 {
     for (int s = 0; s < kShaderStageCount; ++s)
+    {
         m_ActiveStages[s + 1] = stages.programs[s];
+        const uint8_t* values = stages.values[s];
+        stageValues[s].assign(values, values != nullptr ? values + stages.valueSizes[s] : values);
+    }
     Record("SetShadersThreadable");
 }
 void RecordingGfxDevice::DestroySubProgram(SubProgram* subProgram)

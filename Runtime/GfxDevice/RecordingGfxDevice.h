@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 class RecordingGfxDevice : public GfxThreadableDevice
 {
@@ -109,6 +110,9 @@ public:
     DynamicVBO* CreateDynamicVBO() override;
     void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
 
+    // What the last SetShadersThreadable and SetShaderPropertiesCopied received.
+    std::vector<uint8_t> stageValues[kShaderStageCount];
+    ShaderPropertySheet lastProperties;
     // Frame-end hook runs when this is false (the base skips it).
     bool skipFrameEndHook = true;
     const GfxRenderTargetSetup& GetLastRenderTargetSetup() const { return m_LastSetup; }

@@ -44,6 +44,87 @@ void ShaderPropertySheet::SetTexture(int32_t nameID, TextureID texture)
     std::memcpy(m_Values.data() + (m_Descriptors[size_t(index)] & kValueOffsetMask), &texture.m_ID, sizeof(texture.m_ID));
 }
 
+// ---------------------------------------------------------------- serialised form
+
+namespace
+{
+constexpr size_t kSerializedHeader = 2 * sizeof(uint32_t) + 6 * sizeof(int32_t);
+} // namespace
+
+size_t ShaderPropertySheet::GetSerializedSize() const
+{
+    return kSerializedHeader + m_Names.size() * (sizeof(int32_t) + sizeof(uint32_t)) + m_Values.size();
+}
+
+void ShaderPropertySheet::Serialize(void* destination) const
+{
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    const uint32_t counts[2] = {uint32_t(m_Names.size()), uint32_t(m_Values.size())};
+    std::memcpy(out, counts, sizeof(counts));
+    std::memcpy(out + sizeof(counts), m_Offsets, sizeof(m_Offsets));
+    out += kSerializedHeader;
+    const size_t n = m_Names.size();
+    if (n != 0)
+    {
+        std::memcpy(out, m_Names.data(), n * sizeof(int32_t));
+        std::memcpy(out + n * sizeof(int32_t), m_Descriptors.data(), n * sizeof(uint32_t));
+    }
+    out += n * (sizeof(int32_t) + sizeof(uint32_t));
+    if (!m_Values.empty())
+        std::memcpy(out, m_Values.data(), m_Values.size());
+}
+
+bool ShaderPropertySheet::Deserialize(const void* data, size_t size)
+{
+    m_Names.clear();
+    m_Descriptors.clear();
+    m_Values.clear();
+    std::memset(m_Offsets, 0, sizeof(m_Offsets));
+    if (data == nullptr || size < kSerializedHeader)
+        return false;
+    const uint8_t* in = static_cast<const uint8_t*>(data);
+    uint32_t counts[2];
+    int32_t offsets[6];
+    std::memcpy(counts, in, sizeof(counts));
+    std::memcpy(offsets, in + sizeof(counts), sizeof(offsets));
+    const uint64_t n = counts[0];
+    if (uint64_t(size) != kSerializedHeader + n * 8 + uint64_t(counts[1]))
+        return false;
+    int32_t previous = 0;
+    for (int32_t offset : offsets)
+    {
+        if (offset < previous || uint64_t(offset) > n)
+            return false;
+        previous = offset;
+    }
+    in += kSerializedHeader;
+    dynamic_array<uint32_t> descriptors;
+    descriptors.resize_uninitialized(size_t(n));
+    if (n != 0)
+        std::memcpy(descriptors.data(), in + n * 4, size_t(n) * 4);
+    // Every value must lie inside the value bytes.
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        int section = 0;
+        while (section < 5 && uint64_t(offsets[section + 1]) <= i)
+            ++section;
+        const uint64_t element = section < 5 ? uint64_t(kSectionElementSize[section]) : 4;
+        const uint64_t offset = descriptors[size_t(i)] & kValueOffsetMask;
+        const uint64_t count = (descriptors[size_t(i)] >> kElementCountShift) & kElementCountMask;
+        if (offset + count * element > counts[1])
+            return false;
+    }
+    m_Names.resize_uninitialized(size_t(n));
+    if (n != 0)
+        std::memcpy(m_Names.data(), in, size_t(n) * 4);
+    m_Descriptors.swap(descriptors);
+    m_Values.resize_uninitialized(counts[1]);
+    if (counts[1] != 0)
+        std::memcpy(m_Values.data(), in + n * 8, counts[1]);
+    std::memcpy(m_Offsets, offsets, sizeof(offsets));
+    return true;
+}
+
 namespace
 {
 Mutex g_GlobalMutex;

@@ -53,6 +53,15 @@ public:
     {
         return int((m_Descriptors[index] >> kElementCountShift) & kElementCountMask);
     }
+
+    // The flat form that crosses to the render thread: counts, section
+    // offsets, names, descriptors, then the value bytes.
+    size_t GetPropertyCount() const { return m_Names.size(); }
+    size_t GetSerializedSize() const;
+    void Serialize(void* destination) const;
+    // Rebuilds a sheet from a serialised block; false (and the sheet left
+    // empty) when the block is malformed.
+    bool Deserialize(const void* data, size_t size);
 };
 
 // The global property sheet's textures (frame-buffer inputs and the like).

@@ -8,8 +8,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
 {
@@ -57,6 +59,9 @@ GfxDeviceClient::GfxDeviceClient(bool hasRenderThread, uint32_t flags, uint32_t 
         m_CommandQueue->CreateSemaphores();
         m_Writer.SetStream(m_CommandQueue);
     }
+    m_QueueWriter.SetStream(m_CommandQueue);
+    m_DisplayListStream =
+        BRUME_NEW(ThreadedStreamBuffer, kMemGfxThread)(ThreadedStreamBufferMode::Growable, 0, kMemGfxThread);
     m_Worker = worker != nullptr ? worker : BRUME_NEW(GfxDeviceWorker, kMemGfxThread)(m_CommandQueue);
 }
 
@@ -64,11 +69,14 @@ GfxDeviceClient::~GfxDeviceClient()
 {
     if (m_HasRenderThread && m_RealDevice != nullptr && !m_ExternalWorker && m_Worker->HasThread())
     {
-        m_Writer.WriteCommand(kGfxCmd_Quit);
-        m_Writer.Publish();
+        m_QueueWriter.WriteCommand(kGfxCmd_Quit);
+        m_QueueWriter.Publish();
         m_Worker->WaitForSignal();
         m_Worker->WaitForThreadExit();
     }
+    for (RecordBlock& block : m_Blocks)
+        ResetBlock(block);
+    BRUME_DELETE(m_DisplayListStream, kMemGfxThread);
     if (!m_ExternalWorker)
         BRUME_DELETE(m_Worker, kMemGfxThread);
     if (m_OwnsCommandQueue)
@@ -101,18 +109,108 @@ void GfxDeviceClient::AttachRealDevice(GfxDevice* real)
 
 GfxDevice& GfxDeviceClient::SyncedRealDevice()
 {
-    if (m_WriteCommands)
-        WaitForRenderThreadIdle();
+    WaitForRenderThreadIdle();
     return *m_RealDevice;
 }
 
 void GfxDeviceClient::WaitForRenderThreadIdle()
 {
-    if (!m_WriteCommands)
+    if (!m_HasRenderThread || m_ThreadOwnershipDepth != 0)
         return;
-    m_Writer.WriteCommand(kGfxCmd_WaitForRenderThreadIdle);
-    m_Writer.Publish();
+    m_QueueWriter.WriteCommand(kGfxCmd_WaitForRenderThreadIdle);
+    m_QueueWriter.Publish();
     m_Worker->WaitForSignal();
+}
+
+void GfxDeviceClient::UpdateWriteCommands()
+{
+    m_WriteCommands = m_RecordingDepth > 0 || (m_HasRenderThread && m_ThreadOwnershipDepth == 0);
+}
+
+// ---------------------------------------------------------------- display lists
+
+void GfxDeviceClient::ResetBlock(RecordBlock& block)
+{
+    for (auto& list : block.patches.lists)
+        list.clear();
+    for (uint32_t& total : block.patches.totals)
+        total = 0;
+    for (ThreadedDisplayList* held : block.heldLists)
+        held->Release();
+    block.heldLists.clear();
+    block.oneShot = false;
+    block.usesGpuPrograms = false;
+    std::memset(block.stageFlags, 0, sizeof(block.stageFlags));
+}
+
+bool GfxDeviceClient::BeginRecording()
+{
+    if (m_RecordingDepth != 0)
+    {
+        LOG_ERROR("BeginRecording: a display list is being recorded already");
+        return false;
+    }
+    m_RecordingDepth = 1;
+    RecordBlock& block = m_Blocks[1];
+    std::memcpy(block.stageFlags, m_Blocks[0].stageFlags, sizeof(block.stageFlags));
+    block.usesGpuPrograms = false;
+    m_IsRecording = true;
+    m_Writer.SetStream(m_DisplayListStream);
+    UpdateWriteCommands();
+    return true;
+}
+
+bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList, const ShaderPropertySheet* properties)
+{
+    *outList = nullptr;
+    if (m_RecordingDepth != 1)
+    {
+        LOG_ERROR("EndRecording without BeginRecording");
+        return false;
+    }
+    m_Writer.WriteCommand(kGfxCmd_EndOfDisplayList);
+    RecordBlock& block = m_Blocks[1];
+    ThreadedDisplayList* list = nullptr;
+    const bool oneShot = block.oneShot;
+    if (!m_Writer.HasFailed())
+    {
+        list = BRUME_NEW(ThreadedDisplayList, kMemGfxDevice)(*this, m_DisplayListStream->GetReadBuffer(),
+                                                              m_DisplayListStream->GetCurrentSize(), block.patches);
+        list->m_UsesGpuPrograms = block.usesGpuPrograms;
+        std::memcpy(list->m_StageFlags, block.stageFlags, sizeof(block.stageFlags));
+        list->m_HeldLists.swap(block.heldLists);
+    }
+    m_Writer.ClearFailure();
+    m_DisplayListStream->ClearWrittenData();
+    ResetBlock(block);
+    m_RecordingDepth = 0;
+    m_IsRecording = false;
+    m_Writer.SetStream(m_CommandQueue);
+    UpdateWriteCommands();
+    if (list == nullptr)
+        return false; // the recording ran out of room and was dropped
+    list->Call(properties);
+    if (oneShot)
+    {
+        list->Release();
+        return false;
+    }
+    *outList = list;
+    return true;
+}
+
+void GfxDeviceClient::HoldDisplayList(ThreadedDisplayList* list)
+{
+    m_Blocks[m_RecordingDepth].heldLists.push_back(list);
+}
+
+void GfxDeviceClient::ApplyStageFlags(const uint8_t flags[6])
+{
+    RecordBlock& block = m_Blocks[m_RecordingDepth];
+    std::memcpy(block.stageFlags, flags, sizeof(block.stageFlags));
+    block.usesGpuPrograms = true;
+    for (int i = 0; i < kShaderStageCount && i + 1 < kShaderTypeCount; ++i)
+        m_StageActive[i + 1] = flags[i] != 0;
 }
 
 // ---------------------------------------------------------------- state
@@ -414,11 +512,6 @@ void GfxDeviceClient::SetTextures(ShaderType stage, int count, const GfxTextureP
 
 void GfxDeviceClient::SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings)
 {
-    if (!m_HasRenderThread && !m_WriteCommands)
-    {
-        m_RealDevice->SetTextureParams(texture, settings);
-        return;
-    }
     if (!m_WriteCommands)
     {
         m_RealDevice->SetTextureParams(texture, settings);
@@ -432,20 +525,82 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, const GfxTextureSample
 
 void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
 {
-    // The sheet is not serialised into the stream yet: run it in order.
-    SyncedRealDevice().SetShaderPropertiesCopied(properties);
+    if (properties.GetPropertyCount() == 0)
+        return;
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetShaderPropertiesCopied(properties);
+        return;
+    }
+    // The render thread rebuilds a sheet of its own from the serialised form.
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.resize_uninitialized(properties.GetSerializedSize());
+    properties.Serialize(bytes.data());
+    m_Writer.WriteCommand(kGfxCmd_SetShaderPropertiesCopied);
+    m_Writer.WriteAlignedValue(bytes.size());
+    m_Writer.WriteDataBlock(bytes.data(), bytes.size());
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::WriteStageValues(const ProgramParameterSet* params, const GfxShaderStages& stages)
+{
+    dynamic_array<uint8_t> values(kMemTempAlloc);
+    bool dependsOnCall = false;
+    ValuePatchLists& patches = m_Blocks[m_RecordingDepth].patches;
+    size_t firstNew[ValuePatchLists::kKindCount];
+    for (int kind = 0; kind < ValuePatchLists::kKindCount; ++kind)
+        firstNew[kind] = patches.lists[kind].size();
+    const bool recording = m_RecordingDepth > 0;
+    if (params != nullptr)
+        WriteParameterValuesTwoSheets(*params, stages.properties[0], stages.properties[1], &m_BuiltinParamValues,
+                                      values, 0, recording ? &patches : nullptr, dependsOnCall);
+    if (dependsOnCall)
+        MarkOneShot();
+    m_Writer.WriteValue<uint32_t>(uint32_t(values.size()));
+    if (recording)
+    {
+        // Entries point into the recorded bytes: the values start here.
+        const uint64_t base = m_Writer.GetStream()->GetCurrentSize();
+        for (int kind = 0; kind < ValuePatchLists::kKindCount; ++kind)
+            for (size_t i = firstNew[kind]; i < patches.lists[kind].size(); ++i)
+                patches.lists[kind][i].streamOffset += base;
+    }
+    m_Writer.WriteDataBlock(values.data(), values.size());
 }
 
 void GfxDeviceClient::SetShadersMainThread(const GfxShaderStages& stages)
 {
+    RecordBlock& block = m_Blocks[m_RecordingDepth];
     for (int i = 0; i < kShaderStageCount; ++i)
+    {
         m_StageActive[i + 1] = stages.programs[i] != nullptr;
+        block.stageFlags[i] = stages.programs[i] != nullptr ? 1 : 0;
+    }
+    block.usesGpuPrograms = true;
     if (!m_WriteCommands)
     {
-        if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(m_RealDevice))
-            threadable->SetShadersThreadable(stages);
-        else
+        GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(m_RealDevice);
+        if (threadable == nullptr)
             m_RealDevice->SetShadersMainThread(stages);
+        else
+        {
+            // The threadable variant takes the values already written.
+            dynamic_array<uint8_t> values[kShaderStageCount];
+            GfxShaderStages prepared = stages;
+            prepared.properties[0] = prepared.properties[1] = nullptr;
+            for (int i = 0; i < kShaderStageCount; ++i)
+            {
+                if (stages.programs[i] == nullptr || stages.params[i] == nullptr)
+                    continue;
+                bool dependsOnCall = false;
+                WriteParameterValuesTwoSheets(*stages.params[i], stages.properties[0], stages.properties[1],
+                                              &m_BuiltinParamValues, values[i], 0, nullptr, dependsOnCall);
+                prepared.values[i] = values[i].data();
+                prepared.valueSizes[i] = uint32_t(values[i].size());
+            }
+            threadable->SetShadersThreadable(prepared);
+        }
+        m_BuiltinParamValues.dirty = 0;
         return;
     }
     GfxCmdShaders record = {};
@@ -456,6 +611,10 @@ void GfxDeviceClient::SetShadersMainThread(const GfxShaderStages& stages)
     }
     m_Writer.WriteCommand(kGfxCmd_SetShadersMainThread);
     m_Writer.WriteRecord(&record, sizeof(record), 8);
+    for (int i = 0; i < kShaderStageCount; ++i)
+        if (stages.programs[i] != nullptr)
+            WriteStageValues(stages.params[i], stages);
+    m_BuiltinParamValues.dirty = 0;
     m_Writer.Publish();
 }
 
@@ -471,6 +630,7 @@ void GfxDeviceClient::DestroySubProgram(SubProgram* subProgram)
         m_RealDevice->DestroySubProgram(subProgram);
         return;
     }
+    MarkOneShot();
     m_Writer.WriteCommand(kGfxCmd_DestroySubProgram);
     m_Writer.WritePointer(subProgram);
     m_Writer.Publish();
@@ -581,7 +741,7 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexStride, 
                                   int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                                   VertexDeclaration* vertexDecl)
 {
-    if (!m_HasRenderThread || !m_WriteCommands)
+    if (!m_WriteCommands)
     {
         m_RealDevice->DrawBuffers(indexBuffer, indexStride, vertexStreams, streamCount, ranges, rangeCount, vertexDecl);
         return;
@@ -607,7 +767,7 @@ void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexSt
                                           int streamCount, VertexDeclaration* vertexDecl, GfxPrimitiveType topology,
                                           uint32_t argsBufferID, uint32_t argsOffset)
 {
-    if (!m_HasRenderThread || !m_WriteCommands)
+    if (!m_WriteCommands)
     {
         m_RealDevice->DrawBuffersIndirect(indexBuffer, vertexStreams, streamCount, vertexDecl, topology, argsBufferID,
                                           argsOffset);
@@ -746,6 +906,7 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, int dimension, const ui
     const GfxCmdUploadTexture2D record = {texture.m_ID,     uint32_t(dimension), uint32_t(dataSize),
                                           uint32_t(width),  uint32_t(height),    format,
                                           uint32_t(mipCount), uploadFlags,       colorSpace};
+    MarkOneShot();
     m_Writer.WriteCommand(kGfxCmd_UploadTexture2D);
     m_Writer.WriteRecord(&record, sizeof(record));
     m_Writer.WriteDataBlock(data, data != nullptr ? uint64_t(dataSize) : 0);
@@ -763,6 +924,7 @@ void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* d
     }
     const GfxCmdUploadTextureSubData2D record = {texture.m_ID, uint32_t(dataSize), uint32_t(mipLevel), x, y, width,
                                                  height,       format,             colorSpace};
+    MarkOneShot();
     m_Writer.WriteCommand(kGfxCmd_UploadTextureSubData2D);
     m_Writer.WriteRecord(&record, sizeof(record));
     m_Writer.WriteDataBlock(data, data != nullptr ? uint64_t(dataSize) : 0);
@@ -780,6 +942,7 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, 
     }
     const GfxCmdUploadTextureCube record = {texture.m_ID, uint32_t(dataSize), uint32_t(faceDataSize), uint32_t(size),
                                             format,       uint32_t(mipCount), uploadFlags,            colorSpace};
+    MarkOneShot();
     m_Writer.WriteCommand(kGfxCmd_UploadTextureCube);
     m_Writer.WriteRecord(&record, sizeof(record));
     m_Writer.WriteDataBlock(data, data != nullptr ? uint64_t(dataSize) : 0);
@@ -796,6 +959,7 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, in
     }
     const GfxCmdUploadTexture3D record = {texture.m_ID,    uint32_t(dataSize), uint32_t(width), uint32_t(height),
                                           uint32_t(depth), format,             uint32_t(mipCount), uploadFlags};
+    MarkOneShot();
     m_Writer.WriteCommand(kGfxCmd_UploadTexture3D);
     m_Writer.WriteRecord(&record, sizeof(record));
     m_Writer.WriteDataBlock(data, data != nullptr ? uint64_t(dataSize) : 0);
@@ -821,6 +985,7 @@ void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
         m_RealDevice->SetTextureName(texture, name);
         return;
     }
+    MarkOneShot();
     m_Writer.WriteCommand(kGfxCmd_SetTextureName);
     m_Writer.WriteValue<uint32_t>(texture.m_ID);
     m_Writer.WriteString(name != nullptr ? name : "");
@@ -911,8 +1076,8 @@ GfxCPUFence GfxDeviceClient::InsertCPUFence()
 {
     if (!m_HasRenderThread)
         return 0;
-    m_Writer.WriteCommand(kGfxCmd_InsertCPUFence);
-    m_Writer.Publish();
+    m_QueueWriter.WriteCommand(kGfxCmd_InsertCPUFence);
+    m_QueueWriter.Publish();
     m_LastCPUFence = GetNextCPUFence();
     return m_LastCPUFence;
 }
@@ -941,15 +1106,19 @@ void GfxDeviceClient::AcquireThreadOwnership()
 {
     if (!m_HasRenderThread)
         return;
-    if (++m_ThreadOwnershipDepth != 1)
+    if (m_ThreadOwnershipDepth != 0)
+    {
+        ++m_ThreadOwnershipDepth;
         return;
-    m_Writer.WriteCommand(kGfxCmd_AcquireRealDevice);
-    m_Writer.Publish();
+    }
+    m_QueueWriter.WriteCommand(kGfxCmd_AcquireRealDevice);
+    m_QueueWriter.Publish();
     if (!m_ExternalWorker)
         m_Worker->WaitForSignal();
+    m_ThreadOwnershipDepth = 1;
     m_RealDevice->AcquireThreadOwnership();
     SetGfxDeviceOwnerThread(uintptr_t(pthread_self()));
-    m_WriteCommands = false;
+    UpdateWriteCommands();
 }
 
 void GfxDeviceClient::ReleaseThreadOwnership()
@@ -959,9 +1128,9 @@ void GfxDeviceClient::ReleaseThreadOwnership()
     if (--m_ThreadOwnershipDepth != 0)
         return;
     m_RealDevice->ReleaseThreadOwnership();
-    m_WriteCommands = true;
-    m_Writer.WriteCommand(kGfxCmd_ReleaseRealDevice);
-    m_Writer.Publish();
+    UpdateWriteCommands();
+    m_QueueWriter.WriteCommand(kGfxCmd_ReleaseRealDevice);
+    m_QueueWriter.Publish();
     if (!m_ExternalWorker)
         m_Worker->WaitForSignal();
 }

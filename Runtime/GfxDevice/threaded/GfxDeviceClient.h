@@ -11,9 +11,11 @@
 #include <string>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ParameterValueStream.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 
 class GfxDeviceWorker;
+class ThreadedDisplayList;
 class ThreadedStreamBuffer;
 
 class GfxDeviceClient : public GfxDevice
@@ -43,6 +45,23 @@ public:
     void WaitForRenderThreadIdle();
     // Compute constant buffers go in groups of at most this many.
     static constexpr int kMaxComputeConstantBuffers = 16;
+
+    // ---- display lists (the client's own operations)
+    // Commands go into a display list until EndRecording; one list at a time
+    // (false while one is being recorded).
+    bool BeginRecording();
+    // Ends the recording and calls the new list once with `properties`. True
+    // with the list in *outList (the caller's reference); false with null
+    // when the list held work that must run only once.
+    bool EndRecording(ThreadedDisplayList** outList, const ShaderPropertySheet* properties);
+    bool IsRecordingDisplayList() const { return m_RecordingDepth > 0; }
+    // The list being recorded keeps one reference of `list` (called by it).
+    void HoldDisplayList(ThreadedDisplayList* list);
+    // A called list's per-stage program flags become the current ones.
+    void ApplyStageFlags(const uint8_t flags[6]);
+    // The patch tables of the current record block (the value writer's target).
+    ValuePatchLists& GetCurrentPatches() { return m_Blocks[m_RecordingDepth].patches; }
+    bool IsCurrentBlockOneShot() const { return m_Blocks[m_RecordingDepth].oneShot; }
 
     // ---- the device interface
     void InvalidateState() override;
@@ -156,6 +175,22 @@ public:
     struct RasterRecord : DeviceRasterState { DeviceRasterState* real = nullptr; };
 
 private:
+    // What one recording collects besides its commands: block 0 is the live
+    // one, block 1 the display list's.
+    struct RecordBlock
+    {
+        ValuePatchLists patches;
+        dynamic_array<ThreadedDisplayList*> heldLists;
+        bool oneShot = false;
+        bool usesGpuPrograms = false;
+        uint8_t stageFlags[6] = {};
+    };
+    static void ResetBlock(RecordBlock& block);
+    void MarkOneShot() { m_Blocks[m_RecordingDepth].oneShot = true; }
+    void UpdateWriteCommands();
+    // Writes one stage's parameter values (u32 size, then the bytes).
+    void WriteStageValues(const ProgramParameterSet* params, const GfxShaderStages& stages);
+
     // Real device for an operation the stream does not carry: waits for the
     // render thread to run what is queued first.
     GfxDevice& SyncedRealDevice();
@@ -166,7 +201,13 @@ private:
     GfxDeviceWorker* m_Worker = nullptr;
     ThreadedStreamBuffer* m_CommandQueue = nullptr;
     bool m_OwnsCommandQueue = false;
+    // The current stream: the command queue, or the display list being recorded.
     GfxCommandWriter m_Writer;
+    // Commands that never go into a display list (waits, fences, hand-overs).
+    GfxCommandWriter m_QueueWriter;
+    ThreadedStreamBuffer* m_DisplayListStream = nullptr;
+    RecordBlock m_Blocks[2];
+    int32_t m_RecordingDepth = 0;
     bool m_HasRenderThread;
     bool m_WriteCommands;
     bool m_ExternalWorker;

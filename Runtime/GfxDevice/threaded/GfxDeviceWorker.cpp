@@ -8,8 +8,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace
@@ -83,6 +85,18 @@ bool GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
             return true;
     }
     return false;
+}
+
+void GfxDeviceWorker::PlayRecordedStream(ThreadedDisplayList& list)
+{
+    ThreadedStreamBuffer view(list.GetBytes(), uint32_t(list.GetSize()));
+    GfxCommandReader reader(&view);
+    while (RunCommand(reader))
+    {
+        if (m_LastCommand == kGfxCmd_EndOfDisplayList)
+            break;
+    }
+    m_LastCommand = kGfxCmd_CallDisplayList;
 }
 
 bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
@@ -233,12 +247,41 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
         for (int i = 0; i < kShaderStageCount; ++i)
         {
             stages.programs[i] = FromWord<GpuProgram>(record.programs[i]);
-            stages.params[i] = FromWord<const GpuProgramParameters>(record.params[i]);
+            stages.params[i] = FromWord<const ProgramParameterSet>(record.params[i]);
+            if (stages.programs[i] == nullptr)
+                continue;
+            const uint32_t size = reader.ReadValue<uint32_t>();
+            const void* values = reader.ReadDataBlock(size);
+            m_StageValues[i].resize_uninitialized(size);
+            if (size != 0)
+                std::memcpy(m_StageValues[i].data(), values, size);
+            stages.values[i] = size != 0 && stages.params[i] != nullptr ? m_StageValues[i].data() : nullptr;
+            stages.valueSizes[i] = stages.values[i] != nullptr ? size : 0;
         }
         if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device))
             threadable->SetShadersThreadable(stages);
         else
             device.SetShadersMainThread(stages);
+        device.GetBuiltinParamValues().dirty = 0;
+        break;
+    }
+    case kGfxCmd_SetShaderPropertiesCopied:
+    {
+        const uint64_t size = reader.ReadAlignedValue();
+        const void* data = reader.ReadDataBlock(size);
+        ShaderPropertySheet sheet;
+        if (sheet.Deserialize(data, size_t(size)))
+            device.SetShaderPropertiesCopied(sheet);
+        else
+            LOG_ERROR("SetShaderPropertiesCopied: malformed property sheet of %llu bytes", (unsigned long long)size);
+        break;
+    }
+    case kGfxCmd_CallDisplayList:
+    {
+        ThreadedDisplayList* list = reader.ReadPointer<ThreadedDisplayList>();
+        list->ApplyPatchValues(reader);
+        PlayRecordedStream(*list);
+        list->Release();
         break;
     }
     case kGfxCmd_DestroySubProgram:

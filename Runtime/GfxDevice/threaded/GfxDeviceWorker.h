@@ -5,11 +5,14 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/Threads/PlatformSemaphore.h"
 
 class GfxDevice;
 class Thread;
+class ThreadedDisplayList;
 
 class GfxDeviceWorker
 {
@@ -30,6 +33,9 @@ public:
 
     // Replays commands of `stream` until Quit (false) or the end of a display list (true).
     bool RunCommands(ThreadedStreamBuffer& stream);
+    // Plays a display list's bytes on the calling thread; the bytes stay
+    // as they are and can be played again.
+    void PlayRecordedStream(ThreadedDisplayList& list);
 
     // Client side waits.
     void WaitForSignal() { m_ReplySemaphore.Wait(); }
@@ -58,4 +64,6 @@ private:
     uint32_t m_LastCommand = 0;
     uint32_t m_CommandsSincePublish = 0;
     uint64_t m_ExecutedCommands = 0;
+    // Each stage's parameter values of the SetShaders being run.
+    dynamic_array<uint8_t> m_StageValues[kShaderStageCount];
 };
