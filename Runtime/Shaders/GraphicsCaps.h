@@ -22,6 +22,9 @@ struct GraphicsCaps
     int rendererID = 0;
     uint32_t shaderCaps = 1;
     int activeTier = 2;
+    // The compiler platform of the shaders this device runs; the graphics
+    // settings pick their per-platform defines by it.
+    int shaderPlatform = 0;
     float videoMemoryMB = 16;
     bool usesOpenGLTextureCoords = false;
     bool usesReversedZBuffer = false;
