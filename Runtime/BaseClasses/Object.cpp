@@ -325,3 +325,8 @@ bool IsWorldPlaying()
 {
     return g_WorldPlaying;
 }
+
+void SetWorldPlaying(bool playing)
+{
+    g_WorldPlaying = playing;
+}

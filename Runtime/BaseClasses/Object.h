@@ -198,5 +198,7 @@ uint32_t ExchangeDisallowedCallFlags(uint32_t flags);
 
 // True in the running player.
 bool IsWorldPlaying();
+// True from start; the play state switches it.
+void SetWorldPlaying(bool playing);
 
 #include "Runtime/BaseClasses/ObjectFactory.h"

@@ -60,6 +60,30 @@ public:
     virtual int GetSleepTimeout() const { return m_SleepTimeout; }
     virtual void SetSleepTimeout(int timeout) { m_SleepTimeout = timeout; }
 
+    // The surface (anti-aliasing, vertical sync) is made again when the
+    // quality level changes them; the platform's manager does the work.
+    virtual void ApplySurfaceSettings() {}
+    // Per-frame calls of the player loop: the mouse against the window, and
+    // a pending resolution or orientation change.
+    virtual void ProcessMouseInWindow() {}
+    virtual void UpdateResolution() {}
+
+    // While any suppression bit is set the effective lock mode is none.
+    enum CursorLockSuppression : unsigned
+    {
+        kCursorLockSuppressedPaused = 1u << 1,
+        kCursorLockSuppressedUnfocused = 1u << 4,
+    };
+    void SetCursorLockSuppressed(unsigned bits, bool suppressed)
+    {
+        m_CursorLockSuppression = suppressed ? (m_CursorLockSuppression | bits) : (m_CursorLockSuppression & ~bits);
+    }
+    unsigned GetCursorLockSuppression() const { return m_CursorLockSuppression; }
+    void SetRequestedCursorLockMode(int mode) { m_RequestedCursorLockMode = mode; }
+    int GetCursorLockMode() const { return m_CursorLockSuppression != 0 ? 0 : m_RequestedCursorLockMode; }
+    void SetRequestedCursorVisibility(bool visible) { m_RequestedCursorVisible = visible; }
+    bool GetRequestedCursorVisibility() const { return m_RequestedCursorVisible; }
+
 protected:
     int m_RequestedWidth = 0;
     int m_RequestedHeight = 0;
@@ -70,6 +94,9 @@ private:
     int m_Height = 0;
     unsigned m_EnabledOrientations = 0x1E;
     int m_SleepTimeout = kSleepTimeoutNever;
+    unsigned m_CursorLockSuppression = 0;
+    int m_RequestedCursorLockMode = 0;
+    bool m_RequestedCursorVisible = true;
 };
 
 // The process-wide instance: the platform's once installed, else a plain one.
