@@ -1,11 +1,15 @@
 #pragma once
 // Vectors and rotations as serialized fields: "Vector3f" ("x", "y", "z") and
 // "Quaternionf" ("x", "y", "z", "w"), each component a 4-byte "float". Their
-// type-tree node carries kMathValueMetaFlag. A stored component that is
+// type-tree node carries kMathValueMetaFlag. Also "Vector2f", "ColorRGBA"
+// and "GUID", which carry no flag. A stored component that is
 // absent leaves the value's component as it was; one stored under another
 // type goes through the reader's converter.
+#include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/Quaternionf.h"
+#include "Runtime/Math/Vector2f.h"
 #include "Runtime/Math/Vector3f.h"
+#include "Runtime/Utilities/GUID.h"
 #include "serialize/SerializeTraits.h"
 
 constexpr uint32_t kMathValueMetaFlag = 0x200000;
@@ -38,4 +42,55 @@ template<>
 struct SerializeTraits<Quaternionf> : SerializeTraitsForFloatComponents<Quaternionf, 4>
 {
     static const char* GetTypeString() { return COMMON_STRING(Quaternionf); }
+};
+
+template<>
+struct SerializeTraits<Vector2f>
+{
+    static const char* GetTypeString() { return COMMON_STRING(Vector2f); }
+    static constexpr bool IsBasicType() { return false; }
+    static constexpr bool MightContainReferences() { return false; }
+    static constexpr uint32_t MinimumStreamSize() { return 8; }
+    template<class TransferFunction>
+    static void Transfer(Vector2f& value, TransferFunction& transfer)
+    {
+        transfer.Transfer(value.x, "x");
+        transfer.Transfer(value.y, "y");
+    }
+};
+
+// "ColorRGBA": "r", "g", "b", "a", each a 4-byte "float".
+template<>
+struct SerializeTraits<ColorRGBAf>
+{
+    static const char* GetTypeString() { return COMMON_STRING(ColorRGBA); }
+    static constexpr bool IsBasicType() { return false; }
+    static constexpr bool MightContainReferences() { return false; }
+    static constexpr uint32_t MinimumStreamSize() { return 16; }
+    template<class TransferFunction>
+    static void Transfer(ColorRGBAf& value, TransferFunction& transfer)
+    {
+        transfer.Transfer(value.r, "r");
+        transfer.Transfer(value.g, "g");
+        transfer.Transfer(value.b, "b");
+        transfer.Transfer(value.a, "a");
+    }
+};
+
+// "GUID": its four 32-bit words "data[0]" to "data[3]".
+template<>
+struct SerializeTraits<GUID>
+{
+    static const char* GetTypeString() { return COMMON_STRING(GUID); }
+    static constexpr bool IsBasicType() { return false; }
+    static constexpr bool MightContainReferences() { return false; }
+    static constexpr uint32_t MinimumStreamSize() { return 16; }
+    template<class TransferFunction>
+    static void Transfer(GUID& value, TransferFunction& transfer)
+    {
+        transfer.Transfer(value.data[0], "data[0]");
+        transfer.Transfer(value.data[1], "data[1]");
+        transfer.Transfer(value.data[2], "data[2]");
+        transfer.Transfer(value.data[3], "data[3]");
+    }
 };

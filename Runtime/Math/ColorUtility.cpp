@@ -1,13 +1,20 @@
 #include "Runtime/Math/ColorUtility.h"
 
 #include "Runtime/Containers/basic_string.h"
-#include "Runtime/Misc/PlayerSettings.h"
+
+namespace
+{
+ActiveColorSpaceQuery g_ActiveColorSpaceQuery = nullptr;
+}
 
 int PlayerSettingsActiveColorSpace()
 {
-    if (const PlayerSettings* settings = TryGetPlayerSettings())
-        return GetActiveColorSpace(*settings);
-    return kUninitializedColorSpace;
+    return g_ActiveColorSpaceQuery != nullptr ? g_ActiveColorSpaceQuery() : kUninitializedColorSpace;
+}
+
+void SetActiveColorSpaceQuery(ActiveColorSpaceQuery query)
+{
+    g_ActiveColorSpaceQuery = query;
 }
 
 ColorRGBAf CorrelatedColorTemperatureToRGB(float kelvin)

@@ -12,6 +12,10 @@ enum ColorSpace
 
 // The project's colour space from the player settings, or -1 before they load.
 int PlayerSettingsActiveColorSpace();
+// The player settings answer the question while their class is registered
+// (null: no settings, -1), so that maths needs no settings class.
+typedef int (*ActiveColorSpaceQuery)();
+void SetActiveColorSpaceQuery(ActiveColorSpaceQuery query);
 
 // RGB tint (alpha 1) of a colour temperature in kelvin; clamped to
 // 1000-40000 K.

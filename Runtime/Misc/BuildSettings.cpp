@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/EngineVersion.h"
+#include "serialize/MathSerializeTraits.h"
 #include "serialize/TransferKinds.h"
 
 BRUME_IMPLEMENT_OBJECT_CLASS(BuildSettings, &GlobalGameManager::s_TypeRecord, "BuildSettings", "", 141, false, nullptr, nullptr, nullptr)
@@ -73,20 +74,6 @@ void TransferMap(dynamic_array<Pair>& pairs, const char* name, TransferFunction&
     transfer.Transfer(map, name);
     map.pairs.swap(pairs);
 }
-
-struct StoredGUID
-{
-    static const char* GetTypeString() { return "GUID"; }
-    GUID guid;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(guid.data[0], "data[0]");
-        transfer.Transfer(guid.data[1], "data[1]");
-        transfer.Transfer(guid.data[2], "data[2]");
-        transfer.Transfer(guid.data[3], "data[3]");
-    }
-};
 
 // Persistent ids and class ids are one numbering here; -1 is no type.
 const TypeRecord* TypeOfStoredId(int32_t id)
@@ -201,10 +188,7 @@ void BuildSettings::Transfer(TransferFunction& transfer)
         TRANSFER(preloadedPlugins);
         TRANSFER(enabledVRDevices);
         TRANSFER(buildTags);
-        StoredGUID guid{buildGUID};
-        transfer.Transfer(guid, "buildGUID");
-        if constexpr (TransferFunction::IsReading())
-            buildGUID = guid.guid;
+        TRANSFER(buildGUID);
         TRANSFER(hasShadows);
         TRANSFER(hasSoftShadows);
         TRANSFER(hasLocalLightShadows);
