@@ -72,3 +72,15 @@ void PollGPUFencePoolIfPresent()
 {
     // The pool holds no fences until fence users land.
 }
+
+bool GetPendingTextureUpload(Object&, const void*& command, uint64_t& fence)
+{
+    command = nullptr;
+    fence = 0;
+    return false;
+}
+
+bool IsTextureUploadProcessed(const void*, uint64_t)
+{
+    return true;
+}

@@ -27,3 +27,10 @@ void CreateGPUFencePool();
 void DestroyGPUFencePool();
 bool GPUFencePoolExists();
 void PollGPUFencePoolIfPresent();
+
+class Object;
+// The asynchronous upload a freshly loaded texture waits for: false (no
+// command) until textures and the device's upload service land.
+bool GetPendingTextureUpload(Object& texture, const void*& command, uint64_t& fence);
+// Whether the device has processed an upload recorded with this fence.
+bool IsTextureUploadProcessed(const void* command, uint64_t fence);

@@ -10,9 +10,17 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/hash_set.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/PreloadManager/UnloadSceneOperation.h"
+#include "Runtime/PreloadManager/UnloadUnusedAssetsOperation.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/LazyStatic.h"
+#include "Runtime/Utilities/StringUtility.h"
 #include "serialize/AfterLoadQueue.h"
 
 namespace
@@ -34,6 +42,25 @@ bool EraseFirst(dynamic_array<BrumeScene*>& list, BrumeScene* scene)
     return false;
 }
 
+// The scripting side hears of scenes through its script manager; without
+// one nobody listens.
+bool ScriptsListen()
+{
+    return GameManagerTable::Has(kScriptingManagerSlot);
+}
+
+void NotifySceneUnloaded(int handle)
+{
+    if (ScriptsListen())
+        CoreScriptingClasses_Internal_SceneUnloaded(nullptr, handle);
+}
+
+void NotifyActiveSceneChanged(int previous, int next)
+{
+    if (ScriptsListen())
+        CoreScriptingClasses_Internal_ActiveSceneChanged(nullptr, previous, next);
+}
+
 void CollectHierarchy(Transform& transform, core::hash_set<int32_t>& out)
 {
     if (GameObject* go = transform.GetGameObjectPtr())
@@ -47,10 +74,20 @@ void CollectHierarchy(Transform& transform, core::hash_set<int32_t>& out)
 }
 } // namespace
 
-RuntimeSceneManager::RuntimeSceneManager() : m_DontDestroyOnLoadScene("DontDestroyOnLoad") {}
+RuntimeSceneManager::RuntimeSceneManager() : m_DontDestroyOnLoadScene("DontDestroyOnLoad")
+{
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.unloadingUnusedAssets.Register(&MarkLevelManagers, this);
+    callbacks.sceneUnloaded.Register(&NotifySceneUnloaded);
+    callbacks.activeSceneChanged.Register(&NotifyActiveSceneChanged);
+}
 
 RuntimeSceneManager::~RuntimeSceneManager()
 {
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.unloadingUnusedAssets.Unregister(&MarkLevelManagers, this);
+    callbacks.sceneUnloaded.Unregister(&NotifySceneUnloaded);
+    callbacks.activeSceneChanged.Unregister(&NotifyActiveSceneChanged);
     for (BrumeScene* scene : m_PendingLoads)
         Release(scene);
     for (BrumeScene* scene : m_Scenes)
@@ -217,16 +254,100 @@ void RuntimeSceneManager::BeginIntegration(BrumeScene* scene)
 
 void RuntimeSceneManager::EndIntegration(BrumeScene* scene, int32_t loadMode)
 {
-    (void)loadMode;
     if (m_IntegratingScenes.empty())
         return;
     BrumeScene* top = m_IntegratingScenes.back();
     top->SetLoadingState(BrumeScene::kLoaded);
+    // The pending list's reference may be the last but the caller's: the
+    // handle is read first.
+    const int32_t handle = top->GetHandle();
     if (EraseFirst(m_PendingLoads, scene))
         scene->Release();
     m_IntegratingScenes.pop_back();
     if (m_ActiveScene == nullptr)
         SetActiveScene(top);
+    if (ScriptsListen())
+        CoreScriptingClasses_Internal_SceneLoaded(nullptr, handle, loadMode);
+}
+
+void RuntimeSceneManager::MarkLevelManagers(void* manager, GenericSlowGarbageCollector& collector)
+{
+    for (BrumeScene* scene : static_cast<RuntimeSceneManager*>(manager)->m_Scenes)
+        for (int i = 0; i < BrumeScene::kLevelManagerCount; ++i)
+            if (int32_t id = scene->GetLevelGameManager(i))
+                MarkInstanceID(id, collector);
+}
+
+LoadSceneOperation* RuntimeSceneManager::LoadSceneByNameOrIndex(const char* name, int32_t buildIndex, bool additive,
+                                                                bool mustCompleteNextFrame)
+{
+    const BuildSettings* settings = GetBuildSettings();
+    const int32_t sceneCount = settings != nullptr ? int32_t(settings->scenes.size()) : 0;
+    const int32_t requestedIndex = buildIndex;
+    // Scenes of loaded asset bundles would be asked for first; there is no
+    // bundle module yet.
+    int32_t index = buildIndex == -1 ? (settings != nullptr ? settings->FindSceneBuildIndex(name) : -1) : buildIndex;
+    if (index >= 0 && index < sceneCount && size_t(index) < settings->levelNames.size())
+    {
+        const core::string assets = FormatString("sharedassets%d.assets", index);
+        LoadSceneOperation* operation =
+            LoadSceneAsync(settings->scenes[index], settings->levelNames[index], assets, nullptr, index,
+                           additive ? LoadSceneOperation::kAdditive : LoadSceneOperation::kSingle, mustCompleteNextFrame);
+        return operation;
+    }
+    if (requestedIndex >= 0)
+        LOG_ERROR("Scene with build index: %d couldn't be loaded because it has not been added to the build "
+                  "settings.\nTo add a scene to the build settings use the menu File->Build Settings...",
+                  requestedIndex);
+    else if (name != nullptr && name[0] != '\0')
+        LOG_ERROR("Scene '%s' couldn't be loaded because it has not been added to the build settings or the "
+                  "AssetBundle has not been loaded.\nTo add a scene to the build settings use the menu File->Build "
+                  "Settings...",
+                  name);
+    else
+        LOG_ERROR("Cannot load scene: Invalid scene name (empty string) and invalid build index %d", requestedIndex);
+    return nullptr;
+}
+
+LoadSceneOperation* RuntimeSceneManager::LoadSceneAsync(const core::string& scenePath, const core::string& sceneFile,
+                                                        const core::string& assetsFile, const uint8_t guid[16],
+                                                        int32_t buildIndex, int32_t loadMode,
+                                                        bool mustCompleteNextFrame, BrumeScene** sceneOut)
+{
+    BrumeScene* scene = AddNewScene(scenePath, assetsFile, guid, buildIndex);
+    LoadSceneOperation* operation = BRUME_NEW(LoadSceneOperation, kMemSceneManager)(
+        kMemSceneManager, scene, sceneFile, loadMode, mustCompleteNextFrame);
+    scene->SetLoadingState(BrumeScene::kLoading);
+    AddPendingLoad(scene);
+    GetPreloadManager().AddToQueue(operation);
+    if (loadMode == LoadSceneOperation::kSingle)
+        CreateUnloadUnusedAssetsOperation(true, false)->Release();
+    if (sceneOut != nullptr)
+        *sceneOut = scene;
+    return operation;
+}
+
+BrumeScene* RuntimeSceneManager::LoadScene(const core::string& scenePath, const core::string& sceneFile,
+                                           const core::string& assetsFile, const uint8_t guid[16], int32_t buildIndex,
+                                           int32_t loadMode)
+{
+    BrumeScene* scene = nullptr;
+    LoadSceneOperation* operation =
+        LoadSceneAsync(scenePath, sceneFile, assetsFile, guid, buildIndex, loadMode, false, &scene);
+    GetPreloadManager().CompleteAll();
+    operation->Release();
+    return scene;
+}
+
+UnloadSceneOperation* RuntimeSceneManager::UnloadSceneAsync(BrumeScene* scene)
+{
+    if (!CanUnloadScene(scene))
+        return nullptr;
+    UnloadSceneOperation* operation =
+        BRUME_NEW(UnloadSceneOperation, kMemSceneManager)(kMemSceneManager, scene->GetHandle());
+    scene->SetLoadingState(BrumeScene::kUnloading);
+    GetPreloadManager().AddToQueue(operation);
+    return operation;
 }
 
 bool RuntimeSceneManager::CanUnloadScene(BrumeScene* scene)
@@ -394,8 +515,18 @@ void RuntimeSceneManager::MergeScenes(BrumeScene* source, BrumeScene* destinatio
     UnloadScene(source);
 }
 
+namespace
+{
+LazyStatic<RuntimeSceneManager> g_SceneManager(kMemSceneManager, "Managers", "RuntimeSceneManager");
+}
+
 RuntimeSceneManager& GetSceneManager()
 {
-    static RuntimeSceneManager manager;
-    return manager;
+    return g_SceneManager.Get();
+}
+
+FixedCallbackList<const SceneLoadTiming&, const char*>& GetSceneLoadTimingCallbacks()
+{
+    static FixedCallbackList<const SceneLoadTiming&, const char*> callbacks;
+    return callbacks;
 }

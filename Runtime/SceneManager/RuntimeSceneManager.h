@@ -6,12 +6,26 @@
 #include "Runtime/Containers/ContainersFwd.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/SceneManager/BrumeScene.h"
+#include "Runtime/Utilities/FixedCallbackList.h"
 
 class AfterLoadQueue;
 class GameManager;
+class GenericSlowGarbageCollector;
+class LoadSceneOperation;
 class Object;
 class Transform;
+class UnloadSceneOperation;
 struct TypeRecord;
+
+// What a scene load took, for performance reporting.
+struct SceneLoadTiming
+{
+    int32_t buildIndex;
+    float performMs;
+    float mainThreadMs;
+    float timeSlicedMs;
+    float totalMs;
+};
 
 class RuntimeSceneManager
 {
@@ -26,6 +40,23 @@ public:
     // Moves the source's roots to the end of the destination's list, then
     // unloads the source. A scene merged into itself is left as it is.
     virtual void MergeScenes(BrumeScene* source, BrumeScene* destination);
+
+    // A build scene by name (build index -1) or by build index; null, with
+    // the reason logged, when it is not in the build. Mode 1 when additive,
+    // else 0. The caller owns the returned reference.
+    LoadSceneOperation* LoadSceneByNameOrIndex(const char* name, int32_t buildIndex, bool additive,
+                                               bool mustCompleteNextFrame);
+    // A new scene, not loaded, with its queued load operation (the caller
+    // owns that reference). A single-mode load queues an unused-asset unload
+    // behind it.
+    LoadSceneOperation* LoadSceneAsync(const core::string& scenePath, const core::string& sceneFile,
+                                       const core::string& assetsFile, const uint8_t guid[16], int32_t buildIndex,
+                                       int32_t loadMode, bool mustCompleteNextFrame, BrumeScene** sceneOut = nullptr);
+    // The same, completed before it returns.
+    BrumeScene* LoadScene(const core::string& scenePath, const core::string& sceneFile,
+                          const core::string& assetsFile, const uint8_t guid[16], int32_t buildIndex, int32_t loadMode);
+    // Null when the scene cannot be unloaded; the caller owns the reference.
+    UnloadSceneOperation* UnloadSceneAsync(BrumeScene* scene);
 
     // Empty path, name and asset path, build index -1, loaded.
     BrumeScene* CreateEmptyScene();
@@ -87,6 +118,8 @@ public:
     void CollectDontDestroyOnLoadObjects(core::hash_set<int32_t>& out) const;
 
 private:
+    // Unused-asset collection: the level managers of every scene stay.
+    static void MarkLevelManagers(void* manager, GenericSlowGarbageCollector& collector);
     void DestroyLevelManagers(BrumeScene& scene);
     bool IsInScenes(const BrumeScene* scene) const;
 
@@ -97,4 +130,8 @@ private:
     BrumeScene m_DontDestroyOnLoadScene;
 };
 
+// Made by the runtime's start-up pass (or on first use), destroyed by its
+// clean-up pass.
 RuntimeSceneManager& GetSceneManager();
+// Told of every completed scene load: (timing, scene name).
+FixedCallbackList<const SceneLoadTiming&, const char*>& GetSceneLoadTimingCallbacks();

@@ -86,6 +86,34 @@ ScriptingObjectPtr CoreScriptingClasses_ExecuteTasks(ScriptingExceptionPtr* exce
     return RunStatic(GetCoreScriptingClasses().BrumeSynchronizationContext_ExecuteTasks, exception);
 }
 
+ScriptingObjectPtr CoreScriptingClasses_Internal_SceneLoaded(ScriptingExceptionPtr* exception, int32_t sceneHandle,
+                                                             int32_t loadMode)
+{
+    ScriptingInvocation invocation;
+    invocation.InitWithMethod(GetCoreScriptingClasses().SceneManager_Internal_SceneLoaded);
+    invocation.AddInt(sceneHandle);
+    invocation.AddEnum(loadMode);
+    return Run(invocation, exception);
+}
+
+ScriptingObjectPtr CoreScriptingClasses_Internal_SceneUnloaded(ScriptingExceptionPtr* exception, int32_t sceneHandle)
+{
+    ScriptingInvocation invocation;
+    invocation.InitWithMethod(GetCoreScriptingClasses().SceneManager_Internal_SceneUnloaded);
+    invocation.AddInt(sceneHandle);
+    return Run(invocation, exception);
+}
+
+ScriptingObjectPtr CoreScriptingClasses_Internal_ActiveSceneChanged(ScriptingExceptionPtr* exception,
+                                                                    int32_t previousHandle, int32_t newHandle)
+{
+    ScriptingInvocation invocation;
+    invocation.InitWithMethod(GetCoreScriptingClasses().SceneManager_Internal_ActiveSceneChanged);
+    invocation.AddInt(previousHandle);
+    invocation.AddInt(newHandle);
+    return Run(invocation, exception);
+}
+
 ScriptingObjectPtr CoreScriptingClasses_InitializeSynchronizationContext(ScriptingExceptionPtr* exception)
 {
     return RunStatic(GetCoreScriptingClasses().BrumeSynchronizationContext_InitializeSynchronizationContext, exception);

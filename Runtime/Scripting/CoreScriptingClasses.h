@@ -26,6 +26,13 @@ ScriptingObjectPtr CoreScriptingClasses_Internal_ApplicationQuit(ScriptingExcept
 ScriptingObjectPtr CoreScriptingClasses_IsLightmapBakeTypeSupportedByRef(ScriptingExceptionPtr* exception,
                                                                          int32_t bakeType, void* isSupported);
 ScriptingObjectPtr CoreScriptingClasses_ExecuteTasks(ScriptingExceptionPtr* exception);
+// The scene manager's notifications; a scene goes by its handle (the whole
+// of the scripting Scene value).
+ScriptingObjectPtr CoreScriptingClasses_Internal_SceneLoaded(ScriptingExceptionPtr* exception, int32_t sceneHandle,
+                                                             int32_t loadMode);
+ScriptingObjectPtr CoreScriptingClasses_Internal_SceneUnloaded(ScriptingExceptionPtr* exception, int32_t sceneHandle);
+ScriptingObjectPtr CoreScriptingClasses_Internal_ActiveSceneChanged(ScriptingExceptionPtr* exception,
+                                                                    int32_t previousHandle, int32_t newHandle);
 ScriptingObjectPtr CoreScriptingClasses_InitializeSynchronizationContext(ScriptingExceptionPtr* exception);
 // The same two after making sure the table exists.
 void ExecuteTasks(ScriptingExceptionPtr* exception);

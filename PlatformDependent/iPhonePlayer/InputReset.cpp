@@ -1,0 +1,12 @@
+#include "PlatformDependent/iPhonePlayer/InputReset.h"
+
+#include "PlatformDependent/iPhonePlayer/TouchTracking.h"
+
+void ResetInputState()
+{
+    SetPublishedTouches(nullptr, 0);
+}
+
+void KeyboardLoseFocus()
+{
+}
