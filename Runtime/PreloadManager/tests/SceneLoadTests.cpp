@@ -336,4 +336,124 @@ TEST_F(SceneLoadTest, LoadsInEveryMode)
             UnloadSceneObjects();
         }
 }
+
+// A build of three scenes, the first of which is the test scene.
+class BuildSceneLoadTest : public SceneLoadTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneLoadTest::SetUp();
+        m_Settings = NewTestObject<BuildSettings>();
+        for (const char* path : {"Assets/Scenes/Main.brume", "Assets/Other.brume", "Assets/Third.brume"})
+            m_Settings->scenes.emplace_back(path);
+        m_Settings->RebuildLevelNames();
+        GameManagerTable::Set(kBuildSettingsSlot, m_Settings);
+    }
+    void TearDown() override
+    {
+        SceneLoadTest::TearDown();
+        Object::DestroyAndFree(m_Settings);
+    }
+    BuildSettings* m_Settings = nullptr;
+};
+
+TEST_F(BuildSceneLoadTest, UnknownScenesAreRefusedWithTheirReason)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t buildIndex;
+        const char* error;
+    };
+    static const Case kCases[] = {
+        {"", 7,
+         "Scene with build index: 7 couldn't be loaded because it has not been added to the build settings.\nTo add a "
+         "scene to the build settings use the menu File->Build Settings..."},
+        {"", -2, "Cannot load scene: Invalid scene name (empty string) and invalid build index -2"},
+        {"", -1, "Cannot load scene: Invalid scene name (empty string) and invalid build index -1"},
+        {"Nowhere", -1,
+         "Scene 'Nowhere' couldn't be loaded because it has not been added to the build settings or the AssetBundle "
+         "has not been loaded.\nTo add a scene to the build settings use the menu File->Build Settings..."},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.error);
+        LogCapture log;
+        EXPECT_EQ(nullptr, GetSceneManager().LoadSceneByNameOrIndex(c.name, c.buildIndex, false, false));
+        EXPECT_EQ(1u, log.Count(c.error));
+        EXPECT_EQ(1u, log.Count());
+        EXPECT_EQ(0u, GetSceneManager().GetSceneCount());
+    }
+}
+
+TEST_F(BuildSceneLoadTest, LoadsByNameAndUnloadsThroughAnOperation)
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    BrumeScene* previous = Previous();
+    LoadSceneOperation* operation = scenes.LoadSceneByNameOrIndex("main", -1, true, false);
+    ASSERT_NE(nullptr, operation);
+    // Dropped before it completes: the scene lists keep the record alive.
+    operation->Release();
+    GetPreloadManager().CompleteAll();
+
+    BrumeScene* main = scenes.GetSceneByName("main");
+    ASSERT_NE(nullptr, main);
+    EXPECT_STREQ("Assets/Scenes/Main.brume", main->GetPath().c_str());
+    EXPECT_STREQ("sharedassets0.assets", main->GetAssetPath().c_str());
+    EXPECT_EQ(0, main->GetBuildIndex());
+    EXPECT_TRUE(main->IsLoaded());
+    EXPECT_EQ(previous, scenes.GetActiveSceneRaw());
+    GameObject* root = FindGameObject("Root");
+    ASSERT_NE(nullptr, root);
+    const int32_t rootId = root->GetInstanceID();
+
+    UnloadSceneOperation* unload = scenes.UnloadSceneAsync(main);
+    ASSERT_NE(nullptr, unload);
+    EXPECT_EQ(BrumeScene::kUnloading, main->GetLoadingState());
+    EXPECT_EQ(nullptr, scenes.UnloadSceneAsync(main));
+    RunFrames(*unload);
+    ASSERT_TRUE(unload->IsDone());
+    unload->Release();
+    EXPECT_EQ(nullptr, PPtr<Object>::Resolve(rootId));
+    EXPECT_EQ(nullptr, scenes.GetSceneByName("main"));
+    EXPECT_EQ(1u, scenes.GetSceneCount());
+
+    LogCapture log;
+    EXPECT_EQ(nullptr, scenes.UnloadSceneAsync(previous));
+    EXPECT_EQ(1u, log.Count());
+}
+
+// A scene file that cannot be read: its error is logged and an empty scene
+// loads all the same.
+TEST_F(SceneLoadTest, AnUnreadableSceneFileLoadsAnEmptyScene)
+{
+    struct Case
+    {
+        uint8_t fill; // 0: version 0; 0x5a: a version far above ours
+        const char* error;
+    };
+    static const Case kCases[] = {
+        {0, "Unknown error occurred while loading 'mem:/scenes/broken-0'."},
+        {0x5a, "Failed to load 'mem:/scenes/broken-90' because its serialized file version is higher than what this "
+               "version of Brume supports."},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.error);
+        const std::string path = "mem:/scenes/broken-" + std::to_string(c.fill);
+        dynamic_array<uint8_t> garbage(kMemTempAlloc);
+        garbage.resize(64, c.fill);
+        ASSERT_TRUE(WriteFile(path, garbage));
+        Events().clear();
+        LogCapture log;
+        BrumeScene* scene = GetSceneManager().LoadScene(core::string("Assets/Broken.brume"), core::string(path.c_str()),
+                                                        core::string(), nullptr, -1, 1);
+        EXPECT_EQ(1u, log.Count(c.error));
+        EXPECT_TRUE(scene->IsLoaded());
+        EXPECT_EQ(0u, scene->GetRootCount());
+        EXPECT_NE(nullptr, RuntimeSceneManager::GetSceneLevelGameManager(*scene, kRenderSettingsSlot));
+        EXPECT_EQ((std::vector<std::string>{"integrated 1", "awakened 1"}), Events());
+    }
+}
 } // namespace
