@@ -148,6 +148,11 @@ void GfxDevice::SetActiveTier(int tier)
 
 DynamicVBO& GfxDevice::GetDynamicVBO()
 {
+    return *GetDynamicVBOIfAny();
+}
+
+DynamicVBO* GfxDevice::GetDynamicVBOIfAny()
+{
     DynamicVBO* vbo = __atomic_load_n(&m_DynamicVBO, __ATOMIC_ACQUIRE);
     if (vbo == nullptr)
     {
@@ -159,7 +164,7 @@ DynamicVBO& GfxDevice::GetDynamicVBO()
             __atomic_store_n(&m_DynamicVBO, vbo, __ATOMIC_RELEASE);
         }
     }
-    return *vbo;
+    return vbo;
 }
 
 void GfxDevice::DeleteDynamicVBO()

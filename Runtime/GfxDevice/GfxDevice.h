@@ -509,6 +509,8 @@ public:
     // ---- Non-virtual common operations ----
     void InitDeviceState();
     DynamicVBO& GetDynamicVBO();
+    // The same, or null when the device has none to give.
+    DynamicVBO* GetDynamicVBOIfAny();
     void DeleteDynamicVBO();
     GfxBuffer* GetQuadIndexBuffer(int quadCount);
     GfxBuffer* CreateDefaultVertexBuffer(int kind, int vertexCount);

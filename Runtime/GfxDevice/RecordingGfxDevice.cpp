@@ -44,7 +44,18 @@ public:
     void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t vertexCount, uint32_t indexCount) override
     {
         (void)chunk;
-        m_Device.events.push_back({"DynamicVBO::ReleaseChunk", {vertexCount, indexCount}});
+        // The last vertex byte and index tell whether the bytes arrived.
+        const int64_t lastByte = vertexCount != 0 && size_t(vertexCount) * chunk.vertexStride <= m_Vertices.size()
+                                     ? m_Vertices[size_t(vertexCount) * chunk.vertexStride - 1]
+                                     : -1;
+        int64_t lastIndex = -1;
+        if (indexCount != 0 && size_t(indexCount) * 2 <= m_Indices.size())
+        {
+            uint16_t index;
+            std::memcpy(&index, &m_Indices[size_t(indexCount) * 2 - 2], 2);
+            lastIndex = index;
+        }
+        m_Device.events.push_back({"DynamicVBO::ReleaseChunk", {vertexCount, indexCount, lastByte, lastIndex}});
     }
     void DrawChunk(const DynamicVBOChunkHandle& chunk, VertexDeclaration* vertexDecl, uint32_t vertexCount,
                    uint32_t indexCount) override

@@ -160,3 +160,34 @@ struct GfxCmdComputeConstantBuffer
     int32_t bindPoint;
 };
 static_assert(sizeof(GfxCmdComputeConstantBuffer) == 24);
+
+// DynamicVBOUploadChunk: the chunk's shape, then the vertex bytes
+// (vertexCount x stride) and, with indices, the 16-bit index bytes.
+struct GfxCmdDynamicVBOChunk
+{
+    uint32_t chunkID;
+    uint32_t stride;
+    uint32_t mode;
+    uint32_t topology;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+};
+static_assert(sizeof(GfxCmdDynamicVBOChunk) == 24);
+
+struct GfxCmdDynamicVBODraw
+{
+    uint64_t vertexDecl;
+    uint32_t chunkID;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+    uint32_t unused;
+};
+static_assert(sizeof(GfxCmdDynamicVBODraw) == 24);
+
+struct GfxCmdAsyncReadback
+{
+    uint64_t data;
+    int32_t requestNumber;
+    uint32_t wait;
+};
+static_assert(sizeof(GfxCmdAsyncReadback) == 16);

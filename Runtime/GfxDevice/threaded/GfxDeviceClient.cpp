@@ -8,7 +8,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedAsyncReadback.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -1316,5 +1318,84 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(int count, GfxBuffer** buffer
 
 DynamicVBO* GfxDeviceClient::CreateDynamicVBO()
 {
-    return SyncedRealDevice().CreateDynamicVBO();
+    // Freed by the device layer with plain delete.
+    return new ThreadedDynamicVBO(*this);
+}
+
+// ---------------------------------------------------------------- asynchronous readback
+
+GfxAsyncReadbackData* GfxDeviceClient::CreateAsyncReadbackData()
+{
+    ThreadedAsyncReadbackData* data = BRUME_NEW(ThreadedAsyncReadbackData, kMemGfxThread)();
+    if (!m_WriteCommands)
+    {
+        data->real = m_RealDevice->CreateAsyncReadbackData();
+        return data;
+    }
+    m_Writer.WriteCommand(kGfxCmd_CreateAsyncReadbackData);
+    m_Writer.WritePointer(data);
+    m_Writer.Publish();
+    return data;
+}
+
+void GfxDeviceClient::DeleteAsyncReadbackData(GfxAsyncReadbackData* data)
+{
+    ThreadedAsyncReadbackData* threaded = static_cast<ThreadedAsyncReadbackData*>(data);
+    if (threaded == nullptr)
+        return;
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->DeleteAsyncReadbackData(threaded->real);
+        BRUME_DELETE(threaded, kMemGfxThread);
+        return;
+    }
+    // The render thread deletes both.
+    m_Writer.WriteCommand(kGfxCmd_DeleteAsyncReadbackData);
+    m_Writer.WritePointer(threaded);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::SubmitAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request)
+{
+    ThreadedAsyncReadbackData* threaded = static_cast<ThreadedAsyncReadbackData*>(data);
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SubmitAsyncReadback(threaded->real, request);
+        threaded->status = threaded->real != nullptr ? threaded->real->status : INT_MAX;
+        return;
+    }
+    const GfxCmdAsyncReadback record = {Ptr(threaded), ++threaded->requestCounter, 0};
+    m_Writer.WriteCommand(kGfxCmd_RequestAsyncReadback);
+    m_Writer.WriteRecord(&record, sizeof(record), 8);
+    m_Writer.WriteRecord(&request, (sizeof(request) + 3) & ~size_t(3), 8);
+    m_Writer.Publish();
+    threaded->status = 1;
+}
+
+void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait)
+{
+    ThreadedAsyncReadbackData* threaded = static_cast<ThreadedAsyncReadbackData*>(data);
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->UpdateAsyncReadbackData(threaded->real);
+        threaded->status = threaded->real != nullptr ? threaded->real->status : INT_MAX;
+        return;
+    }
+    auto takePublished = [threaded] {
+        if (threaded->lastRequestDone.load(std::memory_order_acquire) == threaded->requestCounter)
+            threaded->status = threaded->publishedStatus.load(std::memory_order_acquire);
+    };
+    takePublished();
+    if (threaded->status != 1)
+        return;
+    // Waiting needs a render thread that runs the poll now, not a list.
+    wait = wait && m_HasRenderThread && m_RecordingDepth == 0 && !m_ExternalWorker;
+    const GfxCmdAsyncReadback record = {Ptr(threaded), threaded->requestCounter, wait ? 1u : 0u};
+    m_Writer.WriteCommand(kGfxCmd_UpdateAsyncReadbackData);
+    m_Writer.WriteRecord(&record, sizeof(record), 8);
+    m_Writer.Publish();
+    if (!wait)
+        return;
+    m_Worker->WaitForSignal();
+    takePublished();
 }

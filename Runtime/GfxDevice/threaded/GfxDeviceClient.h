@@ -165,6 +165,12 @@ public:
                                       const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
                                       const int* bindPoints) override;
     DynamicVBO* CreateDynamicVBO() override;
+    GfxAsyncReadbackData* CreateAsyncReadbackData() override;
+    void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
+    void SubmitAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override;
+    void UpdateAsyncReadbackData(GfxAsyncReadbackData* data) override { UpdateAsyncReadbackData(data, false); }
+    // With `wait`, blocks until the render thread has polled the readback.
+    void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait);
     void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
 
     // State objects made by the client: the device's own object, filled on

@@ -8,7 +8,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/ThreadedAsyncReadback.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
+#include "Runtime/Graphics/DynamicVBO.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -274,6 +277,85 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
             device.SetShaderPropertiesCopied(sheet);
         else
             LOG_ERROR("SetShaderPropertiesCopied: malformed property sheet of %llu bytes", (unsigned long long)size);
+        break;
+    }
+    case kGfxCmd_DynamicVBOUploadChunk:
+    {
+        GfxCmdDynamicVBOChunk record;
+        reader.ReadRecord(&record, sizeof(record));
+        DynamicVBO* vbo = device.IsValidState() ? device.GetDynamicVBOIfAny() : nullptr;
+        DynamicVBOChunkHandle chunk;
+        const bool granted = vbo != nullptr && vbo->GetChunk(record.stride, record.vertexCount, record.mode,
+                                                             record.indexCount, GfxPrimitiveType(record.topology),
+                                                             &chunk);
+        // The bytes are consumed either way, so the stream stays in step.
+        const uint64_t vertexBytes = uint64_t(record.vertexCount) * record.stride;
+        const void* vertices = reader.ReadDataBlock(vertexBytes);
+        if (granted && chunk.vertexData != nullptr && vertexBytes != 0)
+            std::memcpy(chunk.vertexData, vertices, size_t(vertexBytes));
+        if (record.indexCount != 0)
+        {
+            const uint64_t indexBytes = uint64_t(record.indexCount) * ThreadedDynamicVBO::kIndexStride;
+            const void* indices = reader.ReadDataBlock(indexBytes);
+            if (granted && chunk.indexData != nullptr)
+                std::memcpy(chunk.indexData, indices, size_t(indexBytes));
+        }
+        m_DynamicChunkID = 0;
+        if (granted)
+        {
+            vbo->ReleaseChunk(chunk, record.vertexCount, record.indexCount);
+            m_DynamicChunk = chunk;
+            m_DynamicChunkID = record.chunkID;
+        }
+        break;
+    }
+    case kGfxCmd_DynamicVBODrawChunk:
+    {
+        GfxCmdDynamicVBODraw record;
+        reader.ReadRecord(&record, sizeof(record), 8);
+        DynamicVBO* vbo = device.IsValidState() ? device.GetDynamicVBOIfAny() : nullptr;
+        if (vbo != nullptr && record.chunkID != 0 && record.chunkID == m_DynamicChunkID)
+            vbo->DrawChunk(m_DynamicChunk, FromWord<VertexDeclaration>(record.vertexDecl), record.vertexCount,
+                           record.indexCount);
+        break;
+    }
+    case kGfxCmd_SetDynamicVBOValue:
+        device.AdvanceDynamicVBOFrame(reader.ReadValue<uint32_t>());
+        break;
+    case kGfxCmd_CreateAsyncReadbackData:
+    {
+        auto* data = reader.ReadPointer<ThreadedAsyncReadbackData>();
+        data->real = device.CreateAsyncReadbackData();
+        break;
+    }
+    case kGfxCmd_DeleteAsyncReadbackData:
+    {
+        auto* data = reader.ReadPointer<ThreadedAsyncReadbackData>();
+        device.DeleteAsyncReadbackData(data->real);
+        BRUME_DELETE(data, kMemGfxThread);
+        break;
+    }
+    case kGfxCmd_RequestAsyncReadback:
+    case kGfxCmd_UpdateAsyncReadbackData:
+    {
+        GfxCmdAsyncReadback record;
+        reader.ReadRecord(&record, sizeof(record), 8);
+        auto* data = FromWord<ThreadedAsyncReadbackData>(record.data);
+        if (command == kGfxCmd_RequestAsyncReadback)
+        {
+            GfxAsyncReadbackRequest request;
+            reader.ReadRecord(&request, (sizeof(request) + 3) & ~size_t(3), 8);
+            device.SubmitAsyncReadback(data->real, request);
+        }
+        else
+            device.UpdateAsyncReadbackData(data->real);
+        data->publishedStatus.store(data->real != nullptr ? data->real->status : INT_MAX, std::memory_order_release);
+        data->lastRequestDone.store(record.requestNumber, std::memory_order_release);
+        if (record.wait != 0)
+        {
+            reader.Publish();
+            Reply();
+        }
         break;
     }
     case kGfxCmd_CallDisplayList:

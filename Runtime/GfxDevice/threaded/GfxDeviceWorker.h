@@ -8,6 +8,7 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/Graphics/DynamicVBO.h"
 #include "Runtime/Threads/PlatformSemaphore.h"
 
 class GfxDevice;
@@ -64,6 +65,9 @@ private:
     uint32_t m_LastCommand = 0;
     uint32_t m_CommandsSincePublish = 0;
     uint64_t m_ExecutedCommands = 0;
+    // The real chunk of the last uploaded dynamic-VBO chunk, for its draws.
+    DynamicVBOChunkHandle m_DynamicChunk;
+    uint32_t m_DynamicChunkID = 0;
     // Each stage's parameter values of the SetShaders being run.
     dynamic_array<uint8_t> m_StageValues[kShaderStageCount];
 };

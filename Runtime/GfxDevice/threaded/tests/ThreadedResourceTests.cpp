@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+
+#include "Runtime/GfxDevice/GfxDeviceInternal.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Graphics/DynamicVBO.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+// Readbacks that finish on the second poll.
+class ReadbackDevice : public RecordingGfxDevice
+{
+public:
+    void SubmitAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override
+    {
+        (void)request;
+        data->status = 1;
+        polls = 0;
+    }
+    void UpdateAsyncReadbackData(GfxAsyncReadbackData* data) override
+    {
+        if (++polls >= 2)
+            data->status = 0;
+    }
+    int polls = 0;
+};
+
+// A threaded client whose queue is a growable stream replayed on demand.
+struct StreamClient
+{
+    ThreadedStreamBuffer stream{ThreadedStreamBufferMode::Growable, 0, kMemGfxThread};
+    ReadbackDevice real;
+    GfxDeviceWorker worker{nullptr};
+    GfxDeviceClient client{true, GfxDeviceClient::kFlagExternalWorker, 0, &worker, &stream};
+
+    StreamClient() { client.AttachRealDevice(&real); }
+    void Replay()
+    {
+        client.GetWriter().WriteCommand(kGfxCmd_EndOfDisplayList);
+        ThreadedStreamBuffer view(stream.GetReadBuffer(), stream.GetCurrentSize());
+        EXPECT_TRUE(worker.RunCommands(view));
+        stream.ClearWrittenData();
+    }
+};
+
+TEST(ThreadedDynamicVBO, ChunksCrossInTheStreamAndDrawOnTheRealBuffer)
+{
+    StreamClient c;
+    DynamicVBO& vbo = c.client.GetDynamicVBO();
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo.GetChunk(12, 4, 0, 6, kPrimitiveTriangles, &chunk));
+    std::memset(chunk.vertexData, 0x21, 36);
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 7};
+    std::memcpy(chunk.indexData, indices, sizeof(indices));
+    vbo.ReleaseChunk(chunk, 3, 6);
+    vbo.DrawChunk(chunk, nullptr, 3, 6);
+    vbo.DrawChunk(chunk, nullptr, 3, 6);
+    EXPECT_TRUE(c.real.events.empty());
+    c.Replay();
+    ASSERT_EQ(1u, c.real.Count("DynamicVBO::GetChunk"));
+    EXPECT_EQ((std::vector<int64_t>{12, 3, 6}), c.real.Events("DynamicVBO::GetChunk")[0].args);
+    EXPECT_EQ((std::vector<int64_t>{3, 6, 0x21, 7}), c.real.Events("DynamicVBO::ReleaseChunk")[0].args);
+    EXPECT_EQ(2u, c.real.Count("DynamicVBO::DrawChunk"));
+}
+
+TEST(ThreadedDynamicVBO, ChunksWithNothingToDrawAreNeverSent)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t indexCapacity, vertexCount, indexCount;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"no vertices", 0, 0, 0, false},
+        {"indices reserved, none used", 6, 3, 0, false},
+        {"more vertices than reserved", 0, 5, 0, true},
+        {"more indices than reserved", 6, 3, 9, true},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        StreamClient c;
+        DynamicVBO& vbo = c.client.GetDynamicVBO();
+        DynamicVBOChunkHandle chunk;
+        ASSERT_TRUE(vbo.GetChunk(16, 4, 0, k.indexCapacity, kPrimitiveTriangles, &chunk));
+        LogCapture log;
+        vbo.ReleaseChunk(chunk, k.vertexCount, k.indexCount);
+        vbo.DrawChunk(chunk, nullptr, 3, 0);
+        EXPECT_EQ(k.logged ? 1u : 0u, log.Count());
+        EXPECT_EQ(0u, c.stream.GetCurrentSize());
+    }
+}
+
+TEST(ThreadedDynamicVBO, WithoutRecordingTheRealBufferIsUsed)
+{
+    RecordingGfxDevice real;
+    GfxDeviceClient client(false, 0);
+    client.AttachRealDevice(&real);
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(client.GetDynamicVBO().GetChunk(8, 2, 0, 0, kPrimitiveLines, &chunk));
+    EXPECT_EQ(1u, real.Count("DynamicVBO::GetChunk"));
+    client.GetDynamicVBO().ReleaseChunk(chunk, 2, 0);
+    client.GetDynamicVBO().DrawChunk(chunk, nullptr, 2, 0);
+    EXPECT_EQ(1u, real.Count("DynamicVBO::DrawChunk"));
+}
+
+TEST(ThreadedAsyncReadback, PollsReportPendingUntilTheRenderThreadPublishes)
+{
+    StreamClient c;
+    GfxAsyncReadbackData* data = c.client.CreateAsyncReadbackData();
+    EXPECT_EQ(INT_MAX, data->status);
+    c.client.SubmitAsyncReadback(data, GfxAsyncReadbackRequest());
+    EXPECT_EQ(1, data->status);
+    c.client.UpdateAsyncReadbackData(data);
+    EXPECT_EQ(1, data->status); // nothing has run yet
+    c.Replay();                // request, then the first poll: still in flight
+    c.client.UpdateAsyncReadbackData(data);
+    EXPECT_EQ(1, data->status);
+    c.Replay(); // second poll finishes it
+    c.client.UpdateAsyncReadbackData(data);
+    EXPECT_EQ(0, data->status);
+    const uint32_t before = c.stream.GetCurrentSize();
+    c.client.UpdateAsyncReadbackData(data); // done: no more polls
+    EXPECT_EQ(before, c.stream.GetCurrentSize());
+    c.client.DeleteAsyncReadbackData(data);
+    c.Replay();
+}
+
+TEST(ThreadedAsyncReadback, WaitingPollsReturnWithTheRenderThreadsAnswer)
+{
+    ReadbackDevice real;
+    GfxDeviceClient* client = new GfxDeviceClient(true, 0, 1u << 20);
+    client->AttachRealDevice(&real);
+    client->GetWorker()->StartRenderThread();
+    GfxAsyncReadbackData* data = client->CreateAsyncReadbackData();
+    client->SubmitAsyncReadback(data, GfxAsyncReadbackRequest());
+    client->UpdateAsyncReadbackData(data, true);
+    EXPECT_EQ(1, data->status);
+    client->UpdateAsyncReadbackData(data, true);
+    EXPECT_EQ(0, data->status);
+    client->DeleteAsyncReadbackData(data);
+    delete client;
+}
+} // namespace
