@@ -743,7 +743,9 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexStride, 
                                   int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                                   VertexDeclaration* vertexDecl)
 {
-    if (!m_WriteCommands)
+    // Draws are render-thread work: without a render thread they run at once,
+    // even while a display list is recorded.
+    if (!m_HasRenderThread || !m_WriteCommands)
     {
         m_RealDevice->DrawBuffers(indexBuffer, indexStride, vertexStreams, streamCount, ranges, rangeCount, vertexDecl);
         return;
@@ -769,7 +771,9 @@ void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexSt
                                           int streamCount, VertexDeclaration* vertexDecl, GfxPrimitiveType topology,
                                           uint32_t argsBufferID, uint32_t argsOffset)
 {
-    if (!m_WriteCommands)
+    // Draws are render-thread work: without a render thread they run at once,
+    // even while a display list is recorded.
+    if (!m_HasRenderThread || !m_WriteCommands)
     {
         m_RealDevice->DrawBuffersIndirect(indexBuffer, vertexStreams, streamCount, vertexDecl, topology, argsBufferID,
                                           argsOffset);

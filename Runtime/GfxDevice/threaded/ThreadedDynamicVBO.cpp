@@ -116,7 +116,8 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, VertexDec
 
 void ThreadedDynamicVBO::OnFrameEnd(uint32_t frameNumber)
 {
-    if (!m_Client.IsWritingCommands())
+    // Render-thread work: never part of a display list without a render thread.
+    if (!m_Client.HasRenderThread() || !m_Client.IsWritingCommands())
     {
         if (DynamicVBO* real = RealBuffer())
             real->OnFrameEnd(frameNumber);

@@ -224,8 +224,14 @@ TEST(ThreadedDisplayList, WithoutRenderThreadListsRecordAndPlayAtOnce)
     client.SetViewport(RectInt{0, 0, 4, 4});
     // Buffers are made by the device at once; they are no part of the list.
     GfxBuffer* buffer = client.CreateBuffer(GfxBufferDesc{16, kGfxBufferTargetVertex, 0, 4});
+    // Draws are render-thread work: they run at once and stay out of the list.
+    VertexStreamSource stream{buffer, 4};
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    client.DrawBuffers(nullptr, 0, &stream, 1, &range, 1, nullptr);
     EXPECT_EQ(0u, real.Count("SetViewport"));
     EXPECT_EQ(1u, real.Count("CreateBuffer"));
+    EXPECT_EQ(1u, real.Count("DrawBuffers"));
     ThreadedDisplayList* list = nullptr;
     ASSERT_TRUE(client.EndRecording(&list, nullptr));
     EXPECT_FALSE(client.IsWritingCommands());
@@ -233,6 +239,7 @@ TEST(ThreadedDisplayList, WithoutRenderThreadListsRecordAndPlayAtOnce)
     list->Call(nullptr);
     EXPECT_EQ(2u, real.Count("SetViewport"));
     EXPECT_EQ(1u, real.Count("CreateBuffer"));
+    EXPECT_EQ(1u, real.Count("DrawBuffers"));
     EXPECT_EQ(1, list->GetRefCount());
     list->Release();
     client.DeleteBuffer(buffer);
