@@ -191,3 +191,14 @@ struct GfxCmdAsyncReadback
     uint32_t wait;
 };
 static_assert(sizeof(GfxCmdAsyncReadback) == 16);
+
+// CreateComputeProgram: then the name (when nameLength is not 0) and the code.
+struct GfxCmdComputeProgram
+{
+    uint64_t handle;
+    uint64_t nameLength; // with the terminator
+    uint64_t codeSize;
+};
+static_assert(sizeof(GfxCmdComputeProgram) == 24);
+// Render-pass attachments cross whole (the surface pointer included).
+static_assert(sizeof(GfxRenderPassAttachment) == 40);

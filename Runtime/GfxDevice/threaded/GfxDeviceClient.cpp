@@ -1296,7 +1296,10 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(int count, GfxBuffer** buffer
 {
     if (!m_WriteCommands)
     {
-        m_RealDevice->UpdateComputeConstantBuffers(count, buffers, dirtyMask, dataSize, data, sizes, offsets,
+        dynamic_array<GfxBuffer*> real(kMemTempAlloc);
+        for (int i = 0; i < count; ++i)
+            real.push_back(RealConstantBufferOf(buffers[i]));
+        m_RealDevice->UpdateComputeConstantBuffers(count, real.data(), dirtyMask, dataSize, data, sizes, offsets,
                                                    bindPoints);
         return;
     }

@@ -173,6 +173,62 @@ public:
     void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait);
     void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
 
+    // Compute, random-write targets and buffer-less draws.
+    ComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size, const char* name) override;
+    void DestroyComputeProgram(ComputeProgram*& program) override;
+    void ResolveComputeProgramResources(ComputeProgram* program, void* resources) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, GfxBuffer** outBuffers) override;
+    void DestroyComputeConstantBuffers(int count, GfxBuffer** buffers) override;
+    void SetComputeUniform(ComputeProgram* program, int parameter, int elementCount, const void* data) override;
+    void UpdateComputeResources(const void* textures, const void* buffers, const void* samplers) override;
+    void DispatchComputeProgram(ComputeProgram* program, int x, int y, int z) override;
+    void DispatchComputeProgramIndirect(ComputeProgram* program, GfxBuffer* args, uint32_t offset) override;
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset) override;
+    void GetComputeBufferData(GfxBuffer* buffer, void* destination, size_t size, size_t offset) override;
+    void CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t offset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, GfxBuffer* buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTargets() const override { return m_RandomWriteTargets; }
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, uint32_t argsBufferID, uint32_t offset) override;
+    void DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,
+                                 int baseVertex) override;
+    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, uint32_t argsBufferID,
+                                         uint32_t offset) override;
+
+    // Plug-in callbacks run on the render thread, in stream order.
+    void InsertCustomMarkerCallbackAndData(RenderPluginCustomMarkerCallback callback, int eventID,
+                                           void* data) override;
+    void IssuePluginCustomTextureUpdate(RenderPluginCustomMarkerCallback callback, void* updateRecord) override;
+    void InvokeRenderEventCallbacks(void* eventRecord) override;
+    void IssuePluginEvent(RenderPluginEventCallback callback, int eventID) override;
+
+    // Render passes: validated on the client's mirror, then on the real device.
+    void BeginRenderPass(const GfxRenderPassDesc& desc) override;
+    void NextSubPass() override;
+    void EndRenderPass(int argument) override;
+
+    // Client-side records behind compute handles: the real object is stored
+    // by the render thread when the creating command runs.
+    struct ComputeProgramRecord
+    {
+        ComputeProgram* real = nullptr;
+    };
+    struct ComputeBufferRecord
+    {
+        GfxBuffer* real = nullptr;
+        uint32_t size = 0;
+    };
+    static ComputeProgram* RealOf(ComputeProgram* handle)
+    {
+        return handle != nullptr ? reinterpret_cast<ComputeProgramRecord*>(handle)->real : nullptr;
+    }
+    static GfxBuffer* RealConstantBufferOf(GfxBuffer* handle)
+    {
+        return handle != nullptr ? reinterpret_cast<ComputeBufferRecord*>(handle)->real : nullptr;
+    }
+
     // State objects made by the client: the device's own object, filled on
     // the render thread when the creation command runs.
     struct BlendRecord : DeviceBlendState { DeviceBlendState* real = nullptr; };
@@ -220,6 +276,7 @@ private:
     bool m_Wireframe = false;
     bool m_SRGBWrite = false;
     bool m_PresentPending = false;
+    bool m_RandomWriteTargets = false;
     int32_t m_PresentCount = 0;
     uint32_t m_LastCPUFence = 0;
     int32_t m_ThreadOwnershipDepth = 0;

@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxRenderPass.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadback.h"
@@ -358,6 +359,214 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
         }
         break;
     }
+    case kGfxCmd_CreateComputeProgram:
+    {
+        GfxCmdComputeProgram record;
+        reader.ReadRecord(&record, sizeof(record), 8);
+        // The name lives in the stream until the next read: keep a copy.
+        const char* name = record.nameLength != 0 ? reader.ReadString() : nullptr;
+        dynamic_array<char> nameCopy(kMemTempAlloc);
+        if (name != nullptr)
+            nameCopy.assign(name, name + std::strlen(name) + 1);
+        const void* code = reader.ReadDataBlock(record.codeSize);
+        auto* handle = FromWord<GfxDeviceClient::ComputeProgramRecord>(record.handle);
+        handle->real = device.CreateComputeProgram(static_cast<const uint8_t*>(code), size_t(record.codeSize),
+                                                   name != nullptr ? nameCopy.data() : nullptr);
+        break;
+    }
+    case kGfxCmd_DestroyComputeProgram:
+    {
+        auto* handle = reader.ReadPointer<GfxDeviceClient::ComputeProgramRecord>();
+        device.DestroyComputeProgram(handle->real);
+        BRUME_DELETE(handle, kMemGfxThread);
+        break;
+    }
+    case kGfxCmd_ResolveComputeProgramResources:
+    {
+        GfxCmdSurfacePair record;
+        reader.ReadRecord(&record, sizeof(record), 8);
+        device.ResolveComputeProgramResources(GfxDeviceClient::RealOf(FromWord<ComputeProgram>(record.first)),
+                                              FromWord<void>(record.second));
+        reader.Publish();
+        Reply();
+        break;
+    }
+    case kGfxCmd_CreateComputeConstantBuffers:
+    case kGfxCmd_DestroyComputeConstantBuffers:
+    {
+        const uint32_t count = reader.ReadValue<uint32_t>();
+        dynamic_array<GfxDeviceClient::ComputeBufferRecord*> handles(kMemTempAlloc);
+        dynamic_array<GfxBuffer*> real(kMemTempAlloc);
+        dynamic_array<uint32_t> sizes(kMemTempAlloc);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            handles.push_back(reader.ReadPointer<GfxDeviceClient::ComputeBufferRecord>());
+            real.push_back(handles[i] != nullptr ? handles[i]->real : nullptr);
+            sizes.push_back(handles[i] != nullptr ? handles[i]->size : 0);
+        }
+        if (command == kGfxCmd_CreateComputeConstantBuffers)
+        {
+            device.CreateComputeConstantBuffers(int(count), sizes.data(), real.data());
+            for (uint32_t i = 0; i < count; ++i)
+                if (handles[i] != nullptr)
+                    handles[i]->real = real[i];
+        }
+        else
+        {
+            device.DestroyComputeConstantBuffers(int(count), real.data());
+            for (auto* handle : handles)
+                BRUME_DELETE(handle, kMemGfxThread);
+        }
+        break;
+    }
+    case kGfxCmd_DispatchComputeProgram:
+    {
+        ComputeProgram* program = GfxDeviceClient::RealOf(reader.ReadPointer<ComputeProgram>());
+        int32_t groups[3];
+        reader.ReadRecord(groups, sizeof(groups));
+        device.DispatchComputeProgram(program, groups[0], groups[1], groups[2]);
+        break;
+    }
+    case kGfxCmd_DispatchComputeProgramIndirect:
+    {
+        GfxCmdSurfacePair record;
+        reader.ReadRecord(&record, sizeof(record), 8);
+        device.DispatchComputeProgramIndirect(GfxDeviceClient::RealOf(FromWord<ComputeProgram>(record.first)),
+                                              FromWord<GfxBuffer>(record.second), reader.ReadValue<uint32_t>());
+        break;
+    }
+    case kGfxCmd_UpdateComputeBufferData:
+    {
+        GfxCmdBufferWrite record;
+        reader.ReadRecord(&record, sizeof(record), 8);
+        const void* data = reader.ReadDataBlock(record.size);
+        device.SetComputeBufferData(FromWord<GfxBuffer>(record.buffer), data, size_t(record.size),
+                                    size_t(record.offset));
+        break;
+    }
+    case kGfxCmd_GetComputeBufferData:
+    {
+        GfxCmdBufferWrite record;
+        reader.ReadRecord(&record, sizeof(record), 8);
+        void* destination = reader.ReadPointer<void>();
+        device.GetComputeBufferData(FromWord<GfxBuffer>(record.buffer), destination, size_t(record.size),
+                                    size_t(record.offset));
+        reader.Publish();
+        Reply();
+        break;
+    }
+    case kGfxCmd_CopyComputeBufferCount:
+    {
+        GfxCmdSurfacePair record;
+        reader.ReadRecord(&record, sizeof(record), 8);
+        device.CopyComputeBufferCount(FromWord<GfxBuffer>(record.first), FromWord<GfxBuffer>(record.second),
+                                      reader.ReadValue<uint32_t>());
+        publish = false;
+        break;
+    }
+    case kGfxCmd_SetRandomWriteTargetTexture:
+    {
+        const int32_t index = reader.ReadValue<int32_t>();
+        device.SetRandomWriteTargetTexture(index, TextureID(reader.ReadValue<uint32_t>()));
+        publish = false;
+        break;
+    }
+    case kGfxCmd_SetRandomWriteTargetBuffer:
+    {
+        const int32_t index = reader.ReadValue<int32_t>();
+        device.SetRandomWriteTargetBuffer(index, reader.ReadPointer<GfxBuffer>());
+        publish = false;
+        break;
+    }
+    case kGfxCmd_ClearRandomWriteTargets:
+        device.ClearRandomWriteTargets();
+        publish = false;
+        break;
+    case kGfxCmd_DrawProcedural:
+    case kGfxCmd_DrawProceduralIndirect:
+    {
+        int32_t v[3];
+        reader.ReadRecord(v, sizeof(v));
+        if (command == kGfxCmd_DrawProcedural)
+            device.DrawNullGeometry(GfxPrimitiveType(v[0]), v[1], v[2]);
+        else
+            device.DrawNullGeometryIndirect(GfxPrimitiveType(v[0]), uint32_t(v[1]), uint32_t(v[2]));
+        break;
+    }
+    case kGfxCmd_DrawProceduralIndexed:
+    case kGfxCmd_DrawProceduralIndexedIndirect:
+    {
+        const GfxPrimitiveType topology = GfxPrimitiveType(reader.ReadValue<int32_t>());
+        GfxBuffer* indexBuffer = reader.ReadPointer<GfxBuffer>();
+        if (command == kGfxCmd_DrawProceduralIndexed)
+        {
+            int32_t v[3];
+            reader.ReadRecord(v, sizeof(v));
+            device.DrawIndexedNullGeometry(topology, indexBuffer, v[0], v[1], v[2]);
+        }
+        else
+        {
+            uint32_t v[2];
+            reader.ReadRecord(v, sizeof(v));
+            device.DrawIndexedNullGeometryIndirect(topology, indexBuffer, v[0], v[1]);
+        }
+        break;
+    }
+    case kGfxCmd_RunPluginCallbackWithData:
+    {
+        auto callback = reinterpret_cast<RenderPluginCustomMarkerCallback>(reader.ReadPointer<void>());
+        const int32_t eventID = reader.ReadValue<int32_t>();
+        const uint64_t size = reader.ReadAlignedValue();
+        void* data = size != 0 ? const_cast<void*>(reader.ReadDataBlock(size)) : reader.ReadPointer<void>();
+        device.InsertCustomMarkerCallbackAndData(callback, eventID, data);
+        break;
+    }
+    case kGfxCmd_RunPluginTextureUpdateCallback:
+    {
+        auto callback = reinterpret_cast<RenderPluginCustomMarkerCallback>(reader.ReadPointer<void>());
+        device.IssuePluginCustomTextureUpdate(callback, reader.ReadPointer<void>());
+        break;
+    }
+    case kGfxCmd_SendPluginDeviceEvent:
+        device.InvokeRenderEventCallbacks(reader.ReadPointer<void>());
+        break;
+    case kGfxCmd_RunPluginCallback:
+    {
+        auto callback = reinterpret_cast<RenderPluginEventCallback>(reader.ReadPointer<void>());
+        device.IssuePluginEvent(callback, reader.ReadValue<int32_t>());
+        break;
+    }
+    case kGfxCmd_BeginRenderPass:
+    {
+        GfxRenderPassDesc desc;
+        const uint64_t subPassCount = reader.ReadAlignedValue();
+        for (uint64_t i = 0; i < subPassCount; ++i)
+        {
+            GfxSubPass sub;
+            for (dynamic_array<int32_t>* list : {&sub.inputs, &sub.colors})
+            {
+                const uint64_t n = reader.ReadAlignedValue();
+                list->resize_uninitialized(size_t(n));
+                if (n != 0)
+                    reader.ReadRecord(list->data(), uint32_t(n * 4));
+            }
+            sub.readOnlyDepth = reader.ReadBool();
+            desc.subPasses.push_back(sub);
+        }
+        const uint64_t attachmentCount = reader.ReadAlignedValue();
+        desc.attachments.resize_initialized(size_t(attachmentCount), GfxRenderPassAttachment());
+        for (GfxRenderPassAttachment& attachment : desc.attachments)
+            reader.ReadRecord(&attachment, sizeof(attachment), 8);
+        desc.depthAttachmentIndex = reader.ReadValue<int32_t>();
+        device.BeginRenderPassChecked(desc);
+        break;
+    }
+    case kGfxCmd_NextSubPass:
+        device.NextSubPassChecked();
+        break;
+    case kGfxCmd_EndRenderPass:
+        device.EndRenderPassChecked(reader.ReadValue<int32_t>());
+        break;
     case kGfxCmd_CallDisplayList:
     {
         ThreadedDisplayList* list = reader.ReadPointer<ThreadedDisplayList>();
@@ -659,7 +868,7 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
             reader.ReadRecord(&entry, sizeof(entry));
             if (i < uint32_t(GfxDeviceClient::kMaxComputeConstantBuffers))
             {
-                buffers[i] = FromWord<GfxBuffer>(entry.buffer);
+                buffers[i] = GfxDeviceClient::RealConstantBufferOf(FromWord<GfxBuffer>(entry.buffer));
                 sizes[i] = entry.size;
                 offsets[i] = entry.offset;
                 bindPoints[i] = entry.bindPoint;

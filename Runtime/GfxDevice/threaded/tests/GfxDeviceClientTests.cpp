@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxRenderPass.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -322,10 +323,38 @@ TEST(GfxDeviceClient, BufferWritesAreStagedAndCheckedAgainstTheBufferOnReplay)
     r.Replay();
 }
 
-// Keeps the group sizes of compute constant-buffer updates.
+// Keeps the group sizes of compute constant-buffer updates; compute objects
+// are made-up addresses.
 class ComputeRecordingDevice : public RecordingGfxDevice
 {
 public:
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, GfxBuffer** outBuffers) override
+    {
+        for (int i = 0; i < count; ++i)
+            outBuffers[i] = reinterpret_cast<GfxBuffer*>(intptr_t(0x1000 + i));
+        events.push_back({"CreateComputeConstantBuffers", {count, sizes[0]}});
+    }
+    void DestroyComputeConstantBuffers(int count, GfxBuffer** buffers) override
+    {
+        events.push_back({"DestroyComputeConstantBuffers", {count, intptr_t(buffers[0])}});
+    }
+    ComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size, const char* name) override
+    {
+        events.push_back({"CreateComputeProgram", {int64_t(size), code[size - 1], int64_t(std::strlen(name))}});
+        return reinterpret_cast<ComputeProgram*>(intptr_t(0x2000));
+    }
+    void DestroyComputeProgram(ComputeProgram*& program) override
+    {
+        events.push_back({"DestroyComputeProgram", {intptr_t(program)}});
+    }
+    void DispatchComputeProgram(ComputeProgram* program, int x, int y, int z) override
+    {
+        events.push_back({"DispatchComputeProgram", {intptr_t(program), x, y, z}});
+    }
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override
+    {
+        events.push_back({"DrawNullGeometry", {topology, vertexCount, instanceCount}});
+    }
     void UpdateComputeConstantBuffers(int count, GfxBuffer** buffers, uint32_t dirtyMask, size_t dataSize,
                                       const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
                                       const int* bindPoints) override
@@ -350,13 +379,15 @@ TEST(GfxDeviceClient, ComputeConstantBuffersAboveSixteenGoInGroups)
     int binds[20];
     for (int i = 0; i < 20; ++i)
     {
-        buffers[i] = reinterpret_cast<GfxBuffer*>(intptr_t(0x1000 + i));
         sizes[i] = 16;
         offsets[i] = uint32_t(i) * 16;
         binds[i] = i;
     }
+    client.CreateComputeConstantBuffers(20, sizes, buffers);
     const uint8_t data[320] = {};
     client.UpdateComputeConstantBuffers(20, buffers, 0xFFFFFu, sizeof(data), data, sizes, offsets, binds);
+    client.DestroyComputeConstantBuffers(20, buffers);
+    EXPECT_EQ(nullptr, buffers[0]);
     client.GetWriter().WriteCommand(kGfxCmd_EndOfDisplayList);
     ThreadedStreamBuffer view(stream.GetReadBuffer(), stream.GetCurrentSize());
     LogCapture log;
@@ -364,6 +395,67 @@ TEST(GfxDeviceClient, ComputeConstantBuffersAboveSixteenGoInGroups)
     EXPECT_EQ(0u, log.Count());
     const std::vector<std::vector<int>> expected = {{16, 0xFFFF, 320, 15, 0x1000}, {4, 0xF, 320, 19, 0x1010}};
     EXPECT_EQ(expected, real.groups);
+}
+
+int g_PluginEvents = 0;
+void CountPluginEvent(int eventID)
+{
+    g_PluginEvents += eventID;
+}
+
+// Compute programs and buffers, a plug-in event, a render pass of two
+// sub-passes and a buffer-less draw.
+void RecordComputeAndPasses(GfxDevice& device, RenderSurfaceBase& color)
+{
+    const uint8_t code[5] = {1, 2, 3, 4, 9};
+    ComputeProgram* program = device.CreateComputeProgram(code, sizeof(code), "Blur");
+    GfxBuffer* buffers[2];
+    const uint32_t sizes[2] = {16, 32};
+    device.CreateComputeConstantBuffers(2, sizes, buffers);
+    const uint8_t data[48] = {};
+    const uint32_t offsets[2] = {0, 16};
+    const int binds[2] = {0, 1};
+    device.UpdateComputeConstantBuffers(2, buffers, 3, sizeof(data), data, sizes, offsets, binds);
+    device.DispatchComputeProgram(program, 1, 2, 3);
+    device.IssuePluginEvent(CountPluginEvent, 7);
+    GfxRenderPassDesc pass;
+    GfxRenderPassAttachment attachment;
+    attachment.surface = &color;
+    attachment.loadAction = kRenderBufferLoadClear;
+    pass.attachments.push_back(attachment);
+    GfxSubPass sub;
+    sub.colors.push_back(0);
+    pass.subPasses.push_back(sub);
+    pass.subPasses.push_back(sub);
+    device.BeginRenderPassChecked(pass);
+    device.NextSubPassChecked();
+    device.EndRenderPassChecked(0);
+    device.DrawNullGeometry(kPrimitiveTriangles, 3, 1);
+    device.DestroyComputeConstantBuffers(2, buffers);
+    device.DestroyComputeProgram(program);
+}
+
+TEST(GfxDeviceClient, ComputePluginAndPassCommandsReplayAsInDirectMode)
+{
+    RenderSurfaceBase color = {};
+    color.colorSurface = true;
+    color.width = color.height = 16;
+    color.samples = 1;
+    ComputeRecordingDevice direct;
+    g_PluginEvents = 0;
+    RecordComputeAndPasses(direct, color);
+    EXPECT_EQ(7, g_PluginEvents);
+
+    ComputeRecordingDevice real;
+    GfxDeviceClient* client = new GfxDeviceClient(true, 0, 1u << 20);
+    client->AttachRealDevice(&real);
+    client->GetWorker()->StartRenderThread();
+    RecordComputeAndPasses(*client, color);
+    client->WaitForRenderThreadIdle();
+    EXPECT_EQ(14, g_PluginEvents);
+    delete client;
+    ExpectSameCalls(direct.events, real.events);
+    EXPECT_GT(real.Count("SetRenderTargets"), 0u); // the pass reached the real device
 }
 
 TEST(GfxDeviceClient, WithoutRenderThreadCallsGoStraightToTheDevice)

@@ -1,0 +1,414 @@
+// The client's compute, random-write, buffer-less draw, plug-in and render
+// pass operations.
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxRenderPass.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+namespace
+{
+uint64_t Ptr(const void* pointer)
+{
+    return uint64_t(uintptr_t(pointer));
+}
+} // namespace
+
+// ---------------------------------------------------------------- compute programs
+
+ComputeProgram* GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t size, const char* name)
+{
+    ComputeProgramRecord* record = BRUME_NEW(ComputeProgramRecord, kMemGfxThread)();
+    if (!m_WriteCommands)
+    {
+        record->real = m_RealDevice->CreateComputeProgram(code, size, name);
+        return reinterpret_cast<ComputeProgram*>(record);
+    }
+    MarkOneShot();
+    const GfxCmdComputeProgram payload = {Ptr(record), name != nullptr ? std::strlen(name) + 1 : 0, size};
+    m_Writer.WriteCommand(kGfxCmd_CreateComputeProgram);
+    m_Writer.WriteRecord(&payload, sizeof(payload), 8);
+    if (payload.nameLength != 0)
+        m_Writer.WriteString(name);
+    m_Writer.WriteDataBlock(code, size);
+    m_Writer.Publish();
+    return reinterpret_cast<ComputeProgram*>(record);
+}
+
+void GfxDeviceClient::DestroyComputeProgram(ComputeProgram*& program)
+{
+    ComputeProgramRecord* record = reinterpret_cast<ComputeProgramRecord*>(program);
+    program = nullptr;
+    if (record == nullptr)
+        return;
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->DestroyComputeProgram(record->real);
+        BRUME_DELETE(record, kMemGfxThread);
+        return;
+    }
+    // The render thread destroys the program and frees the record.
+    m_Writer.WriteCommand(kGfxCmd_DestroyComputeProgram);
+    m_Writer.WritePointer(record);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgram* program, void* resources)
+{
+    // The caller reads the resolved resources at once: the render thread
+    // answers before this returns.
+    if (!m_WriteCommands || m_RecordingDepth != 0)
+    {
+        SyncedRealDevice().ResolveComputeProgramResources(RealOf(program), resources);
+        return;
+    }
+    const GfxCmdSurfacePair payload = {Ptr(program), Ptr(resources)};
+    m_Writer.WriteCommand(kGfxCmd_ResolveComputeProgramResources);
+    m_Writer.WriteRecord(&payload, sizeof(payload), 8);
+    m_Writer.Publish();
+    m_Worker->WaitForSignal();
+}
+
+void GfxDeviceClient::CreateComputeConstantBuffers(int count, const uint32_t* sizes, GfxBuffer** outBuffers)
+{
+    if (count <= 0)
+        return;
+    for (int i = 0; i < count; ++i)
+    {
+        ComputeBufferRecord* record = BRUME_NEW(ComputeBufferRecord, kMemGfxThread)();
+        record->size = sizes[i];
+        outBuffers[i] = reinterpret_cast<GfxBuffer*>(record);
+    }
+    if (!m_WriteCommands)
+    {
+        dynamic_array<GfxBuffer*> real(kMemTempAlloc);
+        real.resize_initialized(size_t(count), nullptr);
+        m_RealDevice->CreateComputeConstantBuffers(count, sizes, real.data());
+        for (int i = 0; i < count; ++i)
+            reinterpret_cast<ComputeBufferRecord*>(outBuffers[i])->real = real[size_t(i)];
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_CreateComputeConstantBuffers);
+    m_Writer.WriteValue<uint32_t>(uint32_t(count));
+    for (int i = 0; i < count; ++i)
+        m_Writer.WritePointer(outBuffers[i]);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::DestroyComputeConstantBuffers(int count, GfxBuffer** buffers)
+{
+    if (count <= 0)
+        return;
+    if (!m_WriteCommands)
+    {
+        dynamic_array<GfxBuffer*> real(kMemTempAlloc);
+        for (int i = 0; i < count; ++i)
+        {
+            ComputeBufferRecord* record = reinterpret_cast<ComputeBufferRecord*>(buffers[i]);
+            real.push_back(record != nullptr ? record->real : nullptr);
+            BRUME_DELETE(record, kMemGfxThread);
+            buffers[i] = nullptr;
+        }
+        m_RealDevice->DestroyComputeConstantBuffers(count, real.data());
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_DestroyComputeConstantBuffers);
+    m_Writer.WriteValue<uint32_t>(uint32_t(count));
+    for (int i = 0; i < count; ++i)
+    {
+        m_Writer.WritePointer(buffers[i]);
+        buffers[i] = nullptr;
+    }
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::SetComputeUniform(ComputeProgram* program, int parameter, int elementCount, const void* data)
+{
+    // Not carried by the stream: run in order on the real device.
+    SyncedRealDevice().SetComputeUniform(RealOf(program), parameter, elementCount, data);
+}
+
+void GfxDeviceClient::UpdateComputeResources(const void* textures, const void* buffers, const void* samplers)
+{
+    SyncedRealDevice().UpdateComputeResources(textures, buffers, samplers);
+}
+
+void GfxDeviceClient::DispatchComputeProgram(ComputeProgram* program, int x, int y, int z)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->DispatchComputeProgram(RealOf(program), x, y, z);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_DispatchComputeProgram);
+    m_Writer.WritePointer(program);
+    const int32_t groups[3] = {x, y, z};
+    m_Writer.WriteRecord(groups, sizeof(groups));
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::DispatchComputeProgramIndirect(ComputeProgram* program, GfxBuffer* args, uint32_t offset)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->DispatchComputeProgramIndirect(RealOf(program), args, offset);
+        return;
+    }
+    const GfxCmdSurfacePair payload = {Ptr(program), Ptr(args)};
+    m_Writer.WriteCommand(kGfxCmd_DispatchComputeProgramIndirect);
+    m_Writer.WriteRecord(&payload, sizeof(payload), 8);
+    m_Writer.WriteValue<uint32_t>(offset);
+    m_Writer.Publish();
+}
+
+// ---------------------------------------------------------------- compute buffers and random-write targets
+
+void GfxDeviceClient::SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetComputeBufferData(buffer, data, size, offset);
+        return;
+    }
+    MarkOneShot();
+    const GfxCmdBufferWrite payload = {Ptr(buffer), offset, size};
+    m_Writer.WriteCommand(kGfxCmd_UpdateComputeBufferData);
+    m_Writer.WriteRecord(&payload, sizeof(payload), 8);
+    m_Writer.WriteDataBlock(data, size);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::GetComputeBufferData(GfxBuffer* buffer, void* destination, size_t size, size_t offset)
+{
+    if (!m_WriteCommands || m_RecordingDepth != 0)
+    {
+        SyncedRealDevice().GetComputeBufferData(buffer, destination, size, offset);
+        return;
+    }
+    const GfxCmdBufferWrite payload = {Ptr(buffer), offset, size};
+    m_Writer.WriteCommand(kGfxCmd_GetComputeBufferData);
+    m_Writer.WriteRecord(&payload, sizeof(payload), 8);
+    m_Writer.WritePointer(destination);
+    m_Writer.Publish();
+    m_Worker->WaitForSignal();
+}
+
+void GfxDeviceClient::CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t offset)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->CopyComputeBufferCount(source, destination, offset);
+        return;
+    }
+    const GfxCmdSurfacePair payload = {Ptr(source), Ptr(destination)};
+    m_Writer.WriteCommand(kGfxCmd_CopyComputeBufferCount);
+    m_Writer.WriteRecord(&payload, sizeof(payload), 8);
+    m_Writer.WriteValue<uint32_t>(offset);
+}
+
+void GfxDeviceClient::SetRandomWriteTargetTexture(int index, TextureID texture)
+{
+    m_RandomWriteTargets = true;
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetRandomWriteTargetTexture(index, texture);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetRandomWriteTargetTexture);
+    m_Writer.WriteValue<int32_t>(index);
+    m_Writer.WriteValue<uint32_t>(texture.m_ID);
+}
+
+void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, GfxBuffer* buffer)
+{
+    m_RandomWriteTargets = true;
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetRandomWriteTargetBuffer(index, buffer);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetRandomWriteTargetBuffer);
+    m_Writer.WriteValue<int32_t>(index);
+    m_Writer.WritePointer(buffer);
+}
+
+void GfxDeviceClient::ClearRandomWriteTargets()
+{
+    m_RandomWriteTargets = false;
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->ClearRandomWriteTargets();
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_ClearRandomWriteTargets);
+}
+
+// ---------------------------------------------------------------- buffer-less draws
+
+void GfxDeviceClient::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->DrawNullGeometry(topology, vertexCount, instanceCount);
+        return;
+    }
+    const int32_t payload[3] = {topology, vertexCount, instanceCount};
+    m_Writer.WriteCommand(kGfxCmd_DrawProcedural);
+    m_Writer.WriteRecord(payload, sizeof(payload));
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::DrawNullGeometryIndirect(GfxPrimitiveType topology, uint32_t argsBufferID, uint32_t offset)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->DrawNullGeometryIndirect(topology, argsBufferID, offset);
+        return;
+    }
+    const uint32_t payload[3] = {uint32_t(topology), argsBufferID, offset};
+    m_Writer.WriteCommand(kGfxCmd_DrawProceduralIndirect);
+    m_Writer.WriteRecord(payload, sizeof(payload));
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
+                                              int instanceCount, int baseVertex)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->DrawIndexedNullGeometry(topology, indexBuffer, indexCount, instanceCount, baseVertex);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_DrawProceduralIndexed);
+    m_Writer.WriteValue<int32_t>(topology);
+    m_Writer.WritePointer(indexBuffer);
+    const int32_t payload[3] = {indexCount, instanceCount, baseVertex};
+    m_Writer.WriteRecord(payload, sizeof(payload));
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer,
+                                                      uint32_t argsBufferID, uint32_t offset)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->DrawIndexedNullGeometryIndirect(topology, indexBuffer, argsBufferID, offset);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_DrawProceduralIndexedIndirect);
+    m_Writer.WriteValue<int32_t>(topology);
+    m_Writer.WritePointer(indexBuffer);
+    const uint32_t payload[2] = {argsBufferID, offset};
+    m_Writer.WriteRecord(payload, sizeof(payload));
+    m_Writer.Publish();
+}
+
+// ---------------------------------------------------------------- plug-in callbacks
+
+void GfxDeviceClient::InsertCustomMarkerCallbackAndData(RenderPluginCustomMarkerCallback callback, int eventID,
+                                                        void* data)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->InsertCustomMarkerCallbackAndData(callback, eventID, data);
+        return;
+    }
+    // The data goes by pointer: the plug-in keeps it alive until its callback runs.
+    m_Writer.WriteCommand(kGfxCmd_RunPluginCallbackWithData);
+    m_Writer.WritePointer(reinterpret_cast<void*>(callback));
+    m_Writer.WriteValue<int32_t>(eventID);
+    m_Writer.WriteAlignedValue(0);
+    m_Writer.WritePointer(data);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::IssuePluginCustomTextureUpdate(RenderPluginCustomMarkerCallback callback, void* updateRecord)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->IssuePluginCustomTextureUpdate(callback, updateRecord);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_RunPluginTextureUpdateCallback);
+    m_Writer.WritePointer(reinterpret_cast<void*>(callback));
+    m_Writer.WritePointer(updateRecord);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::InvokeRenderEventCallbacks(void* eventRecord)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->InvokeRenderEventCallbacks(eventRecord);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SendPluginDeviceEvent);
+    m_Writer.WritePointer(eventRecord);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::IssuePluginEvent(RenderPluginEventCallback callback, int eventID)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->IssuePluginEvent(callback, eventID);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_RunPluginCallback);
+    m_Writer.WritePointer(reinterpret_cast<void*>(callback));
+    m_Writer.WriteValue<int32_t>(eventID);
+    m_Writer.Publish();
+}
+
+// ---------------------------------------------------------------- render passes
+
+void GfxDeviceClient::BeginRenderPass(const GfxRenderPassDesc& desc)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->BeginRenderPassChecked(desc);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_BeginRenderPass);
+    m_Writer.WriteAlignedValue(desc.subPasses.size());
+    for (const GfxSubPass& sub : desc.subPasses)
+    {
+        m_Writer.WriteAlignedValue(sub.inputs.size());
+        if (!sub.inputs.empty())
+            m_Writer.WriteRecord(sub.inputs.data(), uint32_t(sub.inputs.size() * 4));
+        m_Writer.WriteAlignedValue(sub.colors.size());
+        if (!sub.colors.empty())
+            m_Writer.WriteRecord(sub.colors.data(), uint32_t(sub.colors.size() * 4));
+        m_Writer.WriteBool(sub.readOnlyDepth);
+    }
+    m_Writer.WriteAlignedValue(desc.attachments.size());
+    for (const GfxRenderPassAttachment& attachment : desc.attachments)
+        m_Writer.WriteRecord(&attachment, sizeof(attachment), 8);
+    m_Writer.WriteValue<int32_t>(desc.depthAttachmentIndex);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::NextSubPass()
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->NextSubPassChecked();
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_NextSubPass);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::EndRenderPass(int argument)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->EndRenderPassChecked(argument);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_EndRenderPass);
+    m_Writer.WriteValue<int32_t>(argument);
+    m_Writer.Publish();
+}
