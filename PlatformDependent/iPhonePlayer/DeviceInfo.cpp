@@ -191,6 +191,41 @@ const char* PreferredLanguage()
     return language;
 }
 
+int SystemLanguageFromCode(const char* code)
+{
+    constexpr int kUnknown = 42;
+    if (code == nullptr)
+        return kUnknown;
+    struct Prefix
+    {
+        const char* prefix;
+        int language;
+    };
+    static const Prefix kChinese[] = {{"zh-Hans", 40}, {"zh-Hant", 41}, {"zh-HK", 41}, {"zh-TW", 41}};
+    for (const Prefix& p : kChinese)
+        if (std::strncmp(code, p.prefix, std::strlen(p.prefix)) == 0)
+            return p.language;
+    static const Prefix kByTwoLetters[] = {
+        {"af", 0},  {"ar", 1},  {"eu", 2},  {"be", 3},  {"bg", 4},  {"ca", 5},  {"zh", 6},  {"hr", 31}, {"cs", 7},
+        {"da", 8},  {"nl", 9},  {"en", 10}, {"et", 11}, {"fo", 12}, {"fi", 13}, {"fr", 14}, {"de", 15}, {"el", 16},
+        {"he", 17}, {"iw", 17}, {"hu", 18}, {"is", 19}, {"id", 20}, {"in", 20}, {"it", 21}, {"ja", 22}, {"ko", 23},
+        {"lv", 24}, {"lt", 25}, {"no", 26}, {"nb", 26}, {"pl", 27}, {"pt", 28}, {"ro", 29}, {"ru", 30}, {"sr", 31},
+        {"sk", 32}, {"sl", 33}, {"es", 34}, {"sv", 35}, {"th", 36}, {"tr", 37}, {"uk", 38}, {"vi", 39},
+    };
+    if (code[0] == '\0' || code[1] == '\0')
+        return kUnknown;
+    for (const Prefix& p : kByTwoLetters)
+        if (code[0] == p.prefix[0] && code[1] == p.prefix[1])
+            return p.language;
+    return kUnknown;
+}
+
+int GetSystemLanguage()
+{
+    static const int language = SystemLanguageFromCode(PreferredLanguage());
+    return language;
+}
+
 int DeviceGeneration()
 {
     static const int generation = DeviceGenerationFromMachine(DeviceModel());

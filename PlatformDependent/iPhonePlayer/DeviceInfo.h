@@ -20,6 +20,10 @@ const char* DeviceModel();
 int ProcessorCount();
 // The user's most preferred language tag ("ko-KR"), or null.
 const char* PreferredLanguage();
+// The system-language number of a language tag (42: unknown or none).
+int SystemLanguageFromCode(const char* code);
+// The preferred language's number; computed once.
+int GetSystemLanguage();
 int DeviceGeneration();
 bool IsStylusCapableModel();
 bool IsWideColorDisplay();

@@ -64,3 +64,35 @@ bool HasARKit()
         &found);
     return found;
 }
+
+std::string GetOperatingSystem()
+{
+    const char* name = SystemName();
+    const char* version = SystemVersion();
+    return std::string(name != nullptr ? name : "") + " " + (version != nullptr ? version : "");
+}
+
+int GetProcessorFrequency()
+{
+    return 0;
+}
+
+bool IsIPhone()
+{
+    const char* model = DeviceModel();
+    return model != nullptr && std::strncmp(model, "iPhone", 6) == 0;
+}
+
+bool SupportsPlatformFeature(int feature)
+{
+    (void)feature;
+    return true;
+}
+
+bool GetAdvertisingIdentifier(AdvertisingIdentifierRecord& out)
+{
+    const char* identifier = AdvertisingIdentifier();
+    out.identifier = identifier != nullptr ? identifier : "";
+    out.trackingEnabled = AdvertisingTrackingEnabled();
+    return true;
+}

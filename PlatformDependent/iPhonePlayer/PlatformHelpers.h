@@ -3,6 +3,7 @@
 // number, the processor architecture, the physical memory and whether a
 // loaded image carries a given framework. Computed once where noted.
 #include <cstdint>
+#include <string>
 
 // "major.minor.patch" as major x 10000 + minor x 100 + patch (missing parts 0).
 int ParseOSVersionNumber(const char* version);
@@ -16,3 +17,17 @@ uint32_t PhysicalMemoryMBFromBytes(uint64_t bytes);
 uint32_t GetPhysicalMemoryMB();
 // True when an image loaded in the process has "ARKit" in its name.
 bool HasARKit();
+// "<system name> <system version>".
+std::string GetOperatingSystem();
+// Not known on this platform: 0.
+int GetProcessorFrequency();
+// The device model's name begins with "iPhone".
+bool IsIPhone();
+bool SupportsPlatformFeature(int feature);
+
+struct AdvertisingIdentifierRecord
+{
+    std::string identifier; // empty when there is none
+    bool trackingEnabled = false;
+};
+bool GetAdvertisingIdentifier(AdvertisingIdentifierRecord& out);

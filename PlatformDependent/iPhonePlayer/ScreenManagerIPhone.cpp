@@ -1,5 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 
+#include "Classes/AppControllerHooks.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "platform/uikit/UIApplication.h"
 
@@ -84,4 +86,23 @@ void ScreenManagerIPhone::SetSafeArea(float x, float y, float width, float heigh
     m_SafeArea[1] = y;
     m_SafeArea[2] = width;
     m_SafeArea[3] = height;
+}
+
+void ScreenManagerIPhone::SetOrientationEnabled(int orientation, bool enabled)
+{
+    ScreenManager::SetOrientationEnabled(orientation, enabled);
+    if (auto refresh = GetAppControllerHooks().forceAutorotatingControllerToRefreshEnabledOrientationsIfNeeded)
+        refresh();
+}
+
+void ScreenManagerIPhone::GetCurrentResolution(int& width, int& height, int& refreshRate) const
+{
+    width = GetWidth();
+    height = GetHeight();
+    refreshRate = 60;
+}
+
+int ScreenManagerIPhone::GetDPI() const
+{
+    return ScreenDPI();
 }

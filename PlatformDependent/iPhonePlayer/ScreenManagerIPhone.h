@@ -17,11 +17,18 @@ public:
     // 15 while the system idle timer runs, never otherwise.
     int GetSleepTimeout() const override;
     void SetSleepTimeout(int timeout) override;
+    // Also makes the shell's root controller read the enabled set again.
+    void SetOrientationEnabled(int orientation, bool enabled) override;
+    // Screen size and a refresh rate of 60.
+    void GetCurrentResolution(int& width, int& height, int& refreshRate) const;
+    int GetDPI() const;
 
     // ---- the shell's side
     // On each layout change of the rendering view; the orientation in effect.
     int UpdateScreenState(uint32_t viewWidth, uint32_t viewHeight, int orientation);
     void SetSafeArea(float x, float y, float width, float height);
+    // After the rendering surface was made again.
+    void SetScreenSize(int width, int height) { SetSize(width, height); }
     const float* GetSafeArea() const { return m_SafeArea; }
     int GetOrientationForShell() const { return m_OrientationRequested ? m_RequestedOrientation : m_CurrentOrientation; }
     bool IsAutoRotation() const { return m_AutoRotation; }

@@ -548,3 +548,15 @@ void ApplyDefaultCursor()
     // The input layer has no cursor to hand the texture to yet, and no
     // texture loads; the settings' reference and hot spot stay for it.
 }
+
+bool GetHideHomeButton()
+{
+    const PlayerSettings* settings = TryGetPlayerSettings();
+    return settings != nullptr && settings->hideHomeButton;
+}
+
+uint32_t GetDeferSystemGesturesMode()
+{
+    const PlayerSettings* settings = TryGetPlayerSettings();
+    return settings != nullptr ? uint32_t(settings->deferSystemGesturesMode) : 0u;
+}

@@ -262,6 +262,10 @@ PlayerSettings& GetPlayerSettings();
 // Null before the global managers are loaded.
 PlayerSettings* TryGetPlayerSettings();
 bool GetRunInBackground();
+// The two home-indicator settings the shell reads (defaults without settings).
+bool GetHideHomeButton();
+// Edge bits 1, 2, 4, 8.
+uint32_t GetDeferSystemGesturesMode();
 inline int GetActiveColorSpace(const PlayerSettings& settings)
 {
     return settings.m_ActiveColorSpace;

@@ -1,0 +1,20 @@
+#pragma once
+// What the engine's platform layer asks of the application controller. The
+// controller sets the hooks it answers; an unset hook does nothing.
+
+struct AppControllerHooks
+{
+    // Makes the root view controller read the enabled orientations again.
+    void (*forceAutorotatingControllerToRefreshEnabledOrientationsIfNeeded)() = nullptr;
+    // The static scripting callback the shell designates for deferred calls.
+    void (*scriptCallback)() = nullptr;
+    // Notices that the home-indicator and system-gesture settings changed.
+    void (*notifyHideHomeButtonChange)() = nullptr;
+    void (*notifyDeferSystemGesturesChange)() = nullptr;
+};
+
+inline AppControllerHooks& GetAppControllerHooks()
+{
+    static AppControllerHooks s_Hooks;
+    return s_Hooks;
+}
