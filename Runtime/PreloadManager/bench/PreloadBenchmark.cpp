@@ -20,9 +20,24 @@
 #include "Runtime/File/VirtualFileSystem.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/PreloadManager/bench/PreloadBenchmark.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/tests/SerializedFileTestUtility.h"
+
+void StartBenchEngine()
+{
+    static const bool started = [] {
+        VirtualFileSystem::Create();
+        GetVirtualFileSystem()->AcquireMemoryFileSystem();
+        RuntimeInitCallbacks::RunInit();
+        InitializeEngine();
+        InitializeEngineGraphics();
+        RecordLoadEvents() = false;
+        return true;
+    }();
+    (void)started;
+}
 
 namespace
 {
@@ -46,12 +61,7 @@ double ThreadMilliseconds()
 const core::string& BenchFile()
 {
     static const core::string path = [] {
-        VirtualFileSystem::Create();
-        GetVirtualFileSystem()->AcquireMemoryFileSystem();
-        RuntimeInitCallbacks::RunInit();
-        InitializeEngine();
-        InitializeEngineGraphics();
-        RecordLoadEvents() = false;
+        StartBenchEngine();
         AssetFields<FileRef> small = MakeAssetData("small", 7);
         TypeTree tree;
         MakeTypeTree(small, "StoredAsset", tree);
@@ -196,13 +206,31 @@ public:
     {
         auto& ours = m_Counters["BM_LoadFileOnLoadingThread"];
         auto& peer = m_Counters["BM_LoadFileAndActivateOnMainThread"];
-        if (peer["objects_per_s"] <= 0 || peer["longest_frame_ms"] <= 0)
-            return;
-        std::printf("\nRatios (loading thread / main-thread load)\n");
-        std::printf("  objects per second          %7.2fx (above 1 is faster)\n", ours["objects_per_s"] / peer["objects_per_s"]);
-        std::printf("  main-thread milliseconds    %7.2fx (below 1 is less)\n", ours["main_thread_ms"] / peer["main_thread_ms"]);
-        std::printf("  longest main-thread frame   %7.2fx (below 1 stalls less)\n",
-                    ours["longest_frame_ms"] / peer["longest_frame_ms"]);
+        if (peer["objects_per_s"] > 0 && peer["longest_frame_ms"] > 0)
+        {
+            std::printf("\nRatios (loading thread / main-thread load)\n");
+            std::printf("  objects per second          %7.2fx (above 1 is faster)\n",
+                        ours["objects_per_s"] / peer["objects_per_s"]);
+            std::printf("  main-thread milliseconds    %7.2fx (below 1 is less)\n",
+                        ours["main_thread_ms"] / peer["main_thread_ms"]);
+            std::printf("  longest main-thread frame   %7.2fx (below 1 stalls less)\n",
+                        ours["longest_frame_ms"] / peer["longest_frame_ms"]);
+        }
+        auto& frames = m_Counters["BM_LoadSceneThroughFrames"];
+        auto& atOnce = m_Counters["BM_LoadSceneAtOnce"];
+        if (atOnce["main_thread_ms"] > 0 && atOnce["total_ms"] > 0)
+        {
+            std::printf("\nRatios (scene loaded through frames at the 4 ms budget / LoadScene at once)\n");
+            std::printf("  main-thread ms per frame    %7.2fx (below 1 stalls less)\n",
+                        frames["frame_ms"] / atOnce["frame_ms"]);
+            std::printf("  longest main-thread frame   %7.2fx (below 1 stalls less)\n",
+                        frames["longest_frame_ms"] / atOnce["longest_frame_ms"]);
+            std::printf("  main-thread ms in all       %7.2fx (below 1 is less)\n",
+                        frames["main_thread_ms"] / atOnce["main_thread_ms"]);
+            std::printf("  time to completion          %7.2fx (below 1 is faster)\n",
+                        frames["total_ms"] / atOnce["total_ms"]);
+            std::printf("  frames to completion        %7.0f  (against 1)\n", frames["frames"]);
+        }
     }
 
 private:

@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/tests/ScriptingTestClasses.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
 
@@ -392,6 +393,25 @@ TEST_F(ScriptingBridge, RectTransformsTellTheScriptingSideThroughTheCoreTable)
     rect->SendReapplyDrivenProperties();
     EXPECT_EQ((std::vector<std::string>{"SendReapplyDrivenProperties RectTransform"}), Helpers().calls);
     Object::DestroyAndFree(rect);
+}
+
+// Loaded, unloaded and active-scene notifications, the active-scene change
+// coming before the unload of the scene that was active.
+TEST_F(ScriptingBridge, SceneNotificationsReachTheScriptingSide)
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    Helpers().calls.clear();
+    BrumeScene* first = scenes.CreateAndActivateEmptyScene();
+    BrumeScene* second = scenes.AddNewScene(core::string("Assets/Second.brume"), core::string(), nullptr, 1);
+    second->SetLoadingState(BrumeScene::kLoading);
+    scenes.AddPendingLoad(second);
+    scenes.BeginIntegration(second);
+    scenes.EndIntegration(second, 1);
+    const std::string a = std::to_string(first->GetHandle()), b = std::to_string(second->GetHandle());
+    ASSERT_TRUE(scenes.UnloadScene(first));
+    EXPECT_EQ((std::vector<std::string>{"active 0 " + a, "loaded " + b + " 1", "active " + a + " " + b, "unloaded " + a}),
+              Helpers().calls);
+    scenes.UnloadAllScenes();
 }
 
 TEST_F(ScriptingBridge, AttributeQueriesGoThroughTheCoreModule)

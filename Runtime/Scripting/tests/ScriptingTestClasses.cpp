@@ -91,6 +91,22 @@ public:
     void InvokeCompletionEvent() { Helpers().calls.push_back("InvokeCompletionEvent"); }
 };
 
+// The scene manager's notifications, recorded with the scene handles.
+class SceneManagerWrapper : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(SceneManagerWrapper, sys::Object)
+public:
+    static void Internal_SceneLoaded(int32_t scene, int32_t mode)
+    {
+        Helpers().calls.push_back("loaded " + std::to_string(scene) + " " + std::to_string(mode));
+    }
+    static void Internal_SceneUnloaded(int32_t scene) { Helpers().calls.push_back("unloaded " + std::to_string(scene)); }
+    static void Internal_ActiveSceneChanged(int32_t previous, int32_t next)
+    {
+        Helpers().calls.push_back("active " + std::to_string(previous) + " " + std::to_string(next));
+    }
+};
+
 // Lives only in a type-0 assembly: the index-0 fallback does not reach it.
 class PlainOnly : public sys::Object
 {
@@ -189,6 +205,13 @@ BRUME_SCRIPT_CLASS_IMPL(RectTransformWrapper, kCore, "BrumeEngine", [](sys::Clas
 BRUME_SCRIPT_CLASS_IMPL(AsyncOperationWrapper, kCore, "BrumeEngine", [](sys::ClassBuilder<AsyncOperationWrapper>& c) {
     c.Name("AsyncOperation").Method("InvokeCompletionEvent", &AsyncOperationWrapper::InvokeCompletionEvent);
 })
+BRUME_SCRIPT_CLASS_IMPL(SceneManagerWrapper, kCore, "BrumeEngine.SceneManagement",
+                        [](sys::ClassBuilder<SceneManagerWrapper>& c) {
+                            c.Name("SceneManager")
+                                .Method("Internal_SceneLoaded", &SceneManagerWrapper::Internal_SceneLoaded)
+                                .Method("Internal_SceneUnloaded", &SceneManagerWrapper::Internal_SceneUnloaded)
+                                .Method("Internal_ActiveSceneChanged", &SceneManagerWrapper::Internal_ActiveSceneChanged);
+                        })
 BRUME_SCRIPT_CLASS_IMPL(PlainOnly, "Plain.dll", "", [](sys::ClassBuilder<PlainOnly>&) {})
 BRUME_SCRIPT_CLASS_IMPL(GameScript, "Game.dll", "", [](sys::ClassBuilder<GameScript>& c) {
     c.Method("Record", &GameScript::Record)
