@@ -125,7 +125,7 @@ TEST(CoreScriptingClassTable, ScriptManagerStartFillsTablesAndProxies)
     uint32_t resolved = 0;
     for (size_t i = 0; i < count; ++i)
         resolved += proxies[i].holder.HasHandle();
-    EXPECT_EQ(7u, resolved); // the test core module's classes that have proxies
+    EXPECT_EQ(8u, resolved); // the test core module's classes that have proxies
     DestroyTestMonoManager(manager);
     EXPECT_EQ(nullptr, object->klass);
     EXPECT_FALSE(object->holder.HasHandle());
