@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "PlatformDependent/iPhonePlayer/TouchTracking.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
 #include "Runtime/BaseClasses/ObjectFactory.h"
@@ -247,6 +248,8 @@ TEST_F(SceneLoadTest, LoadsInEveryMode)
             const int32_t oldId = FindGameObject("Old")->GetInstanceID();
             const int32_t keeperId = keeper->GetInstanceID();
             GameManager* previousRender = GameManagerTable::GetByIndex(kRenderSettingsSlot);
+            const Touch touch;
+            SetPublishedTouches(&touch, 1);
             Events().clear();
 
             BrumeScene* scene = nullptr;
@@ -292,6 +295,8 @@ TEST_F(SceneLoadTest, LoadsInEveryMode)
             ASSERT_NE(nullptr, navigation);
             EXPECT_STREQ("NavMeshSettings", navigation->GetName());
 
+            // A replacing load forgets the touches of the scenes it replaces.
+            EXPECT_EQ(mode == 1 ? 1 : 0, GetTouchCount());
             std::vector<std::string> expected;
             if (mode == 1)
             {
