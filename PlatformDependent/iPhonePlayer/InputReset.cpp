@@ -6,7 +6,3 @@ void ResetInputState()
 {
     SetPublishedTouches(nullptr, 0);
 }
-
-void KeyboardLoseFocus()
-{
-}

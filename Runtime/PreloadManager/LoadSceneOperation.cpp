@@ -1,6 +1,7 @@
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 
 #include "PlatformDependent/iPhonePlayer/InputReset.h"
+#include "PlatformDependent/iPhonePlayer/Keyboard.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
@@ -159,7 +160,7 @@ bool LoadSceneOperation::IntegrateTimeSliced(int32_t budgetMs)
 
 void LoadSceneOperation::ReplaceLoadedScenes()
 {
-    KeyboardLoseFocus();
+    KeyboardHide();
     core::hash_set<int32_t> survivors;
     GetSceneManager().CollectDontDestroyOnLoadObjects(survivors);
     dynamic_array<int32_t> marked(kMemTempAlloc);
