@@ -1,5 +1,8 @@
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 
+#include <array>
+#include <iterator>
+
 #include "PlatformDependent/iPhonePlayer/InputReset.h"
 #include "PlatformDependent/iPhonePlayer/Keyboard.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -28,15 +31,20 @@ namespace
 constexpr uint32_t kKeepHideFlag = 4;
 
 // Objects of these classes are assets even inside a scene file: they are
-// integrated early and not awakened with the scene.
+// integrated early and not awakened with the scene. Looked up by name once: a
+// class that is not part of this build has no objects.
 bool IsAssetClass(const TypeRecord* type)
 {
     static const char* const kNames[] = {"Material", "Sprite", "AnimationClip", "Texture", "AudioClip", "Mesh"};
-    TypeRegistry* registry = TypeRegistry::Get();
-    for (const char* name : kNames)
-        if (const TypeRecord* asset = registry->FindByName(name))
-            if (type->IsDerivedFrom(asset))
-                return true;
+    static const auto kAssetTypes = [] {
+        std::array<const TypeRecord*, std::size(kNames)> types{};
+        for (size_t i = 0; i < types.size(); ++i)
+            types[i] = TypeRegistry::Get()->FindByName(kNames[i]);
+        return types;
+    }();
+    for (const TypeRecord* asset : kAssetTypes)
+        if (asset != nullptr && type->IsDerivedFrom(asset))
+            return true;
     return false;
 }
 

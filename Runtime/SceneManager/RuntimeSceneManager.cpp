@@ -284,6 +284,8 @@ LoadSceneOperation* RuntimeSceneManager::LoadSceneByNameOrIndex(const char* name
     const BuildSettings* settings = GetBuildSettings();
     const int32_t sceneCount = settings != nullptr ? int32_t(settings->scenes.size()) : 0;
     const int32_t requestedIndex = buildIndex;
+    if (name == nullptr)
+        name = "";
     // Scenes of loaded asset bundles would be asked for first; there is no
     // bundle module yet.
     int32_t index = buildIndex == -1 ? (settings != nullptr ? settings->FindSceneBuildIndex(name) : -1) : buildIndex;
@@ -299,7 +301,7 @@ LoadSceneOperation* RuntimeSceneManager::LoadSceneByNameOrIndex(const char* name
         LOG_ERROR("Scene with build index: %d couldn't be loaded because it has not been added to the build "
                   "settings.\nTo add a scene to the build settings use the menu File->Build Settings...",
                   requestedIndex);
-    else if (name != nullptr && name[0] != '\0')
+    else if (name[0] != '\0')
         LOG_ERROR("Scene '%s' couldn't be loaded because it has not been added to the build settings or the "
                   "AssetBundle has not been loaded.\nTo add a scene to the build settings use the menu File->Build "
                   "Settings...",

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Classes/KeyboardDelegate.h"
 #include "PlatformDependent/iPhonePlayer/TouchTracking.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
@@ -154,6 +155,22 @@ void WriteSceneFiles()
     GetPersistentManager()->SetPathRemap(core::string("sharedassets0.assets"), core::string(kAssetsFile));
 }
 
+// The shell's keyboard: only losing focus matters here.
+class FakeKeyboard : public KeyboardDelegate
+{
+public:
+    void setKeyboardParams(const KeyboardParams&) override {}
+    void show() override {}
+    void textInputLostFocus() override { Events().push_back("keyboard lost focus"); }
+    void setText(const char*) override {}
+    const char* getText() const override { return ""; }
+    bool active() const override { return true; }
+    int status() const override { return 0; }
+    void setCharacterLimit(int) override {}
+    void querySelection(int& start, int& length) const override { start = length = 0; }
+    void assignSelection(int, int) override {}
+};
+
 bool RecordConsole(LogType, const char* format, va_list arguments)
 {
     char buffer[512];
@@ -250,6 +267,8 @@ TEST_F(SceneLoadTest, LoadsInEveryMode)
             GameManager* previousRender = GameManagerTable::GetByIndex(kRenderSettingsSlot);
             const Touch touch;
             SetPublishedTouches(&touch, 1);
+            FakeKeyboard keyboard;
+            KeyboardDelegate::SetInstance(&keyboard);
             Events().clear();
 
             BrumeScene* scene = nullptr;
@@ -275,6 +294,7 @@ TEST_F(SceneLoadTest, LoadsInEveryMode)
             EXPECT_FLOAT_EQ(1.0f, operation->GetProgress());
             GetPreloadManager().CompleteAll();
             operation->Release();
+            KeyboardDelegate::SetInstance(nullptr);
 
             EXPECT_EQ(BrumeScene::kLoaded, scene->GetLoadingState());
             EXPECT_EQ(0u, CountOf(&TestSettingsManager::s_TypeRecord));
@@ -311,7 +331,7 @@ TEST_F(SceneLoadTest, LoadsInEveryMode)
                 EXPECT_EQ(scene, scenes.GetActiveSceneRaw());
                 EXPECT_EQ(render, GameManagerTable::GetByIndex(kRenderSettingsSlot));
                 const std::string m = std::to_string(mode);
-                expected = {"unload time", "integrated " + m, "awake Root 3 in scene", "awake Child 3 in scene",
+                expected = {"keyboard lost focus", "unload time", "integrated " + m, "awake Root 3 in scene", "awake Child 3 in scene",
                             "awakened " + m};
                 if (mode == 0)
                     expected.push_back("collect");
@@ -377,6 +397,7 @@ TEST_F(BuildSceneLoadTest, UnknownScenesAreRefusedWithTheirReason)
          "scene to the build settings use the menu File->Build Settings..."},
         {"", -2, "Cannot load scene: Invalid scene name (empty string) and invalid build index -2"},
         {"", -1, "Cannot load scene: Invalid scene name (empty string) and invalid build index -1"},
+        {nullptr, -1, "Cannot load scene: Invalid scene name (empty string) and invalid build index -1"},
         {"Nowhere", -1,
          "Scene 'Nowhere' couldn't be loaded because it has not been added to the build settings or the AssetBundle "
          "has not been loaded.\nTo add a scene to the build settings use the menu File->Build Settings..."},
