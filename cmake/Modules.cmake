@@ -42,6 +42,7 @@ set(BRUME_MODULE_DIRS
   Runtime/GfxDevice
   Runtime/GfxDevice/opengles
   Classes
+  Modules/AssetBundle
 )
 
 foreach(dir IN LISTS BRUME_MODULE_DIRS)

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "Runtime/Containers/ContainersFwd.h"
+#include "serialize/SharedNameString.h"
 
 class Object;
-class SharedNameString;
 struct TypeRecord;
 
 class IAssetBundle

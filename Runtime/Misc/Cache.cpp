@@ -206,7 +206,8 @@ void Cache::WriteCacheIndexLocked(bool renewExpiry)
 
 core::string Cache::GetCachePath(const char* relative, bool create) const
 {
-    core::string path = StringJoinWithSeparator(m_Path.c_str(), "/", relative);
+    core::string path = relative == nullptr || relative[0] == 0 ? core::string(m_Path, kMemString)
+                                                                : StringJoinWithSeparator(m_Path.c_str(), "/", relative);
     if (create && !CreateCacheFolder(path.c_str()))
         return core::string();
     return path;

@@ -109,11 +109,22 @@ void CachingManager::SetCachingRootOverride(const char* path)
 
 void CachingManager::ReleaseAllCaches()
 {
+    {
+        Mutex::AutoLock lock(m_WritingCacheLock);
+        m_WritingCache = nullptr;
+    }
     for (Cache* cache : m_Caches)
         cache->Release();
     m_Caches.clear();
-    m_WritingCache = nullptr;
     m_DefaultCache = nullptr;
+}
+
+Cache* CachingManager::AcquireWritingCache()
+{
+    Mutex::AutoLock lock(m_WritingCacheLock);
+    if (m_WritingCache != nullptr)
+        m_WritingCache->AddRef();
+    return m_WritingCache;
 }
 
 core::string CachingManager::GetCachingRoot(const char* subFolder, bool create) const
@@ -145,7 +156,10 @@ void CachingManager::ResetCaching()
     cache->m_SpaceLimit = Cache::kUnlimitedSpace;
     cache->ReadCacheIndex(true);
     m_DefaultCache = cache;
-    m_WritingCache = cache;
+    {
+        Mutex::AutoLock lock(m_WritingCacheLock);
+        m_WritingCache = cache;
+    }
     CleanStagingArea();
     m_CompressCachedBundles = true;
 }
@@ -187,6 +201,7 @@ core::string CachingManager::SetWritingCache(int32_t handle)
         return core::string("The input cache is invalid.");
     if (cache->m_ReadOnly)
         return FormatString("The input cache '%s' is readonly.", cache->m_Path.c_str());
+    Mutex::AutoLock lock(m_WritingCacheLock);
     m_WritingCache = cache;
     return core::string();
 }

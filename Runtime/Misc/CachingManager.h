@@ -9,6 +9,7 @@
 
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Threads/Mutex.h"
 
 class Cache;
 struct Hash128;
@@ -31,6 +32,10 @@ public:
     Cache* FindCacheByHandle(int32_t handle) const;
     Cache* FindCacheByPath(const char* path) const;
     Cache* GetWritingCache() const { return m_WritingCache; }
+    // The writing cache with one reference taken (null when there is none),
+    // for threads other than the main one: it is read under the lock that
+    // changing or releasing it takes.
+    Cache* AcquireWritingCache();
     Cache* GetDefaultCache() const { return m_DefaultCache; }
     const dynamic_array<Cache*>& GetCaches() const { return m_Caches; }
     // Empty when the handle is writable and now the writing cache; else the
@@ -63,6 +68,7 @@ private:
     Cache* m_WritingCache = nullptr;
     Cache* m_DefaultCache = nullptr;
     bool m_CompressCachedBundles = true;
+    Mutex m_WritingCacheLock;
 };
 
 // Made and reset on first use; freed by the engine's clean-up callbacks.

@@ -275,14 +275,7 @@ bool ArchiveStorageConverter::Begin(const char* path, uint32_t codec, uint32_t b
     ArchiveStorageReader* source = m_Source.load();
     if (source == nullptr || m_CopyFile != nullptr || m_Writer != nullptr)
         return false;
-    bool convert = false;
-    for (const ArchiveBlock& block : source->GetBlocks())
-    {
-        if ((block.IsStreamed() && block.GetCompression() != kCompressionNone) ||
-            !CodecMatches(block.GetCompression(), codec))
-            convert = true;
-    }
-    if (convert)
+    if (NeedsConversion(source->GetBlocks(), codec))
     {
         m_BlockSize = codec == kCompressionNone ? 0xFFFFFFFFu : blockSize;
         m_Writer = BRUME_NEW(ArchiveStorageWriter, kMemFile)();
@@ -363,6 +356,17 @@ const dynamic_array<ArchiveNode>* ArchiveStorageConverter::GetSourceNodes() cons
 {
     ArchiveStorageReader* source = m_Source.load();
     return source != nullptr && source->IsDirectoryComplete() ? &source->GetNodes() : nullptr;
+}
+
+bool ArchiveStorageConverter::NeedsConversion(const dynamic_array<ArchiveBlock>& blocks, uint32_t codec)
+{
+    for (const ArchiveBlock& block : blocks)
+    {
+        if ((block.IsStreamed() && block.GetCompression() != kCompressionNone) ||
+            !CodecMatches(block.GetCompression(), codec))
+            return true;
+    }
+    return false;
 }
 
 uint64_t ArchiveStorageConverter::GetSourceTotalSize() const

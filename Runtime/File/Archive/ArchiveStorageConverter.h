@@ -62,6 +62,9 @@ public:
     uint64_t GetExpectedOutputSize() const;
     float GetProgress() const;
 
+    // Whether Begin writes a new archive for these source blocks (rather than
+    // copying the bytes as they come).
+    static bool NeedsConversion(const dynamic_array<ArchiveBlock>& blocks, uint32_t codec);
     // Ring-buffer blocks the input may hold once the output is chosen: room
     // for two of the larger of a block and three source blocks.
     static uint64_t InputBlockLimit(uint32_t blockSize, uint32_t largestBlockEstimate);

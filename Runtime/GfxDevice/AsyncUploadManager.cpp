@@ -1,0 +1,8 @@
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
+
+#include "Runtime/File/AsyncReadManager.h"
+
+void AsyncUploadManager::CloseFile(const char* path)
+{
+    AsyncReadCloseCachedFile(path);
+}
