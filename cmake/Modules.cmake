@@ -36,6 +36,7 @@ set(BRUME_MODULE_DIRS
   Runtime/Misc
   Runtime/Jobs
   Runtime/Interfaces
+  Runtime/Dynamics
   Runtime/Shaders
   Runtime/Camera
   Runtime/GfxDevice/threaded

@@ -10,7 +10,8 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
-#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Graphics/Mesh.h"
 #include "Runtime/Graphics/RendererSeams.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -583,7 +584,10 @@ GameObject* CreatePrimitive(int32_t type)
     if (Component* collider = colliderType != nullptr ? go->QueryComponentByType(colliderType) : nullptr)
     {
         if (type == kPrimitiveCapsule || type == kPrimitiveCylinder)
-            CapsuleColliderSetHeight(*collider, 2.0f);
+        {
+            if (IPhysics* physics = ModuleInterfaces::GetPhysics())
+                physics->SetCapsuleColliderHeight(*collider, 2.0f);
+        }
         else if (type != kPrimitiveSphere)
         {
             // Takes its size or mesh from the mesh just set.

@@ -1,0 +1,7 @@
+#pragma once
+// Registration of the physics module's interfaces (IPhysics, IRaycast) with
+// the module registry, from engine start-up to clean-up.
+void RegisterPhysicsModule();
+void UnregisterPhysicsModule();
+void CreateRaycastInterface();
+void DestroyRaycastInterface();
