@@ -162,7 +162,8 @@ void Collider::CreateShape(const PxGeometry& geometry, Rigidbody* ignore)
     }
     if (body != nullptr)
     {
-        body->Create(true);
+        if (body->GetActor() == nullptr)
+            body->Create(true);
         if (body->GetActor() == nullptr)
         {
             LOG_ERROR_OBJ(GetInstanceID(), "Could not create actor. Maybe you are using too many colliders or rigidbodies "

@@ -218,7 +218,7 @@ void ClearPendingChanges()
     if (dispatch == nullptr)
         return;
     const uint64_t mask = Bit(g_Kit.bodyT) | Bit(g_Kit.bodyR) | Bit(g_Kit.colliderS) | Bit(g_Kit.colliderTR);
-    if (mask == 0 || !dispatch->AnyChanged(mask))
+    if (mask == 0)
         return;
     dynamic_array<TransformAccess> discard(kMemTempAlloc);
     dispatch->GetChangedTransforms(mask, discard);
@@ -650,7 +650,7 @@ void PhysicsManager::SyncTransforms()
         return;
     const uint64_t tBit = Bit(g_Kit.bodyT), rBit = Bit(g_Kit.bodyR), animBit = Bit(g_Kit.bodyAnimation);
     const uint64_t bodyMask = tBit | rBit | animBit;
-    if (bodyMask != 0 && dispatch->AnyChanged(bodyMask))
+    if (bodyMask != 0)
     {
         dynamic_array<TransformAccess> changed(kMemTempAlloc);
         dynamic_array<uint64_t> masks(kMemTempAlloc);
@@ -676,7 +676,7 @@ void PhysicsManager::SyncTransforms()
         }
     }
     const uint64_t sBit = Bit(g_Kit.colliderS), trBit = Bit(g_Kit.colliderTR);
-    if ((sBit | trBit) != 0 && dispatch->AnyChanged(sBit | trBit))
+    if ((sBit | trBit) != 0)
     {
         dynamic_array<TransformAccess> changed(kMemTempAlloc);
         dynamic_array<uint64_t> masks(kMemTempAlloc);

@@ -277,7 +277,12 @@ void Rigidbody::Deactivate(int mode)
 
 void Rigidbody::PrepareForDestroy()
 {
+    // The colliders move to another body above them or to actors of their own.
+    std::vector<Collider*> colliders = CollidersOf(m_Actor);
     ReleaseBody(false);
+    for (Collider* c : colliders)
+        if (c->GetGameObjectPtr() != nullptr && c->GetGameObject().IsActiveInHierarchy() && c->GetEnabled())
+            c->Create(this);
     if (PhysicsManager* manager = Manager())
         manager->ForgetRigidbody(this);
     Brume::Component::PrepareForDestroy();

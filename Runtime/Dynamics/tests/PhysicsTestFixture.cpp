@@ -87,11 +87,11 @@ void PhysicsTest::SetUp()
 void PhysicsTest::TearDown()
 {
     for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-        if (Object::FindObjectByInstanceId((*it)->GetInstanceID()) != nullptr)
+        if (Object::FindObjectByInstanceId(it->first) == it->second)
         {
-            Transform* t = (*it)->QueryTransform();
+            Transform* t = it->second->QueryTransform();
             if (t == nullptr || t->GetParent() == nullptr)
-                DestroyObjectImmediate(*it);
+                DestroyObjectImmediate(it->second);
         }
     m_Objects.clear();
     // Nothing is left in the scene for the next test.
@@ -104,7 +104,7 @@ GameObject* PhysicsTest::Make(const char* name, const Vector3f& position, GameOb
     if (parent != nullptr)
         go->QueryTransform()->ChangeParent(parent->QueryTransform(), Transform::kLocalPositionStays);
     go->QueryTransform()->SetWorldPosition(position);
-    m_Objects.push_back(go);
+    m_Objects.emplace_back(go->GetInstanceID(), go);
     return go;
 }
 

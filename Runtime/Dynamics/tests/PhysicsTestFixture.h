@@ -62,5 +62,5 @@ protected:
     void Step(int steps, float dt = 0.02f);
     static PhysicsManager& Manager() { return GetPhysicsManager(); }
 
-    std::vector<GameObject*> m_Objects;
+    std::vector<std::pair<int32_t, GameObject*>> m_Objects; // by id: a test may destroy some
 };
