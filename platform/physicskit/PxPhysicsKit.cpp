@@ -1196,6 +1196,10 @@ std::unique_ptr<btConvexShape> MakeQueryShape(const PxGeometry& g)
     }
 }
 
+// Bullet works in single precision along the whole ray: longer rays and
+// sweeps are cut here, well beyond any scene.
+constexpr float kMaxQueryLength = 1e6f;
+
 bool ValidRay(const PxVec3& origin, const PxVec3& dir, float distance)
 {
     return Finite(origin) && Finite(dir) && std::isfinite(distance) && distance > 0.0f &&
@@ -1210,6 +1214,7 @@ bool PxScene::raycast(const PxVec3& origin, const PxVec3& unitDir, float distanc
     out.nbTouches = 0;
     if (!ValidRay(origin, unitDir, distance))
         return false;
+    distance = std::min(distance, kMaxQueryLength);
     const btVector3 dir = ToBt(unitDir);
     const btVector3 from = ToBt(origin);
     const btVector3 to = from + dir * distance;
@@ -1249,6 +1254,7 @@ bool PxScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const P
     out.nbTouches = 0;
     if (!ValidRay(pose.p, unitDir, distance))
         return false;
+    distance = std::min(distance, kMaxQueryLength);
     std::unique_ptr<btConvexShape> shape = MakeQueryShape(geometry);
     if (!shape)
         return false;
