@@ -8,46 +8,10 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "serialize/TransferKinds.h"
 
 namespace
 {
-void RunDelayedStartupFrame()
-{
-    if (GameManagerTable::Has(kDelayedCallManagerSlot))
-        GetDelayedCallManager().Update(DelayedCallManager::kRunStartupFrame);
-}
-
-void RunDelayedFixedFrameRate()
-{
-    if (GameManagerTable::Has(kDelayedCallManagerSlot))
-        GetDelayedCallManager().Update(DelayedCallManager::kRunFixedFrameRate);
-}
-
-void RunDelayedDynamicFrameRate()
-{
-    if (GameManagerTable::Has(kDelayedCallManagerSlot))
-        GetDelayedCallManager().Update(DelayedCallManager::kRunDynamicFrameRate);
-}
-
-void InitializeDelayedCallManagerClass()
-{
-    PlayerLoopFunction* systems = GetPlayerLoopCallbacks().systems;
-    systems[kEarlyUpdate_ScriptRunDelayedStartupFrame] = RunDelayedStartupFrame;
-    systems[kFixedUpdate_ScriptRunDelayedFixedFrameRate] = RunDelayedFixedFrameRate;
-    systems[kUpdate_ScriptRunDelayedDynamicFrameRate] = RunDelayedDynamicFrameRate;
-    systems[kPostLateUpdate_ScriptRunDelayedDynamicFrameRate] = RunDelayedDynamicFrameRate;
-}
-
-void CleanupDelayedCallManagerClass()
-{
-    PlayerLoopFunction* systems = GetPlayerLoopCallbacks().systems;
-    for (int system : {kEarlyUpdate_ScriptRunDelayedStartupFrame, kFixedUpdate_ScriptRunDelayedFixedFrameRate,
-                       kUpdate_ScriptRunDelayedDynamicFrameRate, kPostLateUpdate_ScriptRunDelayedDynamicFrameRate})
-        systems[system] = nullptr;
-}
-
 Object* FindInMemory(int32_t instanceID)
 {
     ObjectRegistry* registry = ObjectRegistry::Get();
@@ -61,8 +25,8 @@ int32_t DestroyDelayed(Object* object, void*)
 }
 }
 
-BRUME_IMPLEMENT_OBJECT_CLASS(DelayedCallManager, &GlobalGameManager::s_TypeRecord, "DelayedCallManager", "", 98, false,
-                             InitializeDelayedCallManagerClass, nullptr, CleanupDelayedCallManagerClass)
+BRUME_IMPLEMENT_OBJECT_CLASS(DelayedCallManager, &GlobalGameManager::s_TypeRecord, "DelayedCallManager", "", 98, false, nullptr,
+                             nullptr, nullptr)
 
 DelayedCallManager::DelayedCallManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_Cursor(m_Calls.end()), m_PassCounter(0)

@@ -542,6 +542,10 @@ public:
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
     MemLabelId GetMemoryLabel() const { return m_MemoryLabel; }
     bool IsInsideFrame() const { return m_InsideFrame; }
+    // Whether a frame is presented right after drawing, or before the next
+    // frame's update (the player presents at one of the two points).
+    bool PresentsImmediatelyAfterDraw() const { return m_PresentsImmediatelyAfterDraw; }
+    void SetPresentsImmediatelyAfterDraw(bool immediately) { m_PresentsImmediatelyAfterDraw = immediately; }
     bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
     int GetSinglePassStereoMode() const { return m_SinglePassStereoMode; }
     int GetStereoEyeIndex() const { return m_StereoEyeIndex; }
@@ -579,6 +583,7 @@ protected:
     mutable Matrix4x4f m_WorldViewMatrix;
     mutable bool m_WorldDirty;
     bool m_InsideFrame;
+    bool m_PresentsImmediatelyAfterDraw = true;
     int32_t m_ActiveCubeFace;
     int32_t m_ActiveMipLevel;
     int32_t m_ActiveDepthSlice;

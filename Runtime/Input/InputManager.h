@@ -104,6 +104,9 @@ public:
     core::string& GetCompositionString() { return m_CompositionString; }
     int32_t GetIMECompositionMode() const { return m_IMECompositionMode; }
     void SetIMECompositionMode(int32_t mode) { m_IMECompositionMode = mode; }
+    // A text field has the keyboard: key axes are reset when one takes it.
+    bool GetTextFieldInput() const { return m_TextFieldInput; }
+    void SetTextFieldInput(bool active) { m_TextFieldInput = active; }
     bool GetResetRequest() const { return m_ResetRequest; }
     void SetResetRequest(bool request) { m_ResetRequest = request; }
 
@@ -155,6 +158,7 @@ private:
     core::string m_InputString;
     core::string m_CompositionString;
     bool m_ResetRequest = false;
+    bool m_TextFieldInput = false;
     int32_t m_IMECompositionMode = 0;
     bool m_ShouldQuit = false;
     bool m_ShouldExit = false;

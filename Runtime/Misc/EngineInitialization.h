@@ -1,46 +1,21 @@
 #pragma once
-// Seam until player start-up lands: the object-model steps of the engine
-// start and shutdown, in their order. The real InitializeEngine,
-// InitializeEngineGraphics and CleanupEngine run many more steps around
-// these and replace this file.
-#include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/MessageHandlerRegistry.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
-#include "Runtime/File/AsyncReadManager.h"
-#include "Runtime/Misc/BatchDeleteObjects.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
-#include "serialize/ClassIdRemap.h"
-#include "serialize/PersistentManager.h"
+// The engine's start in two stages, InitializeEngine (everything that needs
+// no graphics device) and InitializeEngineGraphics (what needs one), and its
+// shutdown. Each stage creates what later steps use; shutdown destroys
+// objects before the services they need.
+#include "Runtime/Misc/SceneObjectUnloading.h"
 
-inline bool InitializeEngine()
-{
-    TypeRegistry* types = TypeRegistry::Get();
-    types->InitializeAllTypes();
-    AsyncReadManager::Create();
-    BuildClassIdRemap();
-    CreatePersistentManager();
-    MessageHandlerRegistry::Initialize(&Object::s_TypeRecord);
-    GameManagerTable::FillExpectedTypes();
-    types->CallInitializeClass();
-    StartBatchDeleteThread();
-    return true;
-}
-
-inline bool InitializeEngineGraphics()
-{
-    TypeRegistry::Get()->CallPostInitializeClass();
-    MessageHandlerRegistry::BuildSupportedMessageBits();
-    GetBuiltinResourceManager().InitializeResources();
-    return true;
-}
-
-inline void CleanupEngine()
-{
-    GetBuiltinResourceManager().DestroyAllResources();
-    StopBatchDeleteThread();
-    DestroyPersistentManager();
-    AsyncReadManager::Destroy();
-    ClearClassIdRemap();
-    MessageHandlerRegistry::Cleanup();
-    TypeRegistry::Get()->CallCleanupClass();
-}
+// Always true. Tools and tests that start the engine without the player get
+// the persistent manager here (the player makes it first).
+bool InitializeEngine();
+// Always true; a second call before CleanupEngineGraphics does nothing.
+bool InitializeEngineGraphics();
+void CleanupEngine();
+bool CleanupEngineGraphics();
+// Every object goes: scene roots, then everything but the managers, then the
+// managers from slot 26 down, then what is left.
+void DestroyAllObjectsAtShutdown();
+// The services that outlive CleanupEngine until the player's own cleanup:
+// persistent manager, asynchronous read manager, job system and background
+// worker.
+void CleanupEngineServices();

@@ -54,6 +54,8 @@ struct GlobalCallbacks
     FixedCallbackList<bool> playerSuspendChanged;
     FixedCallbackList<> lowMemory;
     FixedCallbackList<> engineShutdown;
+    // The first scene's load: the first list clears what the second prepares.
+    FixedCallbackList<> prepareFirstSceneLoad;
     FixedCallbackList<> beforeFirstSceneLoad;
 
     // Cameras and culling.

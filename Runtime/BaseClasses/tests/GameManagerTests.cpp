@@ -9,18 +9,22 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "serialize/PersistentManager.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
-// Managers under the class names the table expects, where the real classes
-// live in modules this test does not link.
+// A manager under the class name the table expects, whose real class lives
+// in a module this test does not link.
 #define TEST_MANAGER(Name)                                  \
     class Name : public GlobalGameManager                    \
     {                                                        \
@@ -28,17 +32,9 @@
         using GlobalGameManager::GlobalGameManager;          \
         BRUME_DECLARE_OBJECT_CLASS                           \
     };
-TEST_MANAGER(PlayerSettings)
-TEST_MANAGER(GraphicsSettings)
-TEST_MANAGER(QualitySettings)
-TEST_MANAGER(RuntimeInitializeOnLoadManager)
 TEST_MANAGER(AudioManager)
 #undef TEST_MANAGER
 
-BRUME_IMPLEMENT_OBJECT_CLASS(PlayerSettings, &GlobalGameManager::s_TypeRecord, "PlayerSettings", "", 129, false, nullptr, nullptr, nullptr)
-BRUME_IMPLEMENT_OBJECT_CLASS(GraphicsSettings, &GlobalGameManager::s_TypeRecord, "GraphicsSettings", "", 30, false, nullptr, nullptr, nullptr)
-BRUME_IMPLEMENT_OBJECT_CLASS(QualitySettings, &GlobalGameManager::s_TypeRecord, "QualitySettings", "", 47, false, nullptr, nullptr, nullptr)
-BRUME_IMPLEMENT_OBJECT_CLASS(RuntimeInitializeOnLoadManager, &GlobalGameManager::s_TypeRecord, "RuntimeInitializeOnLoadManager", "", 300, false, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(AudioManager, &GlobalGameManager::s_TypeRecord, "AudioManager", "", 11, false, nullptr, nullptr, nullptr)
 
 namespace
