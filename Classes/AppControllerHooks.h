@@ -11,6 +11,8 @@ struct AppControllerHooks
     // Notices that the home-indicator and system-gesture settings changed.
     void (*notifyHideHomeButtonChange)() = nullptr;
     void (*notifyDeferSystemGesturesChange)() = nullptr;
+    // Retimes the display link after the target frame rate changed.
+    void (*targetFrameRateChanged)() = nullptr;
 };
 
 inline AppControllerHooks& GetAppControllerHooks()

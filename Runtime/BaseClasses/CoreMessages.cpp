@@ -10,6 +10,8 @@ MessageIdentifier kCullSceneChanged("OnCullSceneChanged", MessageIdentifier::kNa
 MessageIdentifier kDidAddComponent("OnDidAddComponent", MessageIdentifier::kNativeOnly, &Brume::Component::s_TypeRecord);
 MessageIdentifier kDidRemoveComponent("OnDidRemoveComponent", MessageIdentifier::kNativeOnly, &Brume::Component::s_TypeRecord);
 MessageIdentifier kApplicationPause("OnApplicationPause", MessageIdentifier::kScriptMessage, &NonObjectTypes::Bool);
+MessageIdentifier kApplicationFocus("OnApplicationFocus", MessageIdentifier::kScriptMessage, &NonObjectTypes::Bool);
+MessageIdentifier kApplicationQuit("OnApplicationQuit", MessageIdentifier::kScriptMessage);
 
 void SendMessageToActiveGameObjects(const MessageIdentifier& message, MessageData& data)
 {

@@ -2,11 +2,12 @@
 
 #include <cstring>
 
+#include "Classes/AppControllerHooks.h"
 #include "PlatformDependent/iPhonePlayer/TouchTracking.h"
 #include "Runtime/Animation/DirectorManager.h"
+#include "Runtime/BaseClasses/CoreMessages.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
-#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -19,17 +20,12 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Misc/PlayerScripting.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
-
-MessageIdentifier kOnApplicationPause("OnApplicationPause", MessageIdentifier::kScriptMessage, &NonObjectTypes::Bool);
-MessageIdentifier kOnApplicationFocus("OnApplicationFocus", MessageIdentifier::kScriptMessage, &NonObjectTypes::Bool);
-MessageIdentifier kOnApplicationQuit("OnApplicationQuit", MessageIdentifier::kScriptMessage);
 
 namespace
 {
@@ -41,20 +37,11 @@ bool g_Focus = false;
 bool g_FrameRendered = true;
 bool g_PresentRequested = true;
 int32_t g_TargetFrameRate = -1;
-TargetFrameRateListener g_FrameRateListener = nullptr;
 PlayerSurfaceParameters g_SurfaceParameters;
 
 bool BuildSettingsLoaded()
 {
     return GameManagerTable::Has(kBuildSettingsSlot);
-}
-
-void BroadcastBool(const MessageIdentifier& message, bool value)
-{
-    MessageData data;
-    data.type = &NonObjectTypes::Bool;
-    data.extra = value ? 1 : 0;
-    SendMessageToAllGameObjects(message, data);
 }
 
 void SetSRGBWriteForColorSpace(GfxDevice& device)
@@ -113,7 +100,7 @@ void SetPlayerFocus(bool focused)
     g_Focus = focused;
     if (!focused)
         SetPublishedTouches(nullptr, 0);
-    BroadcastBool(kOnApplicationFocus, focused);
+    SendMessageToActiveGameObjects(kApplicationFocus, focused);
 }
 
 bool GetPlayerFocus()
@@ -134,7 +121,7 @@ bool PlayerQuit(bool force)
     InputManager& input = GetInputManager();
     input.QuitApplication();
     MessageData none;
-    SendMessageToAllGameObjects(kOnApplicationQuit, none);
+    SendMessageToActiveGameObjects(kApplicationQuit, none);
 
     // A script that is not there consents.
     bool wantsToQuit = true;
@@ -238,18 +225,13 @@ bool IsPlayerFrameRendered()
 void SetTargetFrameRate(int32_t framesPerSecond)
 {
     g_TargetFrameRate = framesPerSecond;
-    if (g_FrameRateListener != nullptr)
-        g_FrameRateListener(framesPerSecond);
+    if (GetAppControllerHooks().targetFrameRateChanged != nullptr)
+        GetAppControllerHooks().targetFrameRateChanged();
 }
 
 int32_t GetTargetFrameRate()
 {
     return g_TargetFrameRate;
-}
-
-void SetTargetFrameRateListener(TargetFrameRateListener listener)
-{
-    g_FrameRateListener = listener;
 }
 
 PlayerSurfaceParameters& GetPlayerSurfaceParameters()

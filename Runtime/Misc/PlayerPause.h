@@ -5,18 +5,12 @@
 // target frame rate. Main thread only.
 #include <cstdint>
 
-class MessageIdentifier;
-
 enum PlayerPauseState : int32_t
 {
     kPlayerRunning = 0,
     kPlayerPaused = 1,            // asked by the XR device
     kPlayerPausedScreenStopped = 2, // the shell's pause and the player cleanup
 };
-
-extern MessageIdentifier kOnApplicationPause; // "OnApplicationPause"(bool)
-extern MessageIdentifier kOnApplicationFocus; // "OnApplicationFocus"(bool)
-extern MessageIdentifier kOnApplicationQuit;  // "OnApplicationQuit"
 
 // A stopped screen (2) is never demoted to a plain pause (1); nothing
 // changes before the build settings are loaded.
@@ -37,12 +31,10 @@ void RenderDisplayGUI(int displayIndex);
 // A rendered frame waits for its presentation.
 bool IsPlayerFrameRendered();
 
-// -1: the platform's default.
+// -1: the platform's default. A change reaches the application controller
+// (its targetFrameRateChanged hook).
 void SetTargetFrameRate(int32_t framesPerSecond);
 int32_t GetTargetFrameRate();
-// The shell's application controller retimes its display link here.
-typedef void (*TargetFrameRateListener)(int32_t framesPerSecond);
-void SetTargetFrameRateListener(TargetFrameRateListener listener);
 
 // Exposed by address for the Metal device; nothing here writes it.
 struct PlayerSurfaceParameters

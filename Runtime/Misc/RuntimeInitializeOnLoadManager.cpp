@@ -22,14 +22,14 @@ void OnSceneObjectsLoaded(int sceneHandle, const void* loadedObjects, int loadMo
 
 void InitializeRuntimeInitializeOnLoadManagerClass()
 {
-    FixedCallbackList<int, const void*, int>& loaded = GetGlobalCallbacks().sceneLoaded;
+    FixedCallbackList<int, const void*, int>& loaded = GetGlobalCallbacks().sceneIntegrated;
     if (!loaded.Contains(&OnSceneObjectsLoaded))
         loaded.Register(&OnSceneObjectsLoaded);
 }
 
 void CleanupRuntimeInitializeOnLoadManagerClass()
 {
-    GetGlobalCallbacks().sceneLoaded.Unregister(&OnSceneObjectsLoaded);
+    GetGlobalCallbacks().sceneIntegrated.Unregister(&OnSceneObjectsLoaded);
 }
 
 template<class T>

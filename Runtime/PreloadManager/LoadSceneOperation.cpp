@@ -14,6 +14,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Misc/SceneObjectUnloading.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -239,8 +240,7 @@ void LoadSceneOperation::IntegrateMainThread()
     LoadingActivity();
 
     scenes.EndIntegration(m_Scene, m_LoadMode);
-    // The runtime-initialise-on-load methods after the first scene belong to
-    // their manager, which does not exist yet.
+    RuntimeInitializeAfterSceneLoad(m_LoadMode);
     m_LoadedObjects->Clear();
     SetProgress(1.0f);
 }

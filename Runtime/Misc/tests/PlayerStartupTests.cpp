@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/CoreMessages.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -62,7 +63,7 @@ public:
 
 void OnFocus(Brume::Component*, int, MessageData& data)
 {
-    Log().push_back(data.extra != 0 ? "focus true" : "focus false");
+    Log().push_back(*static_cast<const bool*>(data.data) ? "focus true" : "focus false");
 }
 
 void OnQuit(Brume::Component*, int, MessageData&)
@@ -72,9 +73,9 @@ void OnQuit(Brume::Component*, int, MessageData&)
 
 void InitAppMessageProbe()
 {
-    MessageHandlerRegistry::RegisterHandler(&AppMessageProbe::s_TypeRecord, kOnApplicationFocus, OnFocus,
+    MessageHandlerRegistry::RegisterHandler(&AppMessageProbe::s_TypeRecord, kApplicationFocus, OnFocus,
                                             &NonObjectTypes::Bool);
-    MessageHandlerRegistry::RegisterHandler(&AppMessageProbe::s_TypeRecord, kOnApplicationQuit, OnQuit, nullptr);
+    MessageHandlerRegistry::RegisterHandler(&AppMessageProbe::s_TypeRecord, kApplicationQuit, OnQuit, nullptr);
 }
 
 // The scripting side's answers.
@@ -338,7 +339,7 @@ TEST_F(PlayerStartupTest, RuntimeInitializeMethodsRunInListOrder)
     RuntimeInitializeOnSceneObjectsLoaded(1, nullptr, 2);
     EXPECT_EQ((std::vector<std::string>{"Second", "Second"}), Log());
     Log().clear();
-    GetGlobalCallbacks().sceneLoaded.Invoke(1, nullptr, 4);
+    GetGlobalCallbacks().sceneIntegrated.Invoke(1, nullptr, 4);
     RuntimeInitializeAfterSceneLoad(2);
     EXPECT_EQ((std::vector<std::string>{"Second", "Second", "First"}), Log());
 }
