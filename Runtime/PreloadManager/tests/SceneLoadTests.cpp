@@ -186,6 +186,12 @@ bool RecordConsole(LogType, const char* format, va_list arguments)
 void OnSceneIntegrated(int, const void*, int mode) { Events().push_back("integrated " + std::to_string(mode)); }
 void OnSceneAwakened(int, const void*, int mode) { Events().push_back("awakened " + std::to_string(mode)); }
 void OnCollect(GenericSlowGarbageCollector&) { Events().push_back("collect"); }
+void OnTiming(const SceneLoadTiming& timing, const char* name)
+{
+    const bool ordered = timing.performMs >= 0 && timing.mainThreadMs >= 0 && timing.timeSlicedMs >= 0 &&
+                         timing.totalMs >= timing.performMs;
+    Events().push_back("timing " + std::to_string(timing.buildIndex) + " " + name + (ordered ? "" : " out of order"));
+}
 
 GameObject* FindGameObject(const char* name)
 {
@@ -417,12 +423,15 @@ TEST_F(BuildSceneLoadTest, LoadsByNameAndUnloadsThroughAnOperation)
 {
     RuntimeSceneManager& scenes = GetSceneManager();
     BrumeScene* previous = Previous();
+    GetSceneLoadTimingCallbacks().Register(&OnTiming);
     LoadSceneOperation* operation = scenes.LoadSceneByNameOrIndex("main", -1, true, false);
     ASSERT_NE(nullptr, operation);
     // Dropped before it completes: the scene lists keep the record alive.
     operation->Release();
     GetPreloadManager().CompleteAll();
 
+    GetSceneLoadTimingCallbacks().Unregister(&OnTiming);
+    EXPECT_EQ(1, std::count(Events().begin(), Events().end(), "timing 0 Main"));
     BrumeScene* main = scenes.GetSceneByName("main");
     ASSERT_NE(nullptr, main);
     EXPECT_STREQ("Assets/Scenes/Main.brume", main->GetPath().c_str());
