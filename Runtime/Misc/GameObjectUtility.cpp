@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Interfaces/IAssetBundle.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Graphics/Mesh.h"
@@ -523,7 +524,12 @@ void DestroyObjectImmediate(Object* object, bool skipDependencyCheck)
         return DestroyComponent(*static_cast<Component*>(object), skipDependencyCheck);
     if (object->Is<GameObject>())
         return DestroyGameObject(*static_cast<GameObject*>(object));
-    // The asset-bundle module is not present, so no class is an asset-bundle class.
+    IAssetBundle* bundles = ModuleInterfaces::GetAssetBundle();
+    if (bundles != nullptr && bundles->IsAssetBundleClass(object->GetTypeRecord()))
+    {
+        LOG_ERROR_OBJ(object->GetInstanceID(), "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an AssetBundle.");
+        return;
+    }
     Object::DestroyAndFree(object);
 }
 

@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Interfaces/IAssetBundle.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Profiler/TimeHelper.h"
 #include "Runtime/Scripting/ScriptComponentSeams.h"
@@ -105,6 +107,7 @@ void GenericSlowGarbageCollector::FilterAndSeed()
     const TypeRecord* gameObjectType = TypeOf<GameObject>();
     const TypeRecord* transformType = TypeOf<Transform>();
     const TypeRecord* componentType = TypeOf<Brume::Component>();
+    IAssetBundle* bundles = ModuleInterfaces::GetAssetBundle();
     for (uint32_t i = 0; i < m_Table.size();)
     {
         Entry& entry = m_Table[i];
@@ -120,7 +123,13 @@ void GenericSlowGarbageCollector::FilterAndSeed()
         const bool sceneComponent =
             !persistent && object.IsDerivedFrom(componentType) &&
             (!IsScriptComponentClass(object) || static_cast<Brume::Component&>(object).GetGameObjectPtr() != nullptr);
-        // Asset bundles would be taken out here; the bundle module is not present.
+        // Asset bundles are never collected here: out of the table.
+        if (!sceneComponent && bundles != nullptr && bundles->IsAssetBundleClass(object.GetTypeRecord()))
+        {
+            entry = m_Table.back();
+            m_Table.pop_back();
+            continue;
+        }
         if (sceneComponent || (entry.bits & kRootBit) != 0)
             MarkEntry(i, m_Pending);
         ++i;
@@ -181,6 +190,13 @@ void GenericSlowGarbageCollector::MarkObjects()
     for (int32_t slot = 0; slot < kGlobalManagerSlotCount; ++slot)
         if (GameManager* manager = GameManagerTable::GetByIndex(slot))
             MarkInstanceID(manager->GetInstanceID(), *this);
+    if (IAssetBundle* bundles = ModuleInterfaces::GetAssetBundle())
+    {
+        dynamic_array<int32_t> held(kMemTempAlloc);
+        bundles->CollectPendingRequestObjects(held);
+        for (int32_t id : held)
+            MarkInstanceID(id, *this);
+    }
     m_Stack.reserve(m_Table.size());
     if (m_IncludeScriptReferences)
         MemoryManager::Get().BeginCollectionHook();

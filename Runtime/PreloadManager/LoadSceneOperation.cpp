@@ -12,6 +12,8 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Containers/hash_set.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IAssetBundle.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
@@ -64,9 +66,12 @@ void CollectPreloadList(const core::string& assetPath, dynamic_array<int32_t>& o
     }
     if (object == nullptr || !object->Is<PreloadData>())
         return;
-    // Dependencies in asset bundles would be added by the bundle module,
-    // which does not exist yet.
-    static_cast<PreloadData*>(object)->GetAssets(out);
+    PreloadData* preload = static_cast<PreloadData*>(object);
+    preload->GetAssets(out);
+    // The preload entries of the asset bundles the scene needs.
+    IAssetBundle* bundles = ModuleInterfaces::GetAssetBundle();
+    if (!preload->m_ExplicitDataLayout && bundles != nullptr)
+        bundles->LoadDependencies(preload->m_Dependencies, out, false);
 }
 
 void LoadingActivity()

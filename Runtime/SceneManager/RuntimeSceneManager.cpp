@@ -9,6 +9,8 @@
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/hash_set.h"
+#include "Runtime/Interfaces/IAssetBundle.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -18,6 +20,7 @@
 #include "Runtime/PreloadManager/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Transform/Transform.h"
+#include "serialize/PersistentManager.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/LazyStatic.h"
 #include "Runtime/Utilities/StringUtility.h"
@@ -286,8 +289,18 @@ LoadSceneOperation* RuntimeSceneManager::LoadSceneByNameOrIndex(const char* name
     const int32_t requestedIndex = buildIndex;
     if (name == nullptr)
         name = "";
-    // Scenes of loaded asset bundles would be asked for first; there is no
-    // bundle module yet.
+    // A scene of a loaded asset bundle first: it counts when both of its
+    // files are open in the persistent manager.
+    IAssetBundle* bundles = ModuleInterfaces::GetAssetBundle();
+    PersistentManager* persistent = GetPersistentManager();
+    if (buildIndex == -1 && bundles != nullptr && persistent != nullptr)
+    {
+        core::string scenePath, sceneFile, assetsFile;
+        if (bundles->ResolveStreamedScene(core::string(name), scenePath, sceneFile, assetsFile) &&
+            persistent->IsFileOpen(sceneFile) && persistent->IsFileOpen(assetsFile))
+            return LoadSceneAsync(scenePath, sceneFile, assetsFile, nullptr, -1,
+                                  additive ? LoadSceneOperation::kAdditive : LoadSceneOperation::kSingle, mustCompleteNextFrame);
+    }
     int32_t index = buildIndex == -1 ? (settings != nullptr ? settings->FindSceneBuildIndex(name) : -1) : buildIndex;
     if (index >= 0 && index < sceneCount && size_t(index) < settings->levelNames.size())
     {

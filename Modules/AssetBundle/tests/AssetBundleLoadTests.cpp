@@ -16,6 +16,10 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/Cache.h"
 #include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Utilities/StringUtility.h"
 #include "serialize/PersistentManager.h"
 
@@ -671,5 +675,65 @@ TEST_F(AssetBundleTest, TheFileSystemMountsWithItsFirstArchive)
     EXPECT_EQ(entry.lastError, FileError::NotSupported);
     EXPECT_STREQ(files.GetName(), "ArchiveRedirect");
     EXPECT_STREQ(files.ToAbsolutePath("CAB-x/y").c_str(), "archive:/CAB-x/y");
+}
+} // namespace
+
+namespace
+{
+TEST_F(AssetBundleTest, BundlesAreNeitherDestroyedDirectlyNorCollected)
+{
+    const dynamic_array<uint8_t> bytes = MakeHeroBundle("kept", "CAB-kept");
+    AssetBundle* bundle = LoadFromMemory(bytes.data(), bytes.size(), 0);
+    ASSERT_NE(bundle, nullptr);
+    const int32_t id = bundle->GetInstanceID();
+    {
+        LogCapture log;
+        DestroyObjectImmediate(bundle, false);
+        EXPECT_EQ(log.Count("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an "
+                            "AssetBundle."),
+                  1u);
+    }
+    ASSERT_EQ(ObjectRegistry::Get()->Find(id), bundle);
+    UnloadUnusedAssets(false, false);
+    ASSERT_EQ(ObjectRegistry::Get()->Find(id), bundle);
+    UnloadCompletely(bundle);
+}
+
+TEST_F(AssetBundleTest, AScenePutInABundleLoadsByName)
+{
+    SerializedFileWriter sceneFile;
+    AssetFields<FileRef> data = MakeAssetData("scene object", 1);
+    AddStoredData(sceneFile, 1, kStoredAssetClassId, "StoredAsset", data);
+    dynamic_array<uint8_t> sceneBytes;
+    sceneFile.Write(sceneBytes);
+    SerializedFileWriter assetsFile;
+    AssetFields<FileRef> shared = MakeAssetData("shared", 2);
+    AddStoredData(assetsFile, 2, kStoredAssetClassId, "StoredAsset", shared);
+    dynamic_array<uint8_t> assetsBytes;
+    assetsFile.Write(assetsBytes);
+
+    BundleBuilder builder("levels", "CAB-levels");
+    builder.fields.m_IsStreamedSceneAssetBundle = true;
+    builder.Entry("Assets/Scenes/Arena.brume", 0, {});
+    builder.File("BuildPlayer-Arena", sceneBytes, 4).File("BuildPlayer-Arena.sharedAssets", assetsBytes, 4);
+    const dynamic_array<uint8_t> bytes = builder.Build();
+    AssetBundle* bundle = LoadFromMemory(bytes.data(), bytes.size(), 0);
+    ASSERT_NE(bundle, nullptr);
+
+    // The last loaded scene cannot be unloaded: another one stays.
+    if (GetSceneManager().GetSceneCount() == 0)
+        GetSceneManager().CreateAndActivateEmptyScene();
+    LogCapture log;
+    LoadSceneOperation* operation = GetSceneManager().LoadSceneByNameOrIndex("Arena", -1, true, true);
+    ASSERT_NE(operation, nullptr);
+    GetPreloadManager().CompleteAll();
+    EXPECT_TRUE(operation->IsDone());
+    operation->Release();
+    BrumeScene* scene = GetSceneManager().GetSceneByPath("Assets/Scenes/Arena.brume");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->IsLoaded());
+    EXPECT_EQ(log.Count(), 0u) << log.Messages()[0];
+    EXPECT_TRUE(GetSceneManager().UnloadScene(scene));
+    UnloadCompletely(bundle);
 }
 } // namespace
