@@ -34,6 +34,8 @@ set(BRUME_MODULE_DIRS
   Runtime/Input
   PlatformDependent/iPhonePlayer
   Runtime/Misc
+  Runtime/Export
+  scripting-api/Core
   Runtime/Jobs
   Runtime/Interfaces
   Runtime/Dynamics

@@ -34,6 +34,20 @@ struct Rand
     float GetFloat() { return float(Get() & 0x7FFFFFu) * 1.1920930376e-7f; }
 };
 
+// min + (step mod (max - min)) for min < max, min - (step mod (min - max))
+// for max < min, min without a step when equal; unsigned 32-bit arithmetic,
+// so every range of 32-bit integers works.
+inline int32_t RandomIntInRange(Rand& r, int32_t min, int32_t max)
+{
+    if (min < max)
+        return static_cast<int32_t>(static_cast<uint32_t>(min) +
+                                    r.Get() % (static_cast<uint32_t>(max) - static_cast<uint32_t>(min)));
+    if (max < min)
+        return static_cast<int32_t>(static_cast<uint32_t>(min) -
+                                    r.Get() % (static_cast<uint32_t>(min) - static_cast<uint32_t>(max)));
+    return min;
+}
+
 // Four Rand states advanced together, laid out word by word: x of lanes 0-3,
 // then y, z and w.
 struct RandX4

@@ -19,6 +19,7 @@
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/SceneManager/SceneRootNode.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 
 class BrumeScene;
@@ -163,6 +164,17 @@ public:
     const Quaternionf& GetStoredRotation() const { return m_LocalRotation; }
     const Vector3f& GetStoredScale() const { return m_LocalScale; }
 
+    // --- scripting services -------------------------------------------------------------
+    // Turns the forward axis towards a world position; the shortest turn
+    // from forward when the up vector makes the look rotation undefined;
+    // nothing within 1e-5 of the target.
+    void LookAt(const Vector3f& worldPosition, const Vector3f& worldUp);
+    // Null, with BrumeException "Transform child out of bounds" in the slot,
+    // for an index outside the children.
+    Transform* GetChildChecked(int32_t index, ScriptingExceptionPtr* exception) const;
+    // ChangeParent keeping the world pose (flag set) or the local values.
+    bool SetParentFromScripting(Transform* parent, bool worldPositionStays);
+
     // --- paths ------------------------------------------------------------------------
     Transform* FindByPath(const char* path, bool activeOnly);
     // Names from below `ancestor` down to this transform, joined by '/'.
@@ -221,6 +233,9 @@ void RebindTransformsFrom(TransformHierarchy& hierarchy, int32_t first);
 // copy whose first slot has a parent becomes that parent's last child.
 void ConnectClonedTransforms(TransformHierarchy& hierarchy, Transform* const* sourceBySlot,
                              const int32_t* newSlotBySourceSlot, int32_t first);
+// The parent is the transform itself or one of its ancestors.
+bool Internal_IsChildOrSameTransform(const Transform& transform, const Transform& parent);
+
 // Absolute lookup among the active game objects; the caller takes the game
 // object of the result.
 Transform* FindActiveTransformByPath(const char* path);

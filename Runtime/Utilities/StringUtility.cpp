@@ -434,9 +434,11 @@ uint8_t HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return uint8_t(c - '0');
-    if (c >= 'A' && c <= 'Z')
+    // Letters past F are not digits: they count as 0, as any other
+    // character does.
+    if (c >= 'A' && c <= 'F')
         return uint8_t(c - 'A' + 10);
-    if (c >= 'a' && c <= 'z')
+    if (c >= 'a' && c <= 'f')
         return uint8_t(c - 'a' + 10);
     return 0;
 }

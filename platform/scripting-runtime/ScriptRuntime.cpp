@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/scripting-runtime/InternalCall.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
 
 namespace sys
@@ -271,6 +272,13 @@ const void* RuntimeResolveInternalCall(const char* name)
     }
     auto hit = calls.table.find(full.substr(0, paren));
     return hit != calls.table.end() ? hit->second : nullptr;
+}
+
+const void* ResolveInternalCallOrRaise(const char* fullName)
+{
+    if (const void* function = RuntimeResolveInternalCall(fullName))
+        return function;
+    RaiseNew("System", "MissingMethodException", fullName);
 }
 
 // --- reachability walk ---------------------------------------------------------------

@@ -1,0 +1,118 @@
+#include "Runtime/Export/BindingsUtility.h"
+
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Scripting/Scripting.h"
+
+namespace bindings
+{
+Object* RequireObject(ScriptingObjectPtr wrapper)
+{
+    Object* native = static_cast<Object*>(ScriptingObjectGetCachedPtr(wrapper));
+    if (native == nullptr)
+        ScriptingRaiseNullReferenceException();
+    return native;
+}
+
+void* RequireHandle(ScriptingObjectPtr handle, const char* parameterName)
+{
+    void* native = ScriptingObjectGetCachedPtr(handle);
+    if (native == nullptr)
+        ScriptingRaiseArgumentNullException(parameterName);
+    return native;
+}
+
+void RequireReference(ScriptingObjectPtr reference, const char* parameterName)
+{
+    if (reference == nullptr)
+        ScriptingRaiseArgumentNullException(parameterName);
+}
+
+int32_t ObjectId(ScriptingObjectPtr wrapper)
+{
+    return ScriptingObjectGetInstanceID(wrapper);
+}
+
+const core::string& StringMarshaller::Get()
+{
+    if (m_Source != nullptr && !m_Converted)
+    {
+        m_Converted = true;
+        m_Text = ScriptingStringToCoreString(m_Source);
+    }
+    return m_Text;
+}
+
+const char* StringMarshaller::CString()
+{
+    return m_Source != nullptr ? Get().c_str() : nullptr;
+}
+
+ScriptingStringPtr StringResult(const core::string& text)
+{
+    return ScriptingStringFromUTF8(text.c_str(), text.size());
+}
+
+ScriptingStringPtr StringResultOrNull(const char* text)
+{
+    return text != nullptr ? ScriptingStringNew(text) : nullptr;
+}
+
+ScriptingStringPtr StringResultOrEmpty(const char* text)
+{
+    return StringResult(core::string(text != nullptr ? text : ""));
+}
+
+void ObjectArrayArgument(ScriptingArrayPtr array, dynamic_array<Object*>& out)
+{
+    const uintptr_t length = array != nullptr ? ScriptingArrayLength(array) : 0;
+    out.resize_uninitialized(length);
+    for (uintptr_t i = 0; i < length; ++i)
+        out[i] = static_cast<Object*>(ScriptingObjectGetCachedPtr(ScriptingArrayGetRef(array, i)));
+}
+
+ScriptingArrayPtr ObjectArrayResult(const dynamic_array<Object*>& objects, ScriptingClassPtr elementClass)
+{
+    if (elementClass == nullptr)
+        ScriptingRaiseArgumentException("Cannot unmarshal. No scripting class type for element!");
+    ScriptingArrayPtr array = ScriptingNewArray(elementClass, sizeof(void*), objects.size());
+    for (size_t i = 0; i < objects.size(); ++i)
+        ScriptingArraySetRef(array, i, ScriptingWrapperForObject(objects[i]));
+    return array;
+}
+
+ScriptingClassPtr WrapperClassOfType(uint32_t runtimeTypeIndex)
+{
+    return ScriptingManagerWrapperClassForType(runtimeTypeIndex);
+}
+
+WritableObjectArray::WritableObjectArray(ScriptingArrayPtr array, const char* parameterName)
+    : m_Array(array), m_Native(kMemTempAlloc)
+{
+    if (array == nullptr)
+        ScriptingRaiseArgumentNullException(parameterName);
+    ObjectArrayArgument(array, m_Native);
+}
+
+WritableObjectArray::~WritableObjectArray()
+{
+    const uintptr_t length = ScriptingArrayLength(m_Array);
+    for (size_t i = 0; i < m_Native.size() && i < length; ++i)
+        ScriptingArraySetRef(m_Array, i, ScriptingWrapperForObject(m_Native[i]));
+}
+
+void Raise(ScriptingExceptionPtr exception)
+{
+    ScriptingRaiseException(exception);
+}
+
+ScriptingObjectPtr WrapperResult(Object* native)
+{
+    return ScriptingWrapperForObject(native);
+}
+
+ScriptingObjectPtr Rewrap(ScriptingObjectPtr object)
+{
+    Object* native = static_cast<Object*>(ScriptingObjectGetCachedPtr(object));
+    return native != nullptr ? ScriptingWrapperForObject(native) : object;
+}
+} // namespace bindings

@@ -1,0 +1,44 @@
+// The registration list: every bound class's X-list, classes in the
+// case-insensitive order of their namespace-qualified names.
+#include "Runtime/Export/BindingsUtility.h"
+#include "Runtime/Export/Hash128Bindings.h"
+#include "Runtime/Export/MathfBindings.h"
+#include "Runtime/Export/Matrix4x4Bindings.h"
+#include "Runtime/Export/ObjectBindings.h"
+#include "Runtime/Export/QuaternionBindings.h"
+#include "Runtime/Export/RandomBindings.h"
+#include "Runtime/Export/RectTransformBindings.h"
+#include "Runtime/Export/TimeBindings.h"
+#include "Runtime/Export/TransformBindings.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
+
+namespace
+{
+const InternalCallEntry kInternalCalls[] = {
+    BRUME_HASH128_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_MATHF_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_MATRIX4X4_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_OBJECT_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_QUATERNION_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_RANDOM_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_RECT_TRANSFORM_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_TIME_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_TRANSFORM_BINDINGS(BRUME_BINDING_ENTRY)
+};
+} // namespace
+
+void RegisterAllInternalCalls()
+{
+    for (const InternalCallEntry& entry : kInternalCalls)
+        ScriptingRegisterInternalCall(entry.name, entry.function);
+}
+
+size_t GetInternalCallCount()
+{
+    return sizeof(kInternalCalls) / sizeof(kInternalCalls[0]);
+}
+
+const InternalCallEntry* GetInternalCalls()
+{
+    return kInternalCalls;
+}

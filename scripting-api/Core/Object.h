@@ -1,0 +1,87 @@
+#pragma once
+// The scripting side of engine objects. BrumeEngine::Object has one field,
+// m_CachedPtr at byte 16: the native object while it lives, 0 once it is
+// destroyed (or never made). Subclasses add no field. An object whose native
+// object is gone equals null.
+#include <atomic>
+#include <cstdint>
+
+#include "platform/scripting-runtime/ScriptCorlib.h"
+#include "platform/scripting-runtime/ScriptObject.h"
+
+namespace BrumeEngine
+{
+struct Vector3;
+struct Quaternion;
+class Transform;
+
+class Object : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(Object, sys::Object)
+public:
+    void* m_CachedPtr = nullptr;
+
+    // Byte offset of the instance id in the native object; -1 until the
+    // first GetInstanceID of a bound object asks the engine.
+    static constinit std::atomic<int32_t> s_InstanceIdByteOffset;
+
+    int32_t GetInstanceID() const;
+    // The identity hash, not the instance id.
+    int32_t GetHashCode() const;
+    bool Equals(sys::Object* other) const;
+    void* GetCachedPtr() const { return m_CachedPtr; }
+
+    sys::String* get_name() const;
+    void set_name(sys::String* value);
+    void set_hideFlags(int32_t flags);
+    sys::String* ToString() const;
+
+    static bool EqualsTreatingDestroyedAsNull(const Object* lhs, const Object* rhs);
+    // NullReferenceException for null.
+    static bool HasLiveNativeObject(const Object* o);
+    // The equality the game uses on engine objects, and the truth test.
+    static bool AreSame(const Object* a, const Object* b) { return EqualsTreatingDestroyedAsNull(a, b); }
+    static bool AreDifferent(const Object* a, const Object* b) { return !EqualsTreatingDestroyedAsNull(a, b); }
+    static bool IsAlive(const Object* o) { return !EqualsTreatingDestroyedAsNull(o, nullptr); }
+
+    // ArgumentException for a null source; BrumeException when no clone was
+    // made.
+    static Object* Instantiate(Object* original);
+    // ArgumentException for a scriptable object too.
+    static Object* Instantiate(Object* original, Vector3 position, Quaternion rotation);
+    // A dead parent clones without one.
+    static Object* Instantiate(Object* original, Transform* parent, bool instantiateInWorldSpace);
+    static Object* Internal_InstantiateSingle(Object* original, Vector3 position, Quaternion rotation);
+    static void CheckNullArgument(sys::Object* argument, const char* message);
+
+    static void Destroy(Object* obj, float delay = 0.0f);
+    static void DestroyImmediate(Object* obj, bool allowDestroyingAssets = false);
+    static sys::Array* FindObjectsOfType(sys::TypeObject* type);
+    static Object* FindObjectOfType(sys::TypeObject* type);
+    static void DontDestroyOnLoad(Object* target);
+    static Object* FindObjectFromInstanceID(int32_t instanceID);
+};
+
+// BrumeEngine.BrumeException: the engine's own exception, result code
+// 0x80004003.
+class BrumeException : public sys::Exception
+{
+    BRUME_SCRIPT_CLASS(BrumeException, sys::Exception)
+public:
+    int32_t m_HResult = static_cast<int32_t>(0x80004003u);
+    static BrumeException* New(const char* message);
+};
+[[noreturn]] void RaiseBrumeException(const char* message);
+
+// The component base (its members come with the component API).
+class Component : public Object
+{
+    BRUME_SCRIPT_CLASS(Component, Object)
+};
+
+// Logging stand-in: the engine logger with the context's instance id.
+struct Debug
+{
+    static void LogWarning(sys::Object* message, Object* context = nullptr);
+};
+} // namespace BrumeEngine

@@ -1,0 +1,51 @@
+#include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
+#include "Runtime/Containers/basic_string.h"
+#include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace scriptapitests
+{
+void StartScriptingApi()
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    // The core table's methods still to come are logged once here.
+    LogCapture quiet;
+    const char* argv[] = {"tests"};
+    ScriptingRuntimeStart("Data/Managed", "Data/Managed", 1, argv);
+    MonoManager* manager = NewTestObject<MonoManager>();
+    dynamic_array<core::string> names;
+    names.push_back(core::string("BrumeEngine.dll"));
+    names.push_back(core::string("BrumeEngine.CoreModule.dll"));
+    dynamic_array<int32_t> types;
+    types.push_back(0);
+    types.push_back(2);
+    manager->SetAssemblies(names, types);
+    manager->AfterLoad(kAfterLoadDefault);
+}
+
+GameObject* MakeGameObject(const char* name, GameObject* parent)
+{
+    GameObject* go = NewTestObject<GameObject>();
+    go->SetName(name);
+    Transform* transform = NewTestObject<Transform>();
+    go->AddComponentInternal(transform);
+    if (parent != nullptr)
+        transform->ChangeParent(parent->QueryTransform(), Transform::kLocalPositionStays);
+    go->Activate();
+    return go;
+}
+
+ScriptingObjectPtr WrapperOf(Object* native)
+{
+    return ScriptingWrapperForObject(native);
+}
+} // namespace scriptapitests
