@@ -173,6 +173,136 @@ public:
     float halfHeight = 0.0f;
 };
 
+// ------------------------------------------------------------ meshes
+struct PxMeshImpl;
+
+// A triangle mesh or convex hull, shared by the shapes that use it
+// (reference counted: released when its owner and every shape let go).
+class PxCooking;
+
+class PxBaseMesh
+{
+public:
+    void release();
+    void acquireReference();
+    uint32_t getReferenceCount() const { return m_References; }
+    uint32_t getNbVertices() const;
+    const PxVec3* getVertices() const;
+    uint32_t getNbTriangles() const;
+    // Three indices per triangle.
+    const uint32_t* getTriangles() const;
+    // Index in the source mesh of each triangle.
+    const uint32_t* getTrianglesRemap() const;
+
+protected:
+    friend struct PxKit;
+    friend class PxPhysics;
+    explicit PxBaseMesh(PxMeshImpl* impl) : m_Impl(impl) {}
+    ~PxBaseMesh();
+    PxMeshImpl* m_Impl;
+    uint32_t m_References = 1;
+};
+
+class PxTriangleMesh : public PxBaseMesh
+{
+    friend class PxPhysics;
+    friend class PxCooking;
+    using PxBaseMesh::PxBaseMesh;
+};
+
+class PxConvexMesh : public PxBaseMesh
+{
+    friend class PxPhysics;
+    friend class PxCooking;
+    using PxBaseMesh::PxBaseMesh;
+};
+
+// Per-axis scale of a mesh shape.
+struct PxMeshScale
+{
+    PxVec3 scale{1.0f, 1.0f, 1.0f};
+    PxMeshScale() = default;
+    explicit PxMeshScale(const PxVec3& s) : scale(s) {}
+};
+
+class PxTriangleMeshGeometry : public PxGeometry
+{
+public:
+    PxTriangleMeshGeometry() : PxGeometry(PxGeometryType::eTRIANGLEMESH) {}
+    explicit PxTriangleMeshGeometry(PxTriangleMesh* mesh, const PxMeshScale& s = PxMeshScale())
+        : PxGeometry(PxGeometryType::eTRIANGLEMESH), scale(s), triangleMesh(mesh)
+    {
+    }
+    PxMeshScale scale;
+    PxTriangleMesh* triangleMesh = nullptr;
+};
+
+class PxConvexMeshGeometry : public PxGeometry
+{
+public:
+    PxConvexMeshGeometry() : PxGeometry(PxGeometryType::eCONVEXMESH) {}
+    explicit PxConvexMeshGeometry(PxConvexMesh* mesh, const PxMeshScale& s = PxMeshScale())
+        : PxGeometry(PxGeometryType::eCONVEXMESH), scale(s), convexMesh(mesh)
+    {
+    }
+    PxMeshScale scale;
+    PxConvexMesh* convexMesh = nullptr;
+};
+
+// What cooking takes: points and, for triangle meshes, three indices per triangle.
+struct PxMeshDesc
+{
+    const PxVec3* points = nullptr;
+    uint32_t pointCount = 0;
+    const uint32_t* triangles = nullptr;
+    uint32_t triangleCount = 0;
+};
+
+// Byte streams for cooked meshes.
+class PxOutputStream
+{
+public:
+    virtual ~PxOutputStream() = default;
+    virtual uint32_t write(const void* data, uint32_t count) = 0;
+};
+
+class PxInputStream
+{
+public:
+    virtual ~PxInputStream() = default;
+    // Returns the bytes copied; fewer at the end.
+    virtual uint32_t read(void* destination, uint32_t count) = 0;
+};
+
+struct PxCookingResult
+{
+    enum Enum
+    {
+        eSUCCESS,
+        eFAILURE,
+    };
+};
+
+// Turns mesh data into our cooked bytes (a small format of our own, read
+// back by PxPhysics::createTriangleMesh / createConvexMesh). Thread-safe:
+// one lock serialises cooking.
+class PxCooking
+{
+public:
+    void release() { delete this; }
+    // False (with a kit error) for empty data, non-finite points or indices
+    // past the points.
+    bool cookTriangleMesh(const PxMeshDesc& desc, PxOutputStream& out) const;
+    bool cookConvexMesh(const PxMeshDesc& desc, PxOutputStream& out) const;
+    PxTriangleMesh* createTriangleMesh(const PxMeshDesc& desc) const;
+    PxConvexMesh* createConvexMesh(const PxMeshDesc& desc) const;
+
+private:
+    friend PxCooking* PxCreateCooking(class PxFoundation& foundation);
+    explicit PxCooking(class PxFoundation& foundation) : m_Foundation(foundation) {}
+    class PxFoundation& m_Foundation;
+};
+
 // ------------------------------------------------------------ shapes
 struct PxFilterData
 {
@@ -203,6 +333,8 @@ public:
     bool getBoxGeometry(PxBoxGeometry& out) const;
     bool getSphereGeometry(PxSphereGeometry& out) const;
     bool getCapsuleGeometry(PxCapsuleGeometry& out) const;
+    bool getTriangleMeshGeometry(PxTriangleMeshGeometry& out) const;
+    bool getConvexMeshGeometry(PxConvexMeshGeometry& out) const;
     void setGeometry(const PxGeometry& geometry);
 
     void setLocalPose(const PxTransform& pose);
@@ -761,6 +893,9 @@ public:
     PxMaterial* createMaterial(float staticFriction, float dynamicFriction, float restitution);
     void releaseMaterial(PxMaterial* material);
     uint32_t getNbMaterials() const { return m_MaterialCount; }
+    // Reads cooked bytes; null (with a kit error) for anything malformed.
+    PxTriangleMesh* createTriangleMesh(PxInputStream& stream);
+    PxConvexMesh* createConvexMesh(PxInputStream& stream);
     // Shapes alive in every actor of this kit.
     uint32_t getNbShapes() const;
 
@@ -770,4 +905,5 @@ private:
 };
 
 PxPhysics* PxCreatePhysics(PxFoundation& foundation);
+PxCooking* PxCreateCooking(PxFoundation& foundation);
 } // namespace pxkit

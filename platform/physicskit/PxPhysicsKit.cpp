@@ -11,19 +11,33 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace pxkit
 {
+struct PxMeshImpl
+{
+    bool convex = false;
+    std::vector<PxVec3> vertices;
+    std::vector<uint32_t> triangles;
+    std::vector<uint32_t> remap;
+    std::unique_ptr<btTriangleIndexVertexArray> array;
+    std::unique_ptr<btBvhTriangleMeshShape> bvh;
+};
+
 struct PxShapeImpl
 {
     PxGeometryType::Enum type = PxGeometryType::eINVALID;
     PxVec3 box;
     float radius = 0.0f;
     float halfHeight = 0.0f;
+    PxBaseMesh* mesh = nullptr; // one reference held while the shape uses it
+    PxVec3 meshScale{1.0f, 1.0f, 1.0f};
     PxTransform localPose;
     std::unique_ptr<btCollisionShape> shape;
 };
@@ -105,6 +119,8 @@ PxTransform ToPx(const btTransform& t)
 bool Finite(const PxVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 PxVec3 Add(const PxVec3& a, const PxVec3& b) { return PxVec3(a.x + b.x, a.y + b.y, a.z + b.z); }
 
+btBvhTriangleMeshShape* PxKitMeshBvh(const PxBaseMesh& mesh);
+
 std::unique_ptr<btCollisionShape> MakeShape(const PxShapeImpl& s)
 {
     switch (s.type)
@@ -115,6 +131,16 @@ std::unique_ptr<btCollisionShape> MakeShape(const PxShapeImpl& s)
         return std::make_unique<btSphereShape>(s.radius);
     case PxGeometryType::eCAPSULE:
         return std::make_unique<btCapsuleShapeX>(s.radius, 2.0f * s.halfHeight);
+    case PxGeometryType::eTRIANGLEMESH:
+        return std::make_unique<btScaledBvhTriangleMeshShape>(PxKitMeshBvh(*s.mesh), ToBt(s.meshScale));
+    case PxGeometryType::eCONVEXMESH:
+    {
+        const PxBaseMesh& mesh = *s.mesh;
+        auto hull = std::make_unique<btConvexHullShape>(&mesh.getVertices()->x, static_cast<int>(mesh.getNbVertices()),
+                                                        static_cast<int>(sizeof(PxVec3)));
+        hull->setLocalScaling(ToBt(s.meshScale));
+        return hull;
+    }
     default:
         return nullptr;
     }
@@ -175,6 +201,7 @@ struct PxKit
     static btCollisionShape* BtShape(const PxShape& shape) { return shape.m_Impl->shape.get(); }
     static const PxShapeImpl* ShapeImpl(const PxShape& shape) { return shape.m_Impl; }
     static const btRigidBody* Body(const PxRigidActor& actor) { return actor.m_Impl->body.get(); }
+    static const PxMeshImpl* MeshImpl(const PxBaseMesh& mesh) { return mesh.m_Impl; }
     static void ForgetShape(PxShape& shape)
     {
         if (shape.m_Actor && shape.m_Actor->m_Scene)
@@ -201,6 +228,13 @@ struct PxKit
             actor.m_Scene->m_Impl->world.addRigidBody(a.body.get());
     }
 
+    static void ReleaseShapeMesh(PxShapeImpl& s)
+    {
+        if (s.mesh != nullptr)
+            s.mesh->release();
+        s.mesh = nullptr;
+    }
+
     static void SetGeometry(PxShape& shape, const PxGeometry& g)
     {
         PxShapeImpl& s = *shape.m_Impl;
@@ -213,8 +247,33 @@ struct PxKit
             s.radius = static_cast<const PxCapsuleGeometry&>(g).radius;
             s.halfHeight = static_cast<const PxCapsuleGeometry&>(g).halfHeight;
             break;
+        case PxGeometryType::eTRIANGLEMESH:
+        case PxGeometryType::eCONVEXMESH:
+        {
+            PxBaseMesh* mesh = s.type == PxGeometryType::eTRIANGLEMESH
+                                   ? static_cast<PxBaseMesh*>(static_cast<const PxTriangleMeshGeometry&>(g).triangleMesh)
+                                   : static_cast<PxBaseMesh*>(static_cast<const PxConvexMeshGeometry&>(g).convexMesh);
+            const PxMeshScale& scale = s.type == PxGeometryType::eTRIANGLEMESH
+                                           ? static_cast<const PxTriangleMeshGeometry&>(g).scale
+                                           : static_cast<const PxConvexMeshGeometry&>(g).scale;
+            if (mesh != nullptr)
+                mesh->acquireReference();
+            // The shape built below may still point at the old mesh's tree.
+            std::unique_ptr<btCollisionShape> old = std::move(s.shape);
+            ReleaseShapeMesh(s);
+            s.mesh = mesh;
+            s.meshScale = scale.scale;
+            if (mesh == nullptr || mesh->m_Impl->convex != (s.type == PxGeometryType::eCONVEXMESH))
+            {
+                ReleaseShapeMesh(s);
+                s.type = PxGeometryType::eINVALID;
+            }
+            break;
+        }
         default: break;
         }
+        if (s.type != PxGeometryType::eTRIANGLEMESH && s.type != PxGeometryType::eCONVEXMESH)
+            ReleaseShapeMesh(s);
         s.shape = MakeShape(s);
         if (s.shape)
             s.shape->setUserPointer(&shape);
@@ -222,12 +281,29 @@ struct PxKit
 };
 
 // ------------------------------------------------------------ foundation
+namespace
+{
+PxFoundation* g_Foundation = nullptr;
+
+void ReportError(PxErrorCode::Enum code, const char* message)
+{
+    if (g_Foundation != nullptr)
+        g_Foundation->getErrorCallback().reportError(code, message, __FILE__, __LINE__);
+}
+} // namespace
+
 PxFoundation* PxCreateFoundation(PxAllocatorCallback& allocator, PxErrorCallback& errors)
 {
-    return new PxFoundation(allocator, errors);
+    g_Foundation = new PxFoundation(allocator, errors);
+    return g_Foundation;
 }
 
-void PxFoundation::release() { delete this; }
+void PxFoundation::release()
+{
+    if (g_Foundation == this)
+        g_Foundation = nullptr;
+    delete this;
+}
 
 PxPhysics* PxCreatePhysics(PxFoundation& foundation)
 {
@@ -275,7 +351,25 @@ void PxMaterial::release() { m_Physics->releaseMaterial(this); }
 PxShape::~PxShape()
 {
     --g_ShapeCount;
+    m_Impl->shape.reset();
+    PxKit::ReleaseShapeMesh(*m_Impl);
     delete m_Impl;
+}
+
+bool PxShape::getTriangleMeshGeometry(PxTriangleMeshGeometry& out) const
+{
+    if (m_Impl->type != PxGeometryType::eTRIANGLEMESH)
+        return false;
+    out = PxTriangleMeshGeometry(static_cast<PxTriangleMesh*>(m_Impl->mesh), PxMeshScale(m_Impl->meshScale));
+    return true;
+}
+
+bool PxShape::getConvexMeshGeometry(PxConvexMeshGeometry& out) const
+{
+    if (m_Impl->type != PxGeometryType::eCONVEXMESH)
+        return false;
+    out = PxConvexMeshGeometry(static_cast<PxConvexMesh*>(m_Impl->mesh), PxMeshScale(m_Impl->meshScale));
+    return true;
 }
 
 uint32_t PxPhysics::getNbShapes() const { return g_ShapeCount.load(); }
@@ -1237,6 +1331,7 @@ bool PxScene::raycast(const PxVec3& origin, const PxVec3& unitDir, float distanc
         const PxGeometryType::Enum type = hit.shape->getGeometryType();
         if (type == PxGeometryType::eTRIANGLEMESH || type == PxGeometryType::eHEIGHTFIELD)
             hit.faceIndex = static_cast<uint32_t>(f.triangle);
+        // A mesh hit has no barycentric coordinates here; they stay 0.
         PxHitFlags flags = hitFlags;
         bool pre = false;
         const PxQueryHitType::Enum kind = Classify(filter, filterCall, hit, flags, pre);
@@ -1405,5 +1500,222 @@ void PxGeometryQuery::getWorldBounds(const PxGeometry& geometry, const PxTransfo
     const btVector3 extent = (hi - lo) * 0.5f * inflation;
     min = ToPx(centre - extent);
     max = ToPx(centre + extent);
+}
+// ------------------------------------------------------------ meshes and cooking
+namespace
+{
+// Cooked bytes: "BPXM", version, kind (0 triangles, 1 convex), vertex count,
+// triangle count, then the vertices (3 floats each), the triangles (3
+// indices each) and the source index of each triangle; little-endian.
+const char kCookedMagic[4] = {'B', 'P', 'X', 'M'};
+constexpr uint32_t kCookedVersion = 1;
+// Far beyond any collision mesh; bounds what a reader may be asked to allocate.
+constexpr uint32_t kMaxCookedCount = 1u << 24;
+std::mutex g_CookingLock;
+
+bool ValidDesc(const PxMeshDesc& desc, bool convex)
+{
+    if (desc.points == nullptr || desc.pointCount == 0 || desc.pointCount > kMaxCookedCount)
+        return false;
+    if (!convex && (desc.triangles == nullptr || desc.triangleCount == 0 || desc.triangleCount > kMaxCookedCount))
+        return false;
+    for (uint32_t i = 0; i < desc.pointCount; ++i)
+        if (!Finite(desc.points[i]))
+            return false;
+    if (!convex)
+        for (uint64_t i = 0; i < uint64_t(desc.triangleCount) * 3; ++i)
+            if (desc.triangles[i] >= desc.pointCount)
+                return false;
+    return true;
+}
+
+std::unique_ptr<PxMeshImpl> MakeMesh(bool convex, std::vector<PxVec3> vertices, std::vector<uint32_t> triangles,
+                                     std::vector<uint32_t> remap)
+{
+    auto impl = std::make_unique<PxMeshImpl>();
+    impl->convex = convex;
+    impl->vertices = std::move(vertices);
+    impl->triangles = std::move(triangles);
+    impl->remap = std::move(remap);
+    if (!convex)
+    {
+        btIndexedMesh part;
+        part.m_numTriangles = static_cast<int>(impl->triangles.size() / 3);
+        part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(impl->triangles.data());
+        part.m_triangleIndexStride = 3 * sizeof(uint32_t);
+        part.m_numVertices = static_cast<int>(impl->vertices.size());
+        part.m_vertexBase = reinterpret_cast<const unsigned char*>(impl->vertices.data());
+        part.m_vertexStride = sizeof(PxVec3);
+        part.m_indexType = PHY_INTEGER;
+        part.m_vertexType = PHY_FLOAT;
+        impl->array = std::make_unique<btTriangleIndexVertexArray>();
+        impl->array->addIndexedMesh(part, PHY_INTEGER);
+        impl->bvh = std::make_unique<btBvhTriangleMeshShape>(impl->array.get(), true, true);
+    }
+    return impl;
+}
+
+void Put(std::vector<uint8_t>& out, const void* data, size_t n)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    out.insert(out.end(), p, p + n);
+}
+
+bool Cook(const PxMeshDesc& desc, bool convex, PxOutputStream& out)
+{
+    std::lock_guard<std::mutex> lock(g_CookingLock);
+    if (!ValidDesc(desc, convex))
+    {
+        ReportError(PxErrorCode::eINVALID_PARAMETER, "cooking: empty mesh, non-finite point or index out of range");
+        return false;
+    }
+    const uint32_t triangles = convex ? 0 : desc.triangleCount;
+    std::vector<uint8_t> bytes;
+    Put(bytes, kCookedMagic, 4);
+    const uint32_t header[4] = {kCookedVersion, convex ? 1u : 0u, desc.pointCount, triangles};
+    Put(bytes, header, sizeof(header));
+    Put(bytes, desc.points, sizeof(PxVec3) * desc.pointCount);
+    if (triangles > 0)
+    {
+        Put(bytes, desc.triangles, sizeof(uint32_t) * 3 * triangles);
+        for (uint32_t t = 0; t < triangles; ++t)
+            Put(bytes, &t, sizeof(t));
+    }
+    return out.write(bytes.data(), static_cast<uint32_t>(bytes.size())) == bytes.size();
+}
+
+bool ReadExactly(PxInputStream& in, void* destination, uint64_t count)
+{
+    return count <= 0xFFFFFFFFu && in.read(destination, static_cast<uint32_t>(count)) == count;
+}
+
+// Every count is checked against the limit before anything is allocated;
+// the stream itself reports short reads.
+std::unique_ptr<PxMeshImpl> ReadCooked(PxInputStream& in, bool convex)
+{
+    char magic[4];
+    uint32_t header[4];
+    if (!ReadExactly(in, magic, 4) || std::memcmp(magic, kCookedMagic, 4) != 0 || !ReadExactly(in, header, sizeof(header)))
+    {
+        ReportError(PxErrorCode::eINVALID_PARAMETER, "cooked mesh: not a cooked mesh");
+        return nullptr;
+    }
+    const uint32_t version = header[0], kind = header[1], vertexCount = header[2], triangleCount = header[3];
+    if (version != kCookedVersion || kind != (convex ? 1u : 0u) || vertexCount == 0 || vertexCount > kMaxCookedCount ||
+        triangleCount > kMaxCookedCount || (!convex && triangleCount == 0) || (convex && triangleCount != 0))
+    {
+        ReportError(PxErrorCode::eINVALID_PARAMETER, "cooked mesh: unsupported version, kind or counts");
+        return nullptr;
+    }
+    std::vector<PxVec3> vertices(vertexCount);
+    if (!ReadExactly(in, vertices.data(), uint64_t(vertexCount) * sizeof(PxVec3)))
+    {
+        ReportError(PxErrorCode::eINVALID_PARAMETER, "cooked mesh: truncated vertices");
+        return nullptr;
+    }
+    for (const PxVec3& v : vertices)
+        if (!Finite(v))
+        {
+            ReportError(PxErrorCode::eINVALID_PARAMETER, "cooked mesh: non-finite vertex");
+            return nullptr;
+        }
+    std::vector<uint32_t> triangles(uint64_t(triangleCount) * 3);
+    std::vector<uint32_t> remap(triangleCount);
+    if (triangleCount > 0 &&
+        (!ReadExactly(in, triangles.data(), triangles.size() * sizeof(uint32_t)) ||
+         !ReadExactly(in, remap.data(), remap.size() * sizeof(uint32_t))))
+    {
+        ReportError(PxErrorCode::eINVALID_PARAMETER, "cooked mesh: truncated triangles");
+        return nullptr;
+    }
+    for (uint32_t index : triangles)
+        if (index >= vertexCount)
+        {
+            ReportError(PxErrorCode::eINVALID_PARAMETER, "cooked mesh: triangle index out of range");
+            return nullptr;
+        }
+    return MakeMesh(convex, std::move(vertices), std::move(triangles), std::move(remap));
+}
+} // namespace
+
+namespace
+{
+btBvhTriangleMeshShape* PxKitMeshBvh(const PxBaseMesh& mesh)
+{
+    return PxKit::MeshImpl(mesh)->bvh.get();
+}
+} // namespace
+
+PxBaseMesh::~PxBaseMesh() { delete m_Impl; }
+
+void PxBaseMesh::acquireReference() { ++m_References; }
+
+void PxBaseMesh::release()
+{
+    if (--m_References == 0)
+        delete this;
+}
+
+uint32_t PxBaseMesh::getNbVertices() const { return static_cast<uint32_t>(m_Impl->vertices.size()); }
+const PxVec3* PxBaseMesh::getVertices() const { return m_Impl->vertices.data(); }
+uint32_t PxBaseMesh::getNbTriangles() const { return static_cast<uint32_t>(m_Impl->triangles.size() / 3); }
+const uint32_t* PxBaseMesh::getTriangles() const { return m_Impl->triangles.data(); }
+const uint32_t* PxBaseMesh::getTrianglesRemap() const { return m_Impl->remap.data(); }
+
+PxCooking* PxCreateCooking(PxFoundation& foundation) { return new PxCooking(foundation); }
+
+bool PxCooking::cookTriangleMesh(const PxMeshDesc& desc, PxOutputStream& out) const { return Cook(desc, false, out); }
+
+bool PxCooking::cookConvexMesh(const PxMeshDesc& desc, PxOutputStream& out) const { return Cook(desc, true, out); }
+
+namespace
+{
+struct VectorStream : PxOutputStream, PxInputStream
+{
+    std::vector<uint8_t> bytes;
+    size_t at = 0;
+    uint32_t write(const void* data, uint32_t count) override
+    {
+        Put(bytes, data, count);
+        return count;
+    }
+    uint32_t read(void* destination, uint32_t count) override
+    {
+        const size_t n = std::min<size_t>(count, bytes.size() - at);
+        std::memcpy(destination, bytes.data() + at, n);
+        at += n;
+        return static_cast<uint32_t>(n);
+    }
+};
+} // namespace
+
+PxTriangleMesh* PxCooking::createTriangleMesh(const PxMeshDesc& desc) const
+{
+    VectorStream stream;
+    if (!cookTriangleMesh(desc, stream))
+        return nullptr;
+    std::unique_ptr<PxMeshImpl> impl = ReadCooked(stream, false);
+    return impl ? new PxTriangleMesh(impl.release()) : nullptr;
+}
+
+PxConvexMesh* PxCooking::createConvexMesh(const PxMeshDesc& desc) const
+{
+    VectorStream stream;
+    if (!cookConvexMesh(desc, stream))
+        return nullptr;
+    std::unique_ptr<PxMeshImpl> impl = ReadCooked(stream, true);
+    return impl ? new PxConvexMesh(impl.release()) : nullptr;
+}
+
+PxTriangleMesh* PxPhysics::createTriangleMesh(PxInputStream& stream)
+{
+    std::unique_ptr<PxMeshImpl> impl = ReadCooked(stream, false);
+    return impl ? new PxTriangleMesh(impl.release()) : nullptr;
+}
+
+PxConvexMesh* PxPhysics::createConvexMesh(PxInputStream& stream)
+{
+    std::unique_ptr<PxMeshImpl> impl = ReadCooked(stream, true);
+    return impl ? new PxConvexMesh(impl.release()) : nullptr;
 }
 } // namespace pxkit

@@ -491,3 +491,125 @@ TEST(PhysicsKit, CentreOfMassOffsetKeepsTheActorPoseAndTurnsAboutTheCentre)
     EXPECT_NEAR(body->getGlobalPose().p.x, 2.0f, 0.05f);
     EXPECT_NEAR(body->getGlobalPose().p.y, 10.0f, 1e-4f) << "no gravity";
 }
+
+namespace
+{
+struct Bytes : PxOutputStream, PxInputStream
+{
+    std::vector<uint8_t> data;
+    size_t at = 0;
+    uint32_t write(const void* p, uint32_t n) override
+    {
+        data.insert(data.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+        return n;
+    }
+    uint32_t read(void* p, uint32_t n) override
+    {
+        const size_t count = std::min<size_t>(n, data.size() - at);
+        std::memcpy(p, data.data() + at, count);
+        at += count;
+        return static_cast<uint32_t>(count);
+    }
+};
+
+// A 20 x 20 floor of two triangles at y = 0, facing up.
+const PxVec3 kFloor[] = {PxVec3(-10, 0, -10), PxVec3(10, 0, -10), PxVec3(10, 0, 10), PxVec3(-10, 0, 10)};
+const uint32_t kFloorTriangles[] = {0, 2, 1, 0, 3, 2};
+} // namespace
+
+TEST(PhysicsKit, CookedMeshesRoundTripAndMalformedBytesAreRefused)
+{
+    World w;
+    PxCooking* cooking = PxCreateCooking(*w.foundation);
+    PxMeshDesc desc;
+    desc.points = kFloor;
+    desc.pointCount = 4;
+    desc.triangles = kFloorTriangles;
+    desc.triangleCount = 2;
+    Bytes cooked;
+    ASSERT_TRUE(cooking->cookTriangleMesh(desc, cooked));
+    PxTriangleMesh* mesh = w.physics->createTriangleMesh(cooked);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getNbTriangles(), 2u);
+    EXPECT_EQ(mesh->getTrianglesRemap()[1], 1u);
+    mesh->release();
+
+    struct Case
+    {
+        const char* name;
+        size_t offset; // byte to change, or the length to cut to when cut is set
+        uint8_t value;
+        bool cut;
+    };
+    const size_t indexBytes = 4 + 16 + 4 * 12;
+    const Case kCases[] = {
+        {"empty", 0, 0, true},
+        {"bad magic", 0, 'X', false},
+        {"other version", 4, 9, false},
+        {"convex kind", 8, 1, false},
+        {"huge vertex count", 15, 0x7F, false},
+        {"truncated triangles", cooked.data.size() - 5, 0, true},
+        {"index past the vertices", indexBytes, 4, false},
+        {"NaN vertex", 20 + 3, 0xFF, false},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        Bytes bad;
+        bad.data = cooked.data;
+        if (c.cut)
+            bad.data.resize(c.offset);
+        else
+        {
+            bad.data[c.offset] = c.value;
+            if (std::string(c.name) == "NaN vertex")
+                bad.data[c.offset - 1] = 0xC0;
+        }
+        EXPECT_EQ(w.physics->createTriangleMesh(bad), nullptr);
+    }
+
+    // Cooking refuses what the reader would.
+    const uint32_t outOfRange[] = {0, 1, 9};
+    desc.triangles = outOfRange;
+    desc.triangleCount = 1;
+    Bytes refused;
+    EXPECT_FALSE(cooking->cookTriangleMesh(desc, refused));
+    cooking->release();
+}
+
+TEST(PhysicsKit, MeshFloorCarriesBodiesAndAnswersRaysWithItsTriangles)
+{
+    World w;
+    w.ground->release(); // only the mesh floor
+    w.ground = w.physics->createRigidStatic(PxTransform(PxVec3(0, -5, 0)));
+    w.scene->addActor(*w.ground);
+    PxCooking* cooking = PxCreateCooking(*w.foundation);
+    PxMeshDesc desc;
+    desc.points = kFloor;
+    desc.pointCount = 4;
+    desc.triangles = kFloorTriangles;
+    desc.triangleCount = 2;
+    PxTriangleMesh* mesh = cooking->createTriangleMesh(desc);
+    ASSERT_NE(mesh, nullptr);
+    PxRigidStatic* floor = w.physics->createRigidStatic(PxTransform());
+    floor->createShape(PxTriangleMeshGeometry(mesh, PxMeshScale(PxVec3(2, 1, 2))), *w.material);
+    w.scene->addActor(*floor);
+    // The shape holds its own reference: the creator's may go.
+    mesh->release();
+    EXPECT_EQ(mesh->getReferenceCount(), 1u);
+
+    PxRigidDynamic* ball = w.AddBody(PxSphereGeometry(0.5f), PxVec3(15, 2, 0)); // on the scaled part
+    w.Step(120);
+    EXPECT_NEAR(ball->getGlobalPose().p.y, 0.5f, 0.05f);
+
+    PxRaycastBuffer hit;
+    ASSERT_TRUE(w.scene->raycast(PxVec3(-5, 3, 5), PxVec3(0, -1, 0), 10, hit));
+    EXPECT_EQ(hit.block.actor, floor);
+    EXPECT_NEAR(hit.block.distance, 3.0f, 1e-4f);
+    EXPECT_LT(hit.block.faceIndex, 2u);
+    // From below the floor's back faces are missed unless asked for.
+    EXPECT_FALSE(w.scene->raycast(PxVec3(-5, -1, 5), PxVec3(0, 1, 0), 2, hit));
+    EXPECT_TRUE(w.scene->raycast(PxVec3(-5, -1, 5), PxVec3(0, 1, 0), 2, hit, PxHitFlag::eDEFAULT | PxHitFlag::eMESH_BOTH_SIDES));
+    floor->release();
+    cooking->release();
+}
