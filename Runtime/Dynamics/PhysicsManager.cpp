@@ -40,6 +40,7 @@ struct KitState
     PxPhysics* physics = nullptr;
     PxScene* scene = nullptr;
     PxMaterial* sceneMaterial = nullptr;
+    PxCooking* cooking = nullptr;
     PxSimulationEventCallback* receiver = nullptr;
     bool started = false;
     // Change systems: bodies moved or turned, bodies animated, colliders
@@ -231,6 +232,7 @@ Transform* TransformOf(const TransformAccess& access) { return access.hierarchy-
 PxScene* GetDynamicsScene() { return g_Kit.scene; }
 PxPhysics* GetPhysicsSDK() { return g_Kit.physics; }
 PxMaterial* GetDefaultKitMaterial() { return g_Kit.sceneMaterial; }
+PxCooking* GetKitCooking() { return g_Kit.cooking; }
 
 PhysicsManager& GetPhysicsManager()
 {
@@ -264,6 +266,7 @@ void PhysicsManager::InitializeClass()
         LOG_ERROR("Couldn't load physics");
         return;
     }
+    g_Kit.cooking = PxCreateCooking(*g_Kit.foundation);
     CreateDynamicsScene(false, true, 0, 0);
 
     if (TransformChangeDispatch* dispatch = TransformChangeDispatch::GetInstance())
@@ -308,6 +311,9 @@ void PhysicsManager::CleanupClass()
         static_cast<PhysicMaterial*>(m)->ReleaseKitMaterial();
     InstallReceiver(nullptr);
     ReleaseDynamicsScene();
+    if (g_Kit.cooking != nullptr)
+        g_Kit.cooking->release();
+    g_Kit.cooking = nullptr;
     if (g_Kit.sceneMaterial != nullptr)
         g_Kit.sceneMaterial->release();
     g_Kit.sceneMaterial = nullptr;

@@ -18,6 +18,7 @@ class PxFoundation;
 class PxPhysics;
 class PxScene;
 class PxMaterial;
+class PxCooking;
 struct PxFilterData;
 } // namespace pxkit
 
@@ -206,3 +207,5 @@ PhysicsManager* GetPhysicsManagerIfExists();
 pxkit::PxScene* GetDynamicsScene();
 pxkit::PxPhysics* GetPhysicsSDK();
 pxkit::PxMaterial* GetDefaultKitMaterial();
+// The mesh cooker, made with the kit (null while the kit is not running).
+pxkit::PxCooking* GetKitCooking();

@@ -89,8 +89,11 @@ void ConvertToRaycastHit(const PxLocationHit& source, RaycastHit& target)
     target.collider = collider != nullptr ? collider->GetInstanceID() : 0;
     target.point = FromKit(source.position);
     target.normal = FromKit(source.normal);
-    const PxGeometryType::Enum type = source.shape != nullptr ? source.shape->getGeometryType() : PxGeometryType::eINVALID;
-    target.faceID = type == PxGeometryType::eTRIANGLEMESH ? source.faceIndex : 0xFFFFFFFFu;
+    target.faceID = 0xFFFFFFFFu;
+    PxTriangleMeshGeometry mesh;
+    if (source.shape != nullptr && source.shape->getTriangleMeshGeometry(mesh) && mesh.triangleMesh != nullptr &&
+        source.faceIndex < mesh.triangleMesh->getNbTriangles())
+        target.faceID = mesh.triangleMesh->getTrianglesRemap()[source.faceIndex];
     target.distance = source.distance;
 }
 

@@ -1589,6 +1589,24 @@ bool ReadExactly(PxInputStream& in, void* destination, uint64_t count)
     return count <= 0xFFFFFFFFu && in.read(destination, static_cast<uint32_t>(count)) == count;
 }
 
+// Reads `count` elements in chunks: the stream cannot say how many bytes it
+// holds, so memory grows only with what actually arrives.
+template<class T>
+bool ReadArray(PxInputStream& in, std::vector<T>& out, uint64_t count)
+{
+    constexpr uint64_t kChunk = 16384;
+    out.clear();
+    while (out.size() < count)
+    {
+        const size_t at = out.size();
+        const uint64_t n = std::min<uint64_t>(kChunk, count - at);
+        out.resize(at + static_cast<size_t>(n));
+        if (!ReadExactly(in, out.data() + at, n * sizeof(T)))
+            return false;
+    }
+    return true;
+}
+
 // Every count is checked against the limit before anything is allocated;
 // the stream itself reports short reads.
 std::unique_ptr<PxMeshImpl> ReadCooked(PxInputStream& in, bool convex)
@@ -1607,8 +1625,8 @@ std::unique_ptr<PxMeshImpl> ReadCooked(PxInputStream& in, bool convex)
         ReportError(PxErrorCode::eINVALID_PARAMETER, "cooked mesh: unsupported version, kind or counts");
         return nullptr;
     }
-    std::vector<PxVec3> vertices(vertexCount);
-    if (!ReadExactly(in, vertices.data(), uint64_t(vertexCount) * sizeof(PxVec3)))
+    std::vector<PxVec3> vertices;
+    if (!ReadArray(in, vertices, vertexCount))
     {
         ReportError(PxErrorCode::eINVALID_PARAMETER, "cooked mesh: truncated vertices");
         return nullptr;
@@ -1619,11 +1637,10 @@ std::unique_ptr<PxMeshImpl> ReadCooked(PxInputStream& in, bool convex)
             ReportError(PxErrorCode::eINVALID_PARAMETER, "cooked mesh: non-finite vertex");
             return nullptr;
         }
-    std::vector<uint32_t> triangles(uint64_t(triangleCount) * 3);
-    std::vector<uint32_t> remap(triangleCount);
+    std::vector<uint32_t> triangles;
+    std::vector<uint32_t> remap;
     if (triangleCount > 0 &&
-        (!ReadExactly(in, triangles.data(), triangles.size() * sizeof(uint32_t)) ||
-         !ReadExactly(in, remap.data(), remap.size() * sizeof(uint32_t))))
+        (!ReadArray(in, triangles, uint64_t(triangleCount) * 3) || !ReadArray(in, remap, triangleCount)))
     {
         ReportError(PxErrorCode::eINVALID_PARAMETER, "cooked mesh: truncated triangles");
         return nullptr;
