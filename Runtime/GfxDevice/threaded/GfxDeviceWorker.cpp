@@ -69,8 +69,12 @@ void* GfxDeviceWorker::ThreadMain(void* data)
     GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(data);
     if (worker->m_RealDevice != nullptr)
         worker->m_RealDevice->AcquireThreadOwnership();
+    worker->m_OwnsRealDevice = true;
     SetGfxDeviceOwnerThread(uintptr_t(pthread_self()));
     worker->RunCommands(*worker->m_CommandQueue);
+    // A device left current on a thread that has ended could not move again.
+    if (worker->m_OwnsRealDevice && worker->m_RealDevice != nullptr)
+        worker->m_RealDevice->ReleaseThreadOwnership();
     return nullptr;
 }
 
@@ -888,11 +892,13 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
     case kGfxCmd_AcquireRealDevice:
         // The calling thread takes the device: give it up and answer.
         device.ReleaseThreadOwnership();
+        m_OwnsRealDevice = false;
         reader.Publish();
         Reply();
         break;
     case kGfxCmd_ReleaseRealDevice:
         device.AcquireThreadOwnership();
+        m_OwnsRealDevice = true;
         SetGfxDeviceOwnerThread(uintptr_t(pthread_self()));
         reader.Publish();
         Reply();

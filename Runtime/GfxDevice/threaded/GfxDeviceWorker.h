@@ -63,6 +63,7 @@ private:
     PlatformSemaphore m_FenceSemaphore;
     std::atomic<uint32_t> m_CompletedCPUFence{0};
     uint32_t m_LastCommand = 0;
+    bool m_OwnsRealDevice = false; // render thread only
     uint32_t m_CommandsSincePublish = 0;
     uint64_t m_ExecutedCommands = 0;
     // The real chunk of the last uploaded dynamic-VBO chunk, for its draws.

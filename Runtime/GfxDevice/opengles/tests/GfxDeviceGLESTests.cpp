@@ -18,6 +18,8 @@
 #include "Runtime/GfxDevice/opengles/TextureGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexAttributesGLES.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -101,6 +103,55 @@ TEST_F(GfxDeviceGLESTest, StartsAtTheLevelTheShellAskedFor)
     EXPECT_EQ(contexts.Current(), contexts.Main());
     EXPECT_EQ(contexts.Current()->handle, GLContextTable::kMainContext);
     EXPECT_TRUE(m_Device->Api().cacheValid);
+}
+
+// One frame: a target with depth cleared whole, then a second one cleared
+// inside a scissor rectangle.
+void RecordClearFrame(GfxDevice& device, const GfxRenderTargetSetup& first, const GfxRenderTargetSetup& second)
+{
+    device.BeginFrame();
+    device.SetRenderTargetsChecked(first);
+    device.SetViewport(RectInt{0, 0, 64, 64});
+    device.Clear(kClearAll, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
+    device.SetRenderTargetsChecked(second);
+    device.Clear(kClearColor, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+    device.SetScissorRect(RectInt{2, 2, 8, 8});
+    device.Clear(kClearColor, ColorRGBAf(1, 1, 0, 1), 1.0f, 0);
+    device.DisableScissor();
+    device.EndFrame();
+}
+
+TEST_F(GfxDeviceGLESTest, FrameReplayedOnTheRenderThreadReadsBackAsInDirectMode)
+{
+    RenderSurfaceHandle directColor = Color(64, 64, 1, true);
+    RenderSurfaceHandle directOther = Color(16, 16, 1, true);
+    RenderSurfaceHandle threadedColor = Color(64, 64, 1, true);
+    RenderSurfaceHandle threadedOther = Color(16, 16, 1, true);
+    RenderSurfaceHandle depth = Depth(64, 64, 1);
+    RecordClearFrame(*m_Device, Target(directColor, depth), Target(directOther, nullptr));
+    const std::vector<uint8_t> expectedColor = ReadBack(directColor);
+    const std::vector<uint8_t> expectedOther = ReadBack(directOther);
+    const uint8_t golden[4] = {51, 102, 153, 255};
+    ASSERT_TRUE(AllPixelsAre(expectedColor, golden));
+    // Blue outside the scissor rectangle, yellow inside.
+    EXPECT_EQ(255, expectedOther[2]);
+    EXPECT_EQ(255, expectedOther[(3 * 16 + 3) * 4]);
+    EXPECT_EQ(0, expectedOther[(3 * 16 + 3) * 4 + 2]);
+
+    // The render thread takes the context; the main thread only records.
+    GfxDeviceClient* client = new GfxDeviceClient(true, 0, 1u << 20);
+    client->AttachRealDevice(m_Device);
+    client->GetWorker()->StartRenderThread();
+    EXPECT_EQ(nullptr, GetCurrentGLESContext());
+    RecordClearFrame(*client, Target(threadedColor, depth), Target(threadedOther, nullptr));
+    client->WaitForRenderThreadIdle();
+    // Taken back for the read and kept for the rest of the test.
+    client->AcquireThreadOwnership();
+    EXPECT_NE(nullptr, GetCurrentGLESContext());
+    EXPECT_EQ(expectedColor, ReadBack(threadedColor));
+    EXPECT_EQ(expectedOther, ReadBack(threadedOther));
+    delete client;
+    EXPECT_EQ(m_Device->Api().glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(GfxDeviceGLESTest, RenderTargetClearedThroughTheDeviceReadsBackExactly)
