@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/NativeResourceMap.h"
 
+#include <new>
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Mutex.h"
@@ -20,7 +22,15 @@ Mutex g_WriteMutex; // one writer creates a block at a time
 
 uint32_t g_FirstID = 11;
 IndexPool* g_IndexPool = nullptr;
-Mutex g_AllocatorMutex;
+
+// Never destroyed: the allocator is torn down by a static destructor in
+// another unit, which may run after this unit's statics are gone.
+Mutex& AllocatorMutex()
+{
+    alignas(Mutex) static unsigned char s_Storage[sizeof(Mutex)];
+    static Mutex* s_Mutex = new (s_Storage) Mutex();
+    return *s_Mutex;
+}
 } // namespace
 
 void NativeResourceMap::Init(uint32_t flags)
@@ -94,7 +104,7 @@ void NativeResourceMap::Destroy()
 
 void TextureIDAllocator::Init(uint32_t firstID, uint32_t configuration)
 {
-    Mutex::AutoLock lock(g_AllocatorMutex);
+    Mutex::AutoLock lock(AllocatorMutex());
     // Runs in static initialisation, before the memory manager: the pool is
     // made on the first Alloc.
     (void)configuration;
@@ -103,7 +113,7 @@ void TextureIDAllocator::Init(uint32_t firstID, uint32_t configuration)
 
 TextureID TextureIDAllocator::Alloc()
 {
-    Mutex::AutoLock lock(g_AllocatorMutex);
+    Mutex::AutoLock lock(AllocatorMutex());
     if (g_IndexPool == nullptr)
         g_IndexPool = BRUME_NEW(IndexPool, kMemGfxDevice)(kMemGfxDevice);
     return TextureID(g_FirstID + g_IndexPool->Allocate());
@@ -113,21 +123,21 @@ void TextureIDAllocator::Free(TextureID id)
 {
     if (id.m_ID == 0)
         return;
-    Mutex::AutoLock lock(g_AllocatorMutex);
+    Mutex::AutoLock lock(AllocatorMutex());
     if (g_IndexPool != nullptr && id.m_ID >= g_FirstID)
         g_IndexPool->Free(id.m_ID - g_FirstID);
 }
 
 void TextureIDAllocator::Reset()
 {
-    Mutex::AutoLock lock(g_AllocatorMutex);
+    Mutex::AutoLock lock(AllocatorMutex());
     if (g_IndexPool != nullptr)
         g_IndexPool->Reset();
 }
 
 void TextureIDAllocator::Destroy()
 {
-    Mutex::AutoLock lock(g_AllocatorMutex);
+    Mutex::AutoLock lock(AllocatorMutex());
     if (g_IndexPool != nullptr)
         BRUME_DELETE(g_IndexPool, kMemGfxDevice);
     g_IndexPool = nullptr;
