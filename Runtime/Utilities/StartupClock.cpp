@@ -13,7 +13,8 @@ std::atomic<double> g_Origin{-1.0};
 double UptimeSeconds()
 {
     timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    // Counts the time the system slept too, as time since boot does.
+    clock_gettime(CLOCK_BOOTTIME, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 

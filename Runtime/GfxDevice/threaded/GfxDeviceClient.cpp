@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadback.h"
@@ -635,6 +636,42 @@ void GfxDeviceClient::DestroySubProgram(SubProgram* subProgram)
     MarkOneShot();
     m_Writer.WriteCommand(kGfxCmd_DestroySubProgram);
     m_Writer.WritePointer(subProgram);
+    m_Writer.Publish();
+}
+
+GpuProgram* GfxDeviceClient::CreateGpuProgram(ShaderGpuProgramType type, const GpuProgramCode& code,
+                                              GpuProgramHolder& holder)
+{
+    if (!m_HasRenderThread || m_ThreadOwnershipDepth != 0)
+        return m_RealDevice->CreateGpuProgram(type, code, holder);
+    GpuProgramRequest* request = BRUME_NEW(GpuProgramRequest, kMemTempJobAlloc)();
+    request->programType = type;
+    if (code.size != 0)
+        request->code.assign(code.data, code.data + code.size);
+    request->holder = &holder;
+    request->done.Create();
+    m_Worker->PostGpuProgramRequest(request);
+    // Into the queue even while a list is recorded: the program must exist
+    // before any list uses it.
+    m_QueueWriter.WriteCommand(kGfxCmd_RunSynchronousRequests);
+    m_QueueWriter.Publish();
+    request->done.Wait();
+    request->done.Destroy();
+    GpuProgram* result = request->result;
+    BRUME_DELETE(request, kMemTempJobAlloc);
+    return result;
+}
+
+void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
+{
+    if (!m_HasRenderThread || m_ThreadOwnershipDepth != 0)
+    {
+        m_RealDevice->DestroyGpuProgram(program);
+        return;
+    }
+    MarkOneShot();
+    m_Writer.WriteCommand(kGfxCmd_DestroyGpuProgram);
+    m_Writer.WritePointer(program);
     m_Writer.Publish();
 }
 

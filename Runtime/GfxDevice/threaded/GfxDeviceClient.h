@@ -98,6 +98,10 @@ public:
     void SetShadersMainThread(const GfxShaderStages& stages) override;
     bool IsShaderActive(ShaderType stage) const override;
     void DestroySubProgram(SubProgram* subProgram) override;
+    // Made on the render thread at once (the caller waits), never in a list.
+    GpuProgram* CreateGpuProgram(ShaderGpuProgramType type, const GpuProgramCode& code,
+                                 GpuProgramHolder& holder) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
     void UpdateConstantBuffer(int id, const void* data, int size) override;
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
     void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;

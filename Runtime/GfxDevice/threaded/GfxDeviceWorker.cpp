@@ -7,6 +7,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxRenderPass.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadback.h"
@@ -29,7 +31,8 @@ template <class T> T* FromWord(uint64_t word)
 constexpr uint32_t kPublishInterval = 64;
 } // namespace
 
-GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* commandQueue) : m_CommandQueue(commandQueue)
+GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* commandQueue)
+    : m_CommandQueue(commandQueue), m_Requests(CreateAtomicQueue(kMemThread))
 {
     m_ReplySemaphore.Create();
     m_PresentSemaphore.Create();
@@ -42,6 +45,28 @@ GfxDeviceWorker::~GfxDeviceWorker()
     m_ReplySemaphore.Destroy();
     m_PresentSemaphore.Destroy();
     m_FenceSemaphore.Destroy();
+    DestroyAtomicQueue(m_Requests, kMemThread);
+}
+
+void GfxDeviceWorker::PostGpuProgramRequest(GpuProgramRequest* request)
+{
+    AtomicNode* node = BRUME_NEW(AtomicNode, kMemThread)();
+    node->SetData(0, request);
+    m_Requests->Enqueue(node);
+}
+
+void GfxDeviceWorker::RunSynchronousRequests()
+{
+    while (AtomicNode* node = m_Requests->Dequeue())
+    {
+        GpuProgramRequest* request = static_cast<GpuProgramRequest*>(node->Data(0));
+        BRUME_DELETE(node, kMemThread);
+        GpuProgramCode code;
+        code.data = request->code.data();
+        code.size = request->code.size();
+        request->result = m_RealDevice->CreateGpuProgram(request->programType, code, *request->holder);
+        request->done.Signal();
+    }
 }
 
 void GfxDeviceWorker::StartRenderThread()
@@ -765,6 +790,12 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
     }
     case kGfxCmd_FinishRendering:
         device.FinishRendering();
+        break;
+    case kGfxCmd_RunSynchronousRequests:
+        RunSynchronousRequests();
+        break;
+    case kGfxCmd_DestroyGpuProgram:
+        device.DestroyGpuProgram(reader.ReadPointer<GpuProgram>());
         break;
     case kGfxCmd_WaitForRenderThreadIdle:
         reader.Publish();

@@ -11,9 +11,22 @@
 #include "Runtime/Graphics/DynamicVBO.h"
 #include "Runtime/Threads/PlatformSemaphore.h"
 
+class AtomicQueue;
 class GfxDevice;
+class GpuProgram;
+class GpuProgramHolder;
 class Thread;
 class ThreadedDisplayList;
+
+// A GPU program the main thread needs made on the render thread at once.
+struct GpuProgramRequest
+{
+    int32_t programType = 0;
+    dynamic_array<uint8_t> code{kMemTempJobAlloc}; // a copy of the program
+    GpuProgramHolder* holder = nullptr;
+    GpuProgram* result = nullptr;
+    PlatformSemaphore done;
+};
 
 class GfxDeviceWorker
 {
@@ -38,6 +51,9 @@ public:
     // as they are and can be played again.
     void PlayRecordedStream(ThreadedDisplayList& list);
 
+    // Queues a request the next RunSynchronousRequests answers (any thread).
+    void PostGpuProgramRequest(GpuProgramRequest* request);
+
     // Client side waits.
     void WaitForSignal() { m_ReplySemaphore.Wait(); }
     void WaitForPresent() { m_PresentSemaphore.Wait(); }
@@ -53,6 +69,7 @@ private:
     static void* ThreadMain(void* worker);
     bool RunCommand(GfxCommandReader& reader);
     void Reply() { m_ReplySemaphore.Signal(); }
+    void RunSynchronousRequests();
 
     ThreadedStreamBuffer* m_CommandQueue;
     GfxDevice* m_RealDevice = nullptr;
@@ -64,6 +81,7 @@ private:
     std::atomic<uint32_t> m_CompletedCPUFence{0};
     uint32_t m_LastCommand = 0;
     bool m_OwnsRealDevice = false; // render thread only
+    AtomicQueue* m_Requests;
     uint32_t m_CommandsSincePublish = 0;
     uint64_t m_ExecutedCommands = 0;
     // The real chunk of the last uploaded dynamic-VBO chunk, for its draws.

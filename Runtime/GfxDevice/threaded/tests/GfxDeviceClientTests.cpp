@@ -6,6 +6,9 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxRenderPass.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include <pthread.h>
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -456,6 +459,53 @@ TEST(GfxDeviceClient, ComputePluginAndPassCommandsReplayAsInDirectMode)
     delete client;
     ExpectSameCalls(direct.events, real.events);
     EXPECT_GT(real.Count("SetRenderTargets"), 0u); // the pass reached the real device
+}
+
+// Makes programs on whatever thread asks, and says which one that was.
+class ProgramDevice : public RecordingGfxDevice
+{
+public:
+    GpuProgram* CreateGpuProgram(ShaderGpuProgramType type, const GpuProgramCode& code,
+                                 GpuProgramHolder& holder) override
+    {
+        (void)holder;
+        creator = pthread_self();
+        lastType = type;
+        lastCode.assign(code.data, code.data + code.size);
+        return &program;
+    }
+    void DestroyGpuProgram(GpuProgram* destroyed) override { events.push_back({"DestroyGpuProgram", {destroyed == &program}}); }
+
+    GpuProgram program;
+    pthread_t creator{};
+    int lastType = 0;
+    std::vector<uint8_t> lastCode;
+};
+
+TEST(GfxDeviceClient, GpuProgramsAreMadeOnTheRenderThreadAtOnceEvenWhileRecording)
+{
+    ProgramDevice real;
+    GfxDeviceClient* client = new GfxDeviceClient(true, 0, 1u << 20);
+    client->AttachRealDevice(&real);
+    client->GetWorker()->StartRenderThread();
+    const uint8_t bytes[3] = {7, 8, 9};
+    GpuProgramCode code;
+    code.data = bytes;
+    code.size = sizeof(bytes);
+    GpuProgramHolder holder;
+    ASSERT_TRUE(client->BeginRecording());
+    EXPECT_EQ(&real.program, client->CreateGpuProgram(23, code, holder));
+    EXPECT_FALSE(pthread_equal(real.creator, pthread_self()));
+    EXPECT_EQ(23, real.lastType);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 3), real.lastCode);
+    // Destroying is list work that must run once: the list is not kept.
+    client->DestroyGpuProgram(&real.program);
+    ThreadedDisplayList* list = nullptr;
+    EXPECT_FALSE(client->EndRecording(&list, nullptr));
+    client->WaitForRenderThreadIdle();
+    ASSERT_EQ(1u, real.Count("DestroyGpuProgram"));
+    EXPECT_EQ(1, real.Events("DestroyGpuProgram")[0].args[0]);
+    delete client;
 }
 
 TEST(GfxDeviceClient, WithoutRenderThreadCallsGoStraightToTheDevice)
