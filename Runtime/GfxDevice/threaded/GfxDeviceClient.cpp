@@ -915,6 +915,42 @@ void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceHandle surface)
     SyncedRealDevice().DestroyRenderSurfacePlatform(surface);
 }
 
+void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& surface)
+{
+    SyncedRealDevice().DestroyRenderSurface(surface);
+}
+
+void GfxDeviceClient::AliasRenderSurfacePlatform(RenderSurfaceHandle surface, TextureID previousTexture)
+{
+    SyncedRealDevice().AliasRenderSurfacePlatform(surface, previousTexture);
+}
+
+void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+{
+    SyncedRealDevice().SetBackBufferColorDepthSurface(color, depth);
+}
+
+bool GfxDeviceClient::HandleInvalidState()
+{
+    if (IsValidState())
+        return true;
+    // Recovery runs on this thread with the device in hand.
+    const bool insideFrame = m_InsideFrame;
+    if (insideFrame)
+        EndFrame();
+    AcquireThreadOwnership();
+    const bool recovered = m_RealDevice->HandleInvalidState();
+    ReleaseThreadOwnership();
+    if (insideFrame && recovered)
+        BeginFrame();
+    return recovered;
+}
+
+void GfxDeviceClient::FlushCommands()
+{
+    SyncedRealDevice().FlushCommands();
+}
+
 void GfxDeviceClient::SetRenderTargets(const GfxRenderTargetSetup& setup)
 {
     for (int i = 0; i < kMaxSupportedRenderTargets; ++i)

@@ -130,6 +130,14 @@ public:
     bool CreateColorRenderSurfacePlatform(RenderSurfaceHandle surface, uint32_t format) override;
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceHandle surface, uint32_t depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceHandle surface) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    void AliasRenderSurfacePlatform(RenderSurfaceHandle surface, TextureID previousTexture) override;
+    // The back-buffer records are the real device's own.
+    void SetBackBufferColorDepthSurface(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+    int GetBackendLevel() const override { return m_RealDevice != nullptr ? m_RealDevice->GetBackendLevel() : 0; }
+    bool IsValidState() override { return m_RealDevice == nullptr || m_RealDevice->IsValidState(); }
+    bool HandleInvalidState() override;
+    void FlushCommands() override;
     void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
                          uint32_t format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
