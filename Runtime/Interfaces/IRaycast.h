@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "Runtime/Containers/ContainersFwd.h"
+// Header-only records of the physics module: the interface passes them by value.
+#include "Runtime/Dynamics/RaycastHit.h"
 
 class Collider;
 class GameObject;
 class Rigidbody;
-struct Ray;
-struct RaycastHit;
 
 // Four particles side by side: indices, previous x/y/z, current x/y/z, radii.
 struct ParticleCollisionQuad

@@ -527,6 +527,9 @@ struct PxRigidBodyExt
     // Mass, centre of mass and a diagonal inertia from the simulation shapes
     // (uniform density). A given centre replaces the computed one.
     static bool setMassAndUpdateInertia(PxRigidDynamic& body, float mass, const PxVec3* massLocalPose = nullptr);
+    // A world force at a world point.
+    static void addForceAtPos(PxRigidDynamic& body, const PxVec3& force, const PxVec3& pos,
+                              PxForceMode::Enum mode = PxForceMode::eFORCE, bool wakeup = true);
     // A force in the body's frame at a point of the body's frame.
     static void addLocalForceAtLocalPos(PxRigidDynamic& body, const PxVec3& force, const PxVec3& pos,
                                         PxForceMode::Enum mode = PxForceMode::eFORCE, bool wakeup = true);
@@ -688,6 +691,7 @@ struct PxHitFlag
         eDISTANCE = 1 << 2,
         eUV = 1 << 3,
         eMESH_BOTH_SIDES = 1 << 5,
+        eMTD = 1 << 9,
         eDEFAULT = ePOSITION | eNORMAL | eDISTANCE,
     };
 };
@@ -779,6 +783,14 @@ struct PxGeometryQuery
     // World bounds (min, max) of the geometry at the pose, scaled by inflation.
     static void getWorldBounds(const PxGeometry& geometry, const PxTransform& pose, PxVec3& min, PxVec3& max,
                                float inflation = 1.01f);
+    // Sweeps a sphere along a unit direction against one geometry. With
+    // eMTD, a sphere that starts overlapping a box, sphere or capsule
+    // reports a negative distance (the depth) and, as normal, the direction
+    // that moves the geometry out of the sphere; otherwise an overlap at the
+    // start reports distance 0.
+    static bool sweep(const PxVec3& unitDir, float distance, const PxSphereGeometry& sphere, const PxTransform& pose0,
+                      const PxGeometry& geometry, const PxTransform& pose1, PxSweepHit& hit,
+                      PxHitFlags flags = PxHitFlag::eDEFAULT, float inflation = 0.0f);
 };
 
 // ------------------------------------------------------------ scene

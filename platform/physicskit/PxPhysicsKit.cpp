@@ -873,6 +873,15 @@ bool PxRigidBodyExt::setMassAndUpdateInertia(PxRigidDynamic& body, float mass, c
     return true;
 }
 
+void PxRigidBodyExt::addForceAtPos(PxRigidDynamic& body, const PxVec3& force, const PxVec3& pos, PxForceMode::Enum mode,
+                                   bool wakeup)
+{
+    const btTransform t = ToBt(body.getGlobalPose());
+    const btVector3 centre = t * ToBt(body.getCMassLocalPose().p);
+    body.addForce(force, mode, wakeup);
+    body.addTorque(ToPx((ToBt(pos) - centre).cross(ToBt(force))), mode, wakeup);
+}
+
 void PxRigidBodyExt::addLocalForceAtLocalPos(PxRigidDynamic& body, const PxVec3& force, const PxVec3& pos,
                                              PxForceMode::Enum mode, bool wakeup)
 {
@@ -1485,12 +1494,109 @@ float PxGeometryQuery::pointDistance(const PxVec3& point, const PxGeometry& geom
     return distance2;
 }
 
+bool PxGeometryQuery::sweep(const PxVec3& unitDir, float distance, const PxSphereGeometry& sphere, const PxTransform& pose0,
+                            const PxGeometry& geometry, const PxTransform& pose1, PxSweepHit& hit, PxHitFlags flags,
+                            float)
+{
+    hit = PxSweepHit();
+    if (!Finite(pose0.p) || !Finite(pose1.p) || !Finite(unitDir) || !std::isfinite(distance) ||
+        !std::isfinite(sphere.radius))
+        return false;
+    const float r = sphere.radius;
+    // Already touching at the start.
+    PxVec3 closest;
+    const float d2 = pointDistance(pose0.p, geometry, pose1, &closest);
+    if (d2 >= 0.0f && d2 <= r * r)
+    {
+        hit.position = closest;
+        hit.distance = 0.0f;
+        hit.normal = PxVec3(-unitDir.x, -unitDir.y, -unitDir.z);
+        if (flags & PxHitFlag::eMTD)
+        {
+            const btVector3 away = ToBt(pose0.p) - ToBt(d2 > 0.0f ? closest : pose1.p);
+            const float length = away.length();
+            hit.normal = length > 1e-5f ? ToPx(-away / length) : PxVec3(0, 0, -1);
+            hit.distance = d2 > 0.0f ? std::sqrt(d2) - r : -r;
+        }
+        return true;
+    }
+    if (!(distance > 0.0f))
+        return false;
+    distance = std::min(distance, kMaxQueryLength);
+    std::unique_ptr<btCollisionShape> target;
+    if (geometry.getType() == PxGeometryType::eTRIANGLEMESH)
+    {
+        const auto& g = static_cast<const PxTriangleMeshGeometry&>(geometry);
+        if (g.triangleMesh == nullptr)
+            return false;
+        target = std::make_unique<btScaledBvhTriangleMeshShape>(PxKitMeshBvh(*g.triangleMesh), ToBt(g.scale.scale));
+    }
+    else if (geometry.getType() == PxGeometryType::eCONVEXMESH)
+    {
+        const auto& g = static_cast<const PxConvexMeshGeometry&>(geometry);
+        if (g.convexMesh == nullptr)
+            return false;
+        auto hull = std::make_unique<btConvexHullShape>(&g.convexMesh->getVertices()->x,
+                                                        static_cast<int>(g.convexMesh->getNbVertices()),
+                                                        static_cast<int>(sizeof(PxVec3)));
+        hull->setLocalScaling(ToBt(g.scale.scale));
+        target = std::move(hull);
+    }
+    else
+    {
+        std::unique_ptr<btConvexShape> convex = MakeQueryShape(geometry);
+        if (!convex)
+            return false;
+        if (geometry.getType() == PxGeometryType::eBOX)
+            convex->setMargin(0.0f);
+        target = std::move(convex);
+    }
+    btSphereShape cast(r);
+    const btTransform from(btQuaternion::getIdentity(), ToBt(pose0.p));
+    const btTransform to(btQuaternion::getIdentity(), ToBt(pose0.p) + ToBt(unitDir) * distance);
+    btCollisionObject object;
+    object.setCollisionShape(target.get());
+    object.setWorldTransform(ToBt(pose1));
+    btCollisionWorld::ClosestConvexResultCallback result(from.getOrigin(), to.getOrigin());
+    btCollisionWorld::objectQuerySingle(&cast, from, to, &object, target.get(), ToBt(pose1), result, 0.0f);
+    if (!result.hasHit())
+        return false;
+    hit.distance = result.m_closestHitFraction * distance;
+    hit.position = ToPx(result.m_hitPointWorld);
+    const btVector3 n = result.m_hitNormalWorld;
+    hit.normal = ToPx(n.length2() > 0 ? n.normalized() : n);
+    return true;
+}
+
 void PxGeometryQuery::getWorldBounds(const PxGeometry& geometry, const PxTransform& pose, PxVec3& min, PxVec3& max,
                                      float inflation)
 {
     std::unique_ptr<btConvexShape> shape = MakeQueryShape(geometry);
     btVector3 lo(pose.p.x, pose.p.y, pose.p.z), hi = lo;
-    if (shape)
+    const PxBaseMesh* mesh = nullptr;
+    PxVec3 scale(1, 1, 1);
+    if (geometry.getType() == PxGeometryType::eTRIANGLEMESH)
+    {
+        mesh = static_cast<const PxTriangleMeshGeometry&>(geometry).triangleMesh;
+        scale = static_cast<const PxTriangleMeshGeometry&>(geometry).scale.scale;
+    }
+    else if (geometry.getType() == PxGeometryType::eCONVEXMESH)
+    {
+        mesh = static_cast<const PxConvexMeshGeometry&>(geometry).convexMesh;
+        scale = static_cast<const PxConvexMeshGeometry&>(geometry).scale.scale;
+    }
+    if (mesh != nullptr && mesh->getNbVertices() > 0)
+    {
+        const btTransform t = ToBt(pose);
+        lo = hi = t * (ToBt(mesh->getVertices()[0]) * ToBt(scale));
+        for (uint32_t i = 1; i < mesh->getNbVertices(); ++i)
+        {
+            const btVector3 v = t * (ToBt(mesh->getVertices()[i]) * ToBt(scale));
+            lo.setMin(v);
+            hi.setMax(v);
+        }
+    }
+    else if (shape)
     {
         if (geometry.getType() == PxGeometryType::eBOX)
             shape->setMargin(0.0f);
