@@ -8,9 +8,9 @@
 #include "Runtime/Allocator/BenchRatioReporter.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
 #include "Runtime/Export/MathfBindings.h"
 #include "Runtime/Misc/EngineInitialization.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 #include "scripting-api/Core/Bindings.h"
@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
-    DestroyObjectImmediate(g_Parent);
+    DestroyTestGameObject(g_Parent);
     CleanupEngine();
     RuntimeInitCallbacks::RunCleanup();
     return 0;

@@ -34,14 +34,7 @@ void StartScriptingApi()
 
 GameObject* MakeGameObject(const char* name, GameObject* parent)
 {
-    GameObject* go = NewTestObject<GameObject>();
-    go->SetName(name);
-    Transform* transform = NewTestObject<Transform>();
-    go->AddComponentInternal(transform);
-    if (parent != nullptr)
-        transform->ChangeParent(parent->QueryTransform(), Transform::kLocalPositionStays);
-    go->Activate();
-    return go;
+    return MakeTestGameObject(name, parent, nullptr, true);
 }
 
 ScriptingObjectPtr WrapperOf(Object* native)
