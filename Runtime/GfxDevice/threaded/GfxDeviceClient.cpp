@@ -84,8 +84,8 @@ GfxDeviceClient::~GfxDeviceClient()
         BRUME_DELETE(m_Worker, kMemGfxThread);
     if (m_OwnsCommandQueue)
         BRUME_DELETE(m_CommandQueue, kMemGfxThread);
-    if (m_Staging != nullptr)
-        BRUME_FREE(kMemGfxThread, m_Staging);
+    for (auto& staged : m_StagedWrites)
+        BRUME_FREE(kMemGfxThread, staged.second.memory);
     for (auto& entry : m_BlendStates)
         delete entry.second;
     for (auto& entry : m_DepthStates)
@@ -724,17 +724,13 @@ void* GfxDeviceClient::BeginBufferWrite(GfxBuffer* buffer, uint64_t offset, uint
     // The caller fills staging memory; EndBufferWrite sends what it wrote.
     if (size == 0)
         size = buffer->GetSize() > offset ? buffer->GetSize() - offset : 0;
-    if (size > m_StagingCapacity)
-    {
-        if (m_Staging != nullptr)
-            BRUME_FREE(kMemGfxThread, m_Staging);
-        m_Staging = static_cast<uint8_t*>(BRUME_MALLOC_ALIGNED(kMemGfxThread, size, 16));
-        m_StagingCapacity = size;
-    }
-    m_StagedBuffer = buffer;
-    m_StagedOffset = offset;
-    m_StagedSize = size;
-    return m_Staging;
+    StagedWrite& staged = m_StagedWrites[buffer];
+    if (staged.memory != nullptr)
+        BRUME_FREE(kMemGfxThread, staged.memory); // a write begun again: the old one is dropped
+    staged.memory = static_cast<uint8_t*>(BRUME_MALLOC_ALIGNED(kMemGfxThread, size != 0 ? size : 1, 32));
+    staged.offset = offset;
+    staged.size = size;
+    return staged.memory;
 }
 
 void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, uint64_t bytesWritten)
@@ -744,23 +740,36 @@ void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, uint64_t bytesWritten)
         m_RealDevice->EndBufferWrite(buffer, bytesWritten);
         return;
     }
-    if (buffer != m_StagedBuffer)
+    auto found = m_StagedWrites.find(buffer);
+    if (found == m_StagedWrites.end())
     {
         LOG_ERROR("EndBufferWrite without a matching BeginBufferWrite");
         return;
     }
-    if (bytesWritten > m_StagedSize)
-        bytesWritten = m_StagedSize;
-    const GfxCmdBufferWrite record = {Ptr(buffer), m_StagedOffset, bytesWritten};
-    m_Writer.WriteCommand(kGfxCmd_EndBufferWrite);
-    m_Writer.WriteRecord(&record, sizeof(record), 8);
-    m_Writer.WriteDataBlock(m_Staging, bytesWritten);
-    m_Writer.Publish();
-    m_StagedBuffer = nullptr;
+    const StagedWrite staged = found->second;
+    m_StagedWrites.erase(found);
+    if (bytesWritten > staged.size)
+        bytesWritten = staged.size;
+    if (bytesWritten != 0)
+    {
+        const GfxCmdBufferWrite record = {Ptr(buffer), staged.offset, bytesWritten};
+        m_Writer.WriteCommand(kGfxCmd_EndBufferWrite);
+        m_Writer.WriteRecord(&record, sizeof(record), 8);
+        m_Writer.WriteDataBlock(staged.memory, bytesWritten);
+        m_Writer.Publish();
+    }
+    BRUME_FREE(kMemGfxThread, staged.memory);
 }
 
 void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
 {
+    // A write still open on the buffer is dropped with it.
+    auto found = m_StagedWrites.find(buffer);
+    if (found != m_StagedWrites.end())
+    {
+        BRUME_FREE(kMemGfxThread, found->second.memory);
+        m_StagedWrites.erase(found);
+    }
     if (!m_WriteCommands)
     {
         m_RealDevice->DeleteBuffer(buffer);

@@ -299,12 +299,15 @@ private:
     RenderSurfaceHandle m_ActiveDepthSurface = nullptr;
     int32_t m_ActiveColorCount = 1;
     bool m_StageActive[kShaderTypeCount] = {};
-    // A buffer write being staged between BeginBufferWrite and EndBufferWrite.
-    GfxBuffer* m_StagedBuffer = nullptr;
-    uint64_t m_StagedOffset = 0;
-    uint64_t m_StagedSize = 0;
-    uint8_t* m_Staging = nullptr;
-    uint64_t m_StagingCapacity = 0;
+    // Buffer writes being staged between BeginBufferWrite and EndBufferWrite:
+    // one per buffer, any number open at once (geometry jobs fill several).
+    struct StagedWrite
+    {
+        uint8_t* memory = nullptr;
+        uint64_t offset = 0;
+        uint64_t size = 0;
+    };
+    std::map<GfxBuffer*, StagedWrite> m_StagedWrites;
     // One record per distinct descriptor, keyed by its bytes.
     std::map<std::string, BlendRecord*> m_BlendStates;
     std::map<std::string, DepthRecord*> m_DepthStates;

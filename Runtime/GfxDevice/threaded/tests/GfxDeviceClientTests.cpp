@@ -326,6 +326,35 @@ TEST(GfxDeviceClient, BufferWritesAreStagedAndCheckedAgainstTheBufferOnReplay)
     r.Replay();
 }
 
+TEST(GfxDeviceClient, SeveralBufferWritesMayBeOpenAtOnce)
+{
+    RecordedClient r;
+    GfxBuffer* vertices = r.real.CreateBuffer(GfxBufferDesc{32, kGfxBufferTargetVertex, 0, 4});
+    GfxBuffer* indices = r.real.CreateBuffer(GfxBufferDesc{16, kGfxBufferTargetIndex, 0, 2});
+    r.real.ClearEvents();
+    // As geometry jobs do: both mapped, filled, then ended in any order.
+    uint8_t* v = static_cast<uint8_t*>(r.client.BeginBufferWrite(vertices, 0, 0)); // 0, 0: the whole buffer
+    uint8_t* i = static_cast<uint8_t*>(r.client.BeginBufferWrite(indices, 4, 8));
+    ASSERT_NE(v, i);
+    std::memset(v, 0x11, 32);
+    std::memset(i, 0x22, 8);
+    r.client.EndBufferWrite(indices, 8);
+    r.client.EndBufferWrite(vertices, 32);
+    const uint32_t size = r.Size();
+    r.client.BeginBufferWrite(vertices, 0, 0);
+    r.client.EndBufferWrite(vertices, 0); // nothing written: nothing sent
+    EXPECT_EQ(size, r.Size());
+    r.Replay();
+    EXPECT_EQ(0x11, RecordingGfxDevice::BufferData(vertices)[31]);
+    EXPECT_EQ(0, RecordingGfxDevice::BufferData(indices)[3]);
+    EXPECT_EQ(0x22, RecordingGfxDevice::BufferData(indices)[4]);
+    EXPECT_EQ(0x22, RecordingGfxDevice::BufferData(indices)[11]);
+    EXPECT_EQ(2u, r.real.Count("EndBufferWrite"));
+    r.client.DeleteBuffer(vertices);
+    r.client.DeleteBuffer(indices);
+    r.Replay();
+}
+
 // Keeps the group sizes of compute constant-buffer updates; compute objects
 // are made-up addresses.
 class ComputeRecordingDevice : public RecordingGfxDevice
