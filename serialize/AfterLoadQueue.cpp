@@ -7,7 +7,10 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
-#include "Runtime/Scripting/ScriptingExecutionOrder.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/TypeExecutionOrderTable.h"
 
 namespace
 {
@@ -69,15 +72,21 @@ private:
 int32_t ExecutionOrderOf(const AfterLoadQueueItem& item, const TypeRecord* monoBehaviour)
 {
     if (monoBehaviour != nullptr && item.type == monoBehaviour)
-        return GetScriptExecutionOrder(item.object);
-    return GetDefaultExecutionOrder(item.type->runtimeTypeIndex);
+    {
+        // The object is not necessarily registered yet: ask it, not the registry.
+        MonoScriptCache* cache = item.object != nullptr && item.object->Is<MonoBehaviour>()
+                                     ? static_cast<MonoBehaviour*>(item.object)->GetScriptCache()
+                                     : nullptr;
+        return cache != nullptr ? cache->GetExecutionOrder() : 0;
+    }
+    return TypeExecutionOrderTable::GetDefaultExecutionOrder(item.type->runtimeTypeIndex);
 }
 }
 
 int GetAfterLoadBucket(const TypeRecord* type)
 {
-    int32_t overridden = GetAfterLoadBucketOverride(type->runtimeTypeIndex);
-    if (overridden != kNoAfterLoadBucketOverride)
+    int32_t overridden = TypeExecutionOrderTable::GetAwakeQueue(type->runtimeTypeIndex);
+    if (overridden != TypeExecutionOrderTable::kDefaultAwakeQueue)
         return overridden;
     // The registry is looked up once per thread and registry.
     thread_local const TypeRegistry* cachedFor = nullptr;

@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/GameCode/BlockMemoryCacheWriter.h"
-#include "Runtime/Scripting/MonoBehaviourClone.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -256,8 +256,9 @@ int32_t RemapFunctorTempRemapTable::GenerateInstanceID(int32_t instanceID, uint3
 Object* ProduceClone(Object& source)
 {
     Object* copy = Object::Produce(nullptr, source.GetTypeRecord(), 0, kMemBaseObject, kCreateObjectDefaultNoLock);
-    if (copy != nullptr && copy->IsScriptBehaviour())
-        BindScriptForClone(*copy, source);
+    // A script behaviour takes its source's script before any data is copied.
+    if (copy != nullptr && copy->IsScriptBehaviour() && source.IsScriptBehaviour())
+        static_cast<MonoBehaviour*>(copy)->CopyScriptFrom(static_cast<MonoBehaviour&>(source));
     return copy;
 }
 

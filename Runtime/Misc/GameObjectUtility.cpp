@@ -19,7 +19,12 @@
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/ComponentRequirement.h"
-#include "Runtime/Scripting/ScriptComponentSeams.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/StringUtility.h"
@@ -29,6 +34,42 @@ using Brume::Component;
 
 namespace
 {
+// A script class by bare or namespace-qualified name, through the script
+// assets (null: none).
+ScriptingClassPtr FindScriptClassByName(const char* name)
+{
+    if (MonoScript* script = FindMonoScriptByClassName(name))
+        return script->GetClass();
+    // A class without a script asset: by name in the loaded assemblies.
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return nullptr;
+    ScriptingClassPtr behaviour = GetCoreScriptingClasses().MonoBehaviour;
+    if (behaviour == nullptr)
+        return nullptr;
+    const char* dot = std::strrchr(name, '.');
+    const core::string nameSpace = dot != nullptr ? core::string(name, size_t(dot - name)) : core::string();
+    const char* className = dot != nullptr ? dot + 1 : name;
+    for (const core::string& assembly : manager->GetAssemblyNames())
+        if (ScriptingClassPtr klass = ScriptingFindClassInAssembly(assembly.c_str(), nameSpace.c_str(), className))
+            if (ScriptingClassIsSubclassOf(klass, behaviour))
+                return klass;
+    return nullptr;
+}
+
+ScriptingClassPtr GetScriptClassOfComponent(const Object& component)
+{
+    return IsObjectMonoBehaviour(&component) ? static_cast<const MonoBehaviour&>(component).GetScriptClass() : nullptr;
+}
+
+core::string GetScriptClassFullName(ScriptingClassPtr scriptClass)
+{
+    const char* nameSpace = ScriptingClassGetNamespace(scriptClass);
+    if (nameSpace == nullptr || nameSpace[0] == '\0')
+        return core::string(ScriptingClassGetName(scriptClass));
+    return core::string(nameSpace) + "." + ScriptingClassGetName(scriptClass);
+}
+
 constexpr uint32_t kActivationBusyBits = GameObject::kActivatingChildren | GameObject::kActivatingComponents |
                                          GameObject::kDeactivatingChildren | GameObject::kDeactivatingComponents;
 constexpr uint32_t kNotEditableBit = 1u << 16;
@@ -159,7 +200,7 @@ bool CollectComponentsToAdd(GameObject& go, const TypeRecord* type, ScriptingCla
     return true;
 }
 
-Component* CreateComponent(GameObject& go, const TypeRecord* type, core::string* error)
+Component* CreateComponent(GameObject& go, const TypeRecord* type, ScriptingClassPtr scriptClass, core::string* error)
 {
     if (type == TypeOf<Transform>() && go.QueryTransform() != nullptr)
     {
@@ -189,6 +230,11 @@ Component* CreateComponent(GameObject& go, const TypeRecord* type, core::string*
     else
     {
         go.AddComponentInternal(component);
+        // A script component takes its class before its defaults are set.
+        if (scriptClass != nullptr && component->IsScriptBehaviour())
+            static_cast<MonoBehaviour*>(component)->SetScriptClass(scriptClass);
+        if (!IsAlive(component, id))
+            return nullptr;
         component->ResetToDefaults();
         component->ResetDependentDefaults();
     }
@@ -295,7 +341,7 @@ void DestroyHierarchy(GameObject& root)
 void DestroyComponent(Component& component, bool skipDependencyCheck)
 {
     const int32_t id = component.GetInstanceID();
-    if (IsScriptComponentBeingDestroyed(component))
+    if (component.IsScriptBehaviour() && static_cast<MonoBehaviour&>(component).IsBeingDestroyed())
     {
         LOG_ERROR_OBJ(id, "%s", kMultipleDestroyMessage);
         return;
@@ -423,7 +469,7 @@ Component* AddComponent(GameObject& go, const TypeRecord* type, ScriptingClassPt
     for (const ClassToAdd& entry : toAdd)
     {
         core::string message;
-        last = CreateComponent(go, entry.type, error != nullptr ? &message : nullptr);
+        last = CreateComponent(go, entry.type, entry.scriptClass, error != nullptr ? &message : nullptr);
         if (error != nullptr)
             *error += message;
     }
@@ -442,7 +488,7 @@ Component* AddComponentByName(GameObject& go, const char* name, core::string* er
         SetError(error, FormatString("Can't add component because '%s' is not derived from Component.", name));
         return nullptr;
     }
-    if (ScriptingClassPtr scriptClass = FindScriptClassByName(name))
+    if (ScriptingClassPtr scriptClass = FindScriptClassByName(name); scriptClass != nullptr)
         return AddComponent(go, RegisteredClass("MonoBehaviour"), scriptClass, error);
     SetError(error, FormatString("Can't add component because class '%s' doesn't exist!", name));
     return nullptr;
@@ -505,7 +551,7 @@ bool CanRemoveComponent(Component& component, core::string* error)
     if (dependency && sameKind < 2)
     {
         core::string description = scriptClass != nullptr
-                                       ? FormatString("%s (Script)", GetScriptClassFullName(scriptClass))
+                                       ? FormatString("%s (Script)", GetScriptClassFullName(scriptClass).c_str())
                                        : core::string(component.GetClassName());
         SetError(error, FormatString("Can't remove %s because %s depends on it", description.c_str(), dependents.c_str()));
         return false;
@@ -659,9 +705,15 @@ Component* GetComponentWithScriptClass(GameObject& go, const TypeRecord* type, S
 {
     if (type->classID != kMonoBehaviourClassId)
         return go.QueryComponentByType(type);
-    // Script components are matched by their managed class, of which there
-    // is none without the scripting bridge.
-    (void)scriptObject;
+    // Script components are matched by the class of the scripting object.
+    ScriptingClassPtr wanted = ScriptingObjectGetClass(scriptObject);
+    for (size_t i = 0; i < go.GetComponentCount(); ++i)
+    {
+        Component* component = go.GetComponentAtIndex(i);
+        ScriptingClassPtr own = GetScriptClassOfComponent(*component);
+        if (own != nullptr && wanted != nullptr && ScriptingClassIsSubclassOf(own, wanted))
+            return component;
+    }
     return nullptr;
 }
 
@@ -720,7 +772,7 @@ core::string ObjectToString(Object* object)
     if (object == nullptr)
         return core::string("null");
     if (ScriptingClassPtr scriptClass = GetScriptClassOfComponent(*object))
-        return FormatString("%s (%s)", object->GetName(), GetScriptClassFullName(scriptClass));
+        return FormatString("%s (%s)", object->GetName(), GetScriptClassFullName(scriptClass).c_str());
     return FormatString("%s (BrumeEngine.%s)", object->GetName(), object->GetClassName());
 }
 

@@ -11,7 +11,7 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Profiler/TimeHelper.h"
-#include "Runtime/Scripting/ScriptComponentSeams.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "serialize/RemapTransfer.h"
@@ -254,7 +254,7 @@ void UnloadUnusedAssets(bool includeScriptReferences, bool runtimeObjectsAsRoots
     }
     for (int32_t id : scriptComponents)
         if (Object* alive = registry->Find(id))
-            NotifyScriptComponentUnload(*alive);
+            static_cast<MonoBehaviour*>(alive)->WillUnloadScriptableObject();
     BatchDeleteObjects(unused.data(), static_cast<int32_t>(unused.size()));
     const uint64_t deleted = MonotonicTicks();
 

@@ -6,7 +6,8 @@
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Containers/hash_set.h"
-#include "Runtime/Scripting/ScriptComponentSeams.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/TransferKinds.h"
 

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
@@ -45,7 +46,28 @@ ScriptingManager::ScriptingManager(MemLabelId label, ObjectCreationMode mode)
     m_Scripts.items.set_memory_label(kMemScriptManager);
 }
 
-ScriptingManager::~ScriptingManager() = default;
+ScriptingManager::~ScriptingManager()
+{
+    // The map's references go; holders still alive keep their records.
+    std::map<uint64_t, MonoScriptCache*> caches;
+    {
+        Mutex::AutoLock lock(m_ScriptCacheLock);
+        caches.swap(m_ScriptCaches);
+    }
+    for (auto& entry : caches)
+        if (entry.second != nullptr)
+            entry.second->DropMapReference();
+}
+
+void ScriptingManager::InsertScript(int32_t instanceID)
+{
+    auto& items = m_Scripts.items;
+    auto it = std::lower_bound(items.begin(), items.end(), instanceID,
+                               [](const PPtr<Object>& a, int32_t id) { return a.GetInstanceID() < id; });
+    if (it != items.end() && it->GetInstanceID() == instanceID)
+        return;
+    items.insert(it, PPtr<Object>(instanceID));
+}
 
 const TypeRecord* ScriptingManager::ClassToNativeType(ScriptingClassPtr klass) const
 {

@@ -14,6 +14,7 @@
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Threads/Mutex.h"
 
 class MonoScriptCache;
 
@@ -40,9 +41,15 @@ public:
     // Fills the wrapper class per type and the class-to-type pairs.
     void RebuildNativeTypeTables();
 
+    // The map of script caches is guarded by this lock: a script asset may
+    // build its cache on the loading thread.
+    Mutex& GetScriptCacheLock() { return m_ScriptCacheLock; }
     MonoScriptCache* FindScriptCache(uint64_t key) const;
     // Stores the record when the key is absent or maps to null.
     MonoScriptCache*& InsertScriptCache(uint64_t key, MonoScriptCache* record);
+    void EraseScriptCache(uint64_t key) { m_ScriptCaches.erase(key); }
+    // The script assets' ids, ascending without duplicates.
+    void InsertScript(int32_t instanceID);
 
     const dynamic_array<core::string>& GetAssemblyNames() const { return m_AssemblyNames; }
     const dynamic_array<int32_t>& GetAssemblyTypes() const { return m_AssemblyTypes; }
@@ -56,6 +63,7 @@ protected:
     ScriptReferenceSet m_Scripts;
     std::vector<ScriptingClassPtr> m_WrapperClasses;
     std::map<uint64_t, MonoScriptCache*> m_ScriptCaches;
+    Mutex m_ScriptCacheLock;
     std::vector<std::pair<ScriptingClassPtr, const TypeRecord*>> m_ClassToNativeType;
     dynamic_array<core::string> m_AssemblyNames;
     dynamic_array<int32_t> m_AssemblyTypes;

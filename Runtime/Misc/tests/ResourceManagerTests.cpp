@@ -6,7 +6,8 @@
 
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/tests/ComponentTestClasses.h"
-#include "Runtime/Scripting/ScriptComponentSeams.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "serialize/tests/SerializeTestUtility.h"
 
 namespace
