@@ -7,7 +7,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Scripting/ScriptComponentSeams.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
