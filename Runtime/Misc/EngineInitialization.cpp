@@ -29,7 +29,6 @@
 #include "Runtime/Profiler/TimeHelper.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/Scripting.h"
-#include "Runtime/Scripting/ScriptingExecutionOrder.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/GlobalCallbackLists.h"
