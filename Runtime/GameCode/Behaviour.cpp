@@ -28,6 +28,11 @@ void DestroyManagers()
 
 BRUME_IMPLEMENT_OBJECT_CLASS(Behaviour, &Brume::Component::s_TypeRecord, "Behaviour", "", 8, true, CreateManagers, nullptr, DestroyManagers)
 
+bool BehaviourManagersExist()
+{
+    return g_Managers[0] != nullptr;
+}
+
 BehaviourManager& GetBehaviourManager()
 {
     return *static_cast<BehaviourManager*>(g_Managers[0]);

@@ -65,6 +65,8 @@ public:
     void Update() override;
 };
 
+// False before engine start and after shutdown destroyed the managers.
+bool BehaviourManagersExist();
 BehaviourManager& GetBehaviourManager();
 FixedBehaviourManager& GetFixedBehaviourManager();
 LateBehaviourManager& GetLateBehaviourManager();

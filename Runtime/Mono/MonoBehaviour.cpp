@@ -480,13 +480,20 @@ void MonoBehaviour::AddToBehaviourManagers()
 
 void MonoBehaviour::RemoveFromAllLists()
 {
-    auto unlink = [](BaseBehaviourManager& manager, BehaviourListNode& node) {
-        if (node.IsInList())
-            manager.RemoveFromQueue(node);
-    };
-    unlink(GetBehaviourManager(), m_UpdateNode);
-    unlink(GetFixedBehaviourManager(), m_FixedUpdateNode);
-    unlink(GetLateBehaviourManager(), m_LateUpdateNode);
+    // After shutdown destroyed the managers their lists are gone: only the
+    // links are cleared.
+    if (BehaviourManagersExist())
+    {
+        auto unlink = [](BaseBehaviourManager& manager, BehaviourListNode& node) {
+            if (node.IsInList())
+                manager.RemoveFromQueue(node);
+        };
+        unlink(GetBehaviourManager(), m_UpdateNode);
+        unlink(GetFixedBehaviourManager(), m_FixedUpdateNode);
+        unlink(GetLateBehaviourManager(), m_LateUpdateNode);
+    }
+    for (BehaviourListNode* node : {&m_UpdateNode, &m_FixedUpdateNode, &m_LateUpdateNode})
+        node->prev = node->next = nullptr;
     for (BehaviourListNode* node : {&m_GUINode, &m_RenderObjectNode})
         if (node->IsInList())
         {
