@@ -134,8 +134,12 @@ struct RaycastCallback : PxRaycastCallback
 };
 } // namespace
 
-bool PhysicsQuery::RaycastTest(const Ray& ray, float maxDistance, int32_t layerMask,
-                               QueryTriggerInteraction triggers) const
+namespace
+{
+// The common road of the three ray queries: sync, the filter, an infinite
+// length made the largest finite one.
+bool RunRay(const Ray& ray, float maxDistance, int32_t layerMask, QueryTriggerInteraction triggers,
+            PxQueryHitType::Enum hitType, PxRaycastCallback& out, PxHitFlags hitFlags, uint16_t queryFlags)
 {
     Preamble();
     PxScene* scene = GetDynamicsScene();
@@ -143,26 +147,25 @@ bool PhysicsQuery::RaycastTest(const Ray& ray, float maxDistance, int32_t layerM
         return false;
     if (maxDistance == std::numeric_limits<float>::infinity())
         maxDistance = kMaxFloat;
-    CastFilter filter(PxQueryHitType::eBLOCK, layerMask, triggers);
+    CastFilter filter(hitType, layerMask, triggers);
+    return scene->raycast(ToKit(ray.origin), ToKit(ray.direction), maxDistance, out, hitFlags,
+                          PxQueryFilterData(PxFilterData(), queryFlags), &filter);
+}
+} // namespace
+
+bool PhysicsQuery::RaycastTest(const Ray& ray, float maxDistance, int32_t layerMask,
+                               QueryTriggerInteraction triggers) const
+{
     PxRaycastBuffer buffer;
-    scene->raycast(ToKit(ray.origin), ToKit(ray.direction), maxDistance, buffer, 0,
-                   PxQueryFilterData(PxFilterData(), kBlockFlags | PxQueryFlag::eANY_HIT), &filter);
+    RunRay(ray, maxDistance, layerMask, triggers, PxQueryHitType::eBLOCK, buffer, 0, kBlockFlags | PxQueryFlag::eANY_HIT);
     return buffer.hasBlock;
 }
 
 bool PhysicsQuery::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit, int32_t layerMask,
                            QueryTriggerInteraction triggers) const
 {
-    Preamble();
-    PxScene* scene = GetDynamicsScene();
-    if (scene == nullptr)
-        return false;
-    if (maxDistance == std::numeric_limits<float>::infinity())
-        maxDistance = kMaxFloat;
-    CastFilter filter(PxQueryHitType::eBLOCK, layerMask, triggers);
     PxRaycastBuffer buffer;
-    scene->raycast(ToKit(ray.origin), ToKit(ray.direction), maxDistance, buffer, RayHitFlags(),
-                   PxQueryFilterData(PxFilterData(), kBlockFlags), &filter);
+    RunRay(ray, maxDistance, layerMask, triggers, PxQueryHitType::eBLOCK, buffer, RayHitFlags(), kBlockFlags);
     if (!buffer.hasBlock || buffer.block.shape == nullptr)
         return false;
     ConvertToRaycastHit(buffer.block, hit);
@@ -207,17 +210,9 @@ bool PhysicsQuery::CapsuleCast(const Vector3f& point1, const Vector3f& point2, f
 dynamic_array<RaycastHit> PhysicsQuery::RaycastAll(const Ray& ray, float maxDistance, int32_t layerMask,
                                                    QueryTriggerInteraction triggers) const
 {
-    Preamble();
-    dynamic_array<RaycastHit> result(kMemTempAlloc);
-    PxScene* scene = GetDynamicsScene();
-    if (scene == nullptr)
-        return result;
-    if (maxDistance == std::numeric_limits<float>::infinity())
-        maxDistance = kMaxFloat;
-    CastFilter filter(PxQueryHitType::eTOUCH, layerMask, triggers);
     RaycastCallback callback;
-    scene->raycast(ToKit(ray.origin), ToKit(ray.direction), maxDistance, callback, RayHitFlags(),
-                   PxQueryFilterData(PxFilterData(), kBlockFlags), &filter);
+    RunRay(ray, maxDistance, layerMask, triggers, PxQueryHitType::eTOUCH, callback, RayHitFlags(), kBlockFlags);
+    dynamic_array<RaycastHit> result(kMemTempAlloc);
     result = callback.hits;
     return result;
 }

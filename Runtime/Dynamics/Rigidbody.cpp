@@ -658,43 +658,62 @@ void Rigidbody::Sleep()
         m_Actor->putToSleep();
 }
 
-void Rigidbody::SetKinematicTargetPosition(const Vector3f& position)
+void Rigidbody::SetKinematicTarget(const Vector3f* position, const Quaternionf* rotation)
 {
     if (!m_InScene)
         return;
     PxTransform target;
     if (!m_Actor->getKinematicTarget(target))
         target = m_Actor->getGlobalPose();
-    target.p = ToKit(position);
+    if (position != nullptr)
+        target.p = ToKit(*position);
+    if (rotation != nullptr)
+        target.q = ToKit(*rotation);
     m_Actor->setKinematicTarget(target);
 }
 
-void Rigidbody::SetKinematicTargetRotation(const Quaternionf& rotation)
-{
-    if (!m_InScene)
-        return;
-    PxTransform target;
-    if (!m_Actor->getKinematicTarget(target))
-        target = m_Actor->getGlobalPose();
-    target.q = ToKit(rotation);
-    m_Actor->setKinematicTarget(target);
-}
-
-void Rigidbody::SetPosition(const Vector3f& position, bool apply, bool fromTransform)
+void Rigidbody::Teleport(const Vector3f* position, const Quaternionf* rotation, bool apply, bool fromTransform)
 {
     if (m_Actor == nullptr)
         return;
     PxTransform pose = m_Actor->getGlobalPose();
-    pose.p = ToKit(position);
+    if (position != nullptr)
+        pose.p = ToKit(*position);
+    if (rotation != nullptr)
+        pose.q = ToKit(*rotation);
     if (m_IsKinematic)
     {
-        SetKinematicTargetPosition(position);
+        SetKinematicTarget(position, rotation);
         m_KinematicTargetFromTransform = fromTransform;
     }
     else if (m_InterpolationInfo != nullptr)
         m_InterpolationInfo->skip = 1;
     if (apply)
         m_Actor->setGlobalPose(pose, true);
+}
+
+void Rigidbody::Move(const Vector3f* position, const Quaternionf* rotation)
+{
+    if (m_Actor == nullptr)
+        return;
+    if (m_IsKinematic)
+    {
+        // The kit moves the body there during the next step, pushing what it meets.
+        SetKinematicTarget(position, rotation);
+        m_KinematicTargetFromTransform = false;
+        return;
+    }
+    PxTransform pose = m_Actor->getGlobalPose();
+    if (position != nullptr)
+        pose.p = ToKit(*position);
+    if (rotation != nullptr)
+        pose.q = ToKit(*rotation);
+    m_Actor->setGlobalPose(pose, true);
+}
+
+void Rigidbody::SetPosition(const Vector3f& position, bool apply, bool fromTransform)
+{
+    Teleport(&position, nullptr, apply, fromTransform);
 }
 
 void Rigidbody::SetRotation(const Quaternionf& rotation, bool apply, bool fromTransform)
@@ -704,34 +723,12 @@ void Rigidbody::SetRotation(const Quaternionf& rotation, bool apply, bool fromTr
         LOG_ERROR_OBJ(GetInstanceID(), "Rotation quaternions must be unit length.");
         return;
     }
-    if (m_Actor == nullptr)
-        return;
-    PxTransform pose = m_Actor->getGlobalPose();
-    pose.q = ToKit(rotation);
-    if (m_IsKinematic)
-    {
-        SetKinematicTargetRotation(rotation);
-        m_KinematicTargetFromTransform = fromTransform;
-    }
-    else if (m_InterpolationInfo != nullptr)
-        m_InterpolationInfo->skip = 1;
-    if (apply)
-        m_Actor->setGlobalPose(pose, true);
+    Teleport(nullptr, &rotation, apply, fromTransform);
 }
 
 void Rigidbody::MovePosition(const Vector3f& position)
 {
-    if (m_Actor == nullptr)
-        return;
-    if (m_IsKinematic)
-    {
-        SetKinematicTargetPosition(position);
-        m_KinematicTargetFromTransform = false;
-        return;
-    }
-    PxTransform pose = m_Actor->getGlobalPose();
-    pose.p = ToKit(position);
-    m_Actor->setGlobalPose(pose, true);
+    Move(&position, nullptr);
 }
 
 void Rigidbody::MoveRotation(const Quaternionf& rotation)
@@ -741,17 +738,7 @@ void Rigidbody::MoveRotation(const Quaternionf& rotation)
         LOG_ERROR_OBJ(GetInstanceID(), "Rotation quaternions must be unit length.");
         return;
     }
-    if (m_Actor == nullptr)
-        return;
-    if (m_IsKinematic)
-    {
-        SetKinematicTargetRotation(rotation);
-        m_KinematicTargetFromTransform = false;
-        return;
-    }
-    PxTransform pose = m_Actor->getGlobalPose();
-    pose.q = ToKit(rotation);
-    m_Actor->setGlobalPose(pose, true);
+    Move(nullptr, &rotation);
 }
 
 void Rigidbody::SyncFromTransform(bool applyPose)

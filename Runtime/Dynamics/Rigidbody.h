@@ -128,9 +128,10 @@ public:
     BRUME_DECLARE_OBJECT_CLASS
 
 private:
-    void SetKinematicTargetPosition(const Vector3f& position);
-    void SetKinematicTargetRotation(const Quaternionf& rotation);
-    void ForEachAttachedCollider(void (*fn)(class Collider&, void*), void* user) const;
+    // Null leaves that part of the pose as it is.
+    void SetKinematicTarget(const Vector3f* position, const Quaternionf* rotation);
+    void Teleport(const Vector3f* position, const Quaternionf* rotation, bool apply, bool fromTransform);
+    void Move(const Vector3f* position, const Quaternionf* rotation);
 
     float m_Mass = 1.0f;
     float m_Drag = 0.0f;

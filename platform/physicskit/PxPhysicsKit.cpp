@@ -1190,6 +1190,32 @@ PxQueryHitType::Enum Classify(const PxQueryFilterData& filter, PxQueryFilterCall
     return type;
 }
 
+// Hands the touches `keep` accepts to the callback in batches of its buffer;
+// true when there was any.
+template<class Hit, class Keep>
+bool DeliverTouches(const std::vector<Candidate<Hit>>& found, PxHitCallback<Hit>& out, Keep keep)
+{
+    out.nbTouches = 0;
+    bool touched = false;
+    for (const Candidate<Hit>& c : found)
+    {
+        if (c.type != PxQueryHitType::eTOUCH || !keep(c.hit) || out.maxNbTouches == 0)
+            continue;
+        touched = true;
+        out.touches[out.nbTouches++] = c.hit;
+        if (out.nbTouches == out.maxNbTouches)
+        {
+            if (!out.processTouches(out.touches, out.nbTouches))
+                return true;
+            out.nbTouches = 0;
+        }
+    }
+    if (out.nbTouches > 0)
+        out.processTouches(out.touches, out.nbTouches);
+    out.finalizeQuery();
+    return touched;
+}
+
 // Hands the hits to the callback: the nearest block, and the touches nearer
 // than it, in batches of the touch buffer.
 template<class Hit>
@@ -1208,24 +1234,7 @@ bool Deliver(std::vector<Candidate<Hit>>& found, PxHitCallback<Hit>& out, bool a
         }
     if (anyHit && out.hasBlock)
         return true;
-    out.nbTouches = 0;
-    bool touched = false;
-    for (const Candidate<Hit>& c : found)
-    {
-        if (c.type != PxQueryHitType::eTOUCH || c.hit.distance > blockDistance || out.maxNbTouches == 0)
-            continue;
-        touched = true;
-        out.touches[out.nbTouches++] = c.hit;
-        if (out.nbTouches == out.maxNbTouches)
-        {
-            if (!out.processTouches(out.touches, out.nbTouches))
-                return true;
-            out.nbTouches = 0;
-        }
-    }
-    if (out.nbTouches > 0)
-        out.processTouches(out.touches, out.nbTouches);
-    out.finalizeQuery();
+    const bool touched = DeliverTouches(found, out, [blockDistance](const Hit& h) { return h.distance <= blockDistance; });
     return out.hasBlock || touched;
 }
 
@@ -1423,35 +1432,18 @@ bool PxScene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOve
                 found.push_back({hit, kind});
         }
     }
-    // Overlaps have no distance: blocks and touches in actor order.
-    bool any = false;
-    out.nbTouches = 0;
+    // Overlaps have no distance: the first block, and every touch in actor order.
     for (const auto& c : found)
-    {
-        if (c.type == PxQueryHitType::eBLOCK && !out.hasBlock)
+        if (c.type == PxQueryHitType::eBLOCK)
         {
             out.block = c.hit;
             out.hasBlock = true;
-            any = true;
             if (filter.flags & PxQueryFlag::eANY_HIT)
                 return true;
+            break;
         }
-        else if (c.type == PxQueryHitType::eTOUCH && out.maxNbTouches > 0)
-        {
-            any = true;
-            out.touches[out.nbTouches++] = c.hit;
-            if (out.nbTouches == out.maxNbTouches)
-            {
-                if (!out.processTouches(out.touches, out.nbTouches))
-                    return true;
-                out.nbTouches = 0;
-            }
-        }
-    }
-    if (out.nbTouches > 0)
-        out.processTouches(out.touches, out.nbTouches);
-    out.finalizeQuery();
-    return any;
+    const bool touched = DeliverTouches(found, out, [](const PxOverlapHit&) { return true; });
+    return out.hasBlock || touched;
 }
 
 // ------------------------------------------------------------ geometry queries
