@@ -1,9 +1,11 @@
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 
 #include <cstdio>
+#include <thread>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogAssert.h"
 
 using namespace pxkit;
@@ -71,8 +73,55 @@ PxFilterFlags PhysicsFilterShader(PxFilterObjectAttributes attributes0, PxFilter
     return PxFilterFlag::eDEFAULT;
 }
 
+namespace
+{
+void RunTask(void* task)
+{
+    auto* t = static_cast<PxBaseTask*>(task);
+    t->run();
+    t->release();
+}
+} // namespace
+
+void PhysxJobDispatcher::submitTask(PxBaseTask& task)
+{
+    if (!JobSystem::Exists())
+    {
+        RunTask(&task);
+        return;
+    }
+    JobSchedule(RunTask, &task, kJobScheduleKick);
+}
+
+uint32_t PhysxJobDispatcher::getWorkerCount() const
+{
+    return static_cast<uint32_t>(GetJobWorkerCount()) + 1;
+}
+
+PhysxJobDispatcher& GetPhysxJobDispatcher()
+{
+    static PhysxJobDispatcher dispatcher;
+    return dispatcher;
+}
+
+void CompletionTask::WaitForCompletion()
+{
+    while (!IsDone())
+        if (!JobSystem::ExecuteOneJob())
+        {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#else
+            std::this_thread::yield();
+#endif
+        }
+}
+
 void RunKitStep(PxScene& scene, float step)
 {
-    scene.simulate(step);
+    static CompletionTask completion;
+    completion.Bind(scene);
+    scene.simulate(step, &completion);
+    completion.WaitForCompletion();
     scene.fetchResults(true);
 }

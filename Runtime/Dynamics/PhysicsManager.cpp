@@ -158,6 +158,7 @@ void CreateDynamicsScene(bool adaptiveForce, bool pcm, int broadphase, int conta
     PxSceneDesc desc;
     desc.gravity = PxVec3(0, -9.81f, 0);
     desc.filterShader = PhysicsFilterShader;
+    desc.cpuDispatcher = &GetPhysxJobDispatcher();
     desc.flags = PxSceneFlag::eENABLE_CCD;
     if (adaptiveForce)
         desc.flags |= PxSceneFlag::eADAPTIVE_FORCE;

@@ -793,6 +793,27 @@ struct PxGeometryQuery
                       PxHitFlags flags = PxHitFlag::eDEFAULT, float inflation = 0.0f);
 };
 
+// ------------------------------------------------------------ tasks
+// A unit of kit work the host runs: run, then release (which hands the
+// task's continuation on).
+class PxBaseTask
+{
+public:
+    virtual ~PxBaseTask() = default;
+    virtual void run() = 0;
+    virtual void release() = 0;
+    virtual const char* getName() const = 0;
+};
+
+// The host's task runner.
+class PxCpuDispatcher
+{
+public:
+    virtual ~PxCpuDispatcher() = default;
+    virtual void submitTask(PxBaseTask& task) = 0;
+    virtual uint32_t getWorkerCount() const = 0;
+};
+
 // ------------------------------------------------------------ scene
 struct PxSceneFlag
 {
@@ -830,6 +851,8 @@ struct PxSceneDesc
     PxVec3 gravity;
     PxSimulationFilterShader filterShader = nullptr;
     PxSimulationEventCallback* simulationEventCallback = nullptr;
+    // Runs the step as a task; without one the step runs in simulate.
+    PxCpuDispatcher* cpuDispatcher = nullptr;
     PxSceneFlags flags = 0;
     PxBroadPhaseType::Enum broadPhaseType = PxBroadPhaseType::eSAP;
 };
@@ -857,8 +880,10 @@ public:
 
     // One fixed step of elapsedTime; the results, and the simulation
     // events, come with fetchResults. A zero, negative or non-finite time
-    // does nothing.
-    void simulate(float elapsedTime);
+    // does nothing. With a dispatcher the step runs as a task and the
+    // completion task, if any, is submitted after it; fetchResults must wait
+    // for that completion first.
+    void simulate(float elapsedTime, PxBaseTask* completionTask = nullptr);
     bool fetchResults(bool block = true);
 
     // Rays along a unit direction. A zero, negative or non-finite distance,

@@ -58,6 +58,25 @@ struct PxSceneImpl
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     std::vector<PxRigidActor*> actors;
     PxSimulationFilterShader filterShader = nullptr;
+    PxCpuDispatcher* cpuDispatcher = nullptr;
+
+    // The step as a task: runs it, then hands the completion task on.
+    struct StepTask : PxBaseTask
+    {
+        PxScene* scene = nullptr;
+        PxCpuDispatcher* cpu = nullptr;
+        float elapsed = 0.0f;
+        PxBaseTask* completion = nullptr;
+        void run() override;
+        void release() override
+        {
+            PxBaseTask* next = completion;
+            completion = nullptr;
+            if (next != nullptr)
+                cpu->submitTask(*next);
+        }
+        const char* getName() const override { return "Simulate"; }
+    } stepTask;
 
     // Pair state across steps, keyed by the two shapes (first the lower address).
     struct PairKeyHash
@@ -210,6 +229,7 @@ struct PxKit
 
     static bool FilterChildPair(const btCollisionShape* child0, const btCollisionShape* child1);
     static void RecordEvents(PxScene& scene);
+    static void Step(PxScene& scene, float elapsedTime);
     static bool ShapesOverlap(const PxSceneImpl& scene, const PxShape& a, const PxShape& b);
 
     static void Rebuild(PxRigidActor& actor)
@@ -686,6 +706,9 @@ PxScene* PxPhysics::createScene(const PxSceneDesc& desc)
     auto* scene = new PxScene();
     scene->m_Impl = new PxSceneImpl();
     scene->m_Impl->filterShader = desc.filterShader;
+    scene->m_Impl->cpuDispatcher = desc.cpuDispatcher;
+    scene->m_Impl->stepTask.scene = scene;
+    scene->m_Impl->stepTask.cpu = desc.cpuDispatcher;
     scene->m_Callback = desc.simulationEventCallback;
     scene->m_Flags = desc.flags;
     scene->m_BroadPhase = desc.broadPhaseType;
@@ -747,10 +770,41 @@ void PxScene::setGravity(const PxVec3& g) { m_Impl->world.setGravity(ToBt(g)); }
 
 PxVec3 PxScene::getGravity() const { return ToPx(m_Impl->world.getGravity()); }
 
-void PxScene::simulate(float elapsedTime)
+void PxScene::simulate(float elapsedTime, PxBaseTask* completionTask)
 {
     if (!(elapsedTime > 0.0f) || !std::isfinite(elapsedTime))
+    {
+        // Nothing to step, but whoever waits for the completion is released.
+        if (completionTask != nullptr)
+        {
+            completionTask->run();
+            completionTask->release();
+        }
         return;
+    }
+    if (m_Impl->cpuDispatcher != nullptr)
+    {
+        m_Impl->stepTask.elapsed = elapsedTime;
+        m_Impl->stepTask.completion = completionTask;
+        m_Impl->cpuDispatcher->submitTask(m_Impl->stepTask);
+        return;
+    }
+    PxKit::Step(*this, elapsedTime);
+    if (completionTask != nullptr)
+    {
+        completionTask->run();
+        completionTask->release();
+    }
+}
+
+void PxSceneImpl::StepTask::run()
+{
+    PxKit::Step(*scene, elapsed);
+}
+
+void PxKit::Step(PxScene& scene, float elapsedTime)
+{
+    PxSceneImpl* m_Impl = scene.m_Impl;
     for (PxRigidActor* actor : m_Impl->actors)
     {
         if (actor->m_Type != PxActorType::eRIGID_DYNAMIC)
@@ -766,10 +820,8 @@ void PxScene::simulate(float elapsedTime)
     t_SteppingScene = m_Impl;
     m_Impl->world.stepSimulation(elapsedTime, 0);
     t_SteppingScene = nullptr;
-    PxKit::RecordEvents(*this);
+    PxKit::RecordEvents(scene);
 }
-
-
 
 // ------------------------------------------------------------ dynamic body extras
 void PxRigidDynamic::setCMassLocalPose(const PxTransform& pose)

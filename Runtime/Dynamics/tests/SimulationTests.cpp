@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "Runtime/Dynamics/tests/PhysicsTestFixture.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Interfaces/ModuleMessages.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "platform/physicskit/PxPhysicsAPI.h"
@@ -95,9 +96,12 @@ TEST_F(SimulationTest, EmptySceneIsNotStepped)
 
 TEST_F(SimulationTest, TwoIdenticalRunsEndAtIdenticalPoses)
 {
+    // The second run steps as a job on worker threads: the same poses.
     std::vector<Vector3f> runs[2];
     for (int run = 0; run < 2; ++run)
     {
+        if (run == 1)
+            JobSystem::Create("Physics Test Jobs", "Physics Worker", 2);
         Floor();
         std::vector<GameObject*> bodies;
         for (int i = 0; i < 20; ++i)
@@ -114,6 +118,8 @@ TEST_F(SimulationTest, TwoIdenticalRunsEndAtIdenticalPoses)
         for (GameObject* go : bodies)
             runs[run].push_back(go->QueryTransform()->GetWorldPosition());
         TearDown();
+        if (run == 1)
+            JobSystem::DestroyDefault();
     }
     for (size_t i = 0; i < runs[0].size(); ++i)
     {
