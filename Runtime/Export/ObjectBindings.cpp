@@ -1,5 +1,6 @@
-// Native wrappers of BrumeEngine.Object.
+// Native wrappers of BrumeEngine.Object and BrumeEngine.ScriptableObject.
 #include "Runtime/Export/ObjectBindings.h"
+#include "Runtime/Export/ScriptableObjectBindings.h"
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -7,6 +8,7 @@
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Scripting/ScriptingObjectServices.h"
 #include "Runtime/Transform/Transform.h"
 
 using bindings::Require;
@@ -56,6 +58,35 @@ ScriptingStringPtr Object_ToString(ScriptingObjectPtr object)
 ScriptingObjectPtr Object_FindObjectFromInstanceID(int32_t instanceID)
 {
     return bindings::WrapperResult(PPtr<Object>::Resolve(instanceID));
+}
+
+// A null or destroyed object passes id 0: nothing happens.
+void Object_Destroy(ScriptingObjectPtr object, float delay)
+{
+    Scripting::DestroyObjectFromScripting(bindings::ObjectId(object), delay);
+}
+
+// The assets flag is not passed on: assets are never destroyed from here.
+void Object_DestroyImmediate(ScriptingObjectPtr object, bool /*allowDestroyingAssets*/)
+{
+    Scripting::DestroyObjectFromScriptingImmediate(bindings::Optional<Object>(object));
+}
+
+// Scene objects only: live, not hidden, not from a file, active.
+ScriptingArrayPtr Object_FindObjectsOfType(ScriptingObjectPtr type)
+{
+    return Scripting::FindObjectsOfType(type, 1);
+}
+
+void ScriptableObject_CreateScriptableObject(ScriptingObjectPtr object)
+{
+    Scripting::CreateScriptableObject(object);
+}
+
+// Awake and enabled; null for a null type.
+ScriptingObjectPtr ScriptableObject_CreateScriptableObjectInstanceFromType(ScriptingObjectPtr type)
+{
+    return Scripting::CreateScriptableObjectWithType(type, true);
 }
 
 void Object_DontDestroyOnLoad(ScriptingObjectPtr target)

@@ -3,8 +3,11 @@
 #include "Runtime/Export/BindingTypes.h"
 
 #define BRUME_OBJECT_BINDINGS(X)                                                                                       \
+    X("BrumeEngine", Object, Destroy, "(BrumeEngine.Object,System.Single)", void(ScriptingObjectPtr, float))           \
+    X("BrumeEngine", Object, DestroyImmediate, "(BrumeEngine.Object,System.Boolean)", void(ScriptingObjectPtr, bool))  \
     X("BrumeEngine", Object, DontDestroyOnLoad, "(BrumeEngine.Object)", void(ScriptingObjectPtr))                      \
     X("BrumeEngine", Object, FindObjectFromInstanceID, "(System.Int32)", ScriptingObjectPtr(int32_t))                  \
+    X("BrumeEngine", Object, FindObjectsOfType, "(System.Type)", ScriptingArrayPtr(ScriptingObjectPtr))                \
     X("BrumeEngine", Object, GetName, "(BrumeEngine.Object)", ScriptingStringPtr(ScriptingObjectPtr))                  \
     X("BrumeEngine", Object, GetOffsetOfInstanceIDInCPlusPlusObject, "()", int32_t())                                  \
     X("BrumeEngine", Object, Internal_CloneSingle, "(BrumeEngine.Object)", ScriptingObjectPtr(ScriptingObjectPtr))     \

@@ -8,6 +8,7 @@
 #include "Runtime/Export/QuaternionBindings.h"
 #include "Runtime/Export/RandomBindings.h"
 #include "Runtime/Export/RectTransformBindings.h"
+#include "Runtime/Export/ScriptableObjectBindings.h"
 #include "Runtime/Export/TimeBindings.h"
 #include "Runtime/Export/TransformBindings.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
@@ -22,6 +23,7 @@ const InternalCallEntry kInternalCalls[] = {
     BRUME_QUATERNION_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_RANDOM_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_RECT_TRANSFORM_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_SCRIPTABLE_OBJECT_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_TIME_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_TRANSFORM_BINDINGS(BRUME_BINDING_ENTRY)
 };

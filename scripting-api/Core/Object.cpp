@@ -19,13 +19,6 @@ namespace BrumeEngine
 namespace ObjectCalls
 {
 BRUME_OBJECT_BINDINGS(BRUME_SCRIPT_SLOT)
-// Bound once the engine's object services are registered.
-inline constinit sys::InternalCall<void(ScriptingObjectPtr, float)> Destroy{
-    "BrumeEngine.Object::Destroy(BrumeEngine.Object,System.Single)"};
-inline constinit sys::InternalCall<void(ScriptingObjectPtr, bool)> DestroyImmediate{
-    "BrumeEngine.Object::DestroyImmediate(BrumeEngine.Object,System.Boolean)"};
-inline constinit sys::InternalCall<ScriptingArrayPtr(ScriptingObjectPtr)> FindObjectsOfType{
-    "BrumeEngine.Object::FindObjectsOfType(System.Type)"};
 } // namespace ObjectCalls
 
 namespace

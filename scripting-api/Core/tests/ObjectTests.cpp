@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Transform/Transform.h"
+#include "platform/scripting-runtime/ScriptBuilder.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
 #include "scripting-api/Core/Object.h"
 #include "scripting-api/Core/ScriptableObject.h"
@@ -18,6 +19,12 @@ using ScriptObject = BrumeEngine::Object;
 
 namespace
 {
+// A scriptable class of the tests' own image.
+class TestSettings : public BrumeEngine::ScriptableObject
+{
+    BRUME_SCRIPT_CLASS(TestSettings, BrumeEngine::ScriptableObject)
+};
+
 class ObjectTest : public testing::Test
 {
 protected:
@@ -34,6 +41,8 @@ protected:
     }
 };
 } // namespace
+
+BRUME_SCRIPT_CLASS_IMPL(TestSettings, "Tests.dll", "", [](sys::ClassBuilder<TestSettings>&) {})
 
 TEST_F(ObjectTest, EqualityTreatsDestroyedAsNull)
 {
@@ -153,4 +162,52 @@ TEST_F(ObjectTest, DontDestroyOnLoadOnAChildWarns)
     }
     EXPECT_EQ("NullReferenceException", RaisedBy([] { ScriptObject::DontDestroyOnLoad(nullptr); }).className);
     DestroyTestGameObject(root);
+}
+
+TEST_F(ObjectTest, FindAndDestroy)
+{
+    sys::TypeObject* settingsType = sys::TypeObject::For(TestSettings::StaticClass());
+    EXPECT_EQ(nullptr, ScriptObject::FindObjectOfType(settingsType));
+    GameObject* go = MakeGameObject("Findable");
+    sys::Ref<sys::Array> transforms(
+        ScriptObject::FindObjectsOfType(sys::TypeObject::For(BrumeEngine::Transform::StaticClass())));
+    ASSERT_NE(nullptr, transforms.Get());
+    bool found = false;
+    for (uintptr_t i = 0; i < transforms->Length(); ++i)
+        found = found || transforms->GetRef(i) == WrapperOf(go->QueryTransform());
+    EXPECT_TRUE(found);
+
+    // Destroy never destroys inside the call; null is ignored.
+    EXPECT_EQ("", RaisedBy([] { ScriptObject::Destroy(nullptr); }).className);
+    ScriptObject* wrapper = Wrap<ScriptObject>(go);
+    sys::Ref<ScriptObject> keep(wrapper);
+    ScriptObject::Destroy(wrapper, 0.0f);
+    EXPECT_TRUE(ScriptObject::IsAlive(wrapper));
+    ScriptObject::DestroyImmediate(wrapper);
+    EXPECT_FALSE(ScriptObject::IsAlive(wrapper));
+    EXPECT_EQ("", RaisedBy([] { ScriptObject::DestroyImmediate(nullptr); }).className);
+}
+
+TEST_F(ObjectTest, ScriptableObjectsHaveANativeTwin)
+{
+    TestSettings* settings = BrumeEngine::ScriptableObject::CreateInstance<TestSettings>();
+    ASSERT_NE(nullptr, settings);
+    sys::Ref<TestSettings> keep(settings);
+    EXPECT_TRUE(ScriptObject::IsAlive(settings));
+    EXPECT_EQ(TestSettings::StaticClass(), settings->GetClass());
+    EXPECT_EQ(settings, ScriptObject::FindObjectOfType(sys::TypeObject::For(TestSettings::StaticClass())));
+    EXPECT_EQ(nullptr, BrumeEngine::ScriptableObject::CreateInstance(nullptr));
+
+    // Made with new, the scripting constructor binds it and warns.
+    sys::Ref<TestSettings> made = sys::New<TestSettings>();
+    {
+        LogCapture log;
+        made->ctor();
+        EXPECT_EQ(1u, log.Count("TestSettings must be instantiated using the ScriptableObject.CreateInstance method "
+                                "instead of new TestSettings."));
+    }
+    EXPECT_TRUE(ScriptObject::IsAlive(made.Get()));
+    ScriptObject::DestroyImmediate(made.Get());
+    ScriptObject::DestroyImmediate(settings);
+    EXPECT_FALSE(ScriptObject::IsAlive(settings));
 }

@@ -115,8 +115,6 @@ TEST_F(SetupCoroutineTest, MarkerAttributesAndYieldFields)
 
 TEST_F(SetupCoroutineTest, TimeScaleRefusesNegativeValues)
 {
-    TimeManager* manager = NewTestObject<TimeManager>();
-    GameManagerTable::Set(kTimeManagerSlot, manager);
     TimeCalls::set_timeScale(0.5f);
     EXPECT_EQ(0.5f, TimeCalls::get_timeScale());
     {
@@ -128,6 +126,4 @@ TEST_F(SetupCoroutineTest, TimeScaleRefusesNegativeValues)
     TimeCalls::set_timeScale(1.0f);
     EXPECT_EQ(static_cast<float>(GetTimeManager().GetCurTime()), TimeCalls::get_time());
     EXPECT_EQ(static_cast<int32_t>(GetTimeManager().GetFrameCount()), TimeCalls::get_frameCount());
-    GameManagerTable::Set(kTimeManagerSlot, nullptr);
-    Object::DestroyAndFree(manager);
 }

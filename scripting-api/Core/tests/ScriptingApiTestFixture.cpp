@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -30,6 +32,11 @@ void StartScriptingApi()
     types.push_back(2);
     manager->SetAssemblies(names, types);
     manager->AfterLoad(kAfterLoadDefault);
+    // The managers the bindings read.
+    if (!GameManagerTable::Has(kTimeManagerSlot))
+        GameManagerTable::Set(kTimeManagerSlot, NewTestObject<TimeManager>());
+    if (!GameManagerTable::Has(kDelayedCallManagerSlot))
+        GameManagerTable::Set(kDelayedCallManagerSlot, NewTestObject<DelayedCallManager>());
 }
 
 GameObject* MakeGameObject(const char* name, GameObject* parent)
