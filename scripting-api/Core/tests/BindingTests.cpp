@@ -14,7 +14,9 @@
 #include "Runtime/Export/BindingsUtility.h"
 #include "Runtime/Export/TransformBindings.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "platform/scripting-runtime/ScriptClass.h"
 #include "Runtime/Transform/Transform.h"
 #include "platform/scripting-runtime/InternalCall.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
@@ -103,6 +105,26 @@ TEST_F(BindingTest, RegistrationListIsSortedByClassWithoutRepeats)
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names.end(), std::adjacent_find(names.begin(), names.end()));
+}
+
+TEST_F(BindingTest, CoreModuleClasses)
+{
+    // Engine types wrap with the core module's classes.
+    GameObject* go = MakeGameObject("Wrapped");
+    EXPECT_EQ(BrumeEngine::Transform::StaticClass(), WrapperOf(go->QueryTransform())->GetClass());
+    EXPECT_EQ(BrumeEngine::Object::StaticClass(), WrapperOf(go)->GetClass());
+    DestroyTestGameObject(go);
+    // Defined classes are found as such; the rest of the core table is
+    // declared without members, nested names included.
+    const char* core = "BrumeEngine.CoreModule.dll";
+    EXPECT_EQ(BrumeEngine::Transform::StaticClass(), ScriptingFindClass(core, "BrumeEngine", "Transform"));
+    EXPECT_EQ(BrumeEngine::Object::StaticClass(), ScriptingFindClass("BrumeEngine.dll", "BrumeEngine", "Object"));
+    ScriptingClassPtr application = ScriptingFindClass(core, "BrumeEngine", "Application");
+    ASSERT_NE(nullptr, application);
+    EXPECT_TRUE(application->methods.empty());
+    ScriptingClassPtr nested = ScriptingFindClass(core, "BrumeEngine.Experimental.PlayerLoop", "EarlyUpdate/ClearLines");
+    ASSERT_NE(nullptr, nested);
+    EXPECT_STREQ("EarlyUpdate", nested->declaringClass->name);
 }
 
 TEST_F(BindingTest, TargetChecks)

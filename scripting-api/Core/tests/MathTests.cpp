@@ -6,10 +6,14 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Export/Matrix4x4Bindings.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Math/Matrix4x4f.h"
+#include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Random.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
 #include "scripting-api/Core/BindingAttributes.h"
+#include "scripting-api/Core/Bindings.h"
 #include "scripting-api/Core/Mathf.h"
 #include "scripting-api/Core/Matrix4x4.h"
 #include "scripting-api/Core/Quaternion.h"
@@ -23,6 +27,10 @@ using namespace scriptapitests;
 
 namespace
 {
+namespace Matrix4x4Calls
+{
+BRUME_MATRIX4X4_BINDINGS(BRUME_SCRIPT_SLOT)
+}
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 bool SameBits(float a, float b)
@@ -303,14 +311,33 @@ TEST_F(MathTest, MathfCallsAndHashText)
     for (const auto& row : kPowers)
         EXPECT_EQ(row[1], Mathf::ClosestPowerOfTwo(row[0])) << row[0];
 
-    EXPECT_TRUE(Hash128::Parse(sys::String::NewUTF8("a")) == Hash128());
+    EXPECT_TRUE(BrumeEngine::Hash128::Parse(sys::String::NewUTF8("a")) == BrumeEngine::Hash128());
     const char* text = "00112233445566778899aabbccddeeff";
-    const Hash128 parsed = Hash128::Parse(sys::String::NewUTF8(text));
+    const BrumeEngine::Hash128 parsed = BrumeEngine::Hash128::Parse(sys::String::NewUTF8(text));
     EXPECT_EQ(text, Text(parsed.ToString()));
-    EXPECT_TRUE(Hash128::Parse(parsed.ToString()) == parsed);
+    EXPECT_TRUE(BrumeEngine::Hash128::Parse(parsed.ToString()) == parsed);
     // Upper case reads the same; a non-hex character counts as 0.
-    EXPECT_TRUE(Hash128::Parse(sys::String::NewUTF8("00112233445566778899AABBCCDDEEFF")) == parsed);
-    EXPECT_EQ("0f000000000000000000000000000000", Text(Hash128::Parse(sys::String::NewUTF8("zf")).ToString()));
+    EXPECT_TRUE(BrumeEngine::Hash128::Parse(sys::String::NewUTF8("00112233445566778899AABBCCDDEEFF")) == parsed);
+    EXPECT_EQ("0f000000000000000000000000000000", Text(BrumeEngine::Hash128::Parse(sys::String::NewUTF8("zf")).ToString()));
+}
+
+TEST_F(MathTest, MatrixCalls)
+{
+    Matrix4x4 trs;
+    const Vector3 position(1, 2, 3), scale(2, 2, 2);
+    const Quaternion rotation = Quaternion::get_identity();
+    Matrix4x4Calls::TRS_Injected(NativeOf<Vector3f>(position), NativeOf<Quaternionf>(rotation),
+                                 NativeOf<Vector3f>(scale), NativeOf<Matrix4x4f>(trs));
+    EXPECT_TRUE(trs.MultiplyPoint(Vector3(1, 0, 0)).Equals(Vector3(3, 2, 3)));
+    Matrix4x4 inverse;
+    Matrix4x4Calls::Inverse_Injected(NativeOf<Matrix4x4f>(trs), NativeOf<Matrix4x4f>(inverse));
+    EXPECT_TRUE(inverse.MultiplyPoint(Vector3(3, 2, 3)).Equals(Vector3(1, 0, 0)));
+    // A singular matrix inverts to all zeros.
+    Matrix4x4 singular;
+    inverse.m00 = 5.0f;
+    Matrix4x4Calls::Inverse_Injected(NativeOf<Matrix4x4f>(singular), NativeOf<Matrix4x4f>(inverse));
+    EXPECT_EQ(0.0f, inverse.m00);
+    EXPECT_EQ(0.0f, inverse.m33);
 }
 
 TEST_F(MathTest, StringFormatter)
