@@ -3,11 +3,13 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Export/RectTransformBindings.h"
+#include "Runtime/Math/Vector2f.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
+#include "scripting-api/Core/Bindings.h"
 #include "scripting-api/Core/Transform.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
 #include "scripting-api/Core/tests/TestSupport.h"
@@ -19,6 +21,11 @@ using ScriptTransform = BrumeEngine::Transform;
 
 namespace
 {
+namespace RectCalls
+{
+BRUME_RECT_TRANSFORM_BINDINGS(BRUME_SCRIPT_SLOT)
+}
+
 class TransformTest : public testing::Test
 {
 protected:
@@ -189,4 +196,21 @@ TEST_F(TransformTest, RectTransformParentPropertyWarnsEachTime)
         EXPECT_EQ(2u, log.Count());
     }
     EXPECT_EQ(Of(m_Root), wrapper->get_parent());
+
+    // The rect transform's values cross by address.
+    const Vector2f anchor(0.25f, 0.75f);
+    RectCalls::set_anchorMin_Injected(wrapper, &anchor);
+    Vector2f read(0.0f, 0.0f);
+    RectCalls::get_anchorMin_Injected(wrapper, &read);
+    EXPECT_EQ(0.25f, read.x);
+    EXPECT_EQ(0.75f, read.y);
+    // Anchors together: the rectangle is the size delta.
+    RectCalls::set_anchorMax_Injected(wrapper, &anchor);
+    const Vector2f size(100.0f, 50.0f);
+    RectCalls::set_sizeDelta_Injected(wrapper, &size);
+    float values[4] = {};
+    RectCalls::get_rect_Injected(wrapper, values);
+    EXPECT_EQ(100.0f, values[2]);
+    EXPECT_EQ(50.0f, values[3]);
+    EXPECT_EQ("NullReferenceException", RaisedBy([] { RectCalls::get_rect_Injected(nullptr, nullptr); }).className);
 }
