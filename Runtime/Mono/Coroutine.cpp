@@ -13,6 +13,7 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "platform/scripting-runtime/ScriptClass.h"
 
 namespace
 {
@@ -405,7 +406,9 @@ bool MonoBehaviour::CreateCoroutine(ScriptingObjectPtr enumerator, ScriptingMeth
     ScriptingMethodPtr moveNext = ScriptingObjectGetVirtualMethod(enumerator, common.iEnumeratorMoveNext);
     ScriptingMethodPtr current = ScriptingObjectGetVirtualMethod(enumerator, common.iEnumeratorCurrent);
     const int32_t id = GetInstanceID();
-    if (enumerator == nullptr || moveNext == nullptr || current == nullptr)
+    // The interface's own methods come back when the class has no override.
+    auto implemented = [](ScriptingMethodPtr method) { return method != nullptr && method->thunk != nullptr; };
+    if (enumerator == nullptr || !implemented(moveNext) || !implemented(current))
     {
         if (method != nullptr)
             LOG_WITH_MODE(LogMode::kLog, id, "Coroutine '%s' couldn't be started!", ScriptingMethodGetName(method));

@@ -86,7 +86,7 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
     transfer.Transfer(script, "m_Script");
     transfer.Transfer(m_Name, "m_Name");
     if constexpr (TransferFunction::IsReading())
-        SetScript(script.GetInstanceID());
+        ReadScriptReference(script.GetInstanceID());
     else if constexpr (std::is_same_v<TransferFunction, RemapTransfer>)
     {
         if (transfer.IsWriteBack())
@@ -234,6 +234,38 @@ void MonoBehaviour::SetScript(int32_t scriptInstanceID)
     m_Script = CanAssignScript(scriptInstanceID) ? scriptInstanceID : 0;
     MonoScript* script = PPtr<MonoScript>(m_Script).Get();
     RebuildAndReattach(script != nullptr ? script->GetClass() : nullptr, nullptr);
+}
+
+void MonoBehaviour::ReadScriptReference(int32_t scriptInstanceID)
+{
+    if (scriptInstanceID == m_Script)
+    {
+        ReportMissingScript();
+        return;
+    }
+    // Nothing may be loaded while reading: a script asset already in memory
+    // binds now, one still to be read binds at AfterLoad.
+    m_Script = scriptInstanceID;
+    MonoScript* script = nullptr;
+    if (ObjectRegistry* registry = ObjectRegistry::Get())
+    {
+        Mutex::AutoLock lock(registry->GetLock());
+        Object* found = registry->Find(scriptInstanceID);
+        script = found != nullptr && found->Is<MonoScript>() ? static_cast<MonoScript*>(found) : nullptr;
+    }
+    if (script != nullptr && script->GetScriptCache() == nullptr)
+        script->RebuildCache();
+    if (script == nullptr || script->GetClass() == nullptr)
+    {
+        ReleaseScriptInstance();
+        return;
+    }
+    const bool member = IsAddedToManager();
+    if (member)
+        RemoveFromManager();
+    RebuildScriptInstance(script->GetClass(), nullptr, script);
+    if (member)
+        AddToManager();
 }
 
 void MonoBehaviour::SetScriptClass(ScriptingClassPtr klass, ScriptingObjectPtr existing)
@@ -392,6 +424,10 @@ void MonoBehaviour::CallAwake()
 
 void MonoBehaviour::AfterLoad(AfterLoadMode mode)
 {
+    // Read before its script asset was: bind now that the asset knows its class.
+    if (GetInstance() == nullptr && m_Script != 0 && (m_ScriptCache == nullptr || m_ScriptCache->GetClass() == nullptr))
+        if (MonoScript* script = PPtr<MonoScript>(m_Script).Get(); script != nullptr && script->GetClass() != nullptr)
+            RebuildScriptInstance(script->GetClass(), nullptr, script);
     if (GameObject* go = GetGameObjectPtr())
         go->UpdateMessageMask();
     ScriptingObjectPtr instance = GetInstance();

@@ -125,6 +125,7 @@ public:
 
 private:
     bool CanAssignScript(int32_t scriptInstanceID) const;
+    void ReadScriptReference(int32_t scriptInstanceID);
     void ReleaseScriptInstance();
     void AcquireScriptCache(ScriptingClassPtr klass, MonoScript* script);
     void AddToBehaviourManagers();

@@ -37,9 +37,9 @@ class SetupCoroutine : public sys::Object
 {
     BRUME_SCRIPT_CLASS(SetupCoroutine, sys::Object)
 public:
-    static void InvokeMoveNext(sys::Object* enumerator, void* result)
+    static void InvokeMoveNext(sys::Object* enumerator, intptr_t result)
     {
-        *static_cast<bool*>(result) = static_cast<sys::Enumerator*>(enumerator)->MoveNext();
+        *reinterpret_cast<uint8_t*>(result) = static_cast<sys::Enumerator*>(enumerator)->MoveNext() ? 1 : 0;
     }
     // Reflection's conversions, as far as the tests need them: strings to
     // integers.
@@ -228,6 +228,7 @@ void Receiver::Tick() { Log().push_back(Label() + ":Tick"); }
 void Receiver::Msg70612() { Log().push_back(Label() + ":Msg70612"); }
 void Receiver::Msg122656() { Log().push_back(Label() + ":Msg122656"); }
 void Receiver::TestScriptCall() { Log().push_back(Label() + ":TestScriptCall"); }
+void Receiver::TestNotWhenDisabled() { Log().push_back(Label() + ":TestNotWhenDisabled"); }
 
 void Receiver::Boom()
 {
@@ -408,6 +409,10 @@ BRUME_SCRIPT_CLASS_IMPL(Receiver, "Game.dll", "", [](sys::ClassBuilder<Receiver>
         .Method("Boom", &Receiver::Boom)
         .Method("Msg70612", &Receiver::Msg70612)
         .Method("Msg122656", &Receiver::Msg122656)
-        .Method("TestScriptCall", &Receiver::TestScriptCall);
+        .Method("TestScriptCall", &Receiver::TestScriptCall)
+        .Method("TestNotWhenDisabled", &Receiver::TestNotWhenDisabled);
 })
 BRUME_SCRIPT_CLASS_IMPL(Bystander, "Game.dll", "", [](sys::ClassBuilder<Bystander>& c) { c.Method("Ping", &Bystander::Ping); })
+BRUME_SCRIPT_CLASS_IMPL(NotAnEnumerator, "Game.dll", "", [](sys::ClassBuilder<NotAnEnumerator>& c) {
+    c.Implements(sys::RuntimeCorlibClass("System.Collections", "IEnumerator"));
+})

@@ -129,6 +129,13 @@ public:
     std::string Label();
 };
 
+// Claims to be an enumerator but has no MoveNext: a coroutine cannot start
+// on it.
+class NotAnEnumerator : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(NotAnEnumerator, sys::Object)
+};
+
 // Targets of SendMessage, calls by name and invokes.
 class Receiver : public MonoBehaviourWrapper
 {
@@ -144,6 +151,7 @@ public:
     void Msg70612();
     void Msg122656();
     void TestScriptCall();
+    void TestNotWhenDisabled();
     std::string Label();
 };
 // A plain second receiver without the message.
