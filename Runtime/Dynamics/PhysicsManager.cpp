@@ -20,6 +20,7 @@
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/LogMessageOnce.h"
 #include "platform/physicskit/PxPhysicsAPI.h"
 #include "serialize/MathSerializeTraits.h"
@@ -227,6 +228,14 @@ void ClearPendingChanges()
 }
 
 Transform* TransformOf(const TransformAccess& access) { return access.hierarchy->transforms[access.index]; }
+
+// A scene load, once the previous scene's objects are gone: an empty scene
+// is made again with the stored settings.
+void OnSceneObjectsUnloaded()
+{
+    if (PhysicsManager* manager = GetPhysicsManagerIfExists())
+        manager->RecreateSceneIfEmpty();
+}
 } // namespace
 
 // ------------------------------------------------------------ module
@@ -283,6 +292,8 @@ void PhysicsManager::InitializeClass()
     systems[kFixedUpdate_PhysicsFixedUpdate] = RunFixedUpdate;
     systems[kPreUpdate_PhysicsUpdate] = RunInterpolation;
     systems[kEarlyUpdate_PhysicsResetInterpolatedTransformPosition] = RunResetInterpolation;
+    if (!GetGlobalCallbacks().sceneObjectsUnloaded.Contains(&OnSceneObjectsUnloaded))
+        GetGlobalCallbacks().sceneObjectsUnloaded.Register(&OnSceneObjectsUnloaded);
     g_Kit.started = true;
 }
 
@@ -295,6 +306,7 @@ void PhysicsManager::CleanupClass()
     systems[kFixedUpdate_PhysicsFixedUpdate] = nullptr;
     systems[kPreUpdate_PhysicsUpdate] = nullptr;
     systems[kEarlyUpdate_PhysicsResetInterpolatedTransformPosition] = nullptr;
+    GetGlobalCallbacks().sceneObjectsUnloaded.Unregister(&OnSceneObjectsUnloaded);
     if (TransformChangeDispatch* dispatch = TransformChangeDispatch::GetInstance())
         for (int32_t* handle : {&g_Kit.colliderS, &g_Kit.colliderTR, &g_Kit.bodyT, &g_Kit.bodyR, &g_Kit.bodyAnimation})
             dispatch->UnregisterSystem(*handle);

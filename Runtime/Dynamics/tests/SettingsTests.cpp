@@ -5,6 +5,7 @@
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/tests/PhysicsTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "platform/physicskit/PxPhysicsAPI.h"
 #include "serialize/TypeTree.h"
 #include "serialize/tests/SerializeTestUtility.h"
@@ -27,6 +28,7 @@ struct StoredSettings
     bool pcm = false;
     uint32_t matrixEntries = 32;
     dynamic_array<uint32_t> matrix{kMemTempAlloc};
+    int32_t broadphase = -1; // stored only when set
 
     static const char* GetTypeString() { return "PhysicsManager"; }
     template<class TransferFunction>
@@ -42,6 +44,8 @@ struct StoredSettings
             transfer.Transfer(pcm, "m_EnablePCM");
         transfer.Align();
         transfer.Transfer(matrix, "m_LayerCollisionMatrix");
+        if (broadphase >= 0)
+            transfer.Transfer(broadphase, "m_BroadphaseType");
     }
 };
 
@@ -114,6 +118,31 @@ TEST_F(SettingsTest, ShortLayerMatrixIsPaddedWithCollidingLayers)
     EXPECT_EQ(matrix[31], 0xFFFFFFFFu);
     EXPECT_FALSE(Manager().GetIgnoreLayerCollision(31, 31));
     EXPECT_TRUE(Manager().GetIgnoreLayerCollision(0, 1));
+}
+
+TEST_F(SettingsTest, StoredSceneSettingsApplyAtTheFirstEmptySceneLoad)
+{
+    StoredSettings s;
+    s.broadphase = 1;
+    ReadStored(s);
+    EXPECT_EQ(GetDynamicsScene()->getBroadPhaseType(), pxkit::PxBroadPhaseType::eSAP);
+    // A scene holding actors keeps its settings.
+    GameObject* kept = Make("Kept");
+    Add<BoxCollider>(*kept);
+    GetGlobalCallbacks().sceneObjectsUnloaded.Invoke();
+    EXPECT_EQ(GetDynamicsScene()->getBroadPhaseType(), pxkit::PxBroadPhaseType::eSAP);
+    DestroyObjectImmediate(kept);
+    GetGlobalCallbacks().sceneObjectsUnloaded.Invoke();
+    EXPECT_EQ(GetDynamicsScene()->getBroadPhaseType(), pxkit::PxBroadPhaseType::eMBP);
+    // Materials get their kit materials back, and the scene still steps.
+    GameObject* ball = Make("Ball", Vector3f(0, 2, 0));
+    Add<SphereCollider>(*ball);
+    Add<Rigidbody>(*ball);
+    Floor();
+    Step(60);
+    EXPECT_NEAR(ball->QueryTransform()->GetWorldPosition().y, 0.5f, 0.05f);
+    Manager().ResetToDefaults();
+    GetGlobalCallbacks().sceneObjectsUnloaded.Invoke(); // not empty: unchanged
 }
 
 TEST_F(SettingsTest, LayerMatrixIsOneSidedAndRangeChecked)
