@@ -228,9 +228,21 @@ struct PxKit
     }
 
     static bool FilterChildPair(const btCollisionShape* child0, const btCollisionShape* child1);
+    static bool FilterShapes(PxShape* s0, PxShape* s1);
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
     static void RecordEvents(PxScene& scene);
     static void Step(PxScene& scene, float elapsedTime);
     static bool ShapesOverlap(const PxSceneImpl& scene, const PxShape& a, const PxShape& b);
+
+    static bool IsIdentity(const btTransform& t)
+    {
+        const btMatrix3x3& b = t.getBasis();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                if (std::fabs(b[r][c] - (r == c ? 1.0f : 0.0f)) > 1e-6f)
+                    return false;
+        return t.getOrigin().length2() <= 1e-12f;
+    }
 
     static void Rebuild(PxRigidActor& actor)
     {
@@ -242,7 +254,12 @@ struct PxKit
         const bool inWorld = actor.m_Scene != nullptr;
         if (inWorld)
             actor.m_Scene->m_Impl->world.removeRigidBody(a.body.get());
-        a.body->setCollisionShape(compound.get());
+        // One shape at the body frame goes in without the compound: Bullet
+        // collides it directly, which is much cheaper (filtered in the near
+        // callback instead of the child-pair callback).
+        const bool single = a.shapes.size() == 1 && a.shapes[0]->m_Impl->shape &&
+                            IsIdentity(toMass * ToBt(a.shapes[0]->m_Impl->localPose));
+        a.body->setCollisionShape(single ? a.shapes[0]->m_Impl->shape.get() : compound.get());
         a.compound = std::move(compound);
         if (inWorld)
             actor.m_Scene->m_Impl->world.addRigidBody(a.body.get());
@@ -706,6 +723,7 @@ PxScene* PxPhysics::createScene(const PxSceneDesc& desc)
     auto* scene = new PxScene();
     scene->m_Impl = new PxSceneImpl();
     scene->m_Impl->filterShader = desc.filterShader;
+    scene->m_Impl->dispatcher.setNearCallback(&PxKit::NearCallback);
     scene->m_Impl->cpuDispatcher = desc.cpuDispatcher;
     scene->m_Impl->stepTask.scene = scene;
     scene->m_Impl->stepTask.cpu = desc.cpuDispatcher;
@@ -949,9 +967,24 @@ void PxRigidBodyExt::addLocalForceAtLocalPos(PxRigidDynamic& body, const PxVec3&
 // ------------------------------------------------------------ pair filtering and events
 bool PxKit::FilterChildPair(const btCollisionShape* child0, const btCollisionShape* child1)
 {
+    return FilterShapes(static_cast<PxShape*>(child0->getUserPointer()), static_cast<PxShape*>(child1->getUserPointer()));
+}
+
+void PxKit::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // Compounds filter their children in the child-pair callback.
+    if (!o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound() &&
+        !FilterShapes(static_cast<PxShape*>(o0->getCollisionShape()->getUserPointer()),
+                      static_cast<PxShape*>(o1->getCollisionShape()->getUserPointer())))
+        return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+bool PxKit::FilterShapes(PxShape* s0, PxShape* s1)
+{
     PxSceneImpl* scene = t_SteppingScene;
-    auto* s0 = static_cast<PxShape*>(child0->getUserPointer());
-    auto* s1 = static_cast<PxShape*>(child1->getUserPointer());
     if (!scene || !s0 || !s1)
         return true;
     const bool trigger0 = (s0->m_Flags & PxShapeFlag::eTRIGGER_SHAPE) != 0;
@@ -981,8 +1014,14 @@ bool PxKit::FilterChildPair(const btCollisionShape* child0, const btCollisionSha
         scene->triggerCandidates[key] = flags;
         return false;
     }
+    // Only pairs that report anything are tracked across steps.
+    constexpr PxPairFlags kNotify =
+        PxPairFlag::eNOTIFY_TOUCH_FOUND | PxPairFlag::eNOTIFY_TOUCH_PERSISTS | PxPairFlag::eNOTIFY_TOUCH_LOST;
     const PxSceneImpl::PairKey key = s0 < s1 ? PxSceneImpl::PairKey(s0, s1) : PxSceneImpl::PairKey(s1, s0);
-    scene->pairFlags[key] = flags;
+    if (flags & kNotify)
+        scene->pairFlags[key] = flags;
+    else if (!scene->pairFlags.empty())
+        scene->pairFlags.erase(key);
     return (flags & PxPairFlag::eSOLVE_CONTACT) != 0;
 }
 
@@ -1033,13 +1072,14 @@ void PxKit::RecordEvents(PxScene& px)
     scene.contactPoints.clear();
     scene.triggerEvents.clear();
 
-    // Contacts: the shape pairs touching now, from the manifolds.
+    // Contacts: the reporting shape pairs touching now, from the manifolds.
     std::vector<PxSceneImpl::PairKey> now;
+    const bool trackContacts = !scene.pairFlags.empty() || !scene.touching.empty();
     std::unordered_set<PxSceneImpl::PairKey, PxSceneImpl::PairKeyHash> nowSet;
     std::unordered_set<PxSceneImpl::PairKey, PxSceneImpl::PairKeyHash> before(scene.touching.begin(),
                                                                               scene.touching.end());
     btDispatcher& dispatcher = scene.dispatcher;
-    const int manifolds = dispatcher.getNumManifolds();
+    const int manifolds = trackContacts ? dispatcher.getNumManifolds() : 0;
     for (int i = 0; i < manifolds; ++i)
     {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -1051,11 +1091,13 @@ void PxKit::RecordEvents(PxScene& px)
         if (!s0 || !s1)
             continue;
         const PxSceneImpl::PairKey key = s0 < s1 ? PxSceneImpl::PairKey(s0, s1) : PxSceneImpl::PairKey(s1, s0);
+        auto flagsIt = scene.pairFlags.find(key);
+        if (flagsIt == scene.pairFlags.end())
+            continue; // reports nothing
         if (!nowSet.insert(key).second)
             continue;
         now.push_back(key);
-        auto flagsIt = scene.pairFlags.find(key);
-        const PxPairFlags flags = flagsIt == scene.pairFlags.end() ? 0 : flagsIt->second;
+        const PxPairFlags flags = flagsIt->second;
         const PxPairFlags event =
             before.count(key) ? PxPairFlags(PxPairFlag::eNOTIFY_TOUCH_PERSISTS) : PxPairFlags(PxPairFlag::eNOTIFY_TOUCH_FOUND);
         if (!(flags & event))
