@@ -19,6 +19,7 @@
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -705,19 +706,6 @@ bool MonoBehaviour::CallMethodByName(const char* name)
 
 namespace
 {
-// C++ leaves float-to-int conversion of NaN and out-of-range values
-// undefined: saturate, NaN gives 0.
-int32_t SaturatingToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
 int32_t TypeCodeOfClass(ScriptingClassPtr klass)
 {
     return klass != nullptr ? ScriptingTypeGetKind(ScriptingClassGetType(klass)) : 0;
@@ -757,7 +745,7 @@ bool AddConvertedArgument(ScriptingInvocation& invocation, ScriptingMethodPtr me
         if (k == sys::kTypeR4)
             return invocation.AddFloat(static_cast<float>(value));
         if (k == sys::kTypeI4)
-            return invocation.AddInt(SaturatingToInt(value));
+            return invocation.AddInt(SaturatingToInt32(value));
         return false;
     }
     if (k == sys::kTypeString)

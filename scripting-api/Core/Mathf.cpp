@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "Runtime/Export/MathfBindings.h"
+#include "Runtime/Math/ScalarMath.h"
 #include "scripting-api/Core/Bindings.h"
 
 namespace BrumeEngine
@@ -56,13 +57,7 @@ double Mathf::RoundHalfEven(float value)
 
 int32_t Mathf::SaturateToInt(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
+    return SaturatingToInt32(value);
 }
 
 float Mathf::Lerp(float a, float b, float t)
