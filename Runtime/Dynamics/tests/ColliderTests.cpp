@@ -3,6 +3,7 @@
 #include "Runtime/Dynamics/tests/PhysicsTestFixture.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Dynamics/PhysicsQuery.h"
 #include "Runtime/Interfaces/ModuleMessages.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "platform/physicskit/PxPhysicsAPI.h"
@@ -221,5 +222,58 @@ TEST_F(ColliderTest, MovedStaticColliderFollowsItsTransform)
     const ColliderBounds bounds = sphere->GetBounds();
     ExpectVector(bounds.center, Vector3f(4, 1, 0));
     ExpectVector(bounds.extent, Vector3f(0.5f, 0.5f, 0.5f));
+}
+} // namespace
+
+namespace
+{
+TEST_F(ColliderTest, CollidersInChildrenLeaveDisabledOnesOutUnlessAsked)
+{
+    IPhysics* physics = ModuleInterfaces::GetPhysics();
+    GameObject* root = Make("Root");
+    Add<BoxCollider>(*root);
+    GameObject* child = Make("Child", Vector3f::zero, root);
+    Add<SphereCollider>(*child)->SetEnabled(false);
+    Add<CapsuleCollider>(*Make("Grandchild", Vector3f::zero, child));
+    struct Case
+    {
+        bool includeDisabled;
+        size_t count;
+    };
+    for (const Case& c : {Case{false, 2}, Case{true, 3}})
+    {
+        dynamic_array<Collider*> found(kMemTempAlloc);
+        physics->GetCollidersInChildren(*root, false, c.includeDisabled, found);
+        EXPECT_EQ(found.size(), c.count);
+    }
+}
+
+TEST_F(ColliderTest, WithoutAutoSyncQueriesSeeTheLastPushedPoses)
+{
+    GameObject* go = Make("Box", Vector3f(0, 0, 0));
+    Add<BoxCollider>(*go);
+    go->QueryTransform()->SetWorldPosition(Vector3f(0, 0, 10));
+    Manager().SetAutoSyncTransforms(false);
+    ModuleInterfaces::GetPhysics()->AutoSyncTransforms();
+    RaycastHit hit;
+    const Ray down{Vector3f(0, 5, 0), Vector3f(0, -1, 0)};
+    EXPECT_TRUE(Manager().GetPhysicsQuery().Raycast(down, 10, hit, -1, kQueryTriggerIgnore));
+    Manager().SetAutoSyncTransforms(true);
+    EXPECT_FALSE(Manager().GetPhysicsQuery().Raycast(down, 10, hit, -1, kQueryTriggerIgnore));
+}
+
+TEST_F(ColliderTest, VeryDeepBodiesShareTheLastDepthList)
+{
+    GameObject* parent = nullptr;
+    for (int depth = 0; depth <= 70; ++depth)
+        parent = Make("Link", Vector3f::zero, parent);
+    Add<SphereCollider>(*parent);
+    Rigidbody* body = Add<Rigidbody>(*parent);
+    LogCapture log;
+    body->RegisterBodyOrder();
+    // Once per registration.
+    EXPECT_EQ(log.Count("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange"), 1u);
+    EXPECT_EQ(body->GetDepth(), PhysicsManager::kMaxDepth - 1);
+    Step(1); // written back from the last list
 }
 } // namespace
