@@ -216,6 +216,38 @@ public:
     void InvokeRenderEventCallbacks(void* eventRecord) override;
     void IssuePluginEvent(RenderPluginEventCallback callback, int eventID) override;
 
+    // Texture copies, mips, names, displays and frame statistics travel as
+    // commands; rarer uploads and surface settings run after a round trip.
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int srcElement, int srcMip, int srcMipCount, TextureID destination,
+                            int dstElement, int dstMip, int dstMipCount) override;
+    void CopyTextureRegion(TextureID source, int srcElement, int srcMip, int srcMipCount, int x, int y, int width,
+                           int height, TextureID destination, int dstElement, int dstMip, int dstMipCount, int dstX,
+                           int dstY) override;
+    void GenerateMips(RenderSurfaceHandle surface) override;
+    void SetRenderSurfaceName(RenderSurfaceHandle surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    void SetActiveDisplay(int displayIndex) override;
+    void ResetFrameStats() override;
+    void BeginFrameStats() override;
+    void EndFrameStats() override;
+    void SaveFrameStats() override;
+    void RestoreFrameStats() override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t sliceSize, int width, int height,
+                              int depth, uint32_t format, int mipCount, uint32_t uploadFlags) override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t faceSize, int width, int count,
+                                uint32_t format, int mipCount, uint32_t uploadFlags) override;
+    TextureStorageResult CreateTextureStorage(TextureID texture, int width, int height, uint32_t format,
+                                              int mipCount) override;
+    void UploadTextureStorageData(TextureID texture, int mip, const void* data, size_t size) override;
+    void SetRenderSurfaceOption1(RenderSurfaceHandle surface, int value) override;
+    void SetRenderSurfaceOption2(RenderSurfaceHandle surface, int value) override;
+    void SetRenderSurfaceTextureSettings(RenderSurfaceHandle surface, int a, int b, bool flag, float f) override;
+    void SetRenderSurfaceOption4(RenderSurfaceHandle surface, int a, int b, int c, int d) override;
+    void ScaleRenderSurface(RenderSurfaceHandle surface, float widthScale, float heightScale) override;
+    void SetRenderSurfaceUsage(RenderSurfaceHandle surface, uint32_t usage) override;
+
     // Render passes: validated on the client's mirror, then on the real device.
     void BeginRenderPass(const GfxRenderPassDesc& desc) override;
     void NextSubPass() override;

@@ -1,5 +1,6 @@
-// The client's compute, random-write, buffer-less draw, plug-in and render
-// pass operations.
+// The client's less frequent operations: compute, random-write targets,
+// buffer-less draws, plug-in callbacks, render passes, texture copies, names,
+// displays, frame statistics and the ones that run after a round trip.
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -411,4 +412,198 @@ void GfxDeviceClient::EndRenderPass(int argument)
     m_Writer.WriteCommand(kGfxCmd_EndRenderPass);
     m_Writer.WriteValue<int32_t>(argument);
     m_Writer.Publish();
+}
+
+// ---------------------------------------------------------------- texture copies and mips
+
+void GfxDeviceClient::CopyTexture(TextureID source, TextureID destination)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->CopyTexture(source, destination);
+        return;
+    }
+    MarkOneShot();
+    m_Writer.WriteCommand(kGfxCmd_CopyTexture);
+    const uint32_t payload[2] = {source.m_ID, destination.m_ID};
+    m_Writer.WriteRecord(payload, sizeof(payload));
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::CopyTextureElement(TextureID source, int srcElement, int srcMip, int srcMipCount,
+                                         TextureID destination, int dstElement, int dstMip, int dstMipCount)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->CopyTextureElement(source, srcElement, srcMip, srcMipCount, destination, dstElement, dstMip,
+                                         dstMipCount);
+        return;
+    }
+    MarkOneShot();
+    m_Writer.WriteCommand(kGfxCmd_CopyTextureElement);
+    const int32_t payload[8] = {int32_t(source.m_ID), srcElement, srcMip, srcMipCount, int32_t(destination.m_ID),
+                                dstElement, dstMip, dstMipCount};
+    m_Writer.WriteRecord(payload, sizeof(payload));
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::CopyTextureRegion(TextureID source, int srcElement, int srcMip, int srcMipCount, int x, int y,
+                                        int width, int height, TextureID destination, int dstElement, int dstMip,
+                                        int dstMipCount, int dstX, int dstY)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->CopyTextureRegion(source, srcElement, srcMip, srcMipCount, x, y, width, height, destination,
+                                        dstElement, dstMip, dstMipCount, dstX, dstY);
+        return;
+    }
+    MarkOneShot();
+    m_Writer.WriteCommand(kGfxCmd_CopyTextureRegion);
+    const int32_t payload[14] = {int32_t(source.m_ID), srcElement, srcMip, srcMipCount, x, y, width, height,
+                                 int32_t(destination.m_ID), dstElement, dstMip, dstMipCount, dstX, dstY};
+    m_Writer.WriteRecord(payload, sizeof(payload));
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::GenerateMips(RenderSurfaceHandle surface)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->GenerateMips(surface);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_GenerateRenderSurfaceMips);
+    m_Writer.WritePointer(surface);
+    m_Writer.Publish();
+}
+
+// ---------------------------------------------------------------- names and displays
+
+void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceHandle surface, const char* name)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetRenderSurfaceName(surface, name);
+        return;
+    }
+    MarkOneShot();
+    m_Writer.WriteCommand(kGfxCmd_SetRenderSurfaceName);
+    m_Writer.WritePointer(surface);
+    m_Writer.WriteString(name != nullptr ? name : "");
+}
+
+void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetBufferName(buffer, name);
+        return;
+    }
+    MarkOneShot();
+    m_Writer.WriteCommand(kGfxCmd_SetBufferName);
+    m_Writer.WritePointer(buffer);
+    m_Writer.WriteString(name != nullptr ? name : "");
+}
+
+void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetGpuProgramName(program, name);
+        return;
+    }
+    MarkOneShot();
+    m_Writer.WriteCommand(kGfxCmd_SetGpuProgramName);
+    m_Writer.WritePointer(program);
+    m_Writer.WriteString(name != nullptr ? name : "");
+}
+
+void GfxDeviceClient::SetActiveDisplay(int displayIndex)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetActiveDisplay(displayIndex);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetActiveDisplay);
+    m_Writer.WriteValue<int32_t>(displayIndex);
+    m_Writer.Publish();
+}
+
+// ---------------------------------------------------------------- frame statistics
+
+// The client's own block first, then the real device's.
+#define BRUME_CLIENT_FRAME_STATS(Operation)                                                                          \
+    void GfxDeviceClient::Operation()                                                                                \
+    {                                                                                                                \
+        GfxDevice::Operation();                                                                                      \
+        if (!m_WriteCommands)                                                                                        \
+        {                                                                                                            \
+            m_RealDevice->Operation();                                                                               \
+            return;                                                                                                  \
+        }                                                                                                            \
+        m_Writer.WriteCommand(kGfxCmd_##Operation);                                                                  \
+    }
+BRUME_CLIENT_FRAME_STATS(ResetFrameStats)
+BRUME_CLIENT_FRAME_STATS(BeginFrameStats)
+BRUME_CLIENT_FRAME_STATS(EndFrameStats)
+BRUME_CLIENT_FRAME_STATS(SaveFrameStats)
+BRUME_CLIENT_FRAME_STATS(RestoreFrameStats)
+#undef BRUME_CLIENT_FRAME_STATS
+
+// ---------------------------------------------------------------- after a round trip
+
+void GfxDeviceClient::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t sliceSize, int width,
+                                           int height, int depth, uint32_t format, int mipCount,
+                                           uint32_t uploadFlags)
+{
+    SyncedRealDevice().UploadTexture2DArray(texture, data, sliceSize, width, height, depth, format, mipCount,
+                                            uploadFlags);
+}
+
+void GfxDeviceClient::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t faceSize, int width,
+                                             int count, uint32_t format, int mipCount, uint32_t uploadFlags)
+{
+    SyncedRealDevice().UploadTextureCubeArray(texture, data, faceSize, width, count, format, mipCount, uploadFlags);
+}
+
+GfxDevice::TextureStorageResult GfxDeviceClient::CreateTextureStorage(TextureID texture, int width, int height,
+                                                                      uint32_t format, int mipCount)
+{
+    return SyncedRealDevice().CreateTextureStorage(texture, width, height, format, mipCount);
+}
+
+void GfxDeviceClient::UploadTextureStorageData(TextureID texture, int mip, const void* data, size_t size)
+{
+    SyncedRealDevice().UploadTextureStorageData(texture, mip, data, size);
+}
+
+void GfxDeviceClient::SetRenderSurfaceOption1(RenderSurfaceHandle surface, int value)
+{
+    SyncedRealDevice().SetRenderSurfaceOption1(surface, value);
+}
+
+void GfxDeviceClient::SetRenderSurfaceOption2(RenderSurfaceHandle surface, int value)
+{
+    SyncedRealDevice().SetRenderSurfaceOption2(surface, value);
+}
+
+void GfxDeviceClient::SetRenderSurfaceTextureSettings(RenderSurfaceHandle surface, int a, int b, bool flag, float f)
+{
+    SyncedRealDevice().SetRenderSurfaceTextureSettings(surface, a, b, flag, f);
+}
+
+void GfxDeviceClient::SetRenderSurfaceOption4(RenderSurfaceHandle surface, int a, int b, int c, int d)
+{
+    SyncedRealDevice().SetRenderSurfaceOption4(surface, a, b, c, d);
+}
+
+void GfxDeviceClient::ScaleRenderSurface(RenderSurfaceHandle surface, float widthScale, float heightScale)
+{
+    SyncedRealDevice().ScaleRenderSurface(surface, widthScale, heightScale);
+}
+
+void GfxDeviceClient::SetRenderSurfaceUsage(RenderSurfaceHandle surface, uint32_t usage)
+{
+    SyncedRealDevice().SetRenderSurfaceUsage(surface, usage);
 }

@@ -596,6 +596,76 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
     case kGfxCmd_EndRenderPass:
         device.EndRenderPassChecked(reader.ReadValue<int32_t>());
         break;
+    case kGfxCmd_CopyTexture:
+    {
+        uint32_t v[2];
+        reader.ReadRecord(v, sizeof(v));
+        device.CopyTexture(TextureID(v[0]), TextureID(v[1]));
+        break;
+    }
+    case kGfxCmd_CopyTextureElement:
+    {
+        int32_t v[8];
+        reader.ReadRecord(v, sizeof(v));
+        device.CopyTextureElement(TextureID(uint32_t(v[0])), v[1], v[2], v[3], TextureID(uint32_t(v[4])), v[5], v[6],
+                                  v[7]);
+        break;
+    }
+    case kGfxCmd_CopyTextureRegion:
+    {
+        int32_t v[14];
+        reader.ReadRecord(v, sizeof(v));
+        device.CopyTextureRegion(TextureID(uint32_t(v[0])), v[1], v[2], v[3], v[4], v[5], v[6], v[7],
+                                 TextureID(uint32_t(v[8])), v[9], v[10], v[11], v[12], v[13]);
+        break;
+    }
+    case kGfxCmd_GenerateRenderSurfaceMips:
+        device.GenerateMips(reader.ReadPointer<RenderSurfaceBase>());
+        break;
+    case kGfxCmd_SetRenderSurfaceName:
+    {
+        RenderSurfaceHandle surface = reader.ReadPointer<RenderSurfaceBase>();
+        device.SetRenderSurfaceName(surface, reader.ReadString());
+        publish = false;
+        break;
+    }
+    case kGfxCmd_SetBufferName:
+    {
+        GfxBuffer* buffer = reader.ReadPointer<GfxBuffer>();
+        device.SetBufferName(buffer, reader.ReadString());
+        publish = false;
+        break;
+    }
+    case kGfxCmd_SetGpuProgramName:
+    {
+        GpuProgram* program = reader.ReadPointer<GpuProgram>();
+        device.SetGpuProgramName(program, reader.ReadString());
+        publish = false;
+        break;
+    }
+    case kGfxCmd_SetActiveDisplay:
+        device.SetActiveDisplay(reader.ReadValue<int32_t>());
+        break;
+    case kGfxCmd_ResetFrameStats:
+        device.ResetFrameStats();
+        publish = false;
+        break;
+    case kGfxCmd_BeginFrameStats:
+        device.BeginFrameStats();
+        publish = false;
+        break;
+    case kGfxCmd_EndFrameStats:
+        device.EndFrameStats();
+        publish = false;
+        break;
+    case kGfxCmd_SaveFrameStats:
+        device.SaveFrameStats();
+        publish = false;
+        break;
+    case kGfxCmd_RestoreFrameStats:
+        device.RestoreFrameStats();
+        publish = false;
+        break;
     case kGfxCmd_CallDisplayList:
     {
         ThreadedDisplayList* list = reader.ReadPointer<ThreadedDisplayList>();

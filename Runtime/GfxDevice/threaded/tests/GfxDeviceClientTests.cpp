@@ -387,6 +387,29 @@ public:
     {
         events.push_back({"DrawNullGeometry", {topology, vertexCount, instanceCount}});
     }
+    void CopyTextureRegion(TextureID source, int srcElement, int srcMip, int srcMipCount, int x, int y, int width,
+                           int height, TextureID destination, int dstElement, int dstMip, int dstMipCount, int dstX,
+                           int dstY) override
+    {
+        events.push_back({"CopyTextureRegion", {source.m_ID, srcElement, srcMip, srcMipCount, x, y, width, height,
+                                                destination.m_ID, dstElement, dstMip, dstMipCount, dstX, dstY}});
+    }
+    void SetBufferName(GfxBuffer* buffer, const char* name) override
+    {
+        events.push_back({"SetBufferName", {intptr_t(buffer), int64_t(std::strlen(name))}});
+    }
+    void SetActiveDisplay(int displayIndex) override { events.push_back({"SetActiveDisplay", {displayIndex}}); }
+    void BeginFrameStats() override
+    {
+        RecordingGfxDevice::BeginFrameStats();
+        events.push_back({"BeginFrameStats", {}});
+    }
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t sliceSize, int width, int height,
+                              int depth, uint32_t format, int mipCount, uint32_t uploadFlags) override
+    {
+        (void)data, (void)format, (void)mipCount, (void)uploadFlags;
+        events.push_back({"UploadTexture2DArray", {texture.m_ID, int64_t(sliceSize), width, height, depth}});
+    }
     void UpdateComputeConstantBuffers(int count, GfxBuffer** buffers, uint32_t dirtyMask, size_t dataSize,
                                       const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
                                       const int* bindPoints) override
@@ -463,6 +486,12 @@ void RecordComputeAndPasses(GfxDevice& device, RenderSurfaceBase& color)
     device.NextSubPassChecked();
     device.EndRenderPassChecked(0);
     device.DrawNullGeometry(kPrimitiveTriangles, 3, 1);
+    device.BeginFrameStats();
+    device.CopyTextureRegion(TextureID(5), 1, 2, 3, 4, 5, 6, 7, TextureID(8), 9, 10, 11, 12, 13);
+    device.SetBufferName(reinterpret_cast<GfxBuffer*>(intptr_t(0x3000)), "Particles");
+    device.SetActiveDisplay(1);
+    const uint8_t slices[8] = {};
+    device.UploadTexture2DArray(TextureID(6), slices, 4, 1, 1, 2, 4, 1, 0);
     device.DestroyComputeConstantBuffers(2, buffers);
     device.DestroyComputeProgram(program);
 }
