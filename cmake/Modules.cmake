@@ -46,6 +46,7 @@ set(BRUME_MODULE_DIRS
   Runtime/GfxDevice/opengles
   Classes
   Modules/AssetBundle
+  Modules/Audio
 )
 
 foreach(dir IN LISTS BRUME_MODULE_DIRS)

@@ -11,6 +11,9 @@ namespace audiokit
 {
 namespace
 {
+SoftwareDriver g_Driver;
+int g_AutodetectOutput = kOutputNoSound;
+
 bool IsManual(int output) { return output == kOutputNoSoundManual || output == kOutputWavWriterManual || output == kOutputWavWriter; }
 
 uint64_t MsToFrames(unsigned ms, int rate) { return uint64_t(ms) * uint64_t(rate) / 1000; }
@@ -689,6 +692,15 @@ struct System::WavFile
     uint64_t frames = 0;
 };
 
+int SpeakerModeChannels(int mode)
+{
+    static const int kChannels[] = {2, 1, 2, 4, 5, 6, 8, 2};
+    return mode >= 0 && mode <= kSpeakerModePrologic ? kChannels[mode] : 2;
+}
+void SetSoftwareDriver(const SoftwareDriver& driver) { g_Driver = driver; }
+const SoftwareDriver& GetSoftwareDriver() { return g_Driver; }
+void SetAutodetectOutput(int output) { g_AutodetectOutput = output == kOutputAutodetect ? kOutputNoSound : output; }
+
 Result System::Create(System** system)
 {
     if (system == nullptr)
@@ -715,7 +727,7 @@ Result System::setOutput(int output)
     m_Output = output;
     return kOK;
 }
-Result System::getOutput(int* output) const { *output = m_Output == kOutputAutodetect ? kOutputNoSound : m_Output; return kOK; }
+Result System::getOutput(int* output) const { *output = m_Output == kOutputAutodetect ? g_AutodetectOutput : m_Output; return kOK; }
 Result System::getNumDrivers(int* count) const { *count = 1; return kOK; }
 Result System::getDriverInfo(int id, char* name, int nameLength, uint8_t guid[16]) const
 {
@@ -738,6 +750,85 @@ Result System::setDriver(int driver)
     return kOK;
 }
 Result System::getDriver(int* driver) const { *driver = m_Driver; return kOK; }
+Result System::getDriverCaps(int id, unsigned* caps, int* controlPanelRate, int* controlPanelSpeakerMode) const
+{
+    if (id != 0)
+        return kErrInvalidParam;
+    if (caps)
+        *caps = 0;
+    if (controlPanelRate)
+        *controlPanelRate = g_Driver.rate;
+    if (controlPanelSpeakerMode)
+        *controlPanelSpeakerMode = g_Driver.speakerMode;
+    return kOK;
+}
+Result System::setSpeakerMode(int mode)
+{
+    if (m_Initialized || mode < kSpeakerModeRaw || mode > kSpeakerModePrologic)
+        return kErrInvalidParam;
+    // A driver plays at most the channels of its own layout.
+    if (mode != kSpeakerModePrologic && SpeakerModeChannels(mode) > SpeakerModeChannels(g_Driver.speakerMode))
+        return kErrUnsupported;
+    m_SpeakerMode = mode;
+    return kOK;
+}
+Result System::getSpeakerMode(int* mode) const { *mode = m_SpeakerMode; return kOK; }
+Result System::setStreamBufferSize(unsigned size, unsigned unit)
+{
+    if (size == 0 || (unit != kTimeUnitMs && unit != kTimeUnitPcm && unit != kTimeUnitRawBytes))
+        return kErrInvalidParam;
+    m_StreamBufferSize = size;
+    return kOK;
+}
+Result System::set3DRolloffCallback(RolloffCallback callback) { m_Rolloff = callback; return kOK; }
+Result System::set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale)
+{
+    if (!(dopplerScale >= 0) || !(distanceFactor > 0) || !(rolloffScale >= 0))
+        return kErrInvalidParam;
+    m_DopplerScale = dopplerScale;
+    m_DistanceFactor = distanceFactor;
+    m_RolloffScale = rolloffScale;
+    return kOK;
+}
+Result System::get3DSettings(float* dopplerScale, float* distanceFactor, float* rolloffScale) const
+{
+    if (dopplerScale)
+        *dopplerScale = m_DopplerScale;
+    if (distanceFactor)
+        *distanceFactor = m_DistanceFactor;
+    if (rolloffScale)
+        *rolloffScale = m_RolloffScale;
+    return kOK;
+}
+Result System::set3DListenerAttributes(int listener, const Vector3* position, const Vector3* velocity, const Vector3* forward,
+                                       const Vector3* up)
+{
+    if (listener != 0)
+        return kErrInvalidParam;
+    if (position)
+        m_ListenerPosition = *position;
+    if (velocity)
+        m_ListenerVelocity = *velocity;
+    if (forward)
+        m_ListenerForward = *forward;
+    if (up)
+        m_ListenerUp = *up;
+    return kOK;
+}
+Result System::get3DListenerAttributes(int listener, Vector3* position, Vector3* velocity, Vector3* forward, Vector3* up) const
+{
+    if (listener != 0)
+        return kErrInvalidParam;
+    if (position)
+        *position = m_ListenerPosition;
+    if (velocity)
+        *velocity = m_ListenerVelocity;
+    if (forward)
+        *forward = m_ListenerForward;
+    if (up)
+        *up = m_ListenerUp;
+    return kOK;
+}
 Result System::setSoftwareChannels(int count)
 {
     if (m_Initialized || count < 0 || count > 4096)
@@ -747,10 +838,11 @@ Result System::setSoftwareChannels(int count)
 }
 Result System::setSoftwareFormat(int sampleRate, int outputChannels)
 {
-    if (m_Initialized || sampleRate < 8000 || sampleRate > 192000 || outputChannels < 1 || outputChannels > 8)
+    if (m_Initialized || sampleRate < 8000 || sampleRate > 192000 || outputChannels < 0 || outputChannels > 8)
         return kErrInvalidParam;
     m_SampleRate = sampleRate;
-    m_OutChannels = outputChannels;
+    m_RequestedOutChannels = outputChannels;
+    m_OutChannels = outputChannels != 0 ? outputChannels : SpeakerModeChannels(m_SpeakerMode);
     return kOK;
 }
 Result System::getSoftwareFormat(int* sampleRate, int* outputChannels) const
@@ -786,6 +878,10 @@ Result System::init(int maxChannels, unsigned, const char* extraDriverData)
         return kErrInvalidParam;
     if (maxChannels < 1 || maxChannels > 4096)
         return kErrInvalidParam;
+    if (m_RequestedOutChannels == 0)
+        m_OutChannels = SpeakerModeChannels(m_SpeakerMode);
+    if (m_Output == kOutputAutodetect)
+        m_Output = g_AutodetectOutput;
     if (m_Output == kOutputWavWriter || m_Output == kOutputWavWriterManual)
     {
         m_WavFile.reset(new WavFile());

@@ -47,7 +47,7 @@ enum OutputType : int
     kOutputWavWriterManual = 5,  // WAV file mixed on the calling thread
 };
 
-enum TimeUnit : unsigned { kTimeUnitMs = 1, kTimeUnitPcm = 2 };
+enum TimeUnit : unsigned { kTimeUnitMs = 1, kTimeUnitPcm = 2, kTimeUnitRawBytes = 8 };
 enum DelayType : int { kDelayDspClockStart = 1, kDelayDspClockEnd = 2 };
 enum OpenState : int { kOpenStateReady = 0, kOpenStateLoading = 1, kOpenStateError = 2 };
 enum ChannelCallbackType : int { kChannelCallbackEnd = 0 };
@@ -56,6 +56,34 @@ const int kChannelFree = -1;
 
 typedef Result (*ChannelCallback)(Channel* channel, int type, void* data1, void* data2);
 typedef Result (*SystemCallback)(System* system, int type, void* data1, void* data2);
+// Attenuation of a 3D voice at a distance (1 = none).
+typedef float (*RolloffCallback)(Channel* channel, float distance);
+
+// Speaker modes (the kit's numbers) and their output channel counts.
+enum SpeakerMode : int
+{
+    kSpeakerModeRaw = 0,
+    kSpeakerModeMono = 1,
+    kSpeakerModeStereo = 2,
+    kSpeakerModeQuad = 3,
+    kSpeakerModeSurround = 4,
+    kSpeakerMode5Point1 = 5,
+    kSpeakerMode7Point1 = 6,
+    kSpeakerModePrologic = 7,
+};
+int SpeakerModeChannels(int mode);
+
+// What the software driver reports as its control-panel settings, and what
+// the automatic output choice resolves to. Process-wide; tests pick the
+// manual null output and a driver shape here.
+struct SoftwareDriver
+{
+    int speakerMode = kSpeakerModeStereo;
+    int rate = 48000;
+};
+void SetSoftwareDriver(const SoftwareDriver& driver);
+const SoftwareDriver& GetSoftwareDriver();
+void SetAutodetectOutput(int output);
 
 struct Vector3
 {
@@ -317,9 +345,20 @@ public:
     Result getOutput(int* output) const;
     Result getNumDrivers(int* count) const;
     Result getDriverInfo(int id, char* name, int nameLength, uint8_t guid[16]) const;
+    Result getDriverCaps(int id, unsigned* caps, int* controlPanelRate, int* controlPanelSpeakerMode) const;
+    Result setSpeakerMode(int mode);
+    Result getSpeakerMode(int* mode) const;
+    Result setStreamBufferSize(unsigned size, unsigned unit);
+    Result set3DRolloffCallback(RolloffCallback callback);
+    Result set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
+    Result get3DSettings(float* dopplerScale, float* distanceFactor, float* rolloffScale) const;
+    Result set3DListenerAttributes(int listener, const Vector3* position, const Vector3* velocity, const Vector3* forward,
+                                   const Vector3* up);
+    Result get3DListenerAttributes(int listener, Vector3* position, Vector3* velocity, Vector3* forward, Vector3* up) const;
     Result setDriver(int driver);
     Result getDriver(int* driver) const;
     Result setSoftwareChannels(int count);
+    // outputChannels 0: the speaker mode's count.
     Result setSoftwareFormat(int sampleRate, int outputChannels);
     Result getSoftwareFormat(int* sampleRate, int* outputChannels) const;
     Result setDSPBufferSize(unsigned length, int count);
@@ -364,6 +403,12 @@ private:
     int m_Driver = 0;
     int m_SampleRate = 48000;
     int m_OutChannels = 2;
+    int m_RequestedOutChannels = 2;  // 0: from the speaker mode
+    int m_SpeakerMode = kSpeakerModeStereo;
+    unsigned m_StreamBufferSize = 16384;
+    RolloffCallback m_Rolloff = nullptr;
+    float m_DopplerScale = 1.0f, m_DistanceFactor = 1.0f, m_RolloffScale = 1.0f;
+    Vector3 m_ListenerPosition, m_ListenerVelocity, m_ListenerForward{0, 0, 1}, m_ListenerUp{0, 1, 0};
     unsigned m_BlockLength = 1024;
     int m_BlockCount = 4;
     int m_SoftwareChannels = 64;
