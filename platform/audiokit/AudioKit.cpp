@@ -266,7 +266,7 @@ Result Sound::getOpenState(int* state, unsigned* percentBuffered, bool* starving
         *percentBuffered = m_OpenState == kOpenStateReady ? 100 : 0;
     if (starving)
         *starving = false;
-    return m_OpenState == kOpenStateError ? m_OpenResult : kOK;
+    return kOK;
 }
 
 Result Sound::setLoopPoints(unsigned start, unsigned startType, unsigned end, unsigned endType)
@@ -332,16 +332,21 @@ Result Channel::stop()
 
 void Channel::End()
 {
-    if (!m_InUse)
+    if (!m_InUse || m_Ending)
         return;
-    m_InUse = false;
+    // The callback still reaches the channel's user data; a stop from
+    // inside it finds the channel already ending.
+    m_Ending = true;
     m_Top->disconnectAll(false, true);
     if (m_Top != m_Dsp)
         m_Dsp->disconnectAll(false, true);
     m_Top = m_Dsp;
-    m_Sound = nullptr;
+    m_Paused = true;
     if (m_Callback)
         m_Callback(this, kChannelCallbackEnd, nullptr, nullptr);
+    m_Sound = nullptr;
+    m_InUse = false;
+    m_Ending = false;
 }
 
 Result Channel::setPaused(bool paused) { AUDIOKIT_CHANNEL_CHECK(); m_Paused = paused; return kOK; }
@@ -474,7 +479,7 @@ Result Channel::set3DPanLevel(float level) { AUDIOKIT_CHANNEL_CHECK(); m_PanLeve
 
 Result Channel::isPlaying(bool* playing) const
 {
-    *playing = m_InUse;
+    *playing = m_InUse && !m_Ending;
     return kOK;
 }
 Result Channel::isVirtual(bool* isVirtual) const { AUDIOKIT_CHANNEL_CHECK(); *isVirtual = false; return kOK; }
@@ -1097,9 +1102,9 @@ Result ReadFile(const char* path, uint64_t offset, uint64_t length, std::vector<
     if (file == nullptr)
         return kErrFileNotFound;
     Result result = kOK;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        size = std::ftell(file);
+    off_t size = -1;
+    if (fseeko(file, 0, SEEK_END) == 0)
+        size = ftello(file);
     if (size < 0 || offset > uint64_t(size))
         result = kErrFileBad;
     else
@@ -1107,7 +1112,7 @@ Result ReadFile(const char* path, uint64_t offset, uint64_t length, std::vector<
         const uint64_t available = uint64_t(size) - offset;
         const uint64_t take = length == 0 ? available : std::min(length, available);
         bytes.resize(size_t(take));
-        if (std::fseek(file, long(offset), SEEK_SET) != 0 || std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        if (fseeko(file, off_t(offset), SEEK_SET) != 0 || std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
             result = kErrFileBad;
     }
     std::fclose(file);
@@ -1165,8 +1170,9 @@ Result System::createSound(const char* nameOrData, unsigned mode, const CreateSo
         created->m_Samples = std::move(wav.samples);
         created->m_LoopEnd = wav.frames > 0 ? wav.frames - 1 : 0;
     }
+    *sound = created.get();
+    std::lock_guard<std::mutex> lock(m_SoundsMutex);
     m_Sounds.push_back(std::move(created));
-    *sound = m_Sounds.back().get();
     return kOK;
 }
 
@@ -1175,6 +1181,7 @@ void System::DestroySound(Sound* sound)
     for (auto& channel : m_Channels)
         if (channel->m_InUse && channel->m_Sound == sound)
             channel->End();
+    std::lock_guard<std::mutex> lock(m_SoundsMutex);
     m_Sounds.erase(std::find_if(m_Sounds.begin(), m_Sounds.end(), [sound](const std::unique_ptr<Sound>& s) { return s.get() == sound; }));
 }
 

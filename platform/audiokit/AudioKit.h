@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/audiokit/AudioKitResult.h"
@@ -120,8 +121,8 @@ struct DSPDescription
 struct CreateSoundExInfo
 {
     int cbsize = 0;
-    unsigned length = 0;      // bytes of an in-memory file
-    unsigned fileOffset = 0;  // start of the file inside a larger one
+    uint64_t length = 0;      // bytes of an in-memory file, or of the data inside a file
+    uint64_t fileOffset = 0;  // start of the data inside a larger file
     int numChannels = 0;
     int defaultFrequency = 0;
     int format = 0;
@@ -274,6 +275,7 @@ private:
     System* m_System = nullptr;
     int m_Index = 0;
     bool m_InUse = false;
+    bool m_Ending = false;
     Sound* m_Sound = nullptr;   // borrowed
     DSP* m_Dsp = nullptr;       // the channel's source unit, owned by the system
     DSP* m_Top = nullptr;       // last unit of the channel's chain
@@ -418,6 +420,7 @@ private:
     std::vector<std::unique_ptr<DSP>> m_Dsps;
     std::vector<std::unique_ptr<ChannelGroup>> m_Groups;
     std::vector<std::unique_ptr<Sound>> m_Sounds;
+    std::mutex m_SoundsMutex;  // sounds are also created on loading threads
     std::vector<std::unique_ptr<Channel>> m_Channels;
     ChannelGroup* m_Master = nullptr;
     std::vector<float> m_Block;

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioKitCheck.h"
+#include "Modules/Audio/Public/sound/SoundManager.h"
+#include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
@@ -656,10 +659,17 @@ void AudioManager::ProcessScheduledSources()
 
 void AudioManager::CreateSoundManager()
 {
+    m_SoundManager = new SoundManager();
 }
 
 void AudioManager::DestroySoundManager()
 {
+    dynamic_array<Object*> clips(kMemTempAlloc);
+    Object::FindAllObjectsOfType(&AudioClip::s_TypeRecord, clips);
+    for (Object* clip : clips)
+        static_cast<AudioClip*>(clip)->ReleaseSound();
+    delete m_SoundManager;
+    m_SoundManager = nullptr;
 }
 
 void AudioManager::ReleaseComponents()

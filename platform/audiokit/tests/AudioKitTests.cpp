@@ -204,7 +204,7 @@ TEST_F(AudioKit, UnreadableSoundsAnswerFormatError)
     // Non-blocking opening hands back the sound with a failed open state.
     ASSERT_EQ(kOK, m_System->createSound(reinterpret_cast<const char*>(ogg.data()), kModeOpenMemory | kModeNonBlocking, &info, &sound));
     int state = -1;
-    EXPECT_EQ(kErrFormat, sound->getOpenState(&state, nullptr, nullptr));
+    EXPECT_EQ(kOK, sound->getOpenState(&state, nullptr, nullptr));
     EXPECT_EQ(kOpenStateError, state);
     Channel* channel = nullptr;
     EXPECT_EQ(kErrFormat, m_System->playSound(kChannelFree, sound, false, &channel));

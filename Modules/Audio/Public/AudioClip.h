@@ -1,0 +1,116 @@
+#pragma once
+// Audio clips: the format facts, load settings and resource location of one
+// sound, and the handle to the shared kit sound made from it.
+#include <cstdint>
+
+#include "Modules/Audio/Public/AudioList.h"
+#include "Modules/Audio/Public/sound/SoundManager.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Misc/StreamedResource.h"
+#include "Runtime/Utilities/WeakPtr.h"
+
+enum AudioClipLoadType : int32_t
+{
+    kDecompressOnLoad = 0,
+    kCompressedInMemory = 1,
+    kStreaming = 2,
+};
+
+enum AudioCompressionFormat : int32_t
+{
+    kAudioCompressionPCM = 0,
+    kAudioCompressionVorbis = 1,
+    kAudioCompressionADPCM = 2,
+    kAudioCompressionMP3 = 3,
+    kAudioCompressionAAC = 7,
+};
+
+class SampleClip : public NamedObject
+{
+public:
+    SampleClip(MemLabelId label, ObjectCreationMode mode);
+    ~SampleClip() override;
+    void PrepareForDestroy() override;
+
+    void LoadSound();
+    bool LoadAudioData();
+    bool UnloadAudioData();
+    int GetLoadState() const;
+    SoundChannel CreateChannel(bool paused, uint64_t startTime = 0);
+    unsigned GetMode() const;
+    bool NeedsOwnSoundInstance() const;
+    void ReleaseSoundHandle(const SoundHandle& handle);
+
+    int32_t GetCompressionFormat() const { return m_CompressionFormat; }
+    const StreamedResource& GetResource() const { return m_Resource; }
+    int32_t GetFrequency() const { return m_Frequency; }
+    int32_t GetChannels() const { return m_Channels; }
+    float GetLength() const { return m_Length; }
+    int32_t GetLoadType() const { return m_LoadType; }
+    bool IsAmbisonic() const { return m_Ambisonic; }
+    bool GetLegacy3D() const { return m_Legacy3D; }
+    bool GetPreloadAudioData() const { return m_PreloadAudioData; }
+    const SoundHandle& GetSoundHandle() const { return m_Sound; }
+    WeakPtrSharedData<SampleClip>* GetWeakData() const { return m_WeakData; }
+
+    // Settings as an importer or a test sets them.
+    void SetResource(const StreamedResource& resource) { m_Resource = resource; }
+    void SetFormat(int frequency, int channels, int bitsPerSample, float length)
+    {
+        m_Frequency = frequency;
+        m_Channels = channels;
+        m_BitsPerSample = bitsPerSample;
+        m_Length = length;
+    }
+    void SetLoadType(int32_t loadType) { m_LoadType = loadType; }
+    void SetCompressionFormat(int32_t format) { m_CompressionFormat = format; }
+    void SetTrackerFormat(bool tracker) { m_IsTrackerFormat = tracker; }
+    void SetPreloadAudioData(bool preload) { m_PreloadAudioData = preload; }
+    void SetLoadInBackground(bool background) { m_LoadInBackground = background; }
+    void SetSubsoundIndex(int32_t index) { m_SubsoundIndex = index; }
+
+    BRUME_DECLARE_OBJECT_CLASS
+
+protected:
+    friend class SoundManager;
+    int32_t m_Frequency = 0;
+    int32_t m_Channels = 0;
+    int32_t m_BitsPerSample = 0;
+    bool m_IsTrackerFormat = false;
+    bool m_Ambisonic = false;
+    float m_Length = 0;
+    int32_t m_LoadType = kDecompressOnLoad;
+    SoundHandle m_Sound;
+    int32_t m_SubsoundIndex = 0;
+    bool m_PreloadAudioData = true;
+    bool m_LoadInBackground = false;
+    bool m_Legacy3D = false;
+    StreamedResource m_Resource;
+    int32_t m_CompressionFormat = kAudioCompressionPCM;
+    WeakPtrSharedData<SampleClip>* m_WeakData;
+    AudioListNode<SampleClip> m_ModifiedNode{this};
+};
+
+class AudioClip : public SampleClip
+{
+public:
+    AudioClip(MemLabelId label, ObjectCreationMode mode);
+    ~AudioClip() override;
+    void PrepareForDestroy() override;
+    void AfterLoadThreaded() override;
+    void AfterLoad(AfterLoadMode mode) override;
+
+    bool Reload();
+    void ReleaseSound();
+
+    DECLARE_OBJECT_SERIALIZE()
+    BRUME_DECLARE_OBJECT_CLASS
+
+private:
+    // Opened on the loading thread, handed to the sound manager on the main
+    // thread.
+    SoundHandle::Instance* m_PendingSound = nullptr;
+};
+
+// True when audio runs: a manager exists and audio is not disabled.
+bool IsAudioEnabled();

@@ -1,0 +1,279 @@
+// Sound sharing, channel instances and clips over the manual null output.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/sound/SoundManager.h"
+#include "Modules/Audio/tests/AudioTestSupport.h"
+#include "Runtime/Logging/LogCapture.h"
+
+namespace
+{
+class SoundTest : public AudioManagerFixture
+{
+protected:
+    void SetUp() override
+    {
+        AudioManagerFixture::SetUp();
+        Start();
+        ASSERT_NE(nullptr, GetSoundManager());
+        ramp = file.Add(RampWav(4000, 48000));
+        shortRamp = file.Add(RampWav(300, 22050));
+    }
+    void Frame()
+    {
+        manager->Update();
+        GetSoundManager()->Update();
+    }
+
+    TestResourceFile file{"sound-tests.resource"};
+    StreamedResource ramp, shortRamp;
+};
+
+TEST_F(SoundTest, LoadedSoundsAreSharedAndDisposedWithTheirLastHandle)
+{
+    AudioClip* a = NewClip(ramp, 48000, 4000 / 48000.0f);
+    AudioClip* b = NewClip(ramp, 48000, 4000 / 48000.0f);
+    a->LoadAudioData();
+    b->LoadAudioData();
+    SoundHandle::Instance* shared = a->GetSoundHandle().GetInstance();
+    ASSERT_NE(nullptr, shared);
+    EXPECT_EQ(shared, b->GetSoundHandle().GetInstance());
+    EXPECT_EQ(SoundHandle::kLoadStateLoaded, a->GetLoadState());
+
+    // Handles alone: the instance goes with the last one.
+    const unsigned mode = a->GetMode();
+    SoundHandle first = GetSoundManager()->GetHandle(shortRamp, 0, mode, 0, nullptr, false);
+    SoundHandle second = GetSoundManager()->GetHandle(shortRamp, 0, mode, 0, nullptr, false);
+    SoundHandle::Instance* instance = first.GetInstance();
+    ASSERT_NE(nullptr, instance);
+    EXPECT_EQ(instance, second.GetInstance());
+    first.Release();
+    Frame();
+    EXPECT_EQ(instance, second.GetInstance());
+    const int loaded = GetSoundManager()->GetLoadedCount();
+    second.Release();
+    Frame();
+    EXPECT_EQ(loaded - 1, GetSoundManager()->GetLoadedCount());
+}
+
+TEST_F(SoundTest, InstancesStillLoadingAreNotShared)
+{
+    AudioClip* a = NewClip(ramp, 48000, 0.1f);
+    AudioClip* b = NewClip(ramp, 48000, 0.1f);
+    a->SetLoadInBackground(true);
+    b->SetLoadInBackground(true);
+    a->LoadAudioData();
+    b->LoadAudioData();
+    EXPECT_EQ(SoundHandle::kLoadStateOpening, a->GetLoadState());
+    EXPECT_NE(a->GetSoundHandle().GetInstance(), b->GetSoundHandle().GetInstance());
+}
+
+TEST_F(SoundTest, StreamedClipPlaysEachChannelOnItsOwnSibling)
+{
+    AudioClip* clip = NewClip(ramp, 48000, 1.0f, kStreaming);
+    ASSERT_TRUE(clip->NeedsOwnSoundInstance());
+    SoundChannel channels[3];
+    for (SoundChannel& channel : channels)
+    {
+        channel = clip->CreateChannel(true);
+        ASSERT_FALSE(channel.IsNull());
+    }
+    SoundHandle::Instance* first = channels[0]->GetSoundHandle().GetInstance();
+    SoundHandle::Instance* second = channels[1]->GetSoundHandle().GetInstance();
+    SoundHandle::Instance* third = channels[2]->GetSoundHandle().GetInstance();
+    EXPECT_NE(first, second);
+    EXPECT_NE(second, third);
+    EXPECT_EQ(second, first->GetNextSibling());
+    EXPECT_EQ(third, second->GetNextSibling());
+    EXPECT_EQ(first, third->GetNextSibling());
+    for (SoundHandle::Instance* instance : {first, second, third})
+        EXPECT_EQ(1, instance->GetChannelCount());
+}
+
+TEST_F(SoundTest, PlayingADisposedSoundLogsAndGivesNoChannel)
+{
+    AudioClip* clip = NewClip(ramp, 48000, 0.1f);
+    clip->LoadAudioData();
+    SoundHandle handle = clip->GetSoundHandle();
+    SoundHandle::Instance* instance = handle.GetInstance();
+    SoundHandle hold = handle;
+    instance->Dispose();
+    EXPECT_EQ(nullptr, handle.GetInstance());
+    EXPECT_TRUE(handle.CreateChannel(false).IsNull());
+}
+
+TEST_F(SoundTest, ChannelAskedForWhileLoadingStartsWhenLoaded)
+{
+    AudioClip* clip = NewClip(ramp, 48000, 0.1f);
+    clip->SetLoadInBackground(true);
+    SoundChannel channel = clip->CreateChannel(false);
+    ASSERT_FALSE(channel.IsNull());
+    EXPECT_EQ(nullptr, channel->GetFMODChannel());
+    EXPECT_TRUE(channel->isVirtual());
+    EXPECT_FALSE(channel->isPlaying());
+    channel->setPriority(7);
+    Frame();
+    ASSERT_NE(nullptr, channel->GetFMODChannel());
+    bool paused = true;
+    channel->GetFMODChannel()->getPaused(&paused);
+    EXPECT_FALSE(paused);
+    EXPECT_TRUE(channel->isPlaying());
+
+    // A sound that fails to open never plays its channel.
+    StreamedResource broken = file.Add({'R', 'I', 'F', 'F', 1, 2, 3});
+    AudioClip* bad = NewClip(broken, 48000, 0.1f);
+    bad->SetLoadInBackground(true);
+    SoundChannel never = bad->CreateChannel(false);
+    LogCapture log;
+    Frame();
+    EXPECT_EQ(SoundHandle::kLoadStateNone, bad->GetLoadState()) << "disposed on failure";
+    EXPECT_TRUE(never.IsNull() || never->GetFMODChannel() == nullptr);
+}
+
+TEST_F(SoundTest, AacClipGetsItsLoopPoints)
+{
+    StreamedResource longRamp = file.Add(RampWav(46300, 44100));
+    AudioClip* clip = NewClip(longRamp, 44100, 1.0f);
+    clip->SetCompressionFormat(kAudioCompressionAAC);
+    clip->LoadAudioData();
+    audiokit::Sound* sound = clip->GetSoundHandle().GetSound();
+    ASSERT_NE(nullptr, sound);
+    unsigned start = 0, end = 0;
+    sound->getLoopPoints(&start, audiokit::kTimeUnitPcm, &end, audiokit::kTimeUnitPcm);
+    EXPECT_EQ(2112u, start);
+    EXPECT_EQ(46212u, end);
+}
+
+TEST_F(SoundTest, OpenModes)
+{
+    struct Case
+    {
+        int channels;
+        float length;
+        int loadType, compression;
+        bool background, tracker;
+        unsigned mode;
+    };
+    const Case cases[] = {
+        {2, 0.4f, kStreaming, 1, false, false, 0x52 | 0x200},
+        {6, 2.0f, kCompressedInMemory, 1, false, false, 0x52 | 0x80},
+        {6, 2.0f, kCompressedInMemory, 0, false, false, 0x52 | 0x200},
+        {1, 2.0f, kDecompressOnLoad, 4, false, false, 0x32 | 0x100},
+        {1, 2.0f, kDecompressOnLoad, 1, true, false, 0x52 | 0x100 | 0x10000},
+        {1, 2.0f, kDecompressOnLoad, 1, true, true, 0x52 | 0x100 | 0x4000},
+    };
+    for (const Case& c : cases)
+    {
+        AudioClip* clip = NewClip(ramp, 48000, c.length, c.loadType);
+        clip->SetFormat(48000, c.channels, 16, c.length);
+        clip->SetCompressionFormat(c.compression);
+        clip->SetLoadInBackground(c.background);
+        clip->SetTrackerFormat(c.tracker);
+        LogCapture log;
+        EXPECT_EQ(c.mode, clip->GetMode()) << c.channels << " " << c.loadType;
+        EXPECT_EQ(c.tracker && c.background ? 1u : 0u, log.Count());
+    }
+}
+
+TEST_F(SoundTest, EmptySourceLoadsNothing)
+{
+    AudioClip* clip = NewClip(StreamedResource(), 48000, 1.0f);
+    clip->LoadAudioData();
+    EXPECT_EQ(0, clip->GetLoadState());
+    EXPECT_TRUE(clip->CreateChannel(false).IsNull());
+}
+
+TEST_F(SoundTest, UnloadingWhileOpeningWarns)
+{
+    const char kWarning[] = "Dynamically unloading a sound that hasn't finished loading yet. If you see this message a lot, some "
+                            "scripts may be doing too many dynamic load/unload operations which will negatively affect performance.";
+    AudioClip* clip = NewClip(ramp, 48000, 0.1f);
+    clip->SetLoadInBackground(true);
+    clip->LoadAudioData();
+    LogCapture log;
+    clip->UnloadAudioData();
+    EXPECT_EQ(1u, log.Count(kWarning));
+    clip->SetLoadInBackground(false);
+    clip->LoadAudioData();
+    clip->UnloadAudioData();
+    EXPECT_EQ(1u, log.Count(kWarning));
+}
+
+TEST_F(SoundTest, BufferedParametersReachTheKitChannel)
+{
+    AudioClip* clip = NewClip(ramp, 48000, 0.1f);
+    clip->SetLoadInBackground(true);
+    SoundChannel pending = clip->CreateChannel(true);
+    pending->set3DMinMaxDistance(-1, 5);
+    pending->setDelay(audiokit::kDelayDspClockStart, 1, 2);
+    unsigned high = 0, low = 0;
+    pending->getDelay(audiokit::kDelayDspClockStart, &high, &low);
+    EXPECT_EQ(1u, high);
+    EXPECT_EQ(2u, low);
+    pending->setDelay(audiokit::kDelayDspClockStart, 0, 0);
+    pending->setPan(-0.5f);
+    pending->SetSourceVolume(0.5f);
+    pending->SetDistanceAttenuation(0.4f);
+    pending->SetPitch(2.0f);
+    Frame();
+    audiokit::Channel* kit = pending->GetFMODChannel();
+    ASSERT_NE(nullptr, kit);
+    EXPECT_EQ(0u, pending->GetBuffer().mask);
+    float volume = 0, frequency = 0;
+    kit->getVolume(&volume);
+    kit->getFrequency(&frequency);
+    EXPECT_FLOAT_EQ(0.2f, volume);
+    EXPECT_FLOAT_EQ(96000.0f, frequency);
+
+    // Live setters clamp what the kit gets; the buffer keeps what was given.
+    struct Case
+    {
+        float min, max, kitMin, kitMax;
+    };
+    for (const Case& c : {Case{-1, 5, 0, 5}, Case{10, 5, 10, 10}})
+    {
+        pending->set3DMinMaxDistance(c.min, c.max);
+        EXPECT_EQ(c.min, pending->GetBuffer().minDistance);
+    }
+    pending->set3DPanLevel(2.0f);
+    pending->set3DSpread(400.0f);
+    EXPECT_EQ(2.0f, pending->GetBuffer().panLevel);
+    EXPECT_EQ(400.0f, pending->GetBuffer().spread);
+}
+
+TEST_F(SoundTest, StopWithoutKitChannelDeletesTheInstance)
+{
+    AudioClip* clip = NewClip(ramp, 48000, 0.1f);
+    clip->SetLoadInBackground(true);
+    SoundChannel channel = clip->CreateChannel(false);
+    SoundChannel other = channel;
+    channel->Stop();
+    EXPECT_TRUE(channel.IsNull());
+    EXPECT_TRUE(other.IsNull());
+    Frame();  // nothing pending is played
+}
+
+TEST_F(SoundTest, ClipChannelRendersTheDecodedSamplesOnTheExactSample)
+{
+    AudioClip* clip = NewClip(ramp, 48000, 4000 / 48000.0f);
+    const uint64_t start = manager->GetDSPClock() + 100;
+    SoundChannel channel = clip->CreateChannel(true, start);
+    ASSERT_FALSE(channel.IsNull());
+    channel->SetSourceVolume(0.5f);
+    channel->SetLoop(false);  // clips open looping; sources pick the mode per channel
+    channel->SetPaused(false);
+    channel->ApplyBufferedParameters();
+    const std::vector<float> out = Render(1024);
+    for (int frame = 0; frame < 1024; ++frame)
+    {
+        const float want = frame < 100 ? 0.0f : RampSample(frame - 100) * 0.5f;
+        ASSERT_FLOAT_EQ(want, out[size_t(frame) * 2]) << frame;
+        ASSERT_FLOAT_EQ(want, out[size_t(frame) * 2 + 1]) << frame;
+    }
+    // The end of the sound ends the channel, which deletes its instance.
+    Render(4096);
+    EXPECT_TRUE(channel.IsNull());
+}
+}
