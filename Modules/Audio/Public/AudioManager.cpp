@@ -5,6 +5,8 @@
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioKitCheck.h"
+#include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Input/TimeManager.h"
@@ -654,7 +656,86 @@ void AudioManager::FixedUpdate()
 
 void AudioManager::ProcessScheduledSources()
 {
+    const uint64_t now = GetDSPClock();
+    for (AudioListNode<AudioSource>* node = m_ScheduledSources.first(); node != nullptr;)
+    {
+        AudioListNode<AudioSource>* following = m_ScheduledSources.nextOf(node);
+        AudioSource& source = *node->owner;
+        SoundChannelInstance* instance = source.GetChannel().Get();
+        if (instance != nullptr)
+        {
+            const double time = source.GetScheduledTime();
+            uint64_t start = 0;
+            if (time != 0 && ComputeScheduledStartClock(time, GetOutputSampleRate(), m_PausedTicks, now, &start))
+            {
+                instance->setDelay(audiokit::kDelayDspClockStart, unsigned(start >> 32), unsigned(start));
+                source.SetHasScheduledStart(true);
+            }
+            else if (time != 0)
+                LOG_WARNING_OBJ(source.GetInstanceID(), "Scheduled time %g cannot be reached by the DSP clock; the source plays now.",
+                                time);
+            node->Unlink();
+            AddPlayingSource(source);
+            source.UpdatePauseState();
+        }
+        node = following;
+    }
     m_ScheduledSources.Clear();
+}
+
+void AudioManager::AddPlayingSource(AudioSource& source)
+{
+    m_Sources.push_back(source.m_PlayingNode);
+}
+
+void AudioManager::ScheduleSource(AudioSource& source, double time)
+{
+    source.SetScheduledTime(time);
+    m_ScheduledSources.push_back(source.m_ScheduledNode);
+}
+
+void AudioManager::RemoveSource(AudioSource& source)
+{
+    source.m_ScheduledNode.Unlink();
+    source.m_PlayingNode.Unlink();
+}
+
+void AudioManager::RemoveScheduledSource(AudioSource& source)
+{
+    source.m_ScheduledNode.Unlink();
+}
+
+void AudioManager::AddReverbZone(AudioReverbZone&)
+{
+}
+
+void AudioManager::RemoveReverbZone(AudioReverbZone&)
+{
+}
+
+void AudioManager::AddListener(AudioListener& listener)
+{
+    m_Listeners.push_back(listener.m_Node);
+}
+
+void AudioManager::RemoveListener(AudioListener& listener)
+{
+    listener.m_Node.Unlink();
+}
+
+AudioListener* AudioManager::GetListener()
+{
+    AudioListNode<AudioListener>* last = m_Listeners.last();
+    return last ? last->owner : nullptr;
+}
+
+void AudioManager::UpdateListener(const Vector3f& position, const Vector3f& velocity, const Vector3f& up, const Vector3f& forward)
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    const audiokit::Vector3 p{position.x, position.y, position.z}, v{velocity.x, velocity.y, velocity.z};
+    const audiokit::Vector3 f{forward.x, forward.y, forward.z}, u{up.x, up.y, up.z};
+    AUDIOKIT_CHECK(m_FMODSystem->set3DListenerAttributes(0, &p, &v, &f, &u));
 }
 
 void AudioManager::CreateSoundManager()
@@ -674,22 +755,43 @@ void AudioManager::DestroySoundManager()
 
 void AudioManager::ReleaseComponents()
 {
+    dynamic_array<Object*> sources(kMemTempAlloc);
+    Object::FindAllObjectsOfType(&AudioSource::s_TypeRecord, sources);
+    for (Object* source : sources)
+        static_cast<AudioSource*>(source)->ReleaseKitObjects();
 }
 
 void AudioManager::ReloadComponents()
 {
+    dynamic_array<Object*> clips(kMemTempAlloc);
+    Object::FindAllObjectsOfType(&AudioClip::s_TypeRecord, clips);
+    for (Object* clip : clips)
+        static_cast<AudioClip*>(clip)->Reload();
+    dynamic_array<Object*> sources(kMemTempAlloc);
+    Object::FindAllObjectsOfType(&AudioSource::s_TypeRecord, sources);
+    for (Object* source : sources)
+        static_cast<AudioSource*>(source)->AfterLoad(kAfterLoadDefault);
+    m_Listeners.ForEach([](AudioListener* listener) {
+        listener->ApplyFilters();
+        listener->UpdateAttributes();
+    });
 }
 
 void AudioManager::UpdateSourcesPauseState()
 {
+    m_Sources.ForEach([](AudioSource* source) { source->UpdatePauseState(); });
 }
 
 void AudioManager::UpdateComponents()
 {
+    m_Listeners.ForEach([](AudioListener* listener) { listener->Update(); });
+    m_Sources.ForEach([](AudioSource* source) { source->Update(); });
 }
 
 void AudioManager::FixedUpdateComponents()
 {
+    m_Listeners.ForEach([](AudioListener* listener) { listener->FixedUpdate(); });
+    m_Sources.ForEach([](AudioSource* source) { source->FixedUpdate(); });
 }
 
 template<class TransferFunction>

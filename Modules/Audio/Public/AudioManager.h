@@ -9,6 +9,7 @@
 #include "Modules/Audio/Public/AudioList.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Containers/basic_string.h"
+#include "Runtime/Math/Vector3f.h"
 #include "platform/audiokit/AudioKitResult.h"
 
 namespace audiokit
@@ -81,6 +82,8 @@ public:
     void AddListener(AudioListener& listener);
     void RemoveListener(AudioListener& listener);
     AudioListener* GetListener();
+    // Kit listener 0's 3D attributes.
+    void UpdateListener(const Vector3f& position, const Vector3f& velocity, const Vector3f& up, const Vector3f& forward);
     AudioList<AudioSource>& GetPlayingSources() { return m_Sources; }
     AudioList<AudioListener>& GetListeners() { return m_Listeners; }
     AudioList<AudioReverbZone>& GetReverbZones() { return m_ReverbZones; }
@@ -104,6 +107,7 @@ public:
     bool GetVirtualizeEffects() const { return m_VirtualizeEffects; }
     bool HasSpatializerPlugin() const { return !m_SpatializerPlugin.empty(); }
     void SetSpeakerMode(int mode) { m_SpeakerMode = mode; }
+    void SetRolloffScaleSetting(float scale) { m_RolloffScale = scale; }
     void SetSampleRateSetting(int rate) { m_SampleRate = rate; }
     void SetDSPBufferSizeSetting(int length) { m_DSPBufferSize = length; }
     void SetVirtualVoiceCount(int count) { m_VirtualVoiceCount = count; }

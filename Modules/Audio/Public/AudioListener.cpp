@@ -1,0 +1,94 @@
+#include "Modules/Audio/Public/AudioListener.h"
+
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "platform/audiokit/AudioKit.h"
+
+BRUME_IMPLEMENT_OBJECT_CLASS(AudioBehaviour, &Behaviour::s_TypeRecord, "AudioBehaviour", "", 180, true, nullptr, nullptr, nullptr)
+BRUME_IMPLEMENT_OBJECT_CLASS(AudioListener, &AudioBehaviour::s_TypeRecord, "AudioListener", "", 81, false, nullptr, nullptr,
+                             nullptr)
+
+namespace
+{
+Vector3f NormalizedOrZero(const Vector3f& v)
+{
+    const float length = Magnitude(v);
+    return length > 1e-5f ? v / length : Vector3f{0, 0, 0};
+}
+}
+
+Transform* AudioBehaviour::GetTransform() const
+{
+    GameObject* go = GetGameObjectPtr();
+    return go ? go->QueryComponent<Transform>() : nullptr;
+}
+
+int AudioBehaviour::ResolveVelocityUpdateMode()
+{
+    if (m_VelocityUpdateMode == 0)
+    {
+        // A rigid body moves its object in the fixed step; without one
+        // (there is no physics body component yet) the frame is the step.
+        const TypeRecord* rigidbody = TypeRegistry::Get() ? TypeRegistry::Get()->FindByName("Rigidbody") : nullptr;
+        m_VelocityUpdateMode = 2;
+        for (Transform* t = GetTransform(); t != nullptr && rigidbody != nullptr; t = t->GetParent())
+            if (t->GetGameObject().QueryComponentByType(rigidbody) != nullptr)
+            {
+                m_VelocityUpdateMode = 1;
+                break;
+            }
+    }
+    return m_VelocityUpdateMode;
+}
+
+AudioListener::AudioListener(MemLabelId label, ObjectCreationMode mode) : AudioBehaviour(label, mode)
+{
+    m_WorldToLocal.SetIdentity();
+}
+
+void AudioListener::AddToManager()
+{
+    if (Transform* transform = GetTransform())
+        m_LastPosition = transform->GetWorldPosition();
+    GetAudioManager().AddListener(*this);
+    ApplyFilters();
+    UpdateAttributes();
+}
+
+void AudioListener::RemoveFromManager()
+{
+    if (AudioManager* manager = GetAudioManagerIfExists())
+        manager->RemoveListener(*this);
+    m_Node.Unlink();
+}
+
+void AudioListener::Update()
+{
+    if (ResolveVelocityUpdateMode() == 2)
+        UpdateAttributes();
+}
+
+void AudioListener::FixedUpdate()
+{
+    if (ResolveVelocityUpdateMode() == 1)
+        UpdateAttributes();
+}
+
+void AudioListener::UpdateAttributes()
+{
+    Transform* transform = GetTransform();
+    if (transform == nullptr)
+        return;
+    const Vector3f position = transform->GetWorldPosition();
+    m_WorldToLocal = transform->GetWorldToLocalMatrix();
+    TimeManager* time = GetTimeManagerPtr();
+    const float inverseDelta = time ? SafeInverseDeltaTime(time->GetDeltaTime()) : 1.0f;
+    m_Velocity = (position - m_LastPosition) * inverseDelta;
+    const Vector3f up = NormalizedOrZero(transform->DirectionToWorld(Vector3f{0, 1, 0}));
+    const Vector3f forward = NormalizedOrZero(transform->DirectionToWorld(Vector3f{0, 0, 1}));
+    GetAudioManager().UpdateListener(position, m_Velocity, up, forward);
+    m_LastPosition = position;
+}

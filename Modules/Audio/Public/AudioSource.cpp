@@ -1,0 +1,646 @@
+#include "Modules/Audio/Public/AudioSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioKitCheck.h"
+#include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/sound/SoundManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Transform/Transform.h"
+#include "platform/audiokit/AudioKit.h"
+#include "serialize/TransferKinds.h"
+
+BRUME_IMPLEMENT_OBJECT_CLASS(AudioSource, &AudioBehaviour::s_TypeRecord, "AudioSource", "", 82, false, nullptr, nullptr, nullptr)
+
+namespace
+{
+template<class T>
+T Clamp(T value, T low, T high)
+{
+    return value < low ? low : value > high ? high : value;
+}
+
+void SetSingleKey(AnimationCurve& curve, float value)
+{
+    const AnimationCurve::Keyframe key(0.0f, value);
+    curve.Assign(&key, &key + 1);
+}
+
+void ClampSingleKey(AnimationCurve& curve, float high)
+{
+    AnimationCurve::Keyframe key = curve.GetKey(0);
+    key.value = Clamp(key.value, 0.0f, high);
+    curve.Assign(&key, &key + 1);
+}
+
+void InvokeOnAudioSourcePlay(AudioSource& source)
+{
+    ScriptingMethodPtr method =
+        ScriptingFindMethodByName("BrumeEngine.AudioModule.dll", "BrumeEngine", "AudioSettings", "InvokeOnAudioSourcePlay");
+    ScriptingObjectPtr wrapper = source.GetCachedScriptingObject();
+    if (method == nullptr || wrapper == nullptr)
+        return;
+    ScriptingInvocation invocation;
+    invocation.InitWithMethod(method);
+    invocation.AddObject(wrapper);
+    invocation.Invoke();
+}
+}
+
+AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode) : AudioBehaviour(label, mode)
+{
+    SetSingleKey(m_PanLevelCustomCurve, 1.0f);
+    SetSingleKey(m_SpreadCustomCurve, 0.0f);
+    SetSingleKey(m_ReverbZoneMixCustomCurve, 1.0f);
+    m_Cache.sourceMatrix.SetIdentity();
+    m_Cache.listenerMatrix.SetIdentity();
+}
+
+AudioSource::~AudioSource()
+{
+    m_ScheduledNode.Unlink();
+    m_PlayingNode.Unlink();
+}
+
+void AudioSource::ResetToDefaults()
+{
+    AudioBehaviour::ResetToDefaults();
+    m_AudioClip = PPtr<AudioClip>();
+    m_PlayOnAwake = true;
+    m_Volume = 1.0f;
+    m_Pitch = 1.0f;
+    m_Loop = m_Mute = m_Spatialize = m_SpatializePostEffects = false;
+    m_Priority = 128;
+    m_DopplerLevel = 1.0f;
+    m_MinDistance = 1.0f;
+    m_MaxDistance = 500.0f;
+    m_Pan2D = 0.0f;
+    m_RolloffMode = kRolloffLogarithmic;
+    m_BypassEffects = m_BypassListenerEffects = m_BypassReverbZones = false;
+    const AnimationCurve::Keyframe rolloff[] = {AnimationCurve::Keyframe(0, 1), AnimationCurve::Keyframe(1, 0)};
+    m_RolloffCustomCurve.Assign(rolloff, rolloff + 2);
+    SetSingleKey(m_PanLevelCustomCurve, 0.0f);
+    SetSingleKey(m_SpreadCustomCurve, 0.0f);
+    SetSingleKey(m_ReverbZoneMixCustomCurve, 1.0f);
+    m_Cache = AudioSourceCache();
+}
+
+void AudioSource::CheckConsistency()
+{
+    AudioBehaviour::CheckConsistency();
+    m_Volume = Clamp(m_Volume, 0.0f, 1.0f);
+    m_Pitch = Clamp(m_Pitch, -3.0f, 3.0f);
+    m_Priority = Clamp(m_Priority, 0, 256);
+    m_DopplerLevel = Clamp(m_DopplerLevel, 0.0f, 5.0f);
+    m_MinDistance = std::max(m_MinDistance, 0.0f);
+    m_MaxDistance = std::max(m_MaxDistance, m_MinDistance + 0.000001f);
+    if (m_RolloffCustomCurve.GetKeyCount() == 0)
+    {
+        m_RolloffCustomCurve.InsertKey(AnimationCurve::Keyframe(0, 1));
+        m_RolloffCustomCurve.InsertKey(AnimationCurve::Keyframe(1, 0));
+    }
+    else if (m_RolloffCustomCurve.GetKeyCount() == 1)
+        ClampSingleKey(m_RolloffCustomCurve, 1.0f);
+    AnimationCurve* unitCurves[] = {&m_PanLevelCustomCurve, &m_SpreadCustomCurve};
+    for (AnimationCurve* curve : unitCurves)
+    {
+        if (curve->GetKeyCount() == 0)
+            SetSingleKey(*curve, 0.0f);
+        else if (curve->GetKeyCount() == 1)
+            ClampSingleKey(*curve, 1.0f);
+    }
+    if (m_ReverbZoneMixCustomCurve.GetKeyCount() == 0)
+        SetSingleKey(m_ReverbZoneMixCustomCurve, 1.0f);
+    else if (m_ReverbZoneMixCustomCurve.GetKeyCount() == 1)
+        ClampSingleKey(m_ReverbZoneMixCustomCurve, 1.1f);
+}
+
+AnimationCurve& AudioSource::GetCustomCurve(int which)
+{
+    AnimationCurve* curves[] = {&m_RolloffCustomCurve, &m_PanLevelCustomCurve, &m_SpreadCustomCurve, &m_ReverbZoneMixCustomCurve};
+    return *curves[Clamp(which, 0, 3)];
+}
+
+void AudioSource::SetSpatialBlend(float blend)
+{
+    SetSingleKey(m_PanLevelCustomCurve, Clamp(blend, 0.0f, 1.0f));
+}
+
+AudioClip* AudioSource::GetAudioClip() const
+{
+    return m_AudioClip.Get();
+}
+
+void AudioSource::SetAudioClip(AudioClip* clip)
+{
+    if (m_AudioClip == PPtr<AudioClip>(clip))
+        return;
+    StopPlayback();
+    m_AudioClip = PPtr<AudioClip>(clip);
+}
+
+void AudioSource::SetVolume(float volume)
+{
+    volume = Clamp(volume, 0.0f, 1.0f);
+    if (volume != m_Volume)
+        m_Volume = volume;
+}
+
+void AudioSource::SetPitch(float pitch)
+{
+    if (std::isinf(pitch))
+    {
+        LOG_WARNING_OBJ(GetInstanceID(), "Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!");
+        return;
+    }
+    if (std::isnan(pitch))
+    {
+        LOG_WARNING_OBJ(GetInstanceID(), "Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!");
+        return;
+    }
+    if (AudioClip* clip = GetAudioClip())
+    {
+        if (pitch < 0 && clip->GetCompressionFormat() != kAudioCompressionPCM && clip->GetLoadType() != kDecompressOnLoad)
+        {
+            LOG_WARNING_OBJ(GetInstanceID(),
+                            "Attempt to set pitch to a negative value in AudioSource::SetPitch ignored! This is only supported "
+                            "for AudioClips which are stored in an uncompressed format or will be decompressed at load time.");
+            return;
+        }
+    }
+    if (pitch != m_Pitch)
+        m_Pitch = pitch;
+    if (SoundChannelInstance* instance = m_Channel.Get())
+    {
+        instance->SetPitch(pitch);
+        instance->UpdatePitch();
+    }
+}
+
+void AudioSource::SetLoop(bool loop)
+{
+    if (loop != m_Loop)
+        m_Loop = loop;
+    if (SoundChannelInstance* instance = m_Channel.Get())
+        instance->SetLoop(loop);
+}
+
+void AudioSource::SetPlayOnAwake(bool playOnAwake)
+{
+    m_PlayOnAwake = playOnAwake;
+}
+
+void AudioSource::PlayWithTime(double time)
+{
+    AudioManager* manager = GetAudioManagerIfExists();
+    if (manager == nullptr || manager->GetDisableAudio() || manager->GetFMODSystem() == nullptr)
+        return;
+    GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || !go->IsActiveInHierarchy() || !GetEnabled())
+    {
+        LOG_WARNING_OBJ(GetInstanceID(), "Can not play a disabled audio source");
+        return;
+    }
+    AudioClip* clip = GetAudioClip();
+    if (clip && clip->IsAmbisonic() && m_Spatialize)
+        LOG_WARNING_OBJ(GetInstanceID(), "Playing an ambisonic audio clip on a spatialized audio source is not expected. "
+                                         "Spatialization, distance attenuation, and SetSpatializerFloat script calls may not "
+                                         "work as expected.");
+    SetupGroups();
+    if (clip && clip->GetLoadState() == SoundHandle::kLoadStateNone)
+        clip->LoadAudioData();
+    if (SoundChannelInstance* instance = m_Channel.Get())
+    {
+        instance->setChannelGroup(m_DryGroup);
+        if (instance->GetPaused())
+        {
+            // A paused source resumes where it was.
+            ApplyParameters();
+            UpdateChannel(m_Channel);
+            m_PausedByScript = false;
+            UpdatePauseState();
+            return;
+        }
+        StopPlayback();
+    }
+    if (clip)
+        m_Channel = clip->CreateChannel(true);
+    if (SoundChannelInstance* instance = m_Channel.Get())
+    {
+        instance->setChannelGroup(m_DryGroup);
+        ApplyFilters();
+        ApplyParameters();
+        UpdateChannel(m_Channel);
+        m_PausedByScript = false;
+        instance->SetPositionPCM(0);
+        manager->ScheduleSource(*this, time);
+    }
+    InvokeOnAudioSourcePlay(*this);
+}
+
+void AudioSource::StopPlayback()
+{
+    m_PlayOnAwakePending = false;
+    m_HasScheduledStart = false;
+    if (SoundChannelInstance* instance = m_Channel.Get())
+        instance->Stop();
+    m_Channel = SoundChannel();
+    ReleaseFiltersWhenIdle(false);
+}
+
+void AudioSource::ReleaseFiltersWhenIdle(bool)
+{
+    if (m_Channel.IsNull())
+        if (AudioManager* manager = GetAudioManagerIfExists())
+            manager->RemoveScheduledSource(*this);
+}
+
+void AudioSource::Pause()
+{
+    m_PausedByScript = true;
+    UpdatePauseState();
+}
+
+void AudioSource::UnPause()
+{
+    m_PausedByScript = false;
+    UpdatePauseState();
+}
+
+void AudioSource::UpdatePauseState()
+{
+    AudioManager* manager = GetAudioManagerIfExists();
+    if (manager == nullptr)
+        return;
+    const bool paused = manager->IsPaused(false);
+    if (paused && m_PauseStartClock == 0)
+        m_PauseStartClock = manager->GetDSPClock();
+    else if (!paused && m_PauseStartClock != 0)
+    {
+        // A start still ahead moves by the time spent paused.
+        SoundChannelInstance* instance = m_Channel.Get();
+        if (m_HasScheduledStart && instance)
+        {
+            unsigned high = 0, low = 0;
+            instance->getDelay(audiokit::kDelayDspClockStart, &high, &low);
+            const uint64_t start = ((uint64_t(high) << 32) | low) + (manager->GetDSPClock() - m_PauseStartClock);
+            instance->setDelay(audiokit::kDelayDspClockStart, unsigned(start >> 32), unsigned(start));
+        }
+        m_PauseStartClock = 0;
+    }
+    if (SoundChannelInstance* instance = m_Channel.Get())
+    {
+        instance->SetPaused(paused || m_PausedByScript);
+        instance->UpdatePauseState();
+    }
+}
+
+bool AudioSource::IsPlaying() const
+{
+    if (m_ScheduledNode.IsInList() && !m_PausedByScript)
+        return true;
+    SoundChannelInstance* instance = m_Channel.Get();
+    if (instance == nullptr)
+        return m_PlayOnAwakePending;
+    if (instance->GetPaused())
+        return false;
+    if (instance->isPlaying())
+        return true;
+    return instance->m_PendingNode.IsInList();
+}
+
+void AudioSource::SetupGroups()
+{
+    AudioManager& manager = GetAudioManager();
+    audiokit::System* system = manager.GetFMODSystem();
+    if (system == nullptr)
+        return;
+    if (m_DryGroup == nullptr)
+        AUDIOKIT_CHECK(system->createChannelGroup("ASrcDryGroup", &m_DryGroup));
+    if (m_WetGroup == nullptr)
+        AUDIOKIT_CHECK(system->createChannelGroup("ASrcWetGroup", &m_WetGroup));
+    ApplyOutputRouting();
+}
+
+void AudioSource::ApplyOutputRouting()
+{
+    if (m_DryGroup == nullptr || m_WetGroup == nullptr)
+        return;
+    AudioManager& manager = GetAudioManager();
+    audiokit::ChannelGroup* output =
+        m_BypassListenerEffects ? manager.GetChannelGroup_NoFX_UseVolume() : manager.GetChannelGroup_FX_UseVolume();
+    audiokit::ChannelGroup* parent = nullptr;
+    audiokit::ChannelGroup* dryTarget = m_BypassEffects ? output : m_WetGroup;
+    AUDIOKIT_CHECK(m_DryGroup->getParentGroup(&parent));
+    if (parent != dryTarget)
+        AUDIOKIT_CHECK(dryTarget->addGroup(m_DryGroup));
+    parent = nullptr;
+    AUDIOKIT_CHECK(m_WetGroup->getParentGroup(&parent));
+    if (parent != output)
+        AUDIOKIT_CHECK(output->addGroup(m_WetGroup));
+    ApplyFilters();
+}
+
+void AudioSource::ApplyParameters()
+{
+    ApplyOutputRouting();
+    const float doppler = Clamp(m_DopplerLevel, 0.0f, 5.0f);
+    if (doppler != m_DopplerLevel)
+        m_DopplerLevel = doppler;
+    SetPitch(m_Pitch);
+    m_Priority = Clamp(m_Priority, 0, 256);
+    m_MinDistance = std::max(m_MinDistance, 0.0f);
+    m_MaxDistance = std::max(m_MaxDistance, m_MinDistance);
+    m_Pan2D = Clamp(m_Pan2D, -1.0f, 1.0f);
+    m_Volume = Clamp(m_Volume, 0.0f, 1.0f);
+    SetLoop(m_Loop);
+    UpdateCache();
+}
+
+void AudioSource::ReleaseKitObjects()
+{
+    StopPlayback();
+    if (m_DryGroup)
+        AUDIOKIT_CHECK(m_DryGroup->release());
+    m_DryGroup = nullptr;
+    if (m_WetGroup)
+        AUDIOKIT_CHECK(m_WetGroup->release());
+    m_WetGroup = nullptr;
+}
+
+void AudioSource::AfterLoad(AfterLoadMode mode)
+{
+    GameObject* go = GetGameObjectPtr();
+    if (go && go->IsActiveInHierarchy() && GetEnabled())
+    {
+        if (mode & (0x1 | 0x4 | 0x8))
+            if (Transform* transform = GetTransform())
+                m_Cache.position = transform->GetWorldPosition();
+        ApplyParameters();
+    }
+    else if (GetTransform())
+        UpdateCache();
+    AudioBehaviour::AfterLoad(mode);
+}
+
+void AudioSource::PrepareForDestroy()
+{
+    StopPlayback();
+    AudioBehaviour::PrepareForDestroy();
+}
+
+void AudioSource::AddToManager()
+{
+    AudioManager& manager = GetAudioManager();
+    manager.AddPlayingSource(*this);
+    if (m_PlayOnAwake && IsWorldPlaying())
+    {
+        if (manager.GetListener() != nullptr)
+        {
+            m_PlayOnAwakePending = false;
+            PlayWithTime(0);
+        }
+        else
+        {
+            m_PlayOnAwakePending = true;
+            if (AudioClip* clip = GetAudioClip())
+                clip->LoadAudioData();
+        }
+    }
+}
+
+void AudioSource::RemoveFromManager()
+{
+    ReleaseKitObjects();
+    if (AudioManager* manager = GetAudioManagerIfExists())
+        manager->RemoveSource(*this);
+}
+
+void AudioSource::Update()
+{
+    if (m_PlayOnAwakePending)
+    {
+        m_PlayOnAwakePending = false;
+        UpdateCache();
+        PlayWithTime(0);
+    }
+    if (ResolveVelocityUpdateMode() == 2)
+        DoUpdate();
+}
+
+void AudioSource::FixedUpdate()
+{
+    if (ResolveVelocityUpdateMode() == 1)
+        DoUpdate();
+}
+
+// ---------------------------------------------------------------- per update
+void AudioSource::DoUpdate()
+{
+    GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || !go->IsActiveInHierarchy() || !GetEnabled())
+        return;
+    if (m_Channel.IsNull())
+    {
+        m_HasScheduledStart = false;
+        GetAudioManager().RemoveScheduledSource(*this);
+        return;
+    }
+    UpdateCache();
+    bool allVirtual = UpdateChannel(m_Channel);
+    allVirtual = allVirtual && GetAudioManager().GetVirtualizeEffects();
+    m_EffectsVirtualized = allVirtual;
+}
+
+float AudioSource::LookupCurve(const AnimationCurve& curve) const
+{
+    if (curve.GetKeyCount() == 0)
+        return 0.0f;
+    if (m_MaxDistance > 0 && curve.GetKeyCount() != 1)
+        return curve.EvaluateAt(m_Cache.distance / m_MaxDistance);
+    return curve.GetKey(0).value;
+}
+
+void AudioSource::UpdateCache()
+{
+    UpdatePositions();
+    UpdateSpatialBlend();
+    m_Cache.minDistance = m_MinDistance;
+    m_Cache.maxDistance = m_MaxDistance;
+    UpdateReverbZoneMix();
+    UpdateDoppler();
+    m_Cache.dopplerLevel = m_DopplerLevel;
+    UpdateMatrices();
+    AudioManager* manager = GetAudioManagerIfExists();
+    m_Cache.speakerChannels = manager ? manager->GetSpeakerModeChannelCount() : 2;
+    m_Cache.attenuation = ComputeRolloff(m_Cache.distance);
+    UpdateVolume();
+    m_Cache.mute = m_Mute;
+    m_Cache.priority = m_Priority;
+}
+
+void AudioSource::UpdatePositions()
+{
+    Transform* transform = GetTransform();
+    const Vector3f position = transform ? transform->GetWorldPosition() : m_Cache.position;
+    TimeManager* time = GetTimeManagerPtr();
+    const float inverseDelta = time ? SafeInverseDeltaTime(time->GetDeltaTime()) : 1.0f;
+    const Vector3f velocity = (position - m_Cache.position) * inverseDelta;
+    AudioManager* manager = GetAudioManagerIfExists();
+    AudioListener* listener = manager ? manager->GetListener() : nullptr;
+    if (listener)
+    {
+        m_Cache.listenerToSource = position - listener->GetPosition();
+        m_Cache.distance = Magnitude(m_Cache.listenerToSource);
+        m_Cache.relativeVelocity = velocity - listener->GetVelocity();
+    }
+    else
+    {
+        m_Cache.distance = 0;
+        m_Cache.relativeVelocity = Vector3f{0, 0, 0};
+        m_Cache.listenerToSource = Vector3f{0, 0, 1};
+    }
+    m_Cache.position = position;
+    m_Cache.velocity = velocity;
+}
+
+void AudioSource::UpdateSpatialBlend()
+{
+    m_Cache.spatialBlendLevel = Clamp(LookupCurve(m_PanLevelCustomCurve), 0.0f, 1.0f);
+    m_Cache.spread = Clamp(LookupCurve(m_SpreadCustomCurve), 0.0f, 1.0f) * 360.0f;
+    m_Cache.stereoPan = Clamp(m_Pan2D, -1.0f, 1.0f);
+}
+
+void AudioSource::UpdateReverbZoneMix()
+{
+    const float mix = m_BypassReverbZones ? 0.0f : Clamp(LookupCurve(m_ReverbZoneMixCustomCurve), 0.0f, 1.1f);
+    m_Cache.reverbZoneMix = mix;
+    double level;
+    if (mix > 1.0f)
+        level = (double(mix) - 1.0) * 10000.0;
+    else if (mix > 0.0f)
+        level = std::log10(double(mix)) * 2000.0;
+    else
+        level = -10000.0;
+    m_Cache.reverbLevel = int32_t(level);
+}
+
+void AudioSource::UpdateDoppler()
+{
+    if (m_DopplerLevel > 0 && m_Cache.spatialBlendLevel > 0)
+    {
+        AudioManager* manager = GetAudioManagerIfExists();
+        const float k = (manager ? manager->GetDopplerFactor() : 1.0f) * m_Cache.dopplerLevel;
+        const float s = Magnitude(m_Cache.listenerToSource);
+        const float u = s > 0 ? Dot(m_Cache.relativeVelocity, m_Cache.listenerToSource) / s : 0.0f;
+        const float f = std::max((340.0f - k * u) / 340.0f, 0.000001f);
+        m_Cache.dopplerPitch = (1.0f - m_Cache.spatialBlendLevel) + m_Cache.spatialBlendLevel * f;
+    }
+    else
+        m_Cache.dopplerPitch = 1.0f;
+}
+
+void AudioSource::UpdateMatrices()
+{
+    if (Transform* transform = GetTransform())
+        m_Cache.sourceMatrix = transform->GetLocalToWorldMatrix();
+    AudioManager* manager = GetAudioManagerIfExists();
+    AudioListener* listener = manager ? manager->GetListener() : nullptr;
+    m_Cache.listenerMatrix = listener ? listener->GetWorldToLocalMatrix() : m_Cache.sourceMatrix;
+}
+
+float AudioSource::ComputeRolloff(float distance) const
+{
+    const float low = m_MinDistance, high = m_MaxDistance;
+    float attenuation = 1.0f;
+    switch (m_RolloffMode)
+    {
+    case kRolloffLogarithmic:
+    {
+        AudioManager* manager = GetAudioManagerIfExists();
+        const float scale = manager ? manager->GetRolloffScale() : 1.0f;
+        if (scale != 1.0f && low < distance)
+            distance = low + (distance - low) * scale;
+        attenuation = low / std::max(distance, 0.000001f);
+        break;
+    }
+    case kRolloffLinear:
+        attenuation = high - low > 0 ? (high - distance) / (high - low) : 1.0f;
+        break;
+    case kRolloffCustom:
+        attenuation = high > 0 ? m_RolloffCustomCurve.EvaluateAt(distance / high) : 1.0f;
+        break;
+    default:
+        break;
+    }
+    return Clamp(attenuation, 0.0f, 1.0f);
+}
+
+void AudioSource::UpdateVolume()
+{
+    if (m_DryGroup)
+        AUDIOKIT_CHECK(m_DryGroup->setAudibilityFactor(1.0f));
+    m_Cache.volume = m_Volume;
+}
+
+bool AudioSource::UpdateChannel(SoundChannel& channel)
+{
+    SoundChannelInstance* instance = channel.Get();
+    if (instance == nullptr)
+        return true;
+    const AudioSourceCache& cache = m_Cache;
+    instance->SetDistanceAttenuation(cache.attenuation * cache.spatialBlendLevel + (1.0f - cache.spatialBlendLevel));
+    instance->UpdateVolume();
+    const audiokit::Vector3 position{cache.position.x, cache.position.y, cache.position.z};
+    const audiokit::Vector3 velocity{cache.velocity.x, cache.velocity.y, cache.velocity.z};
+    instance->set3DAttributes(&position, &velocity);
+    instance->set3DPanLevel(cache.spatialBlendLevel);
+    instance->set3DSpread(cache.spread);
+    instance->setPan(cache.stereoPan);
+    instance->set3DMinMaxDistance(cache.minDistance, cache.maxDistance);
+    audiokit::ReverbChannelProperties properties;
+    instance->getReverbProperties(&properties);
+    properties.room = cache.reverbLevel;
+    instance->setReverbProperties(&properties);
+    instance->SetDopplerPitch(cache.dopplerPitch);
+    instance->UpdatePitch();
+    instance->SetSourceVolume(cache.volume);
+    instance->UpdateVolume();
+    instance->setMute(cache.mute);
+    instance->setPriority(cache.priority);
+    return instance->isVirtual();
+}
+
+template<class TransferFunction>
+void AudioSource::Transfer(TransferFunction& transfer)
+{
+    AudioBehaviour::Transfer(transfer);
+    transfer.Transfer(m_AudioClip, "m_audioClip");
+    transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake");
+    transfer.Align();
+    transfer.Transfer(m_Volume, "m_Volume");
+    transfer.Transfer(m_Pitch, "m_Pitch");
+    transfer.Transfer(m_Loop, "Loop");
+    transfer.Transfer(m_Mute, "Mute");
+    transfer.Transfer(m_Spatialize, "Spatialize");
+    transfer.Transfer(m_SpatializePostEffects, "SpatializePostEffects");
+    transfer.Align();
+    transfer.Transfer(m_Priority, "Priority");
+    transfer.Transfer(m_DopplerLevel, "DopplerLevel");
+    transfer.Transfer(m_MinDistance, "MinDistance");
+    transfer.Transfer(m_MaxDistance, "MaxDistance");
+    transfer.Transfer(m_Pan2D, "Pan2D");
+    transfer.Transfer(m_RolloffMode, "rolloffMode");
+    transfer.Transfer(m_BypassEffects, "BypassEffects");
+    transfer.Transfer(m_BypassListenerEffects, "BypassListenerEffects");
+    transfer.Transfer(m_BypassReverbZones, "BypassReverbZones");
+    transfer.Align();
+}
+IMPLEMENT_OBJECT_SERIALIZE(AudioSource)

@@ -1,0 +1,265 @@
+// Sources playing clips through their groups into repeatable renders, and
+// the per-update values they compute.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/tests/AudioTestSupport.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+class AudioSourceTest : public AudioManagerFixture
+{
+protected:
+    void SetUp() override
+    {
+        AudioManagerFixture::SetUp();
+        manager->SetDSPBufferSizeSetting(1000);
+        Start();
+        ASSERT_NE(nullptr, manager->GetFMODSystem());
+        clip = NewClip(file.Add(RampWav(4000, 48000)), 48000, 4000 / 48000.0f);
+        go = CreateGameObjectWithComponents("Speaker", "Transform", "AudioSource", nullptr);
+        ASSERT_NE(nullptr, go);
+        source = go->QueryComponent<AudioSource>();
+        source->ResetToDefaults();
+        source->SetAudioClip(clip);
+    }
+    void TearDown() override
+    {
+        DestroyObjectImmediate(go);
+        if (listenerObject)
+            DestroyObjectImmediate(listenerObject);
+        AudioManagerFixture::TearDown();
+    }
+    // The audio update; on the manual output the kit's update mixes one
+    // block, as a device would have played it meanwhile.
+    void Frame()
+    {
+        manager->Update();
+        GetSoundManager()->Update();
+    }
+    static constexpr int kBlock = 1000;
+    AudioListener* AddListener()
+    {
+        listenerObject = CreateGameObjectWithComponents("Ears", "Transform", "AudioListener", nullptr);
+        return listenerObject->QueryComponent<AudioListener>();
+    }
+    // Left channel of a render.
+    std::vector<float> RenderLeft(unsigned frames)
+    {
+        std::vector<float> both = Render(frames), left;
+        for (unsigned i = 0; i < frames; ++i)
+            left.push_back(both[size_t(i) * 2]);
+        return left;
+    }
+
+    TestResourceFile file{"source-tests.resource"};
+    AudioClip* clip = nullptr;
+    GameObject* go = nullptr;
+    GameObject* listenerObject = nullptr;
+    AudioSource* source = nullptr;
+};
+
+TEST_F(AudioSourceTest, PlayRendersTheClipTimesTheGainChain)
+{
+    source->SetVolume(2.0f);  // clamped to 1
+    EXPECT_EQ(1.0f, source->GetVolume());
+    source->SetVolume(0.5f);
+    manager->SetVolume(0.5f);
+    source->Play();
+    EXPECT_TRUE(source->IsPlaying());
+    // Silent until the audio update starts the channel.
+    for (float sample : RenderLeft(1000))
+        ASSERT_EQ(0.0f, sample);
+    Frame();
+    const std::vector<float> out = RenderLeft(2000);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_FLOAT_EQ(RampSample(kBlock + i) * 0.25f, out[size_t(i)]) << i;
+
+    // The channel plays in the source's dry group, under its wet group,
+    // under the group that follows the volume setting.
+    audiokit::ChannelGroup* group = nullptr;
+    source->GetChannel()->GetFMODChannel()->getChannelGroup(&group);
+    EXPECT_EQ(source->GetDryGroup(), group);
+    source->GetDryGroup()->getParentGroup(&group);
+    EXPECT_EQ(source->GetWetGroup(), group);
+    source->GetWetGroup()->getParentGroup(&group);
+    EXPECT_EQ(manager->GetChannelGroup_FX_UseVolume(), group);
+
+    // Mute silences the render at the next update.
+    source->SetMute(true);
+    Frame();
+    for (float sample : RenderLeft(500))
+        ASSERT_EQ(0.0f, sample);
+}
+
+TEST_F(AudioSourceTest, BypassRoutingPicksTheOutputGroup)
+{
+    source->SetBypassEffects(true);
+    source->SetBypassListenerEffects(true);
+    source->Play();
+    audiokit::ChannelGroup* parent = nullptr;
+    source->GetDryGroup()->getParentGroup(&parent);
+    EXPECT_EQ(manager->GetChannelGroup_NoFX_UseVolume(), parent);
+    source->GetWetGroup()->getParentGroup(&parent);
+    EXPECT_EQ(manager->GetChannelGroup_NoFX_UseVolume(), parent);
+}
+
+TEST_F(AudioSourceTest, ScheduledStartLandsOnTheExactSample)
+{
+    // 1000 ticks spent paused, then a start at DSP time 2 s: 2 x 48000 + 1000.
+    manager->SetPause(true);
+    Render(1000);
+    manager->SetPause(false);
+    ASSERT_EQ(1000u, manager->GetPausedTicks());
+    const uint64_t before = manager->GetDSPClock();
+    source->PlayWithTime(2.0);
+    Frame();
+    unsigned high = 0, low = 0;
+    source->GetChannel()->getDelay(audiokit::kDelayDspClockStart, &high, &low);
+    EXPECT_EQ(97000u, (uint64_t(high) << 32) | low);
+    const unsigned frames = unsigned(97000 - before - manager->GetDSPBufferSize()) + 10;
+    const std::vector<float> out = RenderLeft(frames);
+    const size_t first = size_t(97000 - (before + manager->GetDSPBufferSize()));
+    EXPECT_EQ(0.0f, out[first - 1]);
+    EXPECT_FLOAT_EQ(RampSample(0), out[first]);
+}
+
+TEST_F(AudioSourceTest, PauseKeepsThePositionAndPlayResumes)
+{
+    source->Play();
+    Frame();
+    RenderLeft(300);
+    source->Pause();
+    EXPECT_FALSE(source->IsPlaying());
+    for (float sample : RenderLeft(500))
+        ASSERT_EQ(0.0f, sample);
+    source->Play();  // resumes instead of restarting
+    const std::vector<float> out = RenderLeft(100);
+    EXPECT_FLOAT_EQ(RampSample(kBlock + 300), out[0]);
+    EXPECT_TRUE(source->IsPlaying());
+
+    // Playing a playing source starts it again from the first sample.
+    source->Play();
+    Frame();
+    EXPECT_FLOAT_EQ(RampSample(kBlock), RenderLeft(1)[0]);
+}
+
+TEST_F(AudioSourceTest, DisabledSourceRefusesToPlay)
+{
+    source->SetEnabled(false);
+    LogCapture log;
+    source->Play();
+    EXPECT_EQ(1u, log.Count("Can not play a disabled audio source"));
+    EXPECT_TRUE(source->GetChannel().IsNull());
+    EXPECT_FALSE(source->IsPlaying());
+}
+
+TEST_F(AudioSourceTest, SetClipStopsOnlyForAnotherClip)
+{
+    source->Play();
+    source->SetAudioClip(clip);
+    EXPECT_TRUE(source->IsPlaying());
+    source->SetAudioClip(nullptr);
+    EXPECT_FALSE(source->IsPlaying());
+}
+
+TEST_F(AudioSourceTest, PitchRules)
+{
+    LogCapture log;
+    source->SetPitch(std::numeric_limits<float>::infinity());
+    source->SetPitch(std::nanf(""));
+    EXPECT_EQ(1.0f, source->GetPitch());
+    EXPECT_EQ(2u, log.Count());
+    source->SetPitch(-1.0f);  // an uncompressed clip plays backwards
+    EXPECT_EQ(-1.0f, source->GetPitch());
+    clip->SetCompressionFormat(kAudioCompressionVorbis);
+    clip->SetLoadType(kCompressedInMemory);
+    source->SetPitch(-0.5f);
+    EXPECT_EQ(-1.0f, source->GetPitch());
+    EXPECT_EQ(3u, log.Count());
+    source->SetAudioClip(nullptr);
+    source->SetPitch(5.0f);
+    EXPECT_EQ(5.0f, source->GetPitch());
+    source->CheckConsistency();
+    EXPECT_EQ(3.0f, source->GetPitch());
+}
+
+TEST_F(AudioSourceTest, Rolloff)
+{
+    struct Case
+    {
+        int mode;
+        float min, max, scale, distance, want;
+    };
+    const Case cases[] = {
+        {kRolloffLogarithmic, 1, 500, 1, 0.5f, 1.0f},  {kRolloffLogarithmic, 1, 500, 1, 2, 0.5f},
+        {kRolloffLogarithmic, 1, 500, 1, 10, 0.1f},    {kRolloffLogarithmic, 1, 500, 2, 1.5f, 0.5f},
+        {kRolloffLogarithmic, 0, 500, 1, 3, 0.0f},     {kRolloffLinear, 2, 2, 1, 7, 1.0f},
+        {kRolloffLinear, 0, 10, 1, 2.5f, 0.75f},       {kRolloffCustom, 0, 0, 1, 3, 1.0f},
+        {kRolloffCustom, 0, 10, 1, 5, 0.5f},           {7, 1, 10, 1, 5, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        source->SetRolloffMode(c.mode);
+        source->SetMinDistance(c.min);
+        source->SetMaxDistance(c.max);
+        manager->SetRolloffScaleSetting(c.scale);
+        EXPECT_NEAR(c.want, source->ComputeRolloff(c.distance), 1e-6f) << c.mode << " at " << c.distance;
+    }
+}
+
+TEST_F(AudioSourceTest, ReverbSendLevels)
+{
+    struct Case
+    {
+        float mix;
+        bool bypass;
+        int level;
+    };
+    for (const Case& c : {Case{1, false, 0}, Case{1.1f, false, 1000}, Case{0.5f, false, -602}, Case{0, false, -10000},
+                          Case{1, true, -10000}})
+    {
+        const AnimationCurve::Keyframe key(0, c.mix);
+        source->GetCustomCurve(3).Assign(&key, &key + 1);
+        source->SetBypassReverbZones(c.bypass);
+        source->UpdateCache();
+        EXPECT_EQ(c.level, source->GetCache().reverbLevel) << c.mix;
+    }
+}
+
+TEST_F(AudioSourceTest, DistanceAndDopplerFollowTheListener)
+{
+    AudioListener* listener = AddListener();
+    ASSERT_EQ(listener, manager->GetListener());
+    source->SetSpatialBlend(1.0f);
+    source->UpdateCache();
+    EXPECT_EQ(1.0f, source->GetCache().dopplerPitch) << "the first update has no doppler level yet";
+
+    Transform* transform = go->QueryComponent<Transform>();
+    transform->SetWorldPosition(Vector3f(4, 0, 0));
+    source->UpdateCache();
+    EXPECT_FLOAT_EQ(4.0f, source->GetCache().distance);
+    EXPECT_FLOAT_EQ(0.25f, source->GetCache().attenuation);
+    // Moving away from the listener lowers the pitch.
+    EXPECT_LT(source->GetCache().dopplerPitch, 1.0f);
+
+    // A 2D source is not attenuated and keeps its pitch.
+    source->SetSpatialBlend(0.0f);
+    source->UpdateCache();
+    source->UpdateCache();
+    EXPECT_EQ(1.0f, source->GetCache().dopplerPitch);
+    source->Play();
+    Frame();
+    float volume = 0;
+    source->GetChannel()->GetFMODChannel()->getVolume(&volume);
+    EXPECT_FLOAT_EQ(1.0f, volume);
+}
+}
