@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/audiokit/OggReader.h"
 #include "platform/audiokit/WavReader.h"
 
 namespace audiokit
@@ -1123,7 +1124,9 @@ Result Decode(const uint8_t* data, size_t size, WavData& wav)
 {
     if (size >= 4 && std::memcmp(data, "RIFF", 4) == 0)
         return ReadWav(data, size, wav);
-    return kErrFormat;  // sound banks, compressed streams and modules are not decoded here
+    if (LooksLikeOgg(data, size))
+        return ReadOggVorbis(data, size, wav);
+    return kErrFormat;  // sound banks, MPEG, AAC and modules are not decoded here
 }
 }
 

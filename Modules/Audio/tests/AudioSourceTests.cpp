@@ -12,6 +12,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
+#include "platform/audiokit/tests/OggBytes.h"
 
 namespace
 {
@@ -98,6 +99,22 @@ TEST_F(AudioSourceTest, PlayRendersTheClipTimesTheGainChain)
     Frame();
     for (float sample : RenderLeft(500))
         ASSERT_EQ(0.0f, sample);
+}
+
+TEST_F(AudioSourceTest, OggClipRendersItsSamplesWithinTheCodecTolerance)
+{
+    const std::vector<float> sine = Sine(1, 48000, 6000, 500.0f, 0.5f);
+    AudioClip* ogg = NewClip(file.Add(EncodeOgg(1, 48000, sine)), 48000, 6000 / 48000.0f);
+    ogg->SetCompressionFormat(kAudioCompressionVorbis);
+    source->SetAudioClip(ogg);
+    source->SetVolume(0.5f);
+    source->Play();
+    Frame();
+    const std::vector<float> out = RenderLeft(2000);
+    double error = 0;
+    for (int i = 0; i < 2000; ++i)
+        error = std::fmax(error, std::fabs(double(sine[size_t(kBlock + i)]) * 0.5 - double(out[size_t(i)])));
+    EXPECT_LT(error, 0.03);
 }
 
 TEST_F(AudioSourceTest, BypassRoutingPicksTheOutputGroup)
