@@ -3,6 +3,8 @@
 // blocks on its own thread and renders compare exactly.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,7 +34,12 @@ inline std::vector<uint8_t> RampWav(int frames, int rate)
 class TestResourceFile
 {
 public:
-    explicit TestResourceFile(const char* name) : m_Path(std::string(testing::TempDir()) + name) { m_Bytes.assign(13, 0xAB); }
+    // Tests run in parallel processes: each writes its own file.
+    explicit TestResourceFile(const char* name)
+        : m_Path(std::string(testing::TempDir()) + std::to_string(getpid()) + "-" + name)
+    {
+        m_Bytes.assign(13, 0xAB);
+    }
     ~TestResourceFile() { std::remove(m_Path.c_str()); }
     StreamedResource Add(const std::vector<uint8_t>& data)
     {
