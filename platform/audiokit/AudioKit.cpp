@@ -1,6 +1,7 @@
 #include "platform/audiokit/AudioKit.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,7 @@ namespace
 SoftwareDriver g_Driver;
 int g_AutodetectOutput = kOutputNoSound;
 
-bool IsManual(int output) { return output == kOutputNoSoundManual || output == kOutputWavWriterManual || output == kOutputWavWriter; }
+bool IsManual(int output) { return output == kOutputNoSoundManual || output == kOutputWavWriterManual; }
 
 uint64_t MsToFrames(unsigned ms, int rate) { return uint64_t(ms) * uint64_t(rate) / 1000; }
 
@@ -475,8 +476,22 @@ Result Channel::set3DConeSettings(float insideAngle, float outsideAngle, float o
     return kOK;
 }
 Result Channel::set3DConeOrientation(const Vector3* orientation) { AUDIOKIT_CHANNEL_CHECK(); m_ConeOrientation = *orientation; return kOK; }
-Result Channel::set3DSpread(float angle) { AUDIOKIT_CHANNEL_CHECK(); m_Spread = angle; return kOK; }
-Result Channel::set3DPanLevel(float level) { AUDIOKIT_CHANNEL_CHECK(); m_PanLevel = level; return kOK; }
+Result Channel::set3DSpread(float angle)
+{
+    AUDIOKIT_CHANNEL_CHECK();
+    if (!(angle >= 0 && angle <= 360))
+        return kErrInvalidParam;
+    m_Spread = angle;
+    return kOK;
+}
+Result Channel::set3DPanLevel(float level)
+{
+    AUDIOKIT_CHANNEL_CHECK();
+    if (!(level >= 0 && level <= 1))
+        return kErrInvalidParam;
+    m_PanLevel = level;
+    return kOK;
+}
 
 Result Channel::isPlaying(bool* playing) const
 {
@@ -533,9 +548,32 @@ void Channel::Produce(float* out, int frames, int outChannels)
     const bool loop = (m_Mode & kModeLoopNormal) != 0;
     const uint64_t end = loop ? sound.m_LoopEnd + 1 : sound.m_Frames;
     const double step = double(m_Frequency) * double(m_Group->EffectivePitch()) / double(m_System->m_SampleRate);
-    const float gain = m_Mute ? 0.0f : m_Volume;
-    const float left = gain * (m_Pan > 0 ? 1.0f - m_Pan : 1.0f);
-    const float right = gain * (m_Pan < 0 ? 1.0f + m_Pan : 1.0f);
+    float gain = m_Mute ? 0.0f : m_Volume;
+    float pan = m_Pan;
+    if ((m_Mode & kMode3D) && m_PanLevel > 0)
+    {
+        // 3D voices pan by their direction from the listener and fade by
+        // distance, blended with the 2D pan by the pan level.
+        const System& s = *m_System;
+        const Vector3 d{m_Position3D.x - s.m_ListenerPosition.x, m_Position3D.y - s.m_ListenerPosition.y,
+                        m_Position3D.z - s.m_ListenerPosition.z};
+        const Vector3& u = s.m_ListenerUp;
+        const Vector3& f = s.m_ListenerForward;
+        const Vector3 right{u.y * f.z - u.z * f.y, u.z * f.x - u.x * f.z, u.x * f.y - u.y * f.x};
+        const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        float pan3D = 0.0f;
+        if (distance > 1e-5f)
+            pan3D = (d.x * right.x + d.y * right.y + d.z * right.z) / distance * (1.0f - m_Spread / 360.0f);
+        float rolloff = 1.0f;
+        if (s.m_Rolloff)
+            rolloff = s.m_Rolloff(this, distance * s.m_DistanceFactor);
+        else if (distance > m_MinDistance)
+            rolloff = m_MinDistance / (m_MinDistance + (distance - m_MinDistance) * s.m_RolloffScale);
+        pan = (1.0f - m_PanLevel) * m_Pan + m_PanLevel * std::max(-1.0f, std::min(1.0f, pan3D));
+        gain *= 1.0f + m_PanLevel * (rolloff - 1.0f);
+    }
+    const float left = gain * (pan > 0 ? 1.0f - pan : 1.0f);
+    const float right = gain * (pan < 0 ? 1.0f + pan : 1.0f);
     const float* data = sound.m_Samples.data();
 
     for (int i = first; i < last; ++i)
@@ -941,14 +979,47 @@ Result System::WriteWavHeader(bool final)
     return kOK;
 }
 
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+namespace
+{
+double (*g_TimeSource)() = &SteadySeconds;
+}
+
+void SetTimeSource(double (*seconds)())
+{
+    g_TimeSource = seconds ? seconds : &SteadySeconds;
+}
+
 Result System::update()
 {
     if (!m_Initialized)
         return kErrUninitialized;
-    if (!IsManual(m_Output))
-        return kOK;
     m_Block.resize(size_t(m_BlockLength) * size_t(m_OutChannels));
-    return mix(m_Block.data(), m_BlockLength);
+    if (IsManual(m_Output))
+        return MixBlocks(m_Block.data(), m_BlockLength);
+    // Real-time outputs play what the wall clock says is due, in whole
+    // blocks. A long stall is not caught up beyond half a second: the
+    // clock slips instead, as a device that underran.
+    const double now = g_TimeSource();
+    if (m_LastMixTime < 0)
+        m_LastMixTime = now;
+    const double due = (now - m_LastMixTime) * double(m_SampleRate);
+    uint64_t blocks = due > 0 ? uint64_t(due / double(m_BlockLength)) : 0;
+    m_LastMixTime += double(blocks) * double(m_BlockLength) / double(m_SampleRate);
+    const uint64_t limit = uint64_t(m_SampleRate / 2) / m_BlockLength + 1;
+    if (blocks > limit)
+    {
+        blocks = limit;
+        m_LastMixTime = now;
+    }
+    for (uint64_t i = 0; i < blocks; ++i)
+        if (Result r = MixBlocks(m_Block.data(), m_BlockLength))
+            return r;
+    return kOK;
 }
 
 Result System::mix(float* out, unsigned frames)
@@ -957,6 +1028,11 @@ Result System::mix(float* out, unsigned frames)
         return kErrUninitialized;
     if (!IsManual(m_Output))
         return kErrUnsupported;
+    return MixBlocks(out, frames);
+}
+
+Result System::MixBlocks(float* out, unsigned frames)
+{
     while (frames > 0)
     {
         const unsigned n = std::min(frames, m_BlockLength);
@@ -1003,6 +1079,7 @@ Result System::close()
     m_Master = nullptr;
     m_Initialized = false;
     m_Clock = 0;
+    m_LastMixTime = -1;
     return kOK;
 }
 
@@ -1231,6 +1308,11 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel** 
     c.m_StartClock = 0;
     c.m_EndClock = 0;
     c.m_Reverb = ReverbChannelProperties();
+    c.m_Position3D = c.m_Velocity3D = Vector3();
+    c.m_MinDistance = 1.0f;
+    c.m_MaxDistance = 10000.0f;
+    c.m_Spread = 0.0f;
+    c.m_PanLevel = 1.0f;
     c.m_Callback = nullptr;
     c.m_UserData = nullptr;
     c.m_Group = m_Master;

@@ -85,6 +85,9 @@ struct SoftwareDriver
 void SetSoftwareDriver(const SoftwareDriver& driver);
 const SoftwareDriver& GetSoftwareDriver();
 void SetAutodetectOutput(int output);
+// The clock real-time outputs pace their mixing by (seconds); null restores
+// the steady clock.
+void SetTimeSource(double (*seconds)());
 
 struct Vector3
 {
@@ -369,7 +372,9 @@ public:
     Result getVersion(unsigned* version) const;
     // `extraDriverData` is the file path of the WAV writers.
     Result init(int maxChannels, unsigned flags, const char* extraDriverData);
-    // Manual outputs mix one DSP block here.
+    // Manual outputs mix one DSP block here; real-time outputs (null, WAV
+    // writer) mix the blocks the wall clock says are due since the last
+    // update, on the calling thread.
     Result update();
     Result close();
 
@@ -400,6 +405,7 @@ private:
     void DestroyGroup(ChannelGroup* group);
     void OnRemove(DSP* dsp, DSP* replacement);
     Result WriteWavHeader(bool final);
+    Result MixBlocks(float* out, unsigned frames);
 
     int m_Output = kOutputAutodetect;
     int m_Driver = 0;
@@ -416,6 +422,7 @@ private:
     int m_SoftwareChannels = 64;
     bool m_Initialized = false;
     uint64_t m_Clock = 0;
+    double m_LastMixTime = -1;  // real-time outputs: wall time mixed up to
     SystemCallback m_Callback = nullptr;
     std::vector<std::unique_ptr<DSP>> m_Dsps;
     std::vector<std::unique_ptr<ChannelGroup>> m_Groups;

@@ -117,6 +117,24 @@ TEST_F(AudioSourceTest, OggClipRendersItsSamplesWithinTheCodecTolerance)
     EXPECT_LT(error, 0.03);
 }
 
+TEST_F(AudioSourceTest, ThreeDimensionalSourcePansByItsDirectionAndFadesByDistance)
+{
+    AddListener();
+    go->QueryComponent<Transform>()->SetWorldPosition(Vector3f(3, 0, 0));  // to the listener's right
+    source->SetSpatialBlend(1.0f);
+    source->SetRolloffMode(kRolloffLinear);
+    source->SetMinDistance(0);
+    source->SetMaxDistance(100);
+    source->Play();
+    Frame();
+    const std::vector<float> out = Render(500);
+    for (int i = 0; i < 500; ++i)
+    {
+        ASSERT_EQ(0.0f, out[size_t(i) * 2]) << i;
+        ASSERT_FLOAT_EQ(RampSample(kBlock + i) * 0.97f, out[size_t(i) * 2 + 1]) << i;
+    }
+}
+
 TEST_F(AudioSourceTest, BypassRoutingPicksTheOutputGroup)
 {
     source->SetBypassEffects(true);

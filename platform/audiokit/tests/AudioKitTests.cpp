@@ -273,3 +273,45 @@ TEST_F(AudioKit, WavWriterHoldsTheRender)
     EXPECT_EQ(kErrOutputInit, failing->init(2, 0, "/nonexistent/dir/out.wav"));
     failing->release();
 }
+
+namespace
+{
+double g_FakeNow = 0;
+double FakeNow()
+{
+    return g_FakeNow;
+}
+}
+
+TEST(AudioKitRealTime, UpdateMixesTheBlocksTheClockSaysAreDue)
+{
+    SetTimeSource(&FakeNow);
+    System* system = nullptr;
+    ASSERT_EQ(kOK, System::Create(&system));
+    ASSERT_EQ(kOK, system->setOutput(kOutputNoSound));
+    ASSERT_EQ(kOK, system->setSoftwareFormat(48000, 2));
+    ASSERT_EQ(kOK, system->setDSPBufferSize(1000, 2));
+    ASSERT_EQ(kOK, system->init(4, 0, nullptr));
+    auto clock = [system] {
+        unsigned hi = 0, lo = 0;
+        system->getDSPClock(&hi, &lo);
+        return (uint64_t(hi) << 32) | lo;
+    };
+    struct Step
+    {
+        double now;
+        uint64_t clock;
+    };
+    // 2400 frames due give two blocks; the rest waits for the next update;
+    // a ten-second stall catches up half a second only.
+    for (const Step& step : {Step{5.0, 0}, Step{5.05, 2000}, Step{5.063, 3000}, Step{15.0, 28000}, Step{15.01, 28000}})
+    {
+        g_FakeNow = step.now;
+        ASSERT_EQ(kOK, system->update());
+        EXPECT_EQ(step.clock, clock()) << step.now;
+    }
+    float out[4];
+    EXPECT_EQ(kErrUnsupported, system->mix(out, 2));
+    system->release();
+    SetTimeSource(nullptr);
+}
