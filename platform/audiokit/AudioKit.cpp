@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/audiokit/BuiltinDSP.h"
 #include "platform/audiokit/OggReader.h"
 #include "platform/audiokit/WavReader.h"
 
@@ -63,7 +64,7 @@ Result DSPConnection::getOutputUnit(DSP** dsp) const { *dsp = m_Output; return k
 // ---------------------------------------------------------------- DSP units
 Result DSP::release()
 {
-    if (m_Kind != kCustom)
+    if (m_Kind != kCustom && m_Kind != kBuiltin)
         return kErrInvalidParam;  // group heads and channel sources belong to their owners
     remove();
     m_System->DestroyDsp(this);
@@ -235,6 +236,8 @@ const float* DSP::Render(int frames)
         DSPState state{this, m_Description.userData};
         m_Description.read(&state, m_Scratch.data(), m_Buffer.data(), unsigned(frames), channels, channels);
     }
+    else if (m_Kind == kBuiltin && !m_Bypass && m_Effect)
+        m_Effect->Process(m_Scratch.data(), m_Buffer.data(), frames, channels, m_System->m_SampleRate, m_Parameters.data());
     else
     {
         for (size_t s = 0; s < count; ++s)
@@ -514,7 +517,7 @@ Result Channel::getDSPHead(DSP** dsp) const { AUDIOKIT_CHANNEL_CHECK(); *dsp = m
 Result Channel::addDSP(DSP* dsp, DSPConnection** connection)
 {
     AUDIOKIT_CHANNEL_CHECK();
-    if (dsp == nullptr || dsp->m_Kind != DSP::kCustom)
+    if (dsp == nullptr || (dsp->m_Kind != DSP::kCustom && dsp->m_Kind != DSP::kBuiltin))
         return kErrInvalidParam;
     if (Result r = InsertAfter(m_Top, dsp, connection))
         return r;
@@ -701,7 +704,7 @@ Result ChannelGroup::getDSPHead(DSP** dsp) const { *dsp = m_Head; return kOK; }
 
 Result ChannelGroup::addDSP(DSP* dsp, DSPConnection** connection)
 {
-    if (dsp == nullptr || dsp->m_Kind != DSP::kCustom)
+    if (dsp == nullptr || (dsp->m_Kind != DSP::kCustom && dsp->m_Kind != DSP::kBuiltin))
         return kErrInvalidParam;
     if (Result r = InsertAfter(m_Top, dsp, connection))
         return r;
@@ -1152,6 +1155,25 @@ Result System::createDSP(const DSPDescription* description, DSP** dsp)
     created->m_Description = *description;
     created->m_Description.name[sizeof created->m_Description.name - 1] = 0;
     created->m_Parameters.assign(size_t(description->numParameters), 0.0f);
+    *dsp = created;
+    return kOK;
+}
+
+Result System::createDSPByType(int type, DSP** dsp)
+{
+    if (!m_Initialized)
+        return kErrUninitialized;
+    if (dsp == nullptr)
+        return kErrInvalidParam;
+    DSPDescription description;
+    float defaults[kMaxBuiltinParameters] = {};
+    std::unique_ptr<BuiltinEffect> effect = CreateBuiltinEffect(type, description.name, description.numParameters, defaults);
+    if (!effect)
+        return kErrUnsupported;
+    DSP* created = NewDsp(DSP::kBuiltin, 0);
+    created->m_Description = description;
+    created->m_Parameters.assign(defaults, defaults + description.numParameters);
+    created->m_Effect = std::move(effect);
     *dsp = created;
     return kOK;
 }

@@ -21,6 +21,7 @@ class Channel;
 class ChannelGroup;
 class DSP;
 class DSPConnection;
+class BuiltinEffect;
 
 // Mode bits of sound creation (the kit's numbers).
 enum Mode : unsigned
@@ -179,7 +180,7 @@ private:
     friend class System;
     friend class Channel;
     friend class ChannelGroup;
-    enum Kind { kUnit, kCustom, kChannelSource };
+    enum Kind { kUnit, kCustom, kChannelSource, kBuiltin };
     const float* Render(int frames);
 
     System* m_System = nullptr;
@@ -196,6 +197,7 @@ private:
     bool m_Bypass = false;
     void* m_UserData = nullptr;
     Channel* m_Channel = nullptr;
+    std::unique_ptr<BuiltinEffect> m_Effect;
 };
 
 class Sound
@@ -380,6 +382,8 @@ public:
 
     Result createSound(const char* nameOrData, unsigned mode, const CreateSoundExInfo* exinfo, Sound** sound);
     Result createDSP(const DSPDescription* description, DSP** dsp);
+    // The built-in effects (BuiltinDSP.h); 80 for a type the kit lacks.
+    Result createDSPByType(int type, DSP** dsp);
     Result createChannelGroup(const char* name, ChannelGroup** group);
     Result playSound(int channelIndex, Sound* sound, bool paused, Channel** channel);
     Result getMasterChannelGroup(ChannelGroup** group) const;

@@ -315,3 +315,99 @@ TEST(AudioKitRealTime, UpdateMixesTheBlocksTheClockSaysAreDue)
     system->release();
     SetTimeSource(nullptr);
 }
+
+namespace
+{
+// Renders `input` (mono at 48 kHz, duplicated to stereo) through one unit.
+std::vector<float> ThroughUnit(int type, const std::vector<std::pair<int, float>>& parameters, const std::vector<float>& input)
+{
+    System* system = nullptr;
+    System::Create(&system);
+    system->setOutput(kOutputNoSoundManual);
+    system->setSoftwareFormat(48000, 1);
+    system->setDSPBufferSize(256, 2);
+    system->init(2, 0, nullptr);
+    std::vector<int16_t> pcm;
+    for (float x : input)
+        pcm.push_back(int16_t(x * 32767.0f));
+    std::vector<uint8_t> wav = MakeWav(1, 1, 48000, 16, Pcm16(pcm));
+    CreateSoundExInfo info;
+    info.cbsize = sizeof info;
+    info.length = wav.size();
+    Sound* sound = nullptr;
+    system->createSound(reinterpret_cast<const char*>(wav.data()), kModeOpenMemory, &info, &sound);
+    DSP* dsp = nullptr;
+    EXPECT_EQ(kOK, system->createDSPByType(type, &dsp));
+    for (auto& p : parameters)
+        EXPECT_EQ(kOK, dsp->setParameter(p.first, p.second));
+    ChannelGroup* master = nullptr;
+    system->getMasterChannelGroup(&master);
+    master->addDSP(dsp, nullptr);
+    Channel* channel = nullptr;
+    system->playSound(kChannelFree, sound, false, &channel);
+    std::vector<float> out(input.size());
+    system->mix(out.data(), unsigned(out.size()));
+    system->release();
+    return out;
+}
+
+double Rms(const std::vector<float>& v, size_t from)
+{
+    double sum = 0;
+    for (size_t i = from; i < v.size(); ++i)
+        sum += double(v[i]) * double(v[i]);
+    return std::sqrt(sum / double(v.size() - from));
+}
+
+std::vector<float> MonoSine(float frequency, int frames)
+{
+    std::vector<float> out;
+    for (int i = 0; i < frames; ++i)
+        out.push_back(0.5f * std::sin(2.0f * 3.14159265f * frequency * float(i) / 48000.0f));
+    return out;
+}
+}
+
+TEST(AudioKitBuiltinDSP, EffectsShapeTheRender)
+{
+    const std::vector<float> low = MonoSine(100, 4800), high = MonoSine(12000, 4800);
+    const double lowRms = Rms(low, 1000), highRms = Rms(high, 1000);
+    // Low-pass at 1 kHz keeps 100 Hz and cuts 12 kHz; high-pass the other way.
+    EXPECT_NEAR(lowRms, Rms(ThroughUnit(3, {{0, 1000.0f}}, low), 1000), 0.02);
+    EXPECT_LT(Rms(ThroughUnit(3, {{0, 1000.0f}}, high), 1000), highRms * 0.05);
+    EXPECT_LT(Rms(ThroughUnit(5, {{0, 1000.0f}}, low), 1000), lowRms * 0.05);
+    EXPECT_NEAR(highRms, Rms(ThroughUnit(5, {{0, 1000.0f}}, high), 1000), 0.02);
+
+    // Echo: wet only, 10 ms: the input comes back exactly 480 samples later.
+    std::vector<float> click(2000, 0.0f);
+    click[0] = 0.5f;
+    const std::vector<float> echo = ThroughUnit(6, {{0, 10.0f}, {1, 0.0f}, {3, 0.0f}, {4, 1.0f}}, click);
+    EXPECT_EQ(0.0f, echo[0]);
+    EXPECT_NEAR(0.5f, echo[480], 1e-4f);
+    EXPECT_EQ(0.0f, echo[960]) << "no feedback at decay 0";
+
+    // Distortion raises a quiet constant towards full scale.
+    const std::vector<float> distorted = ThroughUnit(8, {{0, 0.9f}}, std::vector<float>(500, 0.1f));
+    EXPECT_GT(distorted[100], 0.5f);
+
+    // The reverb keeps the dry signal and adds a tail after it ends.
+    const std::vector<float> reverb = ThroughUnit(17, {{1, 0.0f}, {7, 0.0f}, {3, 2.0f}}, click);
+    EXPECT_NEAR(0.5f, reverb[0], 1e-4f);
+    EXPECT_GT(Rms(reverb, 1500), 0.0);
+
+    System* system = nullptr;
+    System::Create(&system);
+    system->setOutput(kOutputNoSoundManual);
+    system->init(1, 0, nullptr);
+    DSP* none = nullptr;
+    EXPECT_EQ(kErrUnsupported, system->createDSPByType(4, &none));
+    DSP* chorus = nullptr;
+    ASSERT_EQ(kOK, system->createDSPByType(12, &chorus));
+    char name[32];
+    chorus->getInfo(name, sizeof name, nullptr);
+    EXPECT_STREQ("Chorus", name);
+    float delay = 0;
+    chorus->getParameter(4, &delay);
+    EXPECT_EQ(40.0f, delay);
+    system->release();
+}
