@@ -1,6 +1,10 @@
 #include "Modules/Audio/Public/AudioListener.h"
 
+#include "Modules/Audio/Public/AudioFilter.h"
+#include "Modules/Audio/Public/AudioKitCheck.h"
 #include "Modules/Audio/Public/AudioManager.h"
+
+#include <algorithm>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Input/TimeManager.h"
@@ -91,4 +95,43 @@ void AudioListener::UpdateAttributes()
     const Vector3f forward = NormalizedOrZero(transform->DirectionToWorld(Vector3f{0, 0, 1}));
     GetAudioManager().UpdateListener(position, m_Velocity, up, forward);
     m_LastPosition = position;
+    // The listener hears itself at distance 0: only the curve's first key counts.
+    AudioLowPassFilter* lowPass = GetGameObject().QueryComponent<AudioLowPassFilter>();
+    if (lowPass && lowPass->GetDSP() && lowPass->GetCustomLowpassLevelCurve().GetKeyCount() > 0)
+    {
+        const float level = lowPass->GetCustomLowpassLevelCurve().GetKey(0).value;
+        lowPass->SetCutoffFrequency(level < 0 ? 10.0f : std::min(level, 1.0f) * 21990.0f + 10.0f);
+    }
+}
+
+void AudioListener::ApplyFilters()
+{
+    AudioManager& manager = GetAudioManager();
+    GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || manager.GetChannelGroup_FX_IgnoreVolume() == nullptr)
+        return;
+    for (size_t i = 0; i < go->GetComponentCount(); ++i)
+    {
+        Brume::Component* component = go->GetComponentAtIndex(i);
+        if (!component->GetTypeRecord()->IsDerivedFrom(&AudioFilter::s_TypeRecord))
+            continue;
+        audiokit::DSP* dsp = static_cast<AudioFilter*>(component)->GetOrCreateDSP();
+        if (dsp == nullptr)
+            continue;
+        AUDIOKIT_CHECK(dsp->remove());
+        AUDIOKIT_CHECK(manager.GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, nullptr));
+    }
+}
+
+void AudioListener::ReleaseFilterDSPs()
+{
+    GameObject* go = GetGameObjectPtr();
+    if (go == nullptr)
+        return;
+    for (size_t i = 0; i < go->GetComponentCount(); ++i)
+    {
+        Brume::Component* component = go->GetComponentAtIndex(i);
+        if (component->GetTypeRecord()->IsDerivedFrom(&AudioFilter::s_TypeRecord))
+            static_cast<AudioFilter*>(component)->ReleaseDSP();
+    }
 }

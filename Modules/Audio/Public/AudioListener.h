@@ -17,7 +17,8 @@ public:
     void FixedUpdate() override;
 
     void UpdateAttributes();
-    void ApplyFilters() {}
+    void ApplyFilters();
+    void ReleaseFilterDSPs();
     const Vector3f& GetPosition() const { return m_LastPosition; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
     const Matrix4x4f& GetWorldToLocalMatrix() const { return m_WorldToLocal; }

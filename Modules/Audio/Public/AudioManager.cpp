@@ -759,6 +759,10 @@ void AudioManager::ReleaseComponents()
     Object::FindAllObjectsOfType(&AudioSource::s_TypeRecord, sources);
     for (Object* source : sources)
         static_cast<AudioSource*>(source)->ReleaseKitObjects();
+    dynamic_array<Object*> listeners(kMemTempAlloc);
+    Object::FindAllObjectsOfType(&AudioListener::s_TypeRecord, listeners);
+    for (Object* listener : listeners)
+        static_cast<AudioListener*>(listener)->ReleaseFilterDSPs();
 }
 
 void AudioManager::ReloadComponents()

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioFilter.h"
 #include "Modules/Audio/Public/AudioKitCheck.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
@@ -257,9 +258,70 @@ void AudioSource::StopPlayback()
 
 void AudioSource::ReleaseFiltersWhenIdle(bool)
 {
-    if (m_Channel.IsNull())
-        if (AudioManager* manager = GetAudioManagerIfExists())
-            manager->RemoveScheduledSource(*this);
+    if (!m_Channel.IsNull())
+        return;
+    // Idle sources cost no mixing: their filters leave the graph.
+    std::vector<audiokit::DSP*> dsps;
+    CollectFilterDSPs(false, dsps);
+    for (audiokit::DSP* dsp : dsps)
+        AUDIOKIT_CHECK(dsp->remove());
+    if (AudioManager* manager = GetAudioManagerIfExists())
+        manager->RemoveScheduledSource(*this);
+}
+
+bool AudioSource::CollectFilterDSPs(bool create, std::vector<audiokit::DSP*>& out) const
+{
+    GameObject* go = GetGameObjectPtr();
+    if (go == nullptr)
+        return false;
+    for (size_t i = 0; i < go->GetComponentCount(); ++i)
+    {
+        Brume::Component* component = go->GetComponentAtIndex(i);
+        if (!component->GetTypeRecord()->IsDerivedFrom(&AudioFilter::s_TypeRecord))
+            continue;
+        AudioFilter* filter = static_cast<AudioFilter*>(component);
+        if (audiokit::DSP* dsp = create ? filter->GetOrCreateDSP() : filter->GetDSP())
+            out.push_back(dsp);
+    }
+    return !out.empty();
+}
+
+void AudioSource::ApplyFilters()
+{
+    if (m_WetGroup == nullptr)
+        return;
+    std::vector<audiokit::DSP*> dsps;
+    CollectFilterDSPs(true, dsps);
+    for (audiokit::DSP* dsp : dsps)
+    {
+        AUDIOKIT_CHECK(dsp->remove());
+        AUDIOKIT_CHECK(m_WetGroup->addDSP(dsp, nullptr));
+    }
+    SetSpatializerActive(!m_EffectsVirtualized);
+}
+
+void AudioSource::SetSpatializerActive(bool active)
+{
+    GameObject* go = GetGameObjectPtr();
+    if (go == nullptr)
+        return;
+    for (size_t i = 0; i < go->GetComponentCount(); ++i)
+    {
+        Brume::Component* component = go->GetComponentAtIndex(i);
+        if (component->GetTypeRecord()->IsDerivedFrom(&AudioFilter::s_TypeRecord))
+            if (audiokit::DSP* dsp = static_cast<AudioFilter*>(component)->GetOrCreateDSP())
+                AUDIOKIT_CHECK(dsp->setActive(active && !m_BypassEffects));
+    }
+}
+
+void AudioSource::UpdateLowPassByDistance()
+{
+    GameObject* go = GetGameObjectPtr();
+    AudioLowPassFilter* filter = go ? go->QueryComponent<AudioLowPassFilter>() : nullptr;
+    if (filter == nullptr)
+        return;
+    const float level = LookupCurve(filter->GetCustomLowpassLevelCurve());
+    filter->SetCutoffFrequency(level < 0 ? 10.0f : std::min(level, 1.0f) * 21990.0f + 10.0f);
 }
 
 void AudioSource::Pause()
@@ -367,6 +429,13 @@ void AudioSource::ApplyParameters()
 void AudioSource::ReleaseKitObjects()
 {
     StopPlayback();
+    if (GameObject* go = GetGameObjectPtr())
+        for (size_t i = 0; i < go->GetComponentCount(); ++i)
+        {
+            Brume::Component* component = go->GetComponentAtIndex(i);
+            if (component->GetTypeRecord()->IsDerivedFrom(&AudioFilter::s_TypeRecord))
+                static_cast<AudioFilter*>(component)->ReleaseDSP();
+        }
     if (m_DryGroup)
         AUDIOKIT_CHECK(m_DryGroup->release());
     m_DryGroup = nullptr;
@@ -456,7 +525,12 @@ void AudioSource::DoUpdate()
     UpdateCache();
     bool allVirtual = UpdateChannel(m_Channel);
     allVirtual = allVirtual && GetAudioManager().GetVirtualizeEffects();
-    m_EffectsVirtualized = allVirtual;
+    if (allVirtual != m_EffectsVirtualized)
+    {
+        SetSpatializerActive(!allVirtual);
+        m_EffectsVirtualized = allVirtual;
+    }
+    UpdateLowPassByDistance();
 }
 
 float AudioSource::LookupCurve(const AnimationCurve& curve) const

@@ -4,6 +4,7 @@
 // manager's output groups; every update turns the transform, the listener
 // and the distance curves into volume, pitch, pan and reverb send.
 #include <cstdint>
+#include <vector>
 
 #include "Modules/Audio/Public/AudioBehaviour.h"
 #include "Modules/Audio/Public/AudioList.h"
@@ -99,7 +100,7 @@ public:
 
     void SetupGroups();
     void ApplyOutputRouting();
-    void ApplyFilters() {}
+    void ApplyFilters();
     void ApplyParameters();
     void ReleaseKitObjects();
 
@@ -131,6 +132,10 @@ private:
     void UpdateMatrices();
     void UpdateVolume();
     void ReleaseFiltersWhenIdle(bool force);
+    // The DSPs of the filters on the game object, in component order.
+    bool CollectFilterDSPs(bool create, std::vector<audiokit::DSP*>& out) const;
+    void SetSpatializerActive(bool active);
+    void UpdateLowPassByDistance();
 
     PPtr<AudioClip> m_AudioClip;
     bool m_PlayOnAwake = true;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Modules/Audio/Public/AudioFilter.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/tests/AudioTestSupport.h"
@@ -296,5 +297,73 @@ TEST_F(AudioSourceTest, DistanceAndDopplerFollowTheListener)
     float volume = 0;
     source->GetChannel()->GetFMODChannel()->getVolume(&volume);
     EXPECT_FLOAT_EQ(1.0f, volume);
+}
+
+TEST_F(AudioSourceTest, FilterOnTheSourceChangesTheRender)
+{
+    AddComponent(*go, &AudioDistortionFilter::s_TypeRecord, nullptr, nullptr);
+    AudioDistortionFilter* distortion = go->QueryComponent<AudioDistortionFilter>();
+    ASSERT_NE(nullptr, distortion);
+    source->Play();
+    Frame();
+    const std::vector<float> out = RenderLeft(200);
+    for (int i = 0; i < 200; ++i)
+    {
+        const float x = RampSample(kBlock + i);
+        ASSERT_NEAR(3.0f * x / (1.0f + 2.0f * x), out[size_t(i)], 1e-6f) << i;  // level 0.5
+    }
+    // The unit sits in the source's wet group; a disabled filter stays there, bypassed.
+    audiokit::DSP* dsp = distortion->GetDSP();
+    audiokit::DSP* output = nullptr;
+    ASSERT_EQ(audiokit::kOK, dsp->getOutput(0, &output, nullptr));
+    distortion->SetEnabled(false);
+    bool bypass = false;
+    dsp->getBypass(&bypass);
+    EXPECT_TRUE(bypass);
+    EXPECT_FLOAT_EQ(RampSample(kBlock + 200), RenderLeft(1)[0]);
+
+    // Stopping leaves the unit out of the graph until the next play.
+    source->StopPlayback();
+    int outputs = -1;
+    dsp->getNumOutputs(&outputs);
+    EXPECT_EQ(0, outputs);
+}
+
+TEST_F(AudioSourceTest, FilterSettingsAreKeptInRangeAndPresetsApply)
+{
+    AddComponent(*go, &AudioChorusFilter::s_TypeRecord, nullptr, nullptr);
+    AddComponent(*go, &AudioEchoFilter::s_TypeRecord, nullptr, nullptr);
+    AddComponent(*go, &AudioReverbFilter::s_TypeRecord, nullptr, nullptr);
+    AudioChorusFilter* chorus = go->QueryComponent<AudioChorusFilter>();
+    AudioEchoFilter* echo = go->QueryComponent<AudioEchoFilter>();
+    AudioReverbFilter* reverb = go->QueryComponent<AudioReverbFilter>();
+    struct Case
+    {
+        float chorusDelay, wantChorus;
+        uint32_t echoDelay, wantEcho;
+    };
+    for (const Case& c : {Case{0.05f, 0.1f, 3, 10}, Case{150, 100, 6000, 5000}, Case{50, 50, 700, 700}})
+    {
+        chorus->m_Delay = c.chorusDelay;
+        echo->m_Delay = c.echoDelay;
+        chorus->CheckConsistency();
+        echo->CheckConsistency();
+        EXPECT_EQ(c.wantChorus, chorus->m_Delay);
+        EXPECT_EQ(c.wantEcho, echo->m_Delay);
+    }
+    reverb->m_DryLevel = -500;
+    reverb->m_Room = -20;
+    reverb->m_ReverbPreset = 1;  // generic
+    reverb->Update();
+    float room = 0, dry = 0;
+    reverb->GetDSP()->getParameter(1, &room);
+    reverb->GetDSP()->getParameter(0, &dry);
+    EXPECT_EQ(-1000.0f, room);
+    EXPECT_EQ(-500.0f, dry);
+    reverb->m_ReverbPreset = 27;  // the user's own
+    reverb->m_Room = -20;
+    reverb->Update();
+    reverb->GetDSP()->getParameter(1, &room);
+    EXPECT_EQ(-20.0f, room);
 }
 }
