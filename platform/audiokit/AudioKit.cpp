@@ -231,6 +231,8 @@ const float* DSP::Render(int frames)
     }
     if (m_Kind == kChannelSource && m_Channel)
         m_Channel->Produce(m_Scratch.data(), frames, channels);
+    if (m_Kind == kReverbSend)
+        m_System->MixReverbSends(m_Scratch.data(), frames);
     if (m_Kind == kCustom && !m_Bypass && m_Description.read)
     {
         DSPState state{this, m_Description.userData};
@@ -1039,6 +1041,8 @@ Result System::MixBlocks(float* out, unsigned frames)
     while (frames > 0)
     {
         const unsigned n = std::min(frames, m_BlockLength);
+        if (m_ReverbUnit)
+            UpdateReverbUnit();
         const float* block = m_Master->m_Top->Render(int(n));
         const size_t count = size_t(n) * size_t(m_OutChannels);
         std::memcpy(out, block, count * sizeof(float));
@@ -1074,6 +1078,8 @@ Result System::close()
     }
     m_Channels.clear();
     m_Sounds.clear();
+    m_Reverbs.clear();
+    m_ReverbSend = m_ReverbUnit = nullptr;
     for (auto& dsp : m_Dsps)
         for (DSPConnection* link : dsp->m_Inputs)
             delete link;
@@ -1176,6 +1182,146 @@ Result System::createDSPByType(int type, DSP** dsp)
     created->m_Effect = std::move(effect);
     *dsp = created;
     return kOK;
+}
+
+// ---------------------------------------------------------------- reverbs
+Result Reverb::release()
+{
+    System* system = m_System;
+    system->m_Reverbs.erase(std::find_if(system->m_Reverbs.begin(), system->m_Reverbs.end(),
+                                         [this](const std::unique_ptr<Reverb>& r) { return r.get() == this; }));
+    return kOK;
+}
+Result Reverb::set3DAttributes(const Vector3* position, float minDistance, float maxDistance)
+{
+    if (!(minDistance >= 0) || !(maxDistance >= minDistance))
+        return kErrInvalidParam;
+    if (position)
+        m_Position = *position;
+    m_MinDistance = minDistance;
+    m_MaxDistance = maxDistance;
+    return kOK;
+}
+Result Reverb::get3DAttributes(Vector3* position, float* minDistance, float* maxDistance) const
+{
+    if (position)
+        *position = m_Position;
+    if (minDistance)
+        *minDistance = m_MinDistance;
+    if (maxDistance)
+        *maxDistance = m_MaxDistance;
+    return kOK;
+}
+Result Reverb::setProperties(const ReverbProperties* properties)
+{
+    if (properties == nullptr)
+        return kErrInvalidParam;
+    m_Properties = *properties;
+    return kOK;
+}
+Result Reverb::getProperties(ReverbProperties* properties) const
+{
+    *properties = m_Properties;
+    return kOK;
+}
+Result Reverb::setActive(bool active)
+{
+    m_Active = active;
+    return kOK;
+}
+Result Reverb::getActive(bool* active) const
+{
+    *active = m_Active;
+    return kOK;
+}
+
+Result System::createReverb(Reverb** reverb)
+{
+    if (!m_Initialized)
+        return kErrUninitialized;
+    if (reverb == nullptr)
+        return kErrInvalidParam;
+    if (m_ReverbUnit == nullptr)
+    {
+        // One shared unit: voices send into it, it plays into the master.
+        DSPDescription description;
+        float defaults[kMaxBuiltinParameters] = {};
+        std::unique_ptr<BuiltinEffect> effect =
+            CreateBuiltinEffect(kDSPTypeSFXReverb, description.name, description.numParameters, defaults);
+        m_ReverbUnit = NewDsp(DSP::kBuiltin, 0);
+        m_ReverbUnit->m_Description = description;
+        m_ReverbUnit->m_Parameters.assign(defaults, defaults + description.numParameters);
+        m_ReverbUnit->m_Parameters[0] = -10000.0f;  // wet only: the voices' dry signal goes its own way
+        m_ReverbUnit->m_Effect = std::move(effect);
+        m_ReverbSend = NewDsp(DSP::kReverbSend, 0);
+        m_ReverbUnit->addInput(m_ReverbSend, nullptr);
+        m_Master->m_Head->addInput(m_ReverbUnit, nullptr);
+    }
+    auto created = std::make_unique<Reverb>();
+    created->m_System = this;
+    m_Reverbs.push_back(std::move(created));
+    *reverb = m_Reverbs.back().get();
+    return kOK;
+}
+
+// The zone weighing most at the listener sets the unit's properties; its
+// weight scales the wet level.
+void System::UpdateReverbUnit()
+{
+    const Reverb* strongest = nullptr;
+    float weight = 0.0f;
+    for (auto& reverb : m_Reverbs)
+    {
+        if (!reverb->m_Active)
+            continue;
+        const Vector3& p = reverb->m_Position;
+        const float dx = p.x - m_ListenerPosition.x, dy = p.y - m_ListenerPosition.y, dz = p.z - m_ListenerPosition.z;
+        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        float w = 0.0f;
+        if (d <= reverb->m_MinDistance)
+            w = 1.0f;
+        else if (d < reverb->m_MaxDistance)
+            w = (reverb->m_MaxDistance - d) / (reverb->m_MaxDistance - reverb->m_MinDistance);
+        if (w > weight)
+        {
+            weight = w;
+            strongest = reverb.get();
+        }
+    }
+    m_ReverbWeight = weight;
+    if (strongest == nullptr)
+        return;
+    const ReverbProperties& r = strongest->m_Properties;
+    float* p = m_ReverbUnit->m_Parameters.data();
+    p[1] = float(r.room);
+    p[2] = float(r.roomHF);
+    p[3] = r.decayTime;
+    p[4] = r.decayHFRatio;
+    p[5] = float(r.reflections);
+    p[6] = r.reflectionsDelay;
+    p[7] = float(r.reverb);
+    p[8] = r.reverbDelay;
+    p[9] = r.diffusion;
+    p[10] = r.density;
+    p[11] = r.hfReference;
+    p[12] = float(r.roomLF);
+    p[13] = r.lfReference;
+}
+
+void System::MixReverbSends(float* out, int frames)
+{
+    if (m_ReverbWeight <= 0.0f)
+        return;
+    const size_t count = size_t(frames) * size_t(m_OutChannels);
+    for (auto& channel : m_Channels)
+    {
+        if (!channel->m_InUse || channel->m_Paused || channel->m_Reverb.room <= -10000)
+            continue;
+        const float send = m_ReverbWeight * std::pow(10.0f, float(channel->m_Reverb.room) / 2000.0f);
+        const float* dry = channel->m_Dsp->Render(frames);
+        for (size_t i = 0; i < count; ++i)
+            out[i] += dry[i] * send;
+    }
 }
 
 Result System::getDSPClock(unsigned* hi, unsigned* lo) const

@@ -22,6 +22,7 @@ class ChannelGroup;
 class DSP;
 class DSPConnection;
 class BuiltinEffect;
+class Reverb;
 
 // Mode bits of sound creation (the kit's numbers).
 enum Mode : unsigned
@@ -135,6 +136,44 @@ struct CreateSoundExInfo
     void* userData = nullptr;
 };
 
+// The kit's environmental reverb record (the 20 fields of its presets).
+struct ReverbProperties
+{
+    int instance = 0;
+    int environment = -1;
+    float environmentDiffusion = 1.0f;
+    int room = -10000, roomHF = -10000, roomLF = 0;
+    float decayTime = 1.0f, decayHFRatio = 1.0f, decayLFRatio = 1.0f;
+    int reflections = -2602;
+    float reflectionsDelay = 0.007f;
+    int reverb = 200;
+    float reverbDelay = 0.011f, modulationTime = 0.25f, modulationDepth = 0.0f;
+    float hfReference = 5000.0f, lfReference = 250.0f, diffusion = 0.0f, density = 0.0f;
+    unsigned flags = 831;
+};
+
+// A 3D reverb zone: full inside its minimum distance, fading out to its
+// maximum; voices send to it by their reverb properties' room level.
+class Reverb
+{
+public:
+    Result release();
+    Result set3DAttributes(const Vector3* position, float minDistance, float maxDistance);
+    Result get3DAttributes(Vector3* position, float* minDistance, float* maxDistance) const;
+    Result setProperties(const ReverbProperties* properties);
+    Result getProperties(ReverbProperties* properties) const;
+    Result setActive(bool active);
+    Result getActive(bool* active) const;
+
+private:
+    friend class System;
+    System* m_System = nullptr;
+    Vector3 m_Position;
+    float m_MinDistance = 0, m_MaxDistance = 0;
+    ReverbProperties m_Properties;
+    bool m_Active = true;
+};
+
 class DSPConnection
 {
 public:
@@ -180,7 +219,7 @@ private:
     friend class System;
     friend class Channel;
     friend class ChannelGroup;
-    enum Kind { kUnit, kCustom, kChannelSource, kBuiltin };
+    enum Kind { kUnit, kCustom, kChannelSource, kBuiltin, kReverbSend };
     const float* Render(int frames);
 
     System* m_System = nullptr;
@@ -382,6 +421,7 @@ public:
 
     Result createSound(const char* nameOrData, unsigned mode, const CreateSoundExInfo* exinfo, Sound** sound);
     Result createDSP(const DSPDescription* description, DSP** dsp);
+    Result createReverb(Reverb** reverb);
     // The built-in effects (BuiltinDSP.h); 80 for a type the kit lacks.
     Result createDSPByType(int type, DSP** dsp);
     Result createChannelGroup(const char* name, ChannelGroup** group);
@@ -401,6 +441,7 @@ private:
     friend class Channel;
     friend class ChannelGroup;
     friend class Sound;
+    friend class Reverb;
     System() = default;
     DSP* NewDsp(DSP::Kind kind, int channels);
     void DestroyDsp(DSP* dsp);
@@ -433,6 +474,12 @@ private:
     std::vector<std::unique_ptr<Sound>> m_Sounds;
     std::mutex m_SoundsMutex;  // sounds are also created on loading threads
     std::vector<std::unique_ptr<Channel>> m_Channels;
+    std::vector<std::unique_ptr<Reverb>> m_Reverbs;
+    DSP* m_ReverbSend = nullptr;  // sums the voices' sends
+    DSP* m_ReverbUnit = nullptr;  // "SFX Reverb" under the master head
+    void UpdateReverbUnit();
+    void MixReverbSends(float* out, int frames);
+    float m_ReverbWeight = 0.0f;
     ChannelGroup* m_Master = nullptr;
     std::vector<float> m_Block;
     std::vector<Channel*> m_Ending;  // ran out during the block being mixed

@@ -6,6 +6,7 @@
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioKitCheck.h"
 #include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioReverbZone.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Containers/dynamic_array.h"
@@ -705,12 +706,14 @@ void AudioManager::RemoveScheduledSource(AudioSource& source)
     source.m_ScheduledNode.Unlink();
 }
 
-void AudioManager::AddReverbZone(AudioReverbZone&)
+void AudioManager::AddReverbZone(AudioReverbZone& zone)
 {
+    m_ReverbZones.push_back(zone.m_Node);
 }
 
-void AudioManager::RemoveReverbZone(AudioReverbZone&)
+void AudioManager::RemoveReverbZone(AudioReverbZone& zone)
 {
+    zone.m_Node.Unlink();
 }
 
 void AudioManager::AddListener(AudioListener& listener)
@@ -763,6 +766,10 @@ void AudioManager::ReleaseComponents()
     Object::FindAllObjectsOfType(&AudioListener::s_TypeRecord, listeners);
     for (Object* listener : listeners)
         static_cast<AudioListener*>(listener)->ReleaseFilterDSPs();
+    dynamic_array<Object*> zones(kMemTempAlloc);
+    Object::FindAllObjectsOfType(&AudioReverbZone::s_TypeRecord, zones);
+    for (Object* zone : zones)
+        static_cast<AudioReverbZone*>(zone)->ReleaseKitReverb();
 }
 
 void AudioManager::ReloadComponents()
@@ -779,6 +786,7 @@ void AudioManager::ReloadComponents()
         listener->ApplyFilters();
         listener->UpdateAttributes();
     });
+    m_ReverbZones.ForEach([](AudioReverbZone* zone) { zone->AddToManager(); });
 }
 
 void AudioManager::UpdateSourcesPauseState()
@@ -790,6 +798,7 @@ void AudioManager::UpdateComponents()
 {
     m_Listeners.ForEach([](AudioListener* listener) { listener->Update(); });
     m_Sources.ForEach([](AudioSource* source) { source->Update(); });
+    m_ReverbZones.ForEach([](AudioReverbZone* zone) { zone->Update(); });
 }
 
 void AudioManager::FixedUpdateComponents()

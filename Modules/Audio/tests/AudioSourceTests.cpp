@@ -7,6 +7,7 @@
 
 #include "Modules/Audio/Public/AudioFilter.h"
 #include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioReverbZone.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/tests/AudioTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -365,5 +366,66 @@ TEST_F(AudioSourceTest, FilterSettingsAreKeptInRangeAndPresetsApply)
     reverb->Update();
     reverb->GetDSP()->getParameter(1, &room);
     EXPECT_EQ(-20.0f, room);
+}
+
+TEST_F(AudioSourceTest, ReverbZoneAroundTheListenerAddsATail)
+{
+    AddListener();
+    source->SetSpatialBlend(0.0f);
+    source->Play();
+    Frame();
+    const std::vector<float> dry = RenderLeft(3000);
+
+    // The same from the start inside a zone: the sound plus reverb.
+    source->StopPlayback();
+    GameObject* zoneObject = CreateGameObjectWithComponents("Hall", "Transform", "AudioReverbZone", nullptr);
+    AudioReverbZone* zone = zoneObject->QueryComponent<AudioReverbZone>();
+    ASSERT_NE(nullptr, zone->GetKitReverb());
+    EXPECT_EQ(-1000, zone->m_Room) << "generic preset";
+    source->Play();
+    Frame();
+    const std::vector<float> wet = RenderLeft(3000);
+    double difference = 0;
+    for (size_t i = 0; i < dry.size(); ++i)
+        difference += std::fabs(double(wet[i]) - double(dry[i]));
+    EXPECT_GT(difference, 1.0);
+
+    // Bypassing reverb zones sends nothing: the render is the dry one.
+    source->StopPlayback();
+    source->SetBypassReverbZones(true);
+    source->Play();
+    Frame();
+    audiokit::ReverbChannelProperties send;
+    source->GetChannel()->getReverbProperties(&send);
+    EXPECT_EQ(-10000, send.room);
+    DestroyObjectImmediate(zoneObject);
+}
+
+TEST_F(AudioSourceTest, ReverbZoneSettings)
+{
+    GameObject* zoneObject = CreateGameObjectWithComponents("Cave", "Transform", "AudioReverbZone", nullptr);
+    AudioReverbZone* zone = zoneObject->QueryComponent<AudioReverbZone>();
+    zone->m_ReverbPreset = 9;  // cave
+    zone->m_Room = 5;
+    zone->AfterLoad(kAfterLoadDefault);
+    EXPECT_EQ(-1000, zone->m_Room);
+    EXPECT_FLOAT_EQ(2.91f, zone->m_DecayTime);
+    zone->m_ReverbPreset = 27;
+    zone->m_DecayTime = 50;
+    zone->m_MinDistance = 8;
+    zone->m_MaxDistance = 5;
+    zone->CheckConsistency();
+    EXPECT_EQ(20.0f, zone->m_DecayTime);
+    EXPECT_EQ(8.0f, zone->m_MaxDistance);
+    audiokit::Reverb* reverb = zone->GetKitReverb();
+    zone->SetEnabled(false);
+    zone->SetEnabled(true);
+    EXPECT_EQ(reverb, zone->GetKitReverb()) << "re-enabling reuses the kit reverb";
+    zoneObject->QueryComponent<Transform>()->SetWorldPosition(Vector3f(1, 2, 3));
+    Frame();
+    audiokit::Vector3 position;
+    reverb->get3DAttributes(&position, nullptr, nullptr);
+    EXPECT_EQ(2.0f, position.y);
+    DestroyObjectImmediate(zoneObject);
 }
 }
