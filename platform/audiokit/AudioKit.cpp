@@ -349,6 +349,7 @@ void Channel::End()
         m_Dsp->disconnectAll(false, true);
     m_Top = m_Dsp;
     m_Paused = true;
+    m_PlayDsp = nullptr;
     if (m_Callback)
         m_Callback(this, kChannelCallbackEnd, nullptr, nullptr);
     m_Sound = nullptr;
@@ -527,32 +528,8 @@ Result Channel::addDSP(DSP* dsp, DSPConnection** connection)
     return kOK;
 }
 
-void Channel::Produce(float* out, int frames, int outChannels)
+void Channel::Gains(float& left, float& right, float& gainOut)
 {
-    if (!m_InUse || m_Paused || m_Sound == nullptr)
-        return;
-    if (m_Sound->m_Frames == 0)
-    {
-        m_System->m_Ending.push_back(this);  // an empty sound ends at once instead of holding its slot
-        return;
-    }
-    const uint64_t blockStart = m_System->m_Clock;
-    int first = 0;
-    if (m_StartClock > blockStart)
-    {
-        if (m_StartClock - blockStart >= uint64_t(frames))
-            return;
-        first = int(m_StartClock - blockStart);
-    }
-    int last = frames;
-    if (m_EndClock != 0 && m_EndClock < blockStart + uint64_t(frames))
-        last = m_EndClock > blockStart ? int(m_EndClock - blockStart) : 0;
-
-    const Sound& sound = *m_Sound;
-    const int inChannels = sound.m_Channels;
-    const bool loop = (m_Mode & kModeLoopNormal) != 0;
-    const uint64_t end = loop ? sound.m_LoopEnd + 1 : sound.m_Frames;
-    const double step = double(m_Frequency) * double(m_Group->EffectivePitch()) / double(m_System->m_SampleRate);
     float gain = m_Mute ? 0.0f : m_Volume;
     float pan = m_Pan;
     if ((m_Mode & kMode3D) && m_PanLevel > 0)
@@ -577,8 +554,94 @@ void Channel::Produce(float* out, int frames, int outChannels)
         pan = (1.0f - m_PanLevel) * m_Pan + m_PanLevel * std::max(-1.0f, std::min(1.0f, pan3D));
         gain *= 1.0f + m_PanLevel * (rolloff - 1.0f);
     }
-    const float left = gain * (pan > 0 ? 1.0f - pan : 1.0f);
-    const float right = gain * (pan < 0 ? 1.0f + pan : 1.0f);
+    left = gain * (pan > 0 ? 1.0f - pan : 1.0f);
+    right = gain * (pan < 0 ? 1.0f + pan : 1.0f);
+    gainOut = gain;
+}
+
+void Channel::ProduceFromDsp(float* out, int frames, int outChannels)
+{
+    const int channels = m_PlayDsp->m_Description.channels > 0 ? m_PlayDsp->m_Description.channels : outChannels;
+    const double step = double(m_Frequency) * double(m_Group->EffectivePitch()) / double(m_System->m_SampleRate);
+    if (!(step > 0))
+        return;
+    const size_t need = size_t(std::ceil(m_DspPosition + step * double(frames))) + 2;
+    // Pull whole blocks from the unit until the resampler has what it needs.
+    while (m_DspFifo.size() / size_t(channels) < need)
+    {
+        const size_t at = m_DspFifo.size();
+        const unsigned length = m_System->m_BlockLength;
+        m_DspFifo.resize(at + size_t(length) * size_t(channels), 0.0f);
+        m_DspIn.assign(size_t(length) * size_t(channels), 0.0f);
+        DSPState state{m_PlayDsp, m_PlayDsp->m_Description.userData};
+        if (m_PlayDsp->m_Description.read && !m_PlayDsp->m_Bypass)
+            m_PlayDsp->m_Description.read(&state, m_DspIn.data(), m_DspFifo.data() + at, length, channels, channels);
+    }
+    float left = 0, right = 0, gain = 0;
+    Gains(left, right, gain);
+    double position = m_DspPosition;
+    const float* data = m_DspFifo.data();
+    for (int i = 0; i < frames; ++i)
+    {
+        const size_t i0 = size_t(position);
+        const float frac = float(position - double(i0));
+        float* o = out + size_t(i) * size_t(outChannels);
+        for (int c = 0; c < channels && c < outChannels; ++c)
+        {
+            const float s0 = data[i0 * size_t(channels) + size_t(c)];
+            const float s1 = data[(i0 + 1) * size_t(channels) + size_t(c)];
+            const float v = frac == 0.0f ? s0 : s0 + (s1 - s0) * frac;
+            if (channels == 1)
+            {
+                o[0] += v * left;
+                if (outChannels > 1)
+                    o[1] += v * right;
+            }
+            else
+                o[c] += v * (c == 0 ? left : c == 1 ? right : gain);
+        }
+        position += step;
+    }
+    const size_t used = size_t(position);
+    m_DspFifo.erase(m_DspFifo.begin(), m_DspFifo.begin() + std::ptrdiff_t(used * size_t(channels)));
+    m_DspPosition = position - double(used);
+}
+
+void Channel::Produce(float* out, int frames, int outChannels)
+{
+    if (!m_InUse || m_Paused)
+        return;
+    if (m_PlayDsp)
+    {
+        ProduceFromDsp(out, frames, outChannels);
+        return;
+    }
+    if (m_Sound == nullptr)
+        return;
+    if (m_Sound->m_Frames == 0)
+    {
+        m_System->m_Ending.push_back(this);  // an empty sound ends at once instead of holding its slot
+        return;
+    }
+    const uint64_t blockStart = m_System->m_Clock;
+    int first = 0;
+    if (m_StartClock > blockStart)
+    {
+        if (m_StartClock - blockStart >= uint64_t(frames))
+            return;
+        first = int(m_StartClock - blockStart);
+    }
+    int last = frames;
+    if (m_EndClock != 0 && m_EndClock < blockStart + uint64_t(frames))
+        last = m_EndClock > blockStart ? int(m_EndClock - blockStart) : 0;
+
+    const Sound& sound = *m_Sound;
+    const int inChannels = sound.m_Channels;
+    const bool loop = (m_Mode & kModeLoopNormal) != 0;
+    const uint64_t end = loop ? sound.m_LoopEnd + 1 : sound.m_Frames;
+    const double step = double(m_Frequency) * double(m_Group->EffectivePitch()) / double(m_System->m_SampleRate);
+    float left = 0, right = 0, gain = 0;
+    Gains(left, right, gain);
     const float* data = sound.m_Samples.data();
 
     for (int i = first; i < last; ++i)
@@ -1143,6 +1206,23 @@ Result System::createChannelGroup(const char*, ChannelGroup** group)
     return kOK;
 }
 
+Result System::playDSP(int channelIndex, DSP* dsp, bool paused, Channel** channel)
+{
+    if (!m_Initialized)
+        return kErrUninitialized;
+    if (dsp == nullptr || channel == nullptr || dsp->m_Kind != DSP::kCustom)
+        return kErrInvalidParam;
+    Channel* free = nullptr;
+    if (Result r = AllocateChannel(channelIndex, &free))
+        return r;
+    StartChannel(*free, nullptr, paused);
+    free->m_PlayDsp = dsp;
+    free->m_Frequency = float(m_SampleRate);
+    free->m_Mode = kModeLoopNormal;
+    *channel = free;
+    return kOK;
+}
+
 Result System::getMasterChannelGroup(ChannelGroup** group) const
 {
     if (!m_Initialized)
@@ -1444,6 +1524,16 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel** 
     if (sound->m_OpenState == kOpenStateError)
         return sound->m_OpenResult;
     Channel* free = nullptr;
+    if (Result r = AllocateChannel(channelIndex, &free))
+        return r;
+    StartChannel(*free, sound, paused);
+    *channel = free;
+    return kOK;
+}
+
+Result System::AllocateChannel(int channelIndex, Channel** channel)
+{
+    Channel* free = nullptr;
     if (channelIndex == kChannelFree)
     {
         for (auto& c : m_Channels)
@@ -1462,17 +1552,25 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel** 
         free = m_Channels[size_t(channelIndex)].get();
         free->End();
     }
-    Channel& c = *free;
+    *channel = free;
+    return kOK;
+}
+
+void System::StartChannel(Channel& c, Sound* sound, bool paused)
+{
     c.m_InUse = true;
     c.m_Sound = sound;
+    c.m_PlayDsp = nullptr;
+    c.m_DspFifo.clear();
+    c.m_DspPosition = 0;
     c.m_Position = 0;
     c.m_Volume = 1.0f;
-    c.m_Frequency = float(sound->m_Frequency);
+    c.m_Frequency = sound ? float(sound->m_Frequency) : float(m_SampleRate);
     c.m_Pan = 0;
     c.m_Paused = paused;
     c.m_Mute = false;
     c.m_Priority = 128;
-    c.m_Mode = sound->m_Mode;
+    c.m_Mode = sound ? sound->m_Mode : 0;
     c.m_StartClock = 0;
     c.m_EndClock = 0;
     c.m_Reverb = ReverbChannelProperties();
@@ -1486,7 +1584,5 @@ Result System::playSound(int channelIndex, Sound* sound, bool paused, Channel** 
     c.m_Group = m_Master;
     c.m_Dsp->m_RenderedAt = UINT64_MAX;
     m_Master->m_Head->addInput(c.m_Top, nullptr);
-    *channel = free;
-    return kOK;
 }
 }

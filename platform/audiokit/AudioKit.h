@@ -314,6 +314,8 @@ private:
     friend class DSP;
     friend class ChannelGroup;
     void Produce(float* out, int frames, int outChannels);
+    void ProduceFromDsp(float* out, int frames, int outChannels);
+    void Gains(float& left, float& right, float& gain);
     void End();
 
     System* m_System = nullptr;
@@ -321,6 +323,9 @@ private:
     bool m_InUse = false;
     bool m_Ending = false;
     Sound* m_Sound = nullptr;   // borrowed
+    DSP* m_PlayDsp = nullptr;   // a unit played as the voice (playDSP)
+    std::vector<float> m_DspFifo, m_DspIn;
+    double m_DspPosition = 0;
     DSP* m_Dsp = nullptr;       // the channel's source unit, owned by the system
     DSP* m_Top = nullptr;       // last unit of the channel's chain
     ChannelGroup* m_Group = nullptr;
@@ -426,6 +431,9 @@ public:
     Result createDSPByType(int type, DSP** dsp);
     Result createChannelGroup(const char* name, ChannelGroup** group);
     Result playSound(int channelIndex, Sound* sound, bool paused, Channel** channel);
+    // Plays a custom unit's read output as a voice (resampled by the
+    // channel's frequency, which starts at the output rate).
+    Result playDSP(int channelIndex, DSP* dsp, bool paused, Channel** channel);
     Result getMasterChannelGroup(ChannelGroup** group) const;
     Result getDSPClock(unsigned* hi, unsigned* lo) const;
     Result getChannelsPlaying(int* count) const;
@@ -444,6 +452,8 @@ private:
     friend class Reverb;
     System() = default;
     DSP* NewDsp(DSP::Kind kind, int channels);
+    Result AllocateChannel(int channelIndex, Channel** channel);
+    void StartChannel(Channel& channel, Sound* sound, bool paused);
     void DestroyDsp(DSP* dsp);
     ChannelGroup* NewGroup();
     void DestroySound(Sound* sound);

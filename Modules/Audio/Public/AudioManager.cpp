@@ -7,6 +7,7 @@
 #include "Modules/Audio/Public/AudioKitCheck.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioReverbZone.h"
+#include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Containers/dynamic_array.h"
@@ -758,6 +759,7 @@ void AudioManager::DestroySoundManager()
 
 void AudioManager::ReleaseComponents()
 {
+    AudioSampleProviderChannel::DropAllSoundChannels();
     dynamic_array<Object*> sources(kMemTempAlloc);
     Object::FindAllObjectsOfType(&AudioSource::s_TypeRecord, sources);
     for (Object* source : sources)
