@@ -21,6 +21,11 @@ inline constexpr float kDefaultKeyframeWeight = 1.0f / 3.0f;
 template<class T>
 struct KeyframeTpl
 {
+    // Serialized through Runtime/Math/AnimationCurveTransfer.h.
+    static const char* GetTypeString() { return "Keyframe"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     float time;
     T value;
     T inSlope;  // +infinity: stepped, the arriving segment holds the left value
@@ -90,6 +95,10 @@ public:
     typedef KeyframeTpl<T> Keyframe;
     typedef CurveCacheTpl<T> Cache;
     typedef dynamic_array<Keyframe> KeyframeContainer;
+    // Serialized through Runtime/Math/AnimationCurveTransfer.h.
+    static const char* GetTypeString() { return "AnimationCurve"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     // Empty, clamped at both ends, rotation order ZXY.
     explicit AnimationCurveTpl(MemLabelId label = kMemDynamicArray);

@@ -4,6 +4,7 @@
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Runtime/Math/AnimationCurveTransfer.h"
 #include "platform/audiokit/AudioKit.h"
 #include "serialize/TransferKinds.h"
 
@@ -280,7 +281,9 @@ template<class TransferFunction>
 void AudioLowPassFilter::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
+    transfer.SetVersion(3);
     transfer.Transfer(m_LowpassResonanceQ, "m_LowpassResonanceQ");
+    transfer.Transfer(m_LowpassLevelCustomCurve, "lowpassLevelCustomCurve");
 }
 IMPLEMENT_OBJECT_SERIALIZE(AudioLowPassFilter)
 

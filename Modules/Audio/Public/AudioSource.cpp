@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/AnimationCurveTransfer.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Transform/Transform.h"
@@ -696,6 +697,8 @@ template<class TransferFunction>
 void AudioSource::Transfer(TransferFunction& transfer)
 {
     AudioBehaviour::Transfer(transfer);
+    transfer.SetVersion(4);
+    transfer.Transfer(m_OutputAudioMixerGroup, "OutputAudioMixerGroup");
     transfer.Transfer(m_AudioClip, "m_audioClip");
     transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake");
     transfer.Align();
@@ -716,5 +719,9 @@ void AudioSource::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_BypassListenerEffects, "BypassListenerEffects");
     transfer.Transfer(m_BypassReverbZones, "BypassReverbZones");
     transfer.Align();
+    transfer.Transfer(m_RolloffCustomCurve, "rolloffCustomCurve");
+    transfer.Transfer(m_PanLevelCustomCurve, "panLevelCustomCurve");
+    transfer.Transfer(m_SpreadCustomCurve, "spreadCustomCurve");
+    transfer.Transfer(m_ReverbZoneMixCustomCurve, "reverbZoneMixCustomCurve");
 }
 IMPLEMENT_OBJECT_SERIALIZE(AudioSource)

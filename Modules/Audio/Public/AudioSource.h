@@ -137,6 +137,8 @@ private:
     void SetSpatializerActive(bool active);
     void UpdateLowPassByDistance();
 
+    // No mixer groups exist yet: the reference is kept as stored.
+    PPtr<Object> m_OutputAudioMixerGroup;
     PPtr<AudioClip> m_AudioClip;
     bool m_PlayOnAwake = true;
     float m_Volume = 1.0f;

@@ -14,6 +14,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
+#include "serialize/ObjectSerialization.h"
 #include "platform/audiokit/tests/OggBytes.h"
 
 namespace
@@ -427,5 +428,30 @@ TEST_F(AudioSourceTest, ReverbZoneSettings)
     reverb->get3DAttributes(&position, nullptr, nullptr);
     EXPECT_EQ(2.0f, position.y);
     DestroyObjectImmediate(zoneObject);
+}
+
+TEST_F(AudioSourceTest, SettingsAndCurvesSurviveSerialization)
+{
+    source->SetVolume(0.25f);
+    source->SetLoop(true);
+    source->SetMaxDistance(42.0f);
+    source->SetRolloffMode(kRolloffCustom);
+    const AnimationCurve::Keyframe keys[] = {AnimationCurve::Keyframe(0, 1), AnimationCurve::Keyframe(0.5f, 0.3f),
+                                             AnimationCurve::Keyframe(1, 0)};
+    source->GetCustomCurve(0).Assign(keys, keys + 3);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*source, bytes, 0);
+
+    GameObject* other = CreateGameObjectWithComponents("Copy", "Transform", "AudioSource", nullptr);
+    AudioSource* copy = other->QueryComponent<AudioSource>();
+    ReadObjectFromVector(*copy, bytes, 0);
+    EXPECT_EQ(0.25f, copy->GetVolume());
+    EXPECT_TRUE(copy->GetLoop());
+    EXPECT_EQ(42.0f, copy->GetMaxDistance());
+    EXPECT_EQ(clip, copy->GetAudioClip());
+    ASSERT_EQ(3, copy->GetCustomCurve(0).GetKeyCount());
+    EXPECT_EQ(0.3f, copy->GetCustomCurve(0).GetKey(1).value);
+    EXPECT_NEAR(0.3f, copy->ComputeRolloff(21.0f), 1e-5f);
+    DestroyObjectImmediate(other);
 }
 }
