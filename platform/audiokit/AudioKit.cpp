@@ -504,7 +504,7 @@ Result Channel::isPlaying(bool* playing) const
     *playing = m_InUse && !m_Ending;
     return kOK;
 }
-Result Channel::isVirtual(bool* isVirtual) const { AUDIOKIT_CHANNEL_CHECK(); *isVirtual = false; return kOK; }
+Result Channel::isVirtual(bool* isVirtual) const { AUDIOKIT_CHANNEL_CHECK(); *isVirtual = m_Virtual; return kOK; }
 Result Channel::setMode(unsigned mode)
 {
     AUDIOKIT_CHANNEL_CHECK();
@@ -662,7 +662,7 @@ void Channel::Produce(float* out, int frames, int outChannels)
         if (i1 >= end)
             i1 = loop ? sound.m_LoopStart : i0;
         float* o = out + size_t(i) * size_t(outChannels);
-        for (int c = 0; c < inChannels && c < outChannels; ++c)
+        for (int c = 0; c < inChannels && c < outChannels && !m_Virtual; ++c)
         {
             const float s0 = data[i0 * uint64_t(inChannels) + uint64_t(c)];
             const float s1 = data[i1 * uint64_t(inChannels) + uint64_t(c)];
@@ -1099,6 +1099,29 @@ Result System::mix(float* out, unsigned frames)
     return MixBlocks(out, frames);
 }
 
+// Only the software channel count of voices is heard: the most important
+// (lowest priority number, then loudest) play, the rest go virtual and keep
+// their place in the sound silently.
+void System::UpdateVirtualVoices()
+{
+    m_Ranked.clear();
+    for (auto& channel : m_Channels)
+    {
+        channel->m_Virtual = false;
+        if (channel->m_InUse && !channel->m_Paused)
+            m_Ranked.push_back(channel.get());
+    }
+    if (m_Ranked.size() <= size_t(m_SoftwareChannels))
+        return;
+    std::stable_sort(m_Ranked.begin(), m_Ranked.end(), [](const Channel* a, const Channel* b) {
+        if (a->m_Priority != b->m_Priority)
+            return a->m_Priority < b->m_Priority;
+        return (a->m_Mute ? 0.0f : a->m_Volume) > (b->m_Mute ? 0.0f : b->m_Volume);
+    });
+    for (size_t i = size_t(m_SoftwareChannels); i < m_Ranked.size(); ++i)
+        m_Ranked[i]->m_Virtual = true;
+}
+
 Result System::MixBlocks(float* out, unsigned frames)
 {
     while (frames > 0)
@@ -1106,6 +1129,7 @@ Result System::MixBlocks(float* out, unsigned frames)
         const unsigned n = std::min(frames, m_BlockLength);
         if (m_ReverbUnit)
             UpdateReverbUnit();
+        UpdateVirtualVoices();
         const float* block = m_Master->m_Top->Render(int(n));
         const size_t count = size_t(n) * size_t(m_OutChannels);
         std::memcpy(out, block, count * sizeof(float));

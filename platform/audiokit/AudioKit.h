@@ -322,6 +322,7 @@ private:
     int m_Index = 0;
     bool m_InUse = false;
     bool m_Ending = false;
+    bool m_Virtual = false;  // beyond the real voices: advances silently
     Sound* m_Sound = nullptr;   // borrowed
     DSP* m_PlayDsp = nullptr;   // a unit played as the voice (playDSP)
     std::vector<float> m_DspFifo, m_DspIn;
@@ -461,6 +462,8 @@ private:
     void OnRemove(DSP* dsp, DSP* replacement);
     Result WriteWavHeader(bool final);
     Result MixBlocks(float* out, unsigned frames);
+    void UpdateVirtualVoices();
+    std::vector<Channel*> m_Ranked;
 
     int m_Output = kOutputAutodetect;
     int m_Driver = 0;

@@ -411,3 +411,43 @@ TEST(AudioKitBuiltinDSP, EffectsShapeTheRender)
     EXPECT_EQ(40.0f, delay);
     system->release();
 }
+
+TEST(AudioKitVirtualVoices, OnlyTheMostImportantVoicesAreHeard)
+{
+    System* system = nullptr;
+    ASSERT_EQ(kOK, System::Create(&system));
+    system->setOutput(kOutputNoSoundManual);
+    system->setSoftwareFormat(48000, 1);
+    system->setDSPBufferSize(100, 2);
+    system->setSoftwareChannels(2);
+    ASSERT_EQ(kOK, system->init(8, 0, nullptr));
+    // Constant sounds of distinct levels: 0.1, 0.2, 0.4.
+    std::vector<std::vector<uint8_t>> files;
+    Channel* channels[3] = {};
+    const int priorities[3] = {10, 200, 5};
+    for (int v = 0; v < 3; ++v)
+    {
+        files.push_back(MakeWav(1, 1, 48000, 16, Pcm16(std::vector<int16_t>(1000, int16_t(3277 << v)))));
+        CreateSoundExInfo info;
+        info.cbsize = sizeof info;
+        info.length = files.back().size();
+        Sound* sound = nullptr;
+        ASSERT_EQ(kOK, system->createSound(reinterpret_cast<const char*>(files.back().data()), kModeOpenMemory, &info, &sound));
+        ASSERT_EQ(kOK, system->playSound(kChannelFree, sound, false, &channels[v]));
+        channels[v]->setPriority(priorities[v]);
+    }
+    float out[100];
+    system->mix(out, 100);
+    EXPECT_NEAR((3277.0f + 4 * 3277.0f) / 32768.0f, out[50], 1e-5f);
+    bool isVirtual = false;
+    channels[1]->isVirtual(&isVirtual);
+    EXPECT_TRUE(isVirtual);
+    // The virtual voice kept its place: freed, it plays on from there.
+    channels[2]->stop();
+    system->mix(out, 100);
+    unsigned position = 0;
+    channels[1]->getPosition(&position, kTimeUnitPcm);
+    EXPECT_EQ(200u, position);
+    EXPECT_NEAR((3277.0f + 2 * 3277.0f) / 32768.0f, out[50], 1e-5f);
+    system->release();
+}
