@@ -276,4 +276,30 @@ TEST_F(SoundTest, ClipChannelRendersTheDecodedSamplesOnTheExactSample)
     Render(4096);
     EXPECT_TRUE(channel.IsNull());
 }
+
+TEST_F(SoundTest, ResourcesPastFourGigabytesOpen)
+{
+    // A sparse file: the sound lies beyond what 32-bit offsets reach.
+    const std::string path = std::string(testing::TempDir()) + std::to_string(getpid()) + "-far.resource";
+    const std::vector<uint8_t> wav = RampWav(500, 48000);
+    const uint64_t offset = (uint64_t(1) << 32) + 100;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    ASSERT_EQ(0, fseeko(file, off_t(offset), SEEK_SET));
+    std::fwrite(wav.data(), 1, wav.size(), file);
+    std::fclose(file);
+    StreamedResource far;
+    far.m_Source = path.c_str();
+    far.m_Offset = offset;
+    far.m_Size = wav.size();
+    AudioClip* clip = NewClip(far, 48000, 500 / 48000.0f);
+    clip->LoadAudioData();
+    EXPECT_EQ(SoundHandle::kLoadStateLoaded, clip->GetLoadState());
+    unsigned length = 0;
+    ASSERT_NE(nullptr, clip->GetSoundHandle().GetSound());
+    clip->GetSoundHandle().GetSound()->getLength(&length, audiokit::kTimeUnitPcm);
+    EXPECT_EQ(500u, length);
+    DestroyClips();
+    std::remove(path.c_str());
+}
 }
