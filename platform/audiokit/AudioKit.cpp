@@ -221,6 +221,12 @@ const float* DSP::Render(int frames)
     m_Buffer.assign(count, 0.0f);
     if (!m_Active)
         return m_Buffer.data();
+    if (m_Kind == kChannelSource && m_Channel && m_Inputs.empty())
+    {
+        // A voice renders straight into its buffer: no mix of inputs to keep.
+        m_Channel->Produce(m_Buffer.data(), frames, channels);
+        return m_Buffer.data();
+    }
     m_Scratch.assign(count, 0.0f);
     for (size_t i = 0; i < m_Inputs.size(); ++i)
     {
@@ -646,6 +652,39 @@ void Channel::Produce(float* out, int frames, int outChannels)
 
     for (int i = first; i < last; ++i)
     {
+        // Away from the end every frame has its successor: a tight run.
+        if (!m_Virtual && (inChannels == 1 || inChannels == 2) && outChannels >= 2 && m_Position + step < double(end) - 1.0)
+        {
+            const double room = (double(end) - 1.0 - m_Position) / step;
+            const int run = int(std::min(double(last - i), std::floor(room)));
+            double position = m_Position;
+            float* o = out + size_t(i) * size_t(outChannels);
+            if (inChannels == 1)
+                for (int k = 0; k < run; ++k, o += outChannels)
+                {
+                    const uint64_t i0 = uint64_t(position);
+                    const float frac = float(position - double(i0));
+                    const float s0 = data[i0];
+                    const float v = s0 + (data[i0 + 1] - s0) * frac;
+                    o[0] += v * left;
+                    o[1] += v * right;
+                    position += step;
+                }
+            else
+                for (int k = 0; k < run; ++k, o += outChannels)
+                {
+                    const uint64_t i0 = uint64_t(position);
+                    const float frac = float(position - double(i0));
+                    const float* a = data + i0 * 2;
+                    o[0] += (a[0] + (a[2] - a[0]) * frac) * left;
+                    o[1] += (a[1] + (a[3] - a[1]) * frac) * right;
+                    position += step;
+                }
+            m_Position = position;
+            i += run;
+            if (i >= last)
+                break;
+        }
         if (m_Position >= double(end))
         {
             if (!loop)
