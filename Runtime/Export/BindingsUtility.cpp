@@ -1,7 +1,12 @@
 #include "Runtime/Export/BindingsUtility.h"
 
+#include <cstring>
+
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
+#include "platform/scripting-runtime/ScriptCorlib.h"
 
 namespace bindings
 {
@@ -70,6 +75,52 @@ void ObjectArrayArgument(ScriptingArrayPtr array, dynamic_array<Object*>& out)
         out[i] = static_cast<Object*>(ScriptingObjectGetCachedPtr(ScriptingArrayGetRef(array, i)));
 }
 
+void RequiredObjectArrayArgument(ScriptingArrayPtr array, const char* parameterName, dynamic_array<Object*>& out)
+{
+    if (array == nullptr)
+        ScriptingRaiseArgumentNullException(parameterName);
+    ObjectArrayArgument(array, out);
+}
+
+void IdArrayArgument(ScriptingArrayPtr array, dynamic_array<int32_t>& out)
+{
+    const uintptr_t length = array != nullptr ? ScriptingArrayLength(array) : 0;
+    out.resize_uninitialized(length);
+    for (uintptr_t i = 0; i < length; ++i)
+        out[i] = ScriptingObjectGetInstanceID(ScriptingArrayGetRef(array, i));
+}
+
+void StringArrayArgument(ScriptingArrayPtr array, dynamic_array<core::string>& out)
+{
+    const uintptr_t length = array != nullptr ? ScriptingArrayLength(array) : 0;
+    out.clear();
+    out.reserve(length);
+    for (uintptr_t i = 0; i < length; ++i)
+        out.push_back(ScriptingStringToCoreString(static_cast<ScriptingStringPtr>(ScriptingArrayGetRef(array, i))));
+}
+
+ScriptingArrayPtr BlittableArrayResult(const void* elements, size_t count, int32_t elementSize,
+                                       ScriptingClassPtr elementClass)
+{
+    if (elementClass == nullptr)
+        ScriptingRaiseArgumentException("Cannot unmarshal. No scripting class type for element!");
+    ScriptingArrayPtr array = ScriptingNewArray(elementClass, elementSize, count);
+    if (count != 0)
+        std::memcpy(ScriptingArrayElementAddress(array, 0, elementSize), elements, count * static_cast<size_t>(elementSize));
+    return array;
+}
+
+ScriptingArrayPtr StringArrayResult(const dynamic_array<core::string>& strings)
+{
+    ScriptingClassPtr stringClass = GetCommonScriptingClasses().string;
+    if (stringClass == nullptr)
+        ScriptingRaiseArgumentException("Cannot unmarshal. No scripting class type for element!");
+    ScriptingArrayPtr array = ScriptingNewArray(stringClass, sizeof(void*), strings.size());
+    for (size_t i = 0; i < strings.size(); ++i)
+        ScriptingArraySetRef(array, i, StringResult(strings[i]));
+    return array;
+}
+
 ScriptingArrayPtr ObjectArrayResult(const dynamic_array<Object*>& objects, ScriptingClassPtr elementClass)
 {
     if (elementClass == nullptr)
@@ -108,6 +159,16 @@ void Raise(ScriptingExceptionPtr exception)
 ScriptingObjectPtr WrapperResult(Object* native)
 {
     return ScriptingWrapperForObject(native);
+}
+
+ScriptingObjectPtr ReferenceResult(int32_t instanceID)
+{
+    return ScriptingWrapperForObject(PPtr<Object>::Resolve(instanceID));
+}
+
+void StoreInResultSlot(void* resultCell, ScriptingObjectPtr object)
+{
+    std::memcpy(static_cast<char*>(resultCell) - sizeof(ScriptingObjectPtr), &object, sizeof(object));
 }
 
 ScriptingObjectPtr Rewrap(ScriptingObjectPtr object)

@@ -11,10 +11,12 @@
 // signature; scripting-api declares its slots from the same list.
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Export/BindingTypes.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
@@ -92,11 +94,46 @@ ScriptingStringPtr StringResultOrEmpty(const char* text);
 // Native pointers of the elements (none for null or unbound ones); null
 // gives an empty array.
 void ObjectArrayArgument(ScriptingArrayPtr array, dynamic_array<Object*>& out);
+// The same; ArgumentNullException naming the parameter for a null array.
+void RequiredObjectArrayArgument(ScriptingArrayPtr array, const char* parameterName, dynamic_array<Object*>& out);
+// Instance ids of the elements, 0 for null or unbound ones; null gives an
+// empty array.
+void IdArrayArgument(ScriptingArrayPtr array, dynamic_array<int32_t>& out);
+// Engine strings of the elements (a null element is empty); null gives an
+// empty array.
+void StringArrayArgument(ScriptingArrayPtr array, dynamic_array<core::string>& out);
+// Blittable elements are viewed in place, never copied: `out` points at the
+// scripting array's storage and carries the not-owned mark, so it frees
+// nothing. An engine operation that keeps the data copies it. Null or empty
+// gives an empty array.
+template <class T>
+void ViewedArrayArgument(ScriptingArrayPtr array, dynamic_array<T>& out)
+{
+    static_assert(std::is_trivially_copyable_v<T>, "only blittable elements are viewed");
+    const uintptr_t length = array != nullptr ? ScriptingArrayLength(array) : 0;
+    T* first = length != 0 ? static_cast<T*>(ScriptingArrayElementAddress(array, 0, sizeof(T))) : nullptr;
+    out.assign_external(first, length);
+}
 // A new array of the element class (an empty result is a new empty array);
 // a missing class raises ArgumentException "Cannot unmarshal. No scripting
 // class type for element!".
 ScriptingArrayPtr ObjectArrayResult(const dynamic_array<Object*>& objects, ScriptingClassPtr elementClass);
-// The wrapper class of the engine type of that runtime type index.
+// Blittable elements copied in one piece into a new array of the element
+// class; the same class check.
+ScriptingArrayPtr BlittableArrayResult(const void* elements, size_t count, int32_t elementSize,
+                                       ScriptingClassPtr elementClass);
+template <class T>
+ScriptingArrayPtr BlittableArrayResult(const dynamic_array<T>& elements, ScriptingClassPtr elementClass)
+{
+    static_assert(std::is_trivially_copyable_v<T>, "only blittable elements are copied whole");
+    return BlittableArrayResult(elements.data(), elements.size(), static_cast<int32_t>(sizeof(T)), elementClass);
+}
+// A new string array (the class library's string class), element by
+// element as string results.
+ScriptingArrayPtr StringArrayResult(const dynamic_array<core::string>& strings);
+// Element classes: by name through ScriptingFindClassOrLogError (which logs
+// a missing one), the common string class, or this: the wrapper class of
+// the engine type of that runtime type index.
 ScriptingClassPtr WrapperClassOfType(uint32_t runtimeTypeIndex);
 
 // A writable object array: filled from the scripting array, rewritten by the
@@ -128,9 +165,39 @@ inline void RaiseIfSet(ScriptingExceptionPtr exception)
     if (exception != nullptr)
         Raise(exception);
 }
+// Runs `body(&slot)` and raises what it stored in the slot once `body` has
+// returned: the temporaries `body` declares (string marshallers, arrays) are
+// released before the exception reaches the scripting side.
+//
+//   return bindings::WithExceptionSlot([&](ScriptingExceptionPtr* exception) {
+//       bindings::StringMarshaller text(path);
+//       return bindings::WrapperResult(Load(text.Get(), exception));
+//   });
+template <class Body>
+auto WithExceptionSlot(Body&& body)
+{
+    ScriptingExceptionPtr exception = nullptr;
+    if constexpr (std::is_void_v<decltype(body(&exception))>)
+    {
+        body(&exception);
+        RaiseIfSet(exception);
+    }
+    else
+    {
+        auto result = body(&exception);
+        RaiseIfSet(exception);
+        return result;
+    }
+}
 
 // Wrapper result of a native object (its held wrapper, or a new one).
 ScriptingObjectPtr WrapperResult(Object* native);
+// Reference result: the id resolved as a PPtr (0 gives none; an object not in
+// memory is loaded), then as a wrapper result.
+ScriptingObjectPtr ReferenceResult(int32_t instanceID);
+// Result slot: the object goes one pointer width before `resultCell` (the
+// scripting side passes the address one past its zeroed slot).
+void StoreInResultSlot(void* resultCell, ScriptingObjectPtr object);
 // A scripting object the engine hands back: the wrapper of its native object
 // when it is bound, else the object itself.
 ScriptingObjectPtr Rewrap(ScriptingObjectPtr object);

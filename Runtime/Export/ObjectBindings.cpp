@@ -3,7 +3,6 @@
 #include "Runtime/Export/ScriptableObjectBindings.h"
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Export/BindingsUtility.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -57,7 +56,7 @@ ScriptingStringPtr Object_ToString(ScriptingObjectPtr object)
 
 ScriptingObjectPtr Object_FindObjectFromInstanceID(int32_t instanceID)
 {
-    return bindings::WrapperResult(PPtr<Object>::Resolve(instanceID));
+    return bindings::ReferenceResult(instanceID);
 }
 
 // A null or destroyed object passes id 0: nothing happens.

@@ -117,10 +117,10 @@ int32_t Transform_get_childCount(ScriptingObjectPtr self)
 }
 ScriptingObjectPtr Transform_GetChild(ScriptingObjectPtr self, int32_t index)
 {
-    ScriptingExceptionPtr exception = nullptr;
-    Transform* child = Self(self).GetChildChecked(index, &exception);
-    bindings::RaiseIfSet(exception);
-    return bindings::WrapperResult(child);
+    Transform& transform = Self(self);
+    return bindings::WithExceptionSlot([&](ScriptingExceptionPtr* exception) {
+        return bindings::WrapperResult(transform.GetChildChecked(index, exception));
+    });
 }
 void Transform_SetAsFirstSibling(ScriptingObjectPtr self)
 {

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
 #include "Runtime/Export/BindingsUtility.h"
@@ -43,6 +45,25 @@ int32_t Twice(int32_t v)
 int32_t Thrice(int32_t v)
 {
     return v * 3;
+}
+
+int32_t AllocationsOf(MemLabelId label)
+{
+    return MemoryManager::Get().GetAllocator(label)->GetNumberOfAllocations();
+}
+
+// A wrapper of the Resources.Load kind: a converted string argument and an
+// engine operation that fails through its exception slot.
+int32_t g_StringBlocksInside = 0;
+ScriptingObjectPtr LoadFailing(ScriptingStringPtr path)
+{
+    return bindings::WithExceptionSlot([&](ScriptingExceptionPtr* exception) {
+        bindings::StringMarshaller text(path);
+        text.Get();
+        g_StringBlocksInside = AllocationsOf(kMemString);
+        *exception = ScriptingCreateArgumentException("Invalid path");
+        return ScriptingObjectPtr(nullptr);
+    });
 }
 } // namespace
 
@@ -101,7 +122,9 @@ TEST_F(BindingTest, RegistrationListIsSortedByClassWithoutRepeats)
         EXPECT_EQ(nullptr, std::strchr(calls[i].name, '('));
         EXPECT_EQ(calls[i].function, ScriptingResolveInternalCall(calls[i].name)) << calls[i].name;
         if (i > 0)
+        {
             EXPECT_LE(classOf(calls[i - 1].name), classOf(calls[i].name)) << calls[i].name;
+        }
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names.end(), std::adjacent_find(names.begin(), names.end()));
@@ -210,4 +233,111 @@ TEST_F(BindingTest, ArrayResultsAndWritableArrays)
     EXPECT_EQ("results", missing.parameter);
     for (GameObject* go : {a, b, c})
         DestroyTestGameObject(go);
+}
+
+TEST_F(BindingTest, ExceptionSlotIsRaisedAfterTemporariesAreFreed)
+{
+    sys::Ref<sys::String> path(sys::String::NewUTF8("a path long enough to leave the inline buffer"));
+    const int32_t before = AllocationsOf(kMemString);
+    int32_t atRaise = -1;
+    try
+    {
+        LoadFailing(path.Get());
+    }
+    catch (const sys::ScriptException&)
+    {
+        atRaise = AllocationsOf(kMemString);
+    }
+    EXPECT_EQ(before + 1, g_StringBlocksInside);
+    EXPECT_EQ(before, atRaise);
+    // Without a stored exception the result comes back.
+    EXPECT_EQ(7, bindings::WithExceptionSlot([](ScriptingExceptionPtr*) { return 7; }));
+}
+
+TEST_F(BindingTest, ArrayArguments)
+{
+    CommonScriptingClasses& common = GetCommonScriptingClasses();
+    // Blittable elements are viewed in place, not owned.
+    sys::Ref<sys::Array> numbers(ScriptingNewArray(common.int32, sizeof(int32_t), 3));
+    static_cast<int32_t*>(numbers->Data())[1] = 42;
+    {
+        dynamic_array<int32_t> view(kMemTempAlloc);
+        bindings::ViewedArrayArgument(numbers.Get(), view);
+        ASSERT_EQ(3u, view.size());
+        EXPECT_EQ(numbers->Data(), static_cast<void*>(view.data()));
+        EXPECT_FALSE(view.owns_data());
+        view[2] = 7;
+    }
+    EXPECT_EQ(7, static_cast<int32_t*>(numbers->Data())[2]);
+    dynamic_array<int32_t> none(kMemTempAlloc);
+    bindings::ViewedArrayArgument(static_cast<ScriptingArrayPtr>(nullptr), none);
+    EXPECT_TRUE(none.empty());
+
+    // Ids and native pointers: 0 and none for null and destroyed elements.
+    GameObject* live = MakeGameObject("Live");
+    GameObject* doomed = MakeGameObject("Doomed");
+    sys::Ref<sys::Array> objects(sys::Array::New(BrumeEngine::Object::StaticClass(), 3));
+    objects->SetRef(0, WrapperOf(live));
+    objects->SetRef(2, WrapperOf(doomed));
+    DestroyTestGameObject(doomed);
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    bindings::IdArrayArgument(objects.Get(), ids);
+    EXPECT_EQ((std::vector<int32_t>{live->GetInstanceID(), 0, 0}), std::vector<int32_t>(ids.begin(), ids.end()));
+    dynamic_array<Object*> natives(kMemTempAlloc);
+    bindings::RequiredObjectArrayArgument(objects.Get(), "objects", natives);
+    EXPECT_EQ((std::vector<Object*>{live, nullptr, nullptr}), std::vector<Object*>(natives.begin(), natives.end()));
+    EXPECT_EQ("objects",
+              RaisedBy([&] { bindings::RequiredObjectArrayArgument(nullptr, "objects", natives); }).parameter);
+    bindings::IdArrayArgument(nullptr, ids);
+    EXPECT_TRUE(ids.empty());
+
+    // Strings: a null element is empty text.
+    sys::Ref<sys::Array> texts(sys::Array::New(common.string, 2));
+    texts->SetRef(0, sys::String::NewUTF8("first"));
+    dynamic_array<core::string> strings(kMemTempAlloc);
+    bindings::StringArrayArgument(texts.Get(), strings);
+    ASSERT_EQ(2u, strings.size());
+    EXPECT_STREQ("first", strings[0].c_str());
+    EXPECT_STREQ("", strings[1].c_str());
+    bindings::StringArrayArgument(nullptr, strings);
+    EXPECT_TRUE(strings.empty());
+    DestroyTestGameObject(live);
+}
+
+TEST_F(BindingTest, ResultConversions)
+{
+    CommonScriptingClasses& common = GetCommonScriptingClasses();
+    dynamic_array<int32_t> values(kMemTempAlloc);
+    for (int32_t v : {4, 5, 6})
+        values.push_back(v);
+    sys::Ref<sys::Array> copied(bindings::BlittableArrayResult(values, common.int32));
+    ASSERT_EQ(3u, copied->Length());
+    EXPECT_EQ(6, static_cast<int32_t*>(copied->Data())[2]);
+    EXPECT_NE(static_cast<void*>(values.data()), copied->Data());
+    dynamic_array<int32_t> nothing(kMemTempAlloc);
+    sys::Ref<sys::Array> empty(bindings::BlittableArrayResult(nothing, common.int32));
+    ASSERT_NE(nullptr, empty.Get());
+    EXPECT_EQ(0u, empty->Length());
+    EXPECT_EQ("Cannot unmarshal. No scripting class type for element!",
+              RaisedBy([&] { bindings::BlittableArrayResult(values, nullptr); }).message);
+
+    dynamic_array<core::string> strings(kMemTempAlloc);
+    strings.push_back(core::string("a"));
+    strings.push_back(core::string());
+    sys::Ref<sys::Array> texts(bindings::StringArrayResult(strings));
+    ASSERT_EQ(2u, texts->Length());
+    EXPECT_EQ(common.string, texts->GetClass()->elementClass);
+    EXPECT_EQ("a", Text(static_cast<sys::String*>(texts->GetRef(0))));
+    EXPECT_EQ("", Text(static_cast<sys::String*>(texts->GetRef(1))));
+
+    // References by id; 0 gives none.
+    GameObject* go = MakeGameObject("Referenced");
+    EXPECT_EQ(WrapperOf(go), bindings::ReferenceResult(go->GetInstanceID()));
+    EXPECT_EQ(nullptr, bindings::ReferenceResult(0));
+    // The result slot is the word before the address given.
+    ScriptingObjectPtr cells[2] = {nullptr, nullptr};
+    bindings::StoreInResultSlot(&cells[1], WrapperOf(go));
+    EXPECT_EQ(WrapperOf(go), cells[0]);
+    EXPECT_EQ(nullptr, cells[1]);
+    DestroyTestGameObject(go);
 }
