@@ -10,6 +10,17 @@
 
 namespace bindings
 {
+namespace
+{
+// An array result of the element class; a missing class cannot be made.
+ScriptingArrayPtr NewResultArray(ScriptingClassPtr elementClass, int32_t elementSize, uintptr_t length)
+{
+    if (elementClass == nullptr)
+        ScriptingRaiseArgumentException("Cannot unmarshal. No scripting class type for element!");
+    return ScriptingNewArray(elementClass, elementSize, length);
+}
+} // namespace
+
 Object* RequireObject(ScriptingObjectPtr wrapper)
 {
     Object* native = static_cast<Object*>(ScriptingObjectGetCachedPtr(wrapper));
@@ -102,9 +113,7 @@ void StringArrayArgument(ScriptingArrayPtr array, dynamic_array<core::string>& o
 ScriptingArrayPtr BlittableArrayResult(const void* elements, size_t count, int32_t elementSize,
                                        ScriptingClassPtr elementClass)
 {
-    if (elementClass == nullptr)
-        ScriptingRaiseArgumentException("Cannot unmarshal. No scripting class type for element!");
-    ScriptingArrayPtr array = ScriptingNewArray(elementClass, elementSize, count);
+    ScriptingArrayPtr array = NewResultArray(elementClass, elementSize, count);
     if (count != 0)
         std::memcpy(ScriptingArrayElementAddress(array, 0, elementSize), elements, count * static_cast<size_t>(elementSize));
     return array;
@@ -112,10 +121,7 @@ ScriptingArrayPtr BlittableArrayResult(const void* elements, size_t count, int32
 
 ScriptingArrayPtr StringArrayResult(const dynamic_array<core::string>& strings)
 {
-    ScriptingClassPtr stringClass = GetCommonScriptingClasses().string;
-    if (stringClass == nullptr)
-        ScriptingRaiseArgumentException("Cannot unmarshal. No scripting class type for element!");
-    ScriptingArrayPtr array = ScriptingNewArray(stringClass, sizeof(void*), strings.size());
+    ScriptingArrayPtr array = NewResultArray(GetCommonScriptingClasses().string, sizeof(void*), strings.size());
     for (size_t i = 0; i < strings.size(); ++i)
         ScriptingArraySetRef(array, i, StringResult(strings[i]));
     return array;
@@ -123,9 +129,7 @@ ScriptingArrayPtr StringArrayResult(const dynamic_array<core::string>& strings)
 
 ScriptingArrayPtr ObjectArrayResult(const dynamic_array<Object*>& objects, ScriptingClassPtr elementClass)
 {
-    if (elementClass == nullptr)
-        ScriptingRaiseArgumentException("Cannot unmarshal. No scripting class type for element!");
-    ScriptingArrayPtr array = ScriptingNewArray(elementClass, sizeof(void*), objects.size());
+    ScriptingArrayPtr array = NewResultArray(elementClass, sizeof(void*), objects.size());
     for (size_t i = 0; i < objects.size(); ++i)
         ScriptingArraySetRef(array, i, ScriptingWrapperForObject(objects[i]));
     return array;
