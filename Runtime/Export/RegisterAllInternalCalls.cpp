@@ -1,9 +1,13 @@
 // The registration list: every bound class's X-list, classes in the
 // case-insensitive order of their namespace-qualified names.
 #include "Runtime/Export/BindingsUtility.h"
+#include "Runtime/Export/ComponentBindings.h"
+#include "Runtime/Export/DebugBindings.h"
+#include "Runtime/Export/GameObjectBindings.h"
 #include "Runtime/Export/Hash128Bindings.h"
 #include "Runtime/Export/MathfBindings.h"
 #include "Runtime/Export/Matrix4x4Bindings.h"
+#include "Runtime/Export/MonoBehaviourBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Export/QuaternionBindings.h"
 #include "Runtime/Export/RandomBindings.h"
@@ -16,9 +20,16 @@
 namespace
 {
 const InternalCallEntry kInternalCalls[] = {
+    BRUME_BEHAVIOUR_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_COMPONENT_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_COROUTINE_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_DEBUG_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_DEBUG_LOG_HANDLER_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_GAME_OBJECT_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_HASH128_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_MATHF_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_MATRIX4X4_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_MONO_BEHAVIOUR_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_OBJECT_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_QUATERNION_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_RANDOM_BINDINGS(BRUME_BINDING_ENTRY)

@@ -9,7 +9,10 @@
 #include "platform/scripting-runtime/ScriptClass.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
 #include "scripting-api/Core/BindingAttributes.h"
+#include "scripting-api/Core/Debug.h"
+#include "scripting-api/Core/GameObject.h"
 #include "scripting-api/Core/Matrix4x4.h"
+#include "scripting-api/Core/MonoBehaviour.h"
 #include "scripting-api/Core/Object.h"
 #include "scripting-api/Core/Quaternion.h"
 #include "scripting-api/Core/ScriptableObject.h"
@@ -54,6 +57,14 @@ void DescribeDefinedClasses()
     Object::StaticClass();
     BrumeException::StaticClass();
     Component::StaticClass();
+    Behaviour::StaticClass();
+    MonoBehaviour::StaticClass();
+    GameObject::StaticClass();
+    LogHandler::StaticClass();
+    ScriptLoggerBase::StaticClass();
+    ScriptLogger::StaticClass();
+    DebugLogHandler::StaticClass();
+    Debug::StaticClass();
     Transform::StaticClass();
     Transform::Enumerator::StaticClass();
     RectTransform::StaticClass();

@@ -200,21 +200,6 @@ void RaiseArgumentNullException(const char* parameterName)
     sys::Raise(sys::RuntimeNewArgumentNullException(parameterName));
 }
 
-void Debug::LogWarning(sys::Object* message, Object* context)
-{
-    sys::Ref<sys::String> text(FormatValue(message, nullptr));
-    std::string utf8;
-    if (text.Get() != nullptr)
-    {
-        utf8.resize(static_cast<size_t>(text->Length()) * 3 + 1);
-        size_t written = 0;
-        if (sys::ConvertUTF16ToUTF8(text->Chars(), text->Length(), utf8.data(), &written))
-            utf8.resize(written);
-        else
-            utf8.clear();
-    }
-    LOG_WARNING_OBJ(context != nullptr ? context->GetInstanceID() : 0, "%s", utf8.c_str());
-}
 } // namespace BrumeEngine
 
 using namespace BrumeEngine;
@@ -230,4 +215,3 @@ BRUME_SCRIPT_CLASS_IMPL(Object, kCoreModule, "BrumeEngine", [](sys::ClassBuilder
 BRUME_SCRIPT_CLASS_IMPL(BrumeException, kCoreModule, "BrumeEngine", [](sys::ClassBuilder<BrumeException>& c) {
     c.Field("_HResult", &BrumeException::m_HResult, sys::kFieldPrivate);
 })
-BRUME_SCRIPT_CLASS_IMPL(Component, kCoreModule, "BrumeEngine", [](sys::ClassBuilder<Component>&) {})

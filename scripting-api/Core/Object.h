@@ -73,15 +73,4 @@ public:
 };
 [[noreturn]] void RaiseBrumeException(const char* message);
 
-// The component base (its members come with the component API).
-class Component : public Object
-{
-    BRUME_SCRIPT_CLASS(Component, Object)
-};
-
-// Logging stand-in: the engine logger with the context's instance id.
-struct Debug
-{
-    static void LogWarning(sys::Object* message, Object* context = nullptr);
-};
 } // namespace BrumeEngine

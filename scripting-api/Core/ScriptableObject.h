@@ -111,6 +111,8 @@ class Coroutine : public YieldInstruction
 {
     BRUME_SCRIPT_CLASS(Coroutine, YieldInstruction)
 public:
+    // Releases the native record with the scripting handle.
+    ~Coroutine() override;
     void* m_Ptr = nullptr; // the native coroutine record
 };
 

@@ -6,6 +6,7 @@
 #include "Runtime/Math/Vector3f.h"
 #include "platform/scripting-runtime/ScriptBuilder.h"
 #include "scripting-api/Core/Bindings.h"
+#include "scripting-api/Core/Debug.h"
 
 namespace BrumeEngine
 {
@@ -113,7 +114,7 @@ Transform* Transform::GetParent()
 void Transform::set_parent(Transform* value)
 {
     if (GetClass() == RectTransform::StaticClass())
-        Debug::LogWarning(sys::String::NewUTF8("Parent of RectTransform is being set with parent property. Consider "
+        Debug::WriteWarning(sys::String::NewUTF8("Parent of RectTransform is being set with parent property. Consider "
                                                "using the SetParent method instead, with the worldPositionStays "
                                                "argument set to false. This will retain local orientation and scale "
                                                "rather than world orientation and scale, which can prevent common UI "

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "scripting-api/Core/Matrix4x4.h"
-#include "scripting-api/Core/Object.h"
+#include "scripting-api/Core/GameObject.h"
 #include "scripting-api/Core/Quaternion.h"
 #include "scripting-api/Core/Vectors.h"
 

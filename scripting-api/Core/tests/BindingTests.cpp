@@ -22,6 +22,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "platform/scripting-runtime/InternalCall.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
+#include "scripting-api/Core/GameObject.h"
 #include "scripting-api/Core/Object.h"
 #include "scripting-api/Core/Transform.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
@@ -135,7 +136,7 @@ TEST_F(BindingTest, CoreModuleClasses)
     // Engine types wrap with the core module's classes.
     GameObject* go = MakeGameObject("Wrapped");
     EXPECT_EQ(BrumeEngine::Transform::StaticClass(), WrapperOf(go->QueryTransform())->GetClass());
-    EXPECT_EQ(BrumeEngine::Object::StaticClass(), WrapperOf(go)->GetClass());
+    EXPECT_EQ(BrumeEngine::GameObject::StaticClass(), WrapperOf(go)->GetClass());
     DestroyTestGameObject(go);
     // Defined classes are found as such; the rest of the core table is
     // declared without members, nested names included.
