@@ -26,6 +26,8 @@ public:
     uint8_t m_SecondFlag;
     int32_t m_ThirdWord;
     int32_t m_InputBindings[15];
+    // Bit c: the program reads vertex channel c (all set until known).
+    uint32_t m_VertexInputMask = 0xFFFFFFFFu;
 };
 
 // A Metal program without code (an empty program of type 23).
@@ -47,7 +49,14 @@ public:
     int32_t m_InputBindings[15];
     ProgramParameterSet m_Params;
     uint8_t m_Reserved[33];
+    // What a backend program reads and reports while it is made.
+    const char* m_ShaderName = nullptr;        // for messages; may be null
+    dynamic_array<int32_t>* m_UsedNames = nullptr; // receives the property names the program uses
+    uint32_t m_Flags = 0;                      // kGpuProgramRecordUniformIndexMap
+    uint32_t m_VertexInputMask = 0xFFFFFFFFu;  // written by the program
 };
+// Flag of GpuProgramHolder::m_Flags: keep the uniform index map of the program.
+constexpr uint32_t kGpuProgramRecordUniformIndexMap = 1u << 25;
 
 ProgramParameterSet* CreateOwnedProgramParameterSet(GpuProgramHolder& holder);
 GpuProgram* CreateGpuProgramForType(int type, const GpuProgramCode& code, GpuProgramHolder& holder);

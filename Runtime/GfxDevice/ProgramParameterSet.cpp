@@ -117,6 +117,7 @@ void ProgramParameterSet::AddMatrixParam(const char* name, int index, int arrayS
                 slot.constantBuffer = uint64_t(uint32_t(cb.binding)) << 32 | uint32_t(cb.name);
             }
             slot.marked = true;
+            slot.flags = uint8_t(flags);
             if (instance <= 1)
                 return;
         }

@@ -74,6 +74,8 @@ struct ConstantBufferParameter
     dynamic_array<StructParameter> structs;
     int32_t binding = 0;
     int32_t boundAsBuffer = 0; // 1 or 2: bound as a buffer
+    int32_t size = 0;          // bytes, when the backend reports it
+    bool instancing = false;   // the per-instance data block
 };
 
 struct InstanceMatrixSlot
@@ -83,6 +85,7 @@ struct InstanceMatrixSlot
     int16_t columns = 0;
     uint64_t constantBuffer = 0; // binding word high, name low
     bool marked = false;
+    uint8_t flags = 0; // the flags given with the matrix (bit 1: sent as four float4)
 };
 
 class ProgramParameterSet

@@ -30,4 +30,6 @@ public:
     dynamic_array<uint8_t> staging;
     bool mapped = false;
     uint64_t writeOffset = 0;
+    uint64_t mappedLength = 0;  // bytes of the mapping a write may fill
+    uint64_t stagingLength = 0; // bytes of the staged write in progress
 };

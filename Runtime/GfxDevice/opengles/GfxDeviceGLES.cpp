@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
+#include <algorithm>
 #include <cstring>
 #include <tuple>
 
@@ -14,6 +15,7 @@
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -93,12 +95,6 @@ GfxDevice* CreateGfxDeviceGLES(int renderer)
     return device;
 }
 
-GpuProgram* CreateGlslGpuProgramGLES(const GpuProgramCode& code, GpuProgramHolder& holder)
-{
-    (void)code, (void)holder;
-    return nullptr;
-}
-
 namespace
 {
 GfxDeviceGLES* g_CurrentDeviceGLES = nullptr;
@@ -127,6 +123,7 @@ bool GfxDeviceGLES::Init(uint32_t level)
         m_Renderer = kGfxRendererOpenGLCore;
     g_CurrentDeviceGLES = this;
     contexts = BRUME_NEW(GLContextTable, kMemGfxDevice)(api, *this);
+    m_VertexDeclarations = BRUME_NEW(VertexDeclarationCacheGLES, kMemGfxDevice)(false);
     api.Init(level);
     state.api = &api;
     SetCurrentContext(GLContextTable::kMainContext);
@@ -152,6 +149,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (!m_Initialized)
     {
         BRUME_DELETE(contexts, kMemGfxDevice);
+        BRUME_DELETE(m_VertexDeclarations, kMemGfxDevice);
         return;
     }
     MakeMainDisplayContextCurrent();
@@ -160,6 +158,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     state.constantBufferSet.Clear();
     DeleteDynamicVBO();
     DestroyBufferManager();
+    BRUME_DELETE(m_VertexDeclarations, kMemGfxDevice);
+    m_VertexDeclarations = nullptr;
     if (CurrentCapsGLES().hasSamplerObjects)
         for (GLuint& sampler : state.samplers)
             if (sampler != 0)
@@ -941,47 +941,6 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
 
 // ---- operations of the second part of this device
 
-void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
-{
-    (void)properties;
-    NotAvailableYet("SetShaderProperties");
-}
-
-void GfxDeviceGLES::SetShadersThreadable(const GfxShaderStages& stages)
-{
-    (void)stages;
-    NotAvailableYet("SetShaders");
-}
-
-bool GfxDeviceGLES::IsShaderActive(ShaderType stage) const
-{
-    (void)stage;
-    return false;
-}
-
-void GfxDeviceGLES::DestroySubProgram(SubProgram* subProgram)
-{
-    (void)subProgram;
-}
-
-void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexStride, const VertexStreamSource* vertexStreams,
-                                int streamCount, const DrawBuffersRange* ranges, int rangeCount,
-                                VertexDeclaration* vertexDecl)
-{
-    (void)indexBuffer, (void)indexStride, (void)vertexStreams, (void)streamCount, (void)ranges, (void)rangeCount,
-        (void)vertexDecl;
-    NotAvailableYet("DrawBuffers");
-}
-
-void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams,
-                                        int streamCount, VertexDeclaration* vertexDecl, GfxPrimitiveType topology,
-                                        uint32_t argsBufferID, uint32_t argsOffset)
-{
-    (void)indexBuffer, (void)vertexStreams, (void)streamCount, (void)vertexDecl, (void)topology, (void)argsBufferID,
-        (void)argsOffset;
-    NotAvailableYet("DrawBuffersIndirect");
-}
-
 void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
                                     int height, uint32_t format, int mipCount, uint32_t uploadFlags, int colorSpace)
 {
@@ -1036,11 +995,6 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     NotAvailableYet("GrabIntoRenderTexture");
 }
 
-void GfxDeviceGLES::BeforeDrawCall()
-{
-    Framebuffers().PerformLoadActions(false);
-}
-
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
     NotAvailableYet("CreateDynamicVBO");
@@ -1059,6 +1013,8 @@ GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc& desc)
 void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
 {
     (void)flags;
+    UnlinkBuffer(buffer);
+    LinkBuffer(buffer);
     static_cast<BufferGLES*>(buffer)->SetData(data);
 }
 
@@ -1069,25 +1025,78 @@ void GfxDeviceGLES::UpdateBufferRanges(GfxBuffer* buffer, const void* data, uint
 
 void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, uint64_t offset, uint64_t size)
 {
-    // Writes go through a CPU copy and reach the GL store when they end.
     BufferGLES& gles = *static_cast<BufferGLES*>(buffer);
-    if (offset > gles.GetSize() || size > gles.GetSize() - offset)
+    const uint64_t total = gles.GetSize();
+    if (size == 0 && offset <= total)
+        size = total - offset;
+    // The write must lie inside the buffer: the pointer handed out covers
+    // exactly [offset, offset + size).
+    if (offset > total || size > total - offset)
+    {
+        LOG_ERROR("Illegal offset/size in BeginBufferWrite()");
         return nullptr;
-    gles.staging.resize(size_t(size));
+    }
     gles.writeOffset = offset;
+    const GraphicsCapsGLES& caps = CurrentCapsGLES();
+    const uint32_t mode = gles.GetDesc().mode;
+    if (caps.hasMapBufferRange)
+    {
+        DataBufferGLES* store = nullptr;
+        GLbitfield access = 0;
+        if (mode == 1)
+        {
+            store = gles.EnsureStore(gles.store, offset + size, gles.usage);
+            access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT |
+                     GL_MAP_UNSYNCHRONIZED_BIT;
+        }
+        else if (mode == 2)
+        {
+            store = gles.EnsureStore(gles.store, total, gles.usage);
+            if (offset == 0)
+                store->Allocate(total, nullptr);
+            access = GL_MAP_WRITE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+        }
+        else
+        {
+            return nullptr;
+        }
+        void* pointer = store->Map(offset, size, access);
+        gles.mapped = pointer != nullptr;
+        gles.mappedLength = pointer != nullptr ? size : 0;
+        return pointer;
+    }
     gles.mapped = false;
-    return gles.staging.data();
+    gles.mappedLength = 0;
+    if (gles.staging.size() < size_t(total))
+        gles.staging.resize(size_t(total));
+    gles.stagingLength = size;
+    return gles.staging.data() + offset;
 }
 
 void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, uint64_t bytesWritten)
 {
     BufferGLES& gles = *static_cast<BufferGLES*>(buffer);
-    if (bytesWritten > gles.staging.size())
-        bytesWritten = gles.staging.size();
-    DataBufferGLES* store = gles.EnsureStore(gles.store, gles.GetSize(), gles.usage);
-    if (bytesWritten != 0)
-        store->Upload(gles.writeOffset, bytesWritten, gles.staging.data());
-    gles.staging.clear();
+    if (gles.mapped)
+    {
+        // Never past the range that was mapped.
+        bytesWritten = std::min(bytesWritten, gles.mappedLength);
+        gles.store->FlushMapped(0, bytesWritten);
+        gles.store->Unmap();
+        gles.mapped = false;
+        gles.mappedLength = 0;
+    }
+    else
+    {
+        bytesWritten = std::min(bytesWritten, gles.stagingLength);
+        if (bytesWritten != 0 && gles.writeOffset + bytesWritten <= gles.staging.size())
+        {
+            DataBufferGLES* store = gles.EnsureStore(gles.store, gles.GetSize(), gles.usage);
+            store->Upload(gles.writeOffset, bytesWritten, gles.staging.data() + gles.writeOffset);
+        }
+        gles.stagingLength = 0;
+        if (gles.GetDesc().mode == 0)
+            gles.staging.clear_dealloc();
+    }
 }
 
 void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)

@@ -13,7 +13,19 @@
 
 class GLContextTable;
 class FramebufferManagerGLES;
+class GlslGpuProgramGLES;
+class VertexDeclarationCacheGLES;
 struct RenderSurfaceGLES;
+
+// Makes a GL program current for drawing (device-internal; the programs and
+// the blit helper use it too): patch vertices with tessellation, the clip
+// distances, and the built-in matrices marked for upload.
+void UseProgramGLES(DeviceStateGLES& state, GLuint program, bool usesTessellation, uint32_t patchVertices,
+                    uint32_t clipDistanceMask);
+
+// Primitives a draw of n vertices or indices makes (frame statistics);
+// never negative.
+uint32_t CountPrimitivesGLES(uint32_t topology, uint32_t n);
 
 // Renderer code to context level: 8 ES 2.0, 11 ES 3 (by the shell's API), 17
 // desktop core, anything else 0.
@@ -65,6 +77,8 @@ public:
     void SetShadersThreadable(const GfxShaderStages& stages) override;
     bool IsShaderActive(ShaderType stage) const override;
     void DestroySubProgram(SubProgram* subProgram) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
 
     // ---- buffers and draws (drawing comes with the GLSL programs)
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
@@ -79,6 +93,14 @@ public:
     void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
                              VertexDeclaration* vertexDecl, GfxPrimitiveType topology, uint32_t argsBufferID,
                              uint32_t argsOffset) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
+                                 int instanceCount, int startIndex) override;
+    // The per-range loop of DrawBuffers (the stereo helper's entry).
+    void DrawBufferRanges(GfxBuffer* indexBuffer, uint32_t indexStride, const VertexStreamSource* vertexStreams,
+                          int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                          const VertexChannelsInfo& channels, uint32_t inputMask, uint32_t vertexCountBound,
+                          bool doubleInstances);
 
     // ---- render surfaces and targets
     void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
@@ -144,6 +166,10 @@ public:
     DeviceStateGLES& State() { return state; }
     GLBlitHelper& BlitHelper() { return blitHelper; }
     GLContextTable* Contexts() { return contexts; }
+    GlslGpuProgramGLES* BoundProgram() const { return m_Program; }
+    uint32_t ParamsVersion() const { return m_ParamsVersion; }
+    // The instancing array size the next draws link their program variant for.
+    void SetInstancingArraySize(uint32_t size) { m_InstancingArraySize = size; }
     void IncrementRenderTargetChanges() { ++m_RenderTargetChanges; }
     int RenderTargetChanges() const { return m_RenderTargetChanges; }
     const BlendStateObjectGLES* InternBlendState(const BlendStateGLES& description);
@@ -160,6 +186,7 @@ private:
     void ResetDefaultStatesGLES();
     void ResetTextureUnitsGLES();
     void NotAvailableYet(const char* operation) const;
+    void UploadBuiltinMatrices();
 
     GLContextTable* contexts = nullptr;
     GLDispatch api;
@@ -170,6 +197,17 @@ private:
     bool m_InvertCulling = false;
     bool m_Wireframe = false;
     int m_RenderTargetChanges = 0;
+    VertexDeclarationCacheGLES* m_VertexDeclarations = nullptr;
+    GlslGpuProgramGLES* m_Program = nullptr;
+    const ProgramParameterSet* m_ProgramParams = nullptr;
+    uint32_t m_ParamsVersion = 0;
+    uint32_t m_InstancingArraySize = 0;
+    struct BuiltinMatrixBinding
+    {
+        bool present = false;
+        int32_t location = -1;
+        bool vectorized = false;
+    } m_BuiltinMatrices[6];
     mutable uint64_t m_NotAvailableLogged = 0;
 };
 

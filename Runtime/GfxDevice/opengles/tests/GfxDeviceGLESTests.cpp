@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/NativeResourceMap.h"
 #include "Runtime/GfxDevice/opengles/GLContextTable.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/tests/GfxDeviceGLESFixture.h"
 #include "Runtime/GfxDevice/opengles/GLTranslation.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
@@ -30,68 +31,6 @@
 
 namespace
 {
-class GfxDeviceGLESTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetShellRenderingAPI(3);
-        m_Device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(kGfxRendererOpenGLES3x));
-        ASSERT_NE(m_Device, nullptr);
-    }
-    void TearDown() override
-    {
-        for (RenderSurfaceHandle& surface : m_Surfaces)
-            m_Device->DestroyRenderSurface(surface);
-        delete m_Device;
-        SetShellRenderingAPI(0);
-    }
-
-    RenderSurfaceHandle Color(int width, int height, int samples, bool texture)
-    {
-        const TextureID id = texture ? m_Device->CreateTextureID() : TextureID();
-        RenderSurfaceHandle surface = m_Device->CreateRenderColorSurface(id, width, height, samples, 1, 2,
-                                                                         kFormatR8G8B8A8_UNorm, 0);
-        m_Surfaces.push_back(surface);
-        return surface;
-    }
-    RenderSurfaceHandle Depth(int width, int height, int samples)
-    {
-        RenderSurfaceHandle surface = m_Device->CreateRenderDepthSurface(TextureID(), width, height, samples, 1, 2,
-                                                                         kFormatD24_UNorm_S8_UInt, 0);
-        m_Surfaces.push_back(surface);
-        return surface;
-    }
-    static GfxRenderTargetSetup Target(RenderSurfaceHandle color, RenderSurfaceHandle depth)
-    {
-        GfxRenderTargetSetup setup;
-        setup.color[0] = color;
-        setup.colorCount = 1;
-        setup.depth = depth;
-        return setup;
-    }
-    // The bytes of a surface, read through the GL layer from its framebuffer.
-    std::vector<uint8_t> ReadBack(RenderSurfaceHandle color)
-    {
-        GLDispatch& api = m_Device->Api();
-        FramebufferManagerGLES& framebuffers = m_Device->Framebuffers();
-        const GLContextObject framebuffer = framebuffers.GetFramebuffer(Target(color, nullptr));
-        api.BindFramebuffer(1, framebuffer.name, framebuffer.context);
-        std::vector<uint8_t> pixels(size_t(color->width) * size_t(color->height) * 4, 0xEE);
-        api.glReadPixels(0, 0, color->width, color->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
-    static bool AllPixelsAre(const std::vector<uint8_t>& pixels, const uint8_t rgba[4])
-    {
-        for (size_t i = 0; i < pixels.size(); i += 4)
-            if (memcmp(&pixels[i], rgba, 4) != 0)
-                return false;
-        return true;
-    }
-
-    GfxDeviceGLES* m_Device = nullptr;
-    std::vector<RenderSurfaceHandle> m_Surfaces;
-};
 
 TEST_F(GfxDeviceGLESTest, StartsAtTheLevelTheShellAskedFor)
 {

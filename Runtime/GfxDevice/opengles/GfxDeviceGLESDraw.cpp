@@ -1,0 +1,291 @@
+// Drawing on the OpenGL ES device: binding GLSL programs and their values,
+// the built-in matrices, vertex set-up, draws and frame statistics.
+
+#include <algorithm>
+
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ParameterValueStream.h"
+#include "Runtime/GfxDevice/ProgramParameterSet.h"
+#include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferManagerGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexAttributesGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+void UseProgramGLES(DeviceStateGLES& state, GLuint program, bool usesTessellation, uint32_t patchVertices,
+                    uint32_t clipDistanceMask)
+{
+    GLDispatch& api = *state.api;
+    const GraphicsCapsGLES& caps = CurrentCapsGLES();
+    if (api.currentProgram == program && caps.rebindProgramWorkaround)
+    {
+        api.UseProgram(0, false);
+        api.UseProgram(program, usesTessellation);
+    }
+    else
+    {
+        api.UseProgram(program, usesTessellation);
+    }
+    if (usesTessellation && (GetGraphicsCaps().shaderCaps & 0x30000) != 0)
+        api.SetPatchVertices(patchVertices);
+    api.SetClipDistances(clipDistanceMask);
+    state.builtinsDirty = true;
+}
+
+uint32_t CountPrimitivesGLES(uint32_t topology, uint32_t n)
+{
+    switch (topology)
+    {
+    case kPrimitiveTriangles: return n / 3;
+    case kPrimitiveTriangleStrip: return n >= 2 ? n - 2 : 0;
+    case kPrimitiveQuads: return (n / 2) & ~1u;
+    case kPrimitiveLines: return n / 2;
+    case kPrimitiveLineStrip: return n >= 1 ? n - 1 : 0;
+    case kPrimitivePoints: return n;
+    default: return 0;
+    }
+}
+
+GpuProgram* CreateGlslGpuProgramGLES(const GpuProgramCode& code, GpuProgramHolder& holder)
+{
+    return new GlslGpuProgramGLES(reinterpret_cast<const char*>(code.data), code.size, holder);
+}
+
+// ---- programs and parameters
+
+void GfxDeviceGLES::SetShadersThreadable(const GfxShaderStages& stages)
+{
+    GpuProgram* vertex = stages.programs[kShaderVertex - 1];
+    if (vertex != nullptr && vertex->m_Kind == kGpuProgramTypeGLSL)
+    {
+        m_Program = static_cast<GlslGpuProgramGLES*>(vertex);
+        m_ProgramParams = stages.params[kShaderVertex - 1];
+        if (m_ProgramParams == nullptr)
+            m_ProgramParams = m_Program->Layout();
+        state.constantBufferSet.ResetBindings();
+        if (m_ProgramParams != nullptr)
+            ApplyGpuProgramParameters(*m_Program, m_ParamsVersion, *m_ProgramParams, stages.values[kShaderVertex - 1],
+                                      stages.valueSizes[kShaderVertex - 1], true);
+        m_Program->MarkBound();
+        ++m_ParamsVersion;
+    }
+    else
+    {
+        m_Program = nullptr;
+        m_ProgramParams = nullptr;
+    }
+    for (int i = 0; i < 6; ++i)
+    {
+        m_BuiltinMatrices[i] = BuiltinMatrixBinding();
+        if (m_ProgramParams == nullptr || m_Program == nullptr || !m_Program->HasVariants())
+            continue;
+        const InstanceMatrixSlot& slot = m_ProgramParams->m_InstanceMatrices[i];
+        const int32_t location = m_Program->CurrentVariant().builtinLocations[i];
+        m_BuiltinMatrices[i].location = location;
+        m_BuiltinMatrices[i].present = slot.marked && location >= 0;
+        m_BuiltinMatrices[i].vectorized = (slot.flags & kUniformVectorizedMatrix) != 0;
+    }
+    state.builtinsDirty = true;
+}
+
+void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
+{
+    if (m_Program == nullptr || m_ProgramParams == nullptr || properties.GetPropertyCount() == 0)
+        return;
+    dynamic_array<uint8_t> stream(kMemTempAlloc);
+    WriteParameterValuesOneSheet(*m_ProgramParams, properties, stream);
+    ApplyGpuProgramParameters(*m_Program, m_ParamsVersion, *m_ProgramParams, stream.data(), stream.size(), false);
+    ++m_ParamsVersion;
+}
+
+bool GfxDeviceGLES::IsShaderActive(ShaderType stage) const
+{
+    return m_Program != nullptr && stage >= kShaderVertex && stage <= kShaderDomain &&
+           m_Program->hasStage[stage - kShaderVertex];
+}
+
+void GfxDeviceGLES::DestroySubProgram(SubProgram* subProgram)
+{
+    (void)subProgram;
+}
+
+void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program == m_Program)
+    {
+        m_Program = nullptr;
+        m_ProgramParams = nullptr;
+    }
+    delete program;
+}
+
+VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelsInfo& channels)
+{
+    return m_VertexDeclarations->FindOrCreateDeclaration(channels);
+}
+
+// ---- draws
+
+void GfxDeviceGLES::UploadBuiltinMatrices()
+{
+    const bool worldChanged = m_WorldDirty;
+    if (m_WorldDirty)
+    {
+        MultiplyMatrices4x4(m_BuiltinParamValues.matrices[kShaderMatView], m_WorldMatrix, m_WorldViewMatrix);
+        m_WorldDirty = false;
+    }
+    auto upload = [&](int slot, const Matrix4x4f& matrix) {
+        const BuiltinMatrixBinding& binding = m_BuiltinMatrices[slot];
+        if (!binding.present)
+            return;
+        if (binding.vectorized)
+            api.glUniform4fv(binding.location, 4, matrix.m_Data);
+        else
+            api.glUniformMatrix4fv(binding.location, 1, GL_FALSE, matrix.m_Data);
+    };
+    if (state.builtinsDirty || worldChanged)
+    {
+        upload(0, m_WorldMatrix);
+        if (m_BuiltinMatrices[1].present)
+        {
+            Matrix4x4f inverse;
+            m_WorldMatrix.InvertAffine(inverse);
+            upload(1, inverse);
+        }
+    }
+    const uint32_t bits = state.builtinsDirty ? 3u : m_ChangedBits;
+    const BuiltinShaderValueBlock& b = m_BuiltinParamValues;
+    if (bits & 1)
+    {
+        upload(2, b.matrices[kShaderMatView]);
+        upload(3, b.matrices[kShaderMatInvView]);
+    }
+    if (bits & 2)
+        upload(4, b.matrices[kShaderMatProj]);
+    if (bits != 0)
+        upload(5, b.matrices[kShaderMatViewProj]);
+    m_ChangedBits = 0;
+    state.builtinsDirty = false;
+}
+
+void GfxDeviceGLES::BeforeDrawCall()
+{
+    Framebuffers().PerformLoadActions(false);
+    if (m_Program != nullptr)
+    {
+        m_Program->PrepareForDraw(m_ParamsVersion, m_InstancingArraySize);
+        UploadBuiltinMatrices();
+    }
+    state.constantBufferSet.Upload(2, false);
+}
+
+void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexStride, const VertexStreamSource* vertexStreams,
+                                int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                                VertexDeclaration* vertexDecl)
+{
+    if (vertexDecl == nullptr || rangeCount <= 0)
+        return;
+    const VertexChannelsInfo& channels = static_cast<VertexDeclarationGLES*>(vertexDecl)->Channels();
+    const uint32_t inputMask = m_Program != nullptr ? m_Program->m_VertexInputMask : 0;
+    uint32_t vertexCountBound = 0;
+    for (int i = 0; i < rangeCount; ++i)
+        vertexCountBound = std::max(vertexCountBound, ranges[i].vertexCount);
+    if (CurrentCapsGLES().hasBaseVertex)
+        BindVertexAttributes(inputMask, channels, vertexStreams, streamCount, 0, int(vertexCountBound));
+    BeforeDrawCall();
+    DrawBufferRanges(indexBuffer, indexStride, vertexStreams, streamCount, ranges, rangeCount, channels, inputMask,
+                     vertexCountBound, false);
+    if (indexBuffer != nullptr && static_cast<BufferGLES*>(indexBuffer)->store != nullptr)
+        static_cast<BufferGLES*>(indexBuffer)->store->MarkUsed();
+    for (int s = 0; s < streamCount; ++s)
+        if (vertexStreams[s].buffer != nullptr && static_cast<BufferGLES*>(vertexStreams[s].buffer)->store != nullptr)
+            static_cast<BufferGLES*>(vertexStreams[s].buffer)->store->MarkUsed();
+    state.constantBufferSet.MarkUsed();
+}
+
+void GfxDeviceGLES::DrawBufferRanges(GfxBuffer* indexBuffer, uint32_t indexStride,
+                                     const VertexStreamSource* vertexStreams, int streamCount,
+                                     const DrawBuffersRange* ranges, int rangeCount,
+                                     const VertexChannelsInfo& channels, uint32_t inputMask,
+                                     uint32_t vertexCountBound, bool doubleInstances)
+{
+    const bool baseVertexDraws = CurrentCapsGLES().hasBaseVertex;
+    int64_t previousBaseVertex = -1;
+    for (int i = 0; i < rangeCount; ++i)
+    {
+        const DrawBuffersRange& range = ranges[i];
+        const uint32_t instances =
+            doubleInstances ? (range.instanceCount == 0 ? 2 : 2 * range.instanceCount) : range.instanceCount;
+        int32_t baseVertex = int32_t(range.baseVertex);
+        if (!baseVertexDraws)
+        {
+            if (int64_t(range.baseVertex) != previousBaseVertex)
+            {
+                BindVertexAttributes(inputMask, channels, vertexStreams, streamCount, int(range.baseVertex),
+                                     int(vertexCountBound));
+                previousBaseVertex = range.baseVertex;
+            }
+            baseVertex = 0;
+        }
+        if (m_Program != nullptr && m_Program->hasStage[2] && m_Program->geometryInputTopology != int(range.topology))
+            LOG_ERROR("The given primitive topology does not match with the topology expected by the geometry shader");
+        uint32_t n;
+        if (indexBuffer != nullptr)
+        {
+            const BufferGLES* gles = static_cast<const BufferGLES*>(indexBuffer);
+            api.BindElementArrayBuffer(gles->store != nullptr ? gles->store->name : 0);
+            api.DrawElements(range.topology, reinterpret_cast<const void*>(uintptr_t(range.firstIndexByte)),
+                             range.indexCount, baseVertex, instances, indexStride == 4 ? 4 : 2);
+            n = range.indexCount;
+        }
+        else
+        {
+            api.DrawArrays(range.topology, range.firstVertex, range.vertexCount, instances);
+            n = range.vertexCount;
+        }
+        const uint32_t instanceFactor = range.instanceCount == 0 ? 1 : range.instanceCount;
+        const uint32_t primitives = CountPrimitivesGLES(range.topology, n) * instanceFactor;
+        ++m_FrameStats.drawCalls;
+        m_FrameStats.triangles += int32_t(primitives);
+        m_FrameStats.vertices += int32_t(range.vertexCount * (instances == 0 ? 1 : instances));
+        if (i == 0)
+            ++m_FrameStats.batches;
+    }
+}
+
+void GfxDeviceGLES::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    if (vertexCount <= 0)
+        return;
+    BeforeDrawCall();
+    api.DrawArrays(topology, 0, uint32_t(vertexCount), uint32_t(std::max(instanceCount, 0)));
+}
+
+void GfxDeviceGLES::DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
+                                            int instanceCount, int startIndex)
+{
+    if (indexBuffer == nullptr || indexCount <= 0 || startIndex < 0)
+        return;
+    BeforeDrawCall();
+    const BufferGLES* gles = static_cast<const BufferGLES*>(indexBuffer);
+    const uint32_t indexSize = gles->GetStride() == 4 ? 4 : 2;
+    api.BindElementArrayBuffer(gles->store != nullptr ? gles->store->name : 0);
+    api.DrawElements(topology, reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize), uint32_t(indexCount),
+                     0, uint32_t(std::max(instanceCount, 0)), indexSize);
+}
+
+void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams,
+                                        int streamCount, VertexDeclaration* vertexDecl, GfxPrimitiveType topology,
+                                        uint32_t argsBufferID, uint32_t argsOffset)
+{
+    // Argument buffers are compute buffers, which this device does not make
+    // yet: an unknown argument buffer skips the draw.
+    (void)indexBuffer, (void)vertexStreams, (void)streamCount, (void)vertexDecl, (void)topology, (void)argsBufferID,
+        (void)argsOffset;
+}
