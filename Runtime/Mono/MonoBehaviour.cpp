@@ -30,6 +30,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/StringUtility.h"
 #include "platform/scripting-runtime/ScriptClass.h"
+#include "serialize/ScriptFieldCommands.h"
 #include "serialize/TransferKinds.h"
 
 BRUME_IMPLEMENT_OBJECT_CLASS(MonoBehaviour, &Behaviour::s_TypeRecord, "MonoBehaviour", "", kMonoBehaviourClassId, false,
@@ -93,6 +94,9 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         if (transfer.IsWriteBack())
             SetScript(script.GetInstanceID());
     }
+    // The script's own fields follow (none while no instance is bound).
+    if (ScriptingObjectPtr instance = GetInstance())
+        TransferScriptObject(transfer, instance, GetScriptClass(), m_ScriptCache);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)

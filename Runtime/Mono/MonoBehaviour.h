@@ -115,8 +115,8 @@ public:
     CoroutineListLink& GetCoroutineList() { return m_Coroutines; }
     size_t GetCoroutineCount() const;
 
-    // The component part, then "m_Script" and "m_Name" (the script's own
-    // fields follow once script-field serialization exists).
+    // The component part, "m_Script", "m_Name", then the script instance's
+    // serialized fields through its class's command lists.
     DECLARE_OBJECT_SERIALIZE()
     BRUME_DECLARE_OBJECT_CLASS
 

@@ -173,6 +173,7 @@ MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode) : ScriptingM
 MonoManager::~MonoManager()
 {
     SetScriptStackTraceCallback(nullptr);
+    CleanupScriptFieldHandlerTables();
     GetCommonScriptingClasses().Clear();
     if (GameManagerTable::GetByIndex(kScriptingManagerSlot) == this)
         GameManagerTable::Set(kScriptingManagerSlot, nullptr);

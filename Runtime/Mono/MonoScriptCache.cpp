@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 
+#include "serialize/ScriptFieldCommands.h"
+
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -350,6 +352,11 @@ MonoScriptCache* MonoScriptCache::GetOrCreate(ScriptingClassPtr klass, Object* o
     }
     // Built outside the lock: building calls into scripts and the log.
     return Build(klass, owner, executionOrder);
+}
+
+MonoScriptCache::~MonoScriptCache()
+{
+    DestroyScriptFieldCommandCache(m_FieldCommands.load(std::memory_order_acquire));
 }
 
 void MonoScriptCache::Retain()

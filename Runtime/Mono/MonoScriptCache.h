@@ -10,6 +10,7 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class Object;
+struct ScriptFieldCommandCache;
 
 enum ScriptType : int32_t
 {
@@ -86,8 +87,13 @@ public:
     // The script manager lets go of its map's reference (at its end).
     void DropMapReference();
 
+    // The class's field-command lists: null until the first transfer of one
+    // of its objects, then installed once by compare-and-swap.
+    std::atomic<ScriptFieldCommandCache*>& GetFieldCommandCacheSlot() { return m_FieldCommands; }
+
 private:
     MonoScriptCache() = default;
+    ~MonoScriptCache();
 
     // Holders' references, plus one while the script manager's map holds
     // the record.
@@ -98,6 +104,7 @@ private:
     int32_t m_ScriptType = kScriptTypeNotInitialized;
     uint64_t m_Key = 0;
     int32_t m_ExecutionOrder = 0;
+    std::atomic<ScriptFieldCommandCache*> m_FieldCommands{nullptr};
 };
 
 // One row of the named-slot table (the animation module fills 20-26).

@@ -208,13 +208,22 @@ public:
     template <class M>
     ClassBuilder& Field(const char* name, M T::*member, uint32_t flags = kFieldPublic)
     {
+        return Field(name, member, detail::TypeOf<M>(), flags);
+    }
+
+    // A field whose scripting type the C++ member does not say: a typed
+    // array or list held in a Ref<Array> or Ref<List>, a fixed buffer's
+    // element.
+    template <class M>
+    ClassBuilder& Field(const char* name, M T::*member, ScriptType* type, uint32_t flags = kFieldPublic)
+    {
         alignas(T) static unsigned char probe[sizeof(T)];
         const T* object = reinterpret_cast<const T*>(probe);
         const char* address = reinterpret_cast<const char*>(&(object->*member));
         ScriptField* field = new ScriptField();
         field->name = name;
         field->parent = &m_Class;
-        field->type = detail::TypeOf<M>();
+        field->type = type;
         field->offset = static_cast<int32_t>(address - reinterpret_cast<const char*>(probe)) +
                         (detail::kIsObject<T> ? 0 : static_cast<int32_t>(sizeof(Object)));
         field->flags = flags;

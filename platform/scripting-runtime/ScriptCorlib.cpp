@@ -349,17 +349,27 @@ bool ConvertUTF16ToUTF8(const char16_t* units, int32_t length, char* out, size_t
 
 namespace
 {
-std::mutex g_ArrayClassMutex;
-// Classes live for the whole process.
-auto& g_ArrayClasses = *new std::map<std::pair<ScriptClass*, int32_t>, ScriptClass*>();
+// Classes live for the whole process. Made on first use: class
+// descriptions of other units may ask for array classes while statics
+// are still being initialised.
+std::mutex& ArrayClassMutex()
+{
+    static std::mutex* mutex = new std::mutex();
+    return *mutex;
+}
+std::map<std::pair<ScriptClass*, int32_t>, ScriptClass*>& ArrayClasses()
+{
+    static auto* classes = new std::map<std::pair<ScriptClass*, int32_t>, ScriptClass*>();
+    return *classes;
+}
 } // namespace
 
 ScriptClass* Array::ClassOf(ScriptClass* element, int32_t rank)
 {
     if (element == nullptr || rank < 1)
         return nullptr;
-    std::lock_guard<std::mutex> lock(g_ArrayClassMutex);
-    ScriptClass*& klass = g_ArrayClasses[{element, rank}];
+    std::lock_guard<std::mutex> lock(ArrayClassMutex());
+    ScriptClass*& klass = ArrayClasses()[{element, rank}];
     if (klass == nullptr)
     {
         klass = new ScriptClass();
@@ -375,6 +385,34 @@ ScriptClass* Array::ClassOf(ScriptClass* element, int32_t rank)
         klass->instanceSize = 32;
         klass->byValue = {kTypeSZArray, false, klass};
         klass->byReference = {kTypeSZArray, true, klass};
+    }
+    return klass;
+}
+
+ScriptClass* List::ClassOf(ScriptClass* element)
+{
+    if (element == nullptr)
+        return nullptr;
+    ScriptClass* open = List::StaticClass();
+    static std::mutex* mutex = new std::mutex();
+    static auto& classes = *new std::map<ScriptClass*, ScriptClass*>();
+    std::lock_guard<std::mutex> lock(*mutex);
+    ScriptClass*& klass = classes[element];
+    if (klass == nullptr)
+    {
+        klass = new ScriptClass(*open);
+        klass->elementClass = element;
+        klass->byValue = {kTypeClass, false, klass};
+        klass->byReference = {kTypeClass, true, klass};
+        klass->fields.clear();
+        for (ScriptField* field : open->fields)
+        {
+            ScriptField* copy = new ScriptField(*field);
+            copy->parent = klass;
+            if (std::strcmp(field->name, "_items") == 0)
+                copy->type = &Array::ClassOf(element, 1)->byValue;
+            klass->fields.push_back(copy);
+        }
     }
     return klass;
 }

@@ -185,6 +185,9 @@ class List : public Object
 {
     BRUME_SCRIPT_CLASS(List, Object)
 public:
+    // The generic instance List<element>: the same object layout, its items
+    // typed element[] and `elementClass` set (made once per element class).
+    static ScriptClass* ClassOf(ScriptClass* element);
     Ref<Array> m_Items;
     int32_t m_Size = 0;
     int32_t m_Version = 0;

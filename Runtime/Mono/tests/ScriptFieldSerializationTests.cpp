@@ -1,0 +1,360 @@
+// Serialized fields of script classes: which fields get commands, and the
+// streamed write and read of a script object's fields.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/tests/ScriptComponentFixture.h"
+#include "Runtime/Mono/tests/ScriptFieldTestClasses.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "platform/scripting-runtime/ScriptRuntime.h"
+#include "serialize/MemoryCacheReader.h"
+#include "serialize/MemoryCacheWriter.h"
+#include "serialize/ScriptFieldCommands.h"
+#include "serialize/ScriptFieldHandlerTables.h"
+#include "serialize/StreamReadTransfer.h"
+#include "serialize/StreamWriteTransfer.h"
+#include "serialize/TransferOptions.h"
+
+using namespace sftests;
+
+namespace
+{
+std::vector<std::string> CommandNames(sys::ScriptClass* klass, ScriptFieldCommandKey key = {1, 0})
+{
+    ScriptFieldCommandList list;
+    ScriptFieldBuildArguments arguments;
+    arguments.klass = klass;
+    arguments.core = &GetCoreScriptingClasses();
+    arguments.key = key;
+    arguments.table = GetFieldHandlerTable(1);
+    BuildScriptFieldCommands(arguments, list, false, nullptr);
+    std::vector<std::string> names;
+    for (const ScriptFieldCommand& command : list.commands)
+    {
+        if (command.data.method != nullptr)
+            names.push_back(command.data.beforeSerialize ? "<before>" : "<after>");
+        else
+            names.push_back(command.data.name);
+    }
+    return names;
+}
+
+dynamic_array<uint8_t> WriteFields(sys::Object* object, uint32_t options = 0)
+{
+    dynamic_array<uint8_t> bytes;
+    MemoryCacheWriter cache(bytes);
+    StreamWriteTransfer transfer(options);
+    transfer.GetWriter().InitWrite(cache);
+    TransferScriptObject(transfer, object, object->GetClass(), nullptr);
+    transfer.GetWriter().EndWrite();
+    return bytes;
+}
+
+// True when the read stayed inside the bytes.
+bool ReadFields(sys::Object* object, const dynamic_array<uint8_t>& bytes, uint32_t options = 0)
+{
+    MemoryCacheReader cache(bytes);
+    StreamReadTransfer transfer(options);
+    transfer.GetReader().InitRead(cache, 0, bytes.size());
+    TransferScriptObject(transfer, object, object->GetClass(), nullptr);
+    transfer.GetReader().EndRead();
+    return !transfer.GetReader().HasFailed();
+}
+
+template<class T>
+sys::Ref<T> Make()
+{
+    return sys::Ref<T>(static_cast<T*>(NewScriptObjectConstructed(T::StaticClass())));
+}
+
+template<class V>
+sys::Array* ArrayOf(std::initializer_list<V> values)
+{
+    sys::Array* array = sys::Array::New(sys::ValueClass<V>::Get(), values.size());
+    std::memcpy(array->Data(), values.begin(), values.size() * sizeof(V));
+    return array;
+}
+
+std::string Text(sys::String* string)
+{
+    core::string text = ScriptingStringToCore(string);
+    return std::string(text.c_str(), text.size());
+}
+
+class ScriptFields : public sctests::ScriptWorld
+{
+};
+} // namespace
+
+TEST_F(ScriptFields, SelectionFollowsAccessAttributesAndShapes)
+{
+    LogCapture log;
+    // Nested values are followed by their own fields.
+    const std::vector<std::string> expected = {"publicInt", "serializedPrivate", "self", "engineSelf", "point", "a",
+                                               "b", "exposed", "id", "serializable", "value"};
+    EXPECT_EQ(CommandNames(Selection::StaticClass()), expected);
+    // The 64-bit enum is reported once per list built.
+    EXPECT_EQ(log.Count("Unsupported enum type 'LongEnum' used for field 'longEnum' in class 'Selection'"), 1u);
+    // A class with SerializePrivateVariables keeps its private fields.
+    EXPECT_EQ(CommandNames(PrivateVariables::StaticClass()), std::vector<std::string>({"hidden"}));
+    EXPECT_EQ(CommandNames(Inner::StaticClass()), std::vector<std::string>({"value"}));
+}
+
+TEST_F(ScriptFields, CallbacksStandAroundBaseThenOwnFields)
+{
+    EXPECT_EQ(CommandNames(Derived::StaticClass()),
+              std::vector<std::string>({"<before>", "baseValue", "ownValue", "<after>"}));
+}
+
+TEST_F(ScriptFields, ReferenceOnlyListsKeepOnlyWhatCanHoldReferences)
+{
+    EXPECT_TRUE(CommandNames(sys::ValueClass<Point>::Get(), {1, 1}).empty());
+    EXPECT_EQ(CommandNames(Selection::StaticClass(), {1, 1}), std::vector<std::string>({"self", "engineSelf"}));
+    EXPECT_EQ(CommandNames(WithReference::StaticClass(), {1, 1}), std::vector<std::string>({"target"}));
+}
+
+TEST_F(ScriptFields, DepthWarningIsLoggedOnceNamingTheChain)
+{
+    LogCapture log;
+    EXPECT_FALSE(CommandNames(TreeNode::StaticClass()).empty());
+    ASSERT_EQ(log.Count(), 1u);
+    const std::string message = log.Messages()[0];
+    EXPECT_NE(message.find("Serialization depth limit 7 exceeded at 'TreeNode.children'"), std::string::npos);
+    EXPECT_NE(message.find("8: TreeNode.children\n7: TreeNode.children\n"), std::string::npos);
+    EXPECT_NE(message.find("1: TreeNode.children\n"), std::string::npos);
+}
+
+TEST_F(ScriptFields, StreamedLayoutOfBoolIntShortsAndMatrix)
+{
+    sys::Ref<Layout> layout = Make<Layout>();
+    layout->flag = true;
+    layout->number = 0x01020304;
+    layout->shorts = ArrayOf<int16_t>({1, 2, 3});
+    for (int i = 0; i < 16; ++i)
+        layout->matrix.m[i] = float(i);
+    dynamic_array<uint8_t> bytes = WriteFields(layout.Get());
+    ASSERT_EQ(bytes.size(), 4u + 4u + 4u + 8u + 64u);
+    const uint8_t head[] = {1, 0, 0, 0, 4, 3, 2, 1, 3, 0, 0, 0, 1, 0, 2, 0, 3, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(bytes.data(), head, sizeof(head)), 0);
+    // Rows are stored one after another; memory holds columns.
+    float rows[16];
+    std::memcpy(rows, bytes.data() + 20, sizeof(rows));
+    EXPECT_EQ(rows[0], 0.0f);
+    EXPECT_EQ(rows[1], 4.0f);
+    EXPECT_EQ(rows[4], 1.0f);
+
+    sys::Ref<Layout> copy = Make<Layout>();
+    ASSERT_TRUE(ReadFields(copy.Get(), bytes));
+    EXPECT_TRUE(copy->flag);
+    EXPECT_EQ(copy->number, 0x01020304);
+    ASSERT_NE(copy->shorts.Get(), nullptr);
+    EXPECT_EQ(copy->shorts->Length(), 3u);
+    EXPECT_EQ(static_cast<int16_t*>(copy->shorts->Data())[2], 3);
+    EXPECT_EQ(std::memcmp(copy->matrix.m, layout->matrix.m, sizeof(layout->matrix.m)), 0);
+}
+
+TEST_F(ScriptFields, WriteThenReadRestoresEveryHandledShape)
+{
+    GameObject* go = MakeObject("target");
+    sys::Ref<Everything> source = Make<Everything>();
+    source->b = true;
+    source->i8 = -5;
+    source->u8 = 200;
+    source->i16 = -300;
+    source->u16 = 60000;
+    source->ch = u'Z';
+    source->i32 = -7;
+    source->u32 = 4000000000u;
+    source->i64 = -9000000000LL;
+    source->u64 = 18000000000000000000ull;
+    source->f = 1.5f;
+    source->d = 2.25;
+    source->text = sys::String::NewUTF8("héllo");
+    source->position = {1, 2, 3};
+    source->tint = {9, 8, 7, 6};
+    source->ints = ArrayOf<int32_t>({4, 5, 6});
+    source->floats = sys::New<sys::List>();
+    source->floats->m_Items = ArrayOf<float>({0.5f, 0.25f, 9.0f});
+    source->floats->m_Size = 2;
+    source->names = sys::Array::New(sys::String::StaticClass(), 2);
+    source->names->SetRef(0, sys::String::NewUTF8("a"));
+    source->point = {11, 12.5f};
+    source->holder.values.FixedElementField[0] = 1;
+    source->holder.values.FixedElementField[3] = 4;
+    source->inner = Make<Inner>();
+    source->inner->value = 42;
+    source->inners = sys::Array::New(Inner::StaticClass(), 2); // both null: written as defaults
+    source->target = static_cast<GameObjectWrapper*>(ScriptingWrapperForObject(go));
+    source->targets = sys::Array::New(GameObjectWrapper::StaticClass(), 2);
+    source->targets->SetRef(1, ScriptingWrapperForObject(go));
+
+    dynamic_array<uint8_t> bytes = WriteFields(source.Get());
+    // Null elements of a nested-class array were filled while writing.
+    ASSERT_NE(source->inners->GetRef(0), nullptr);
+
+    sys::Ref<Everything> copy = Make<Everything>();
+    ASSERT_TRUE(ReadFields(copy.Get(), bytes));
+    EXPECT_TRUE(copy->b);
+    EXPECT_EQ(copy->i8, -5);
+    EXPECT_EQ(copy->u8, 200);
+    EXPECT_EQ(copy->i16, -300);
+    EXPECT_EQ(copy->u16, 60000);
+    EXPECT_EQ(copy->ch, u'Z');
+    EXPECT_EQ(copy->i32, -7);
+    EXPECT_EQ(copy->u32, 4000000000u);
+    EXPECT_EQ(copy->i64, -9000000000LL);
+    EXPECT_EQ(copy->u64, 18000000000000000000ull);
+    EXPECT_EQ(copy->f, 1.5f);
+    EXPECT_EQ(copy->d, 2.25);
+    EXPECT_EQ(Text(copy->text.Get()), "héllo");
+    EXPECT_EQ(copy->position.z, 3.0f);
+    EXPECT_EQ(copy->tint.a, 6);
+    ASSERT_NE(copy->ints.Get(), nullptr);
+    EXPECT_EQ(static_cast<int32_t*>(copy->ints->Data())[2], 6);
+    // A list keeps its count, not its capacity.
+    ASSERT_NE(copy->floats.Get(), nullptr);
+    EXPECT_EQ(copy->floats->m_Size, 2);
+    EXPECT_EQ(static_cast<float*>(copy->floats->m_Items->Data())[1], 0.25f);
+    ASSERT_NE(copy->names.Get(), nullptr);
+    EXPECT_EQ(Text(static_cast<sys::String*>(copy->names->GetRef(0))), "a");
+    EXPECT_EQ(Text(static_cast<sys::String*>(copy->names->GetRef(1))), ""); // null wrote as empty
+    EXPECT_EQ(copy->point.a, 11);
+    EXPECT_EQ(copy->point.b, 12.5f);
+    EXPECT_EQ(copy->holder.values.FixedElementField[3], 4);
+    ASSERT_NE(copy->inner.Get(), nullptr);
+    EXPECT_EQ(copy->inner->value, 42);
+    ASSERT_NE(copy->inners.Get(), nullptr);
+    EXPECT_EQ(copy->inners->Length(), 2u);
+    EXPECT_NE(copy->inners->GetRef(1), nullptr);
+    EXPECT_EQ(copy->target.Get(), source->target.Get());
+    ASSERT_NE(copy->targets.Get(), nullptr);
+    EXPECT_EQ(copy->targets->GetRef(0), nullptr);
+    EXPECT_EQ(copy->targets->GetRef(1), source->target.Get());
+}
+
+TEST_F(ScriptFields, NullCollectionsAndStringsWriteEmptyAndReadBackEmpty)
+{
+    sys::Ref<Everything> source = Make<Everything>();
+    dynamic_array<uint8_t> bytes = WriteFields(source.Get());
+    EXPECT_EQ(source->ints.Get(), nullptr);
+    EXPECT_EQ(source->floats.Get(), nullptr);
+    EXPECT_EQ(source->text.Get(), nullptr);
+    sys::Ref<Everything> copy = Make<Everything>();
+    ASSERT_TRUE(ReadFields(copy.Get(), bytes));
+    ASSERT_NE(copy->ints.Get(), nullptr);
+    EXPECT_EQ(copy->ints->Length(), 0u);
+    ASSERT_NE(copy->floats.Get(), nullptr);
+    EXPECT_EQ(copy->floats->m_Size, 0);
+    ASSERT_NE(copy->text.Get(), nullptr);
+    EXPECT_EQ(copy->text->Length(), 0);
+}
+
+TEST_F(ScriptFields, FixedBuffersKeepTheirCapacity)
+{
+    // A stored buffer of 6 fills 4 and drops 2; one of 2 leaves the rest.
+    for (int32_t stored : {6, 2})
+    {
+        sys::Ref<BufferOwner> owner = Make<BufferOwner>();
+        for (int i = 0; i < 4; ++i)
+            owner->holder.values.FixedElementField[i] = -1;
+        dynamic_array<uint8_t> bytes;
+        auto put = [&](int32_t value) {
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(&value);
+            bytes.insert(bytes.end(), p, p + 4);
+        };
+        put(stored);
+        for (int32_t i = 0; i < stored; ++i)
+            put(10 + i);
+        put(77); // the field after the buffer
+        ASSERT_TRUE(ReadFields(owner.Get(), bytes)) << stored;
+        EXPECT_EQ(owner->holder.values.FixedElementField[1], 11);
+        EXPECT_EQ(owner->holder.values.FixedElementField[3], stored == 6 ? 13 : -1);
+        EXPECT_EQ(owner->after, 77);
+    }
+}
+
+TEST_F(ScriptFields, HostileCountsFailWithoutAllocating)
+{
+    struct Case
+    {
+        int32_t count;
+        const char* what;
+    };
+    for (const Case& c : {Case{-1, "negative"}, Case{0x7fffffff, "huge"}, Case{3, "short"}})
+    {
+        LogCapture log;
+        sys::Ref<Layout> layout = Make<Layout>();
+        // flag, number, then the Int16 array's count with too few bytes.
+        dynamic_array<uint8_t> bytes(12, 0);
+        std::memcpy(bytes.data() + 8, &c.count, 4);
+        EXPECT_FALSE(ReadFields(layout.Get(), bytes)) << c.what;
+        EXPECT_EQ(layout->shorts.Get(), nullptr) << c.what;
+    }
+    // A string length beyond the data gives an empty string, never a huge one.
+    LogCapture log;
+    sys::Ref<Everything> everything = Make<Everything>();
+    dynamic_array<uint8_t> bytes(64, 0);
+    const int32_t huge = 0x40000000;
+    std::memcpy(bytes.data() + 56, &huge, 4); // text's length (after the twelve numbers)
+    EXPECT_FALSE(ReadFields(everything.Get(), bytes));
+}
+
+TEST_F(ScriptFields, ReferenceOfAnotherClassReadsAsNull)
+{
+    GameObject* go = MakeObject("holder");
+    sys::Ref<WithReference> source = Make<WithReference>();
+    source->target = static_cast<GameObjectWrapper*>(ScriptingWrapperForObject(go));
+    dynamic_array<uint8_t> bytes = WriteFields(source.Get());
+    // The same bytes read into a field typed with another engine class.
+    sys::Ref<WrongReference> wrong = Make<WrongReference>();
+    ASSERT_TRUE(ReadFields(wrong.Get(), bytes));
+    EXPECT_EQ(wrong->target.Get(), nullptr);
+    sys::Ref<WithReference> right = Make<WithReference>();
+    ASSERT_TRUE(ReadFields(right.Get(), bytes));
+    EXPECT_EQ(right->target.Get(), source->target.Get());
+}
+
+TEST_F(ScriptFields, CallbacksRunAroundTheirOwnFieldsUnlessSuppressed)
+{
+    sctests::Log().clear();
+    sys::Ref<CallbackOwner> owner = Make<CallbackOwner>();
+    dynamic_array<uint8_t> bytes = WriteFields(owner.Get());
+    EXPECT_EQ(sctests::Log(), std::vector<std::string>({"owner:OnBeforeSerialize", "nested:OnBeforeSerialize"}));
+    sctests::Log().clear();
+    ASSERT_TRUE(ReadFields(owner.Get(), bytes));
+    // The nested value's callback runs after its fields, before the owner's.
+    EXPECT_EQ(sctests::Log(), std::vector<std::string>({"nested:OnAfterDeserialize", "owner:OnAfterDeserialize"}));
+    sctests::Log().clear();
+    ASSERT_TRUE(ReadFields(owner.Get(), bytes, TransferOptions::NoScriptCallbacks));
+    WriteFields(owner.Get(), TransferOptions::NoScriptCallbacks);
+    EXPECT_TRUE(sctests::Log().empty());
+}
+
+TEST_F(ScriptFields, ScriptComponentsKeepTheirFieldsThroughCopies)
+{
+    GameObject* go = MakeObject("scripted");
+    MonoBehaviour* behaviour = AddScript(*go, Layout::StaticClass());
+    ASSERT_NE(behaviour, nullptr);
+    Layout* script = static_cast<Layout*>(behaviour->GetInstance());
+    script->number = 1234;
+    script->shorts = ArrayOf<int16_t>({7});
+    GameObject* copy = static_cast<GameObject*>(CloneObject(*go));
+    ASSERT_NE(copy, nullptr);
+    m_Objects.push_back(copy->GetInstanceID());
+    MonoBehaviour* copied = copy->QueryComponent<MonoBehaviour>();
+    ASSERT_NE(copied, nullptr);
+    Layout* copiedScript = static_cast<Layout*>(copied->GetInstance());
+    ASSERT_NE(copiedScript, nullptr);
+    EXPECT_NE(copiedScript, script);
+    EXPECT_EQ(copiedScript->number, 1234);
+    ASSERT_NE(copiedScript->shorts.Get(), nullptr);
+    EXPECT_EQ(static_cast<int16_t*>(copiedScript->shorts->Data())[0], 7);
+}

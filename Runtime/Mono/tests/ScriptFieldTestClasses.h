@@ -1,0 +1,229 @@
+#pragma once
+// Script classes of the script-field tests: the core module's value types,
+// attributes and callback interface the field tables look up by name, and
+// game classes ("Game.dll") with fields of every handled shape.
+#include <cstdint>
+
+#include "Runtime/Mono/tests/ScriptComponentFixture.h"
+#include "platform/scripting-runtime/ScriptCorlib.h"
+
+namespace sftests
+{
+using sctests::MonoBehaviourWrapper;
+using scriptingtests::EngineObject;
+
+struct Vector3
+{
+    float x = 0, y = 0, z = 0;
+};
+struct Matrix4x4
+{
+    float m[16] = {};
+};
+struct Color32
+{
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+// A struct of numbers (serializable, in the game assembly).
+struct Point
+{
+    int32_t a = 0;
+    float b = 0;
+};
+// The compiler's struct for "fixed int values[4]".
+struct FixedInts4
+{
+    int32_t FixedElementField[4] = {};
+};
+struct BufferHolder
+{
+    FixedInts4 values;
+};
+// An enum whose underlying type is 64-bit, and an exposed reference.
+struct LongEnum
+{
+    int64_t value = 0;
+};
+struct ExposedReference
+{
+    int32_t id = 0;
+};
+
+class SerializeField : public sys::Attribute
+{
+    BRUME_SCRIPT_CLASS(SerializeField, sys::Attribute)
+};
+class SerializePrivateVariables : public sys::Attribute
+{
+    BRUME_SCRIPT_CLASS(SerializePrivateVariables, sys::Attribute)
+};
+class ISerializationCallbackReceiver : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(ISerializationCallbackReceiver, sys::Object)
+};
+class GameObjectWrapper : public EngineObject
+{
+    BRUME_SCRIPT_CLASS(GameObjectWrapper, EngineObject)
+};
+class TransformWrapper : public sctests::ComponentWrapper
+{
+    BRUME_SCRIPT_CLASS(TransformWrapper, sctests::ComponentWrapper)
+};
+
+class Inner : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(Inner, sys::Object)
+public:
+    int32_t value = 0;
+    sys::Ref<Inner> next; // its own class, not an engine object: left out
+};
+class NotSerializable : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(NotSerializable, sys::Object)
+public:
+    int32_t value = 0;
+};
+
+// Field selection cases (declared in this order).
+class Selection : public MonoBehaviourWrapper
+{
+    BRUME_SCRIPT_CLASS(Selection, MonoBehaviourWrapper)
+public:
+    int32_t publicInt = 0;
+    int32_t privateInt = 0;
+    int32_t serializedPrivate = 0;
+    int32_t readOnly = 0;
+    int32_t isStatic = 0;
+    int32_t notSerialized = 0;
+    int32_t dotted = 0;
+    sys::Ref<Selection> self;       // a script component: a reference
+    sys::Ref<Selection> engineSelf; // same class, but an engine object
+    Point point;
+    sys::Ref<NotSerializable> plain;
+    ExposedReference exposed;
+    sys::Ref<Inner> serializable;
+    LongEnum longEnum{};
+};
+class PrivateVariables : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(PrivateVariables, sys::Object)
+public:
+    int32_t hidden = 0;
+};
+
+class Base : public MonoBehaviourWrapper
+{
+    BRUME_SCRIPT_CLASS(Base, MonoBehaviourWrapper)
+public:
+    int32_t baseValue = 0;
+};
+class Derived : public Base
+{
+    BRUME_SCRIPT_CLASS(Derived, Base)
+public:
+    int32_t ownValue = 0;
+    void OnBeforeSerialize() {}
+    void OnAfterDeserialize() {}
+};
+
+// A class holding a list of itself: cut at the depth limit.
+class TreeNode : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(TreeNode, sys::Object)
+public:
+    sys::Ref<sys::List> children;
+};
+
+class WithReference : public MonoBehaviourWrapper
+{
+    BRUME_SCRIPT_CLASS(WithReference, MonoBehaviourWrapper)
+public:
+    Point numbers;
+    sys::Ref<Inner> inner; // nested, but only numbers: left out of the reference list
+    sys::Ref<GameObjectWrapper> target;
+};
+// The same layout with a reference of another engine class.
+class WrongReference : public MonoBehaviourWrapper
+{
+    BRUME_SCRIPT_CLASS(WrongReference, MonoBehaviourWrapper)
+public:
+    Point numbers;
+    sys::Ref<Inner> inner;
+    sys::Ref<TransformWrapper> target;
+};
+
+class Layout : public MonoBehaviourWrapper
+{
+    BRUME_SCRIPT_CLASS(Layout, MonoBehaviourWrapper)
+public:
+    bool flag = false;
+    int32_t number = 0;
+    sys::Ref<sys::Array> shorts; // Int16[]
+    Matrix4x4 matrix;
+};
+
+class BufferOwner : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(BufferOwner, sys::Object)
+public:
+    BufferHolder holder;
+    int32_t after = 0;
+};
+
+class Everything : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(Everything, sys::Object)
+public:
+    bool b = false;
+    int8_t i8 = 0;
+    uint8_t u8 = 0;
+    int16_t i16 = 0;
+    uint16_t u16 = 0;
+    char16_t ch = 0;
+    int32_t i32 = 0;
+    uint32_t u32 = 0;
+    int64_t i64 = 0;
+    uint64_t u64 = 0;
+    float f = 0;
+    double d = 0;
+    sys::Ref<sys::String> text;
+    Vector3 position;
+    Color32 tint;
+    sys::Ref<sys::Array> ints;   // int[]
+    sys::Ref<sys::List> floats;  // List<float>
+    sys::Ref<sys::Array> names;  // string[]
+    Point point;
+    BufferHolder holder;
+    sys::Ref<Inner> inner;
+    sys::Ref<sys::Array> inners;  // Inner[]
+    sys::Ref<GameObjectWrapper> target;
+    sys::Ref<sys::Array> targets; // GameObject[]
+};
+
+class CallbackNested : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(CallbackNested, sys::Object)
+public:
+    int32_t value = 0;
+    void OnBeforeSerialize();
+    void OnAfterDeserialize();
+};
+class CallbackOwner : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(CallbackOwner, sys::Object)
+public:
+    sys::Ref<CallbackNested> nested;
+    int32_t value = 0;
+    void OnBeforeSerialize();
+    void OnAfterDeserialize();
+};
+} // namespace sftests
+
+BRUME_SCRIPT_VALUE_TYPE(sftests::Vector3)
+BRUME_SCRIPT_VALUE_TYPE(sftests::Matrix4x4)
+BRUME_SCRIPT_VALUE_TYPE(sftests::Color32)
+BRUME_SCRIPT_VALUE_TYPE(sftests::Point)
+BRUME_SCRIPT_VALUE_TYPE(sftests::FixedInts4)
+BRUME_SCRIPT_VALUE_TYPE(sftests::BufferHolder)
+BRUME_SCRIPT_VALUE_TYPE(sftests::LongEnum)
+BRUME_SCRIPT_VALUE_TYPE(sftests::ExposedReference)
