@@ -13,6 +13,7 @@
 // the object's byte range [start, start + size).
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/File/BlockStreamReader.h"
@@ -176,7 +177,15 @@ public:
     template<class T>
     void TransferBasicData(T& data)
     {
-        ReadBasicValue(&data, sizeof(T));
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            // Any stored byte other than 0 is true; copying it into a bool is undefined.
+            uint8_t byte = 0;
+            ReadBasicValue(&byte, 1);
+            data = byte != 0;
+        }
+        else
+            ReadBasicValue(&data, sizeof(T));
     }
     template<class Container>
     void TransferSTLStyleArray(Container& data, uint32_t metaFlags);
@@ -395,7 +404,8 @@ void SafeReadTransfer::TransferSTLStyleArray(Container& data, uint32_t /*metaFla
         const int64_t first = frame.start;
         if constexpr (Traits::IsBasicType())
         {
-            if (elementSize == static_cast<int64_t>(sizeof(Element)))
+            // Bools go one by one: each stored byte is checked.
+            if (elementSize == static_cast<int64_t>(sizeof(Element)) && !std::is_same_v<Element, bool>)
             {
                 ReadElementsInOnePiece(data.data(), count, sizeof(Element), first);
                 EndField();

@@ -4,6 +4,7 @@
 // Counts read from the data are checked against the bytes that remain
 // before anything is allocated.
 #include <cstdint>
+#include <type_traits>
 
 #include "Runtime/File/BlockStreamReader.h"
 #include "serialize/SerializeTraits.h"
@@ -83,7 +84,16 @@ void StreamReadTransfer::TransferSTLStyleArray(Container& data, uint32_t /*metaF
     data.resize(static_cast<size_t>(count));
     if constexpr (Traits::IsBasicType())
     {
-        if (count > 0)
+        if constexpr (std::is_same_v<Element, bool>)
+        {
+            for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+            {
+                bool value = false;
+                m_Reader.ReadValue(value);
+                data[i] = value;
+            }
+        }
+        else if (count > 0)
             m_Reader.Read(data.data(), static_cast<size_t>(count) * sizeof(Element));
     }
     else

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 class CacheReaderBase;
 class ResourceImage;
@@ -40,6 +41,14 @@ public:
     template<typename T>
     void ReadValue(T& value)
     {
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            // Any stored byte other than 0 is true; copying it into a bool is undefined.
+            uint8_t byte = 0;
+            ReadValue(byte);
+            value = byte != 0;
+            return;
+        }
         if (m_Cursor <= m_BlockEnd && size_t(m_BlockEnd - m_Cursor) >= sizeof(T))
         {
             memcpy(&value, m_Cursor, sizeof(T));

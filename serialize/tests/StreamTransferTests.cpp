@@ -211,6 +211,33 @@ TEST(StreamTransfers, MalformedCountsFailCleanly)
     EXPECT_EQ(log.Count(kCorruptedMemoryStream), 1u);
 }
 
+// Stored bools are bytes; any byte but 0 reads as true, alone or in arrays.
+TEST(StreamTransfers, BoolBytesOtherThanZeroOrOneReadAsTrue)
+{
+    dynamic_array<uint8_t> single;
+    single.push_back(6);
+    single.resize(4, 0);
+    PutInt32(single, 0); // empty text
+    single.resize(single.size() + 2, 0);
+    Small small;
+    small.flag = false;
+    EXPECT_TRUE(ReadStream(small, single));
+    EXPECT_TRUE(small.flag);
+
+    dynamic_array<uint8_t> bytes;
+    PutInt32(bytes, 3);
+    for (uint8_t b : {0, 2, 255})
+        bytes.push_back(b);
+    bytes.resize(8, 0); // arrays align after their elements
+    PutInt32(bytes, 9);
+    ListOf<bool> flags;
+    EXPECT_TRUE(ReadStream(flags, bytes));
+    ASSERT_EQ(flags.list.size(), 3u);
+    EXPECT_FALSE(flags.list[0]);
+    EXPECT_TRUE(flags.list[1]);
+    EXPECT_TRUE(flags.list[2]);
+}
+
 TEST(ObjectSerialization, ObjectsRoundTripAndCopy)
 {
     DataHolder* source = NewTestObject<DataHolder>();
