@@ -170,6 +170,7 @@ ScriptImage* RuntimeGetCorlib()
         MissingMethodException::StaticClass();
         NotSupportedException::StaticClass();
         InvalidCastException::StaticClass();
+        ArrayTypeMismatchException::StaticClass();
         List::StaticClass();
         return RuntimeImageGetOrCreate(kCorlib);
     }();
@@ -204,6 +205,7 @@ BRUME_CORLIB_EXCEPTION_IMPL(OutOfMemoryException)
 BRUME_CORLIB_EXCEPTION_IMPL(MissingMethodException)
 BRUME_CORLIB_EXCEPTION_IMPL(NotSupportedException)
 BRUME_CORLIB_EXCEPTION_IMPL(InvalidCastException)
+BRUME_CORLIB_EXCEPTION_IMPL(ArrayTypeMismatchException)
 BRUME_CORLIB_EXCEPTION_IMPL(FormatException)
 BRUME_CORLIB_EXCEPTION_IMPL(ArgumentNullException)
 BRUME_CORLIB_EXCEPTION_IMPL(ArgumentOutOfRangeException)

@@ -162,6 +162,7 @@ BRUME_CORLIB_EXCEPTION(OutOfMemoryException, SystemException)
 BRUME_CORLIB_EXCEPTION(MissingMethodException, SystemException)
 BRUME_CORLIB_EXCEPTION(NotSupportedException, SystemException)
 BRUME_CORLIB_EXCEPTION(InvalidCastException, SystemException)
+BRUME_CORLIB_EXCEPTION(ArrayTypeMismatchException, SystemException)
 BRUME_CORLIB_EXCEPTION(FormatException, SystemException)
 #undef BRUME_CORLIB_EXCEPTION
 

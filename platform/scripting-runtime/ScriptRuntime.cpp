@@ -281,6 +281,45 @@ const void* ResolveInternalCallOrRaise(const char* fullName)
     RaiseNew("System", "MissingMethodException", fullName);
 }
 
+// --- casts and array stores ------------------------------------------------------------
+
+std::string RuntimeFormatInvalidCastMessage(const ScriptClass* source, const ScriptClass* target)
+{
+    return std::string("Unable to cast object of type '") + source->name + "' to type '" + target->name + "'.";
+}
+
+bool RuntimeIsAssignable(const Object* object, const ScriptClass* target)
+{
+    const ScriptClass* klass = object->GetClass();
+    if (target->IsValueType() || (target->flags & kClassSealed) != 0)
+        return klass == target;
+    return klass->IsSubclassOf(target);
+}
+
+Object* RuntimeIsInstance(Object* object, ScriptClass* target)
+{
+    return object != nullptr && RuntimeIsAssignable(object, target) ? object : nullptr;
+}
+
+Object* RuntimeCastClass(Object* object, ScriptClass* target)
+{
+    if (object == nullptr || RuntimeIsAssignable(object, target))
+        return object;
+    RaiseNew("System", "InvalidCastException", RuntimeFormatInvalidCastMessage(object->GetClass(), target).c_str());
+}
+
+void RuntimeArrayStoreRef(Array* array, intptr_t index, Object* value)
+{
+    if (array == nullptr)
+        ThrowNullReference();
+    if (index < 0 || static_cast<uintptr_t>(index) >= array->Length())
+        RaiseNew("System", "IndexOutOfRangeException", "Index was outside the bounds of the array.");
+    if (!array->HoldsReferences() || (value != nullptr && !RuntimeIsAssignable(value, array->ElementClass())))
+        RaiseNew("System", "ArrayTypeMismatchException",
+                 "Attempted to access an element as a type incompatible with the array.");
+    array->SetRef(static_cast<uintptr_t>(index), value);
+}
+
 // --- reachability walk ---------------------------------------------------------------
 
 struct LivenessState

@@ -5,6 +5,7 @@
 // and the reachability walk.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/scripting-runtime/ScriptClass.h"
 #include "platform/scripting-runtime/ScriptObject.h"
@@ -78,6 +79,34 @@ Object* RuntimeNewArgumentNullException(const char* parameterName);
 // std::bad_alloc as OutOfMemoryException, std::out_of_range as
 // IndexOutOfRangeException, other std::exception as System.Exception.
 Object* RuntimeInvoke(ScriptMethod* method, void* receiver, void** arguments, Object** exception);
+
+// --- casts and array stores --------------------------------------------------
+// "Unable to cast object of type 'Source' to type 'Target'." (names without
+// namespace).
+std::string RuntimeFormatInvalidCastMessage(const ScriptClass* source, const ScriptClass* target);
+// A sealed class or a value type takes exactly its own class; any other class
+// its derived classes too (and an interface its implementers).
+bool RuntimeIsAssignable(const Object* object, const ScriptClass* target);
+// Test cast: the object, or null when it is not of the class.
+Object* RuntimeIsInstance(Object* object, ScriptClass* target);
+// Cast: the object (null passes), else InvalidCastException.
+Object* RuntimeCastClass(Object* object, ScriptClass* target);
+// A store into an array of references: NullReferenceException for no array,
+// IndexOutOfRangeException outside it, ArrayTypeMismatchException for an
+// element the array's class cannot hold (null always fits) or an array of
+// values.
+void RuntimeArrayStoreRef(Array* array, intptr_t index, Object* value);
+
+template <class T>
+T* Cast(Object* object)
+{
+    return static_cast<T*>(RuntimeCastClass(object, T::StaticClass()));
+}
+template <class T>
+T* As(Object* object)
+{
+    return static_cast<T*>(RuntimeIsInstance(object, T::StaticClass()));
+}
 
 // --- internal calls ------------------------------------------------------------
 void RuntimeAddInternalCall(const char* name, const void* function);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/scripting-runtime/ScriptCorlib.h"
+#include "platform/scripting-runtime/ScriptRuntime.h"
 #include "scripting-api/Core/Object.h"
 
 namespace BrumeEngine
@@ -24,7 +25,7 @@ public:
     template <class T>
     static T* CreateInstance()
     {
-        return static_cast<T*>(CreateInstance(sys::TypeObject::For(T::StaticClass())));
+        return sys::Cast<T>(CreateInstance(sys::TypeObject::For(T::StaticClass())));
     }
 };
 

@@ -38,6 +38,11 @@ public:
     int32_t m_Value = 0;
 };
 
+class DerivedTracked : public Tracked
+{
+    BRUME_SCRIPT_CLASS(DerivedTracked, Tracked)
+};
+
 // An engine-object stand-in: a wrapper with m_CachedPtr first.
 class Wrapper : public sys::Object
 {
@@ -106,6 +111,7 @@ public:
 BRUME_SCRIPT_CLASS_IMPL(Tracked, "RuntimeTests.dll", "Tests", [](sys::ClassBuilder<Tracked>& c) {
     c.Field("m_Next", &Tracked::m_Next).Field("m_Value", &Tracked::m_Value);
 })
+BRUME_SCRIPT_CLASS_IMPL(DerivedTracked, "RuntimeTests.dll", "Tests", [](sys::ClassBuilder<DerivedTracked>&) {})
 BRUME_SCRIPT_CLASS_IMPL(Wrapper, "RuntimeTests.dll", "Tests", [](sys::ClassBuilder<Wrapper>& c) {
     c.Field("m_CachedPtr", &Wrapper::m_CachedPtr).Field("m_Held", &Wrapper::m_Held);
 })
@@ -570,3 +576,51 @@ TEST_F(ScriptRuntime, TextConvertsBothWays)
     EXPECT_FALSE(sys::ConvertUTF16ToUTF8(lone + 1, 1, out, &written)); // high surrogate at the end
 }
 } // namespace
+
+TEST_F(ScriptRuntime, CastsAndArrayStoresCheckClasses)
+{
+    sys::Ref<DerivedTracked> derived = sys::New<DerivedTracked>();
+    sys::Ref<Wrapper> wrapper = sys::New<Wrapper>();
+    EXPECT_EQ(derived.Get(), sys::Cast<Tracked>(derived.Get()));
+    EXPECT_EQ(nullptr, sys::Cast<Tracked>(nullptr));
+    EXPECT_EQ(nullptr, sys::As<Tracked>(wrapper.Get()));
+    try
+    {
+        sys::Cast<Tracked>(wrapper.Get());
+        ADD_FAILURE() << "no InvalidCastException";
+    }
+    catch (const sys::ScriptException& e)
+    {
+        EXPECT_EQ("InvalidCastException", ClassName(e.Get()));
+        EXPECT_EQ("Unable to cast object of type 'Wrapper' to type 'Tracked'.",
+                  Text(static_cast<sys::Exception*>(e.Get())->m_Message.Get()));
+    }
+    // A value type takes exactly its own boxes.
+    sys::Ref<sys::Object> point(sys::Box(Point{1, 2}));
+    EXPECT_TRUE(sys::RuntimeIsAssignable(point.Get(), sys::ValueClass<Point>::Get()));
+    EXPECT_FALSE(sys::RuntimeIsAssignable(sys::Box(1.0f), sys::ValueClass<Point>::Get()));
+
+    auto raisedBy = [](auto&& body) {
+        try
+        {
+            body();
+        }
+        catch (const sys::ScriptException& e)
+        {
+            return ClassName(e.Get());
+        }
+        return std::string();
+    };
+    sys::Ref<sys::Array> tracked(sys::Array::New(Tracked::StaticClass(), 2));
+    sys::RuntimeArrayStoreRef(tracked.Get(), 1, derived.Get());
+    EXPECT_EQ(derived.Get(), tracked->GetRef(1));
+    EXPECT_EQ("", raisedBy([&] { sys::RuntimeArrayStoreRef(tracked.Get(), 1, nullptr); }));
+    EXPECT_EQ(nullptr, tracked->GetRef(1));
+    EXPECT_EQ("ArrayTypeMismatchException", raisedBy([&] { sys::RuntimeArrayStoreRef(tracked.Get(), 0, wrapper.Get()); }));
+    EXPECT_EQ(nullptr, tracked->GetRef(0));
+    EXPECT_EQ("IndexOutOfRangeException", raisedBy([&] { sys::RuntimeArrayStoreRef(tracked.Get(), 2, derived.Get()); }));
+    EXPECT_EQ("IndexOutOfRangeException", raisedBy([&] { sys::RuntimeArrayStoreRef(tracked.Get(), -1, nullptr); }));
+    sys::Ref<sys::Array> floats(sys::Array::New(sys::ValueClass<float>::Get(), 1));
+    EXPECT_EQ("ArrayTypeMismatchException", raisedBy([&] { sys::RuntimeArrayStoreRef(floats.Get(), 0, nullptr); }));
+    EXPECT_EQ("NullReferenceException", raisedBy([&] { sys::RuntimeArrayStoreRef(nullptr, 0, nullptr); }));
+}
