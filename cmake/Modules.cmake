@@ -46,6 +46,10 @@ set(BRUME_MODULE_DIRS
   Runtime/GfxDevice/opengles
   Classes
   Modules/AssetBundle
+  tls
+  scripting-api/WebRequest
+  Classes/Brume
+  Modules/BrumeWebRequest
   Modules/Audio
 )
 
