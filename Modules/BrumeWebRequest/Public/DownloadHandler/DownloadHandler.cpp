@@ -14,30 +14,7 @@ DownloadHandler::DownloadHandler() : m_ContentType(kMemWebRequest)
 {
 }
 
-DownloadHandler::~DownloadHandler()
-{
-    SetScriptObject(nullptr);
-}
-
-void DownloadHandler::Release()
-{
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        BRUME_DELETE(this, kMemWebRequest);
-}
-
-void DownloadHandler::SetScriptObject(ScriptingObjectPtr wrapper)
-{
-    if (m_ScriptObject.HasHandle())
-    {
-        OnUnbindScriptObject();
-        m_ScriptObject.Release();
-    }
-    if (wrapper != nullptr)
-    {
-        m_ScriptObject.AcquireWeak(wrapper);
-        OnBindScriptObject();
-    }
-}
+DownloadHandler::~DownloadHandler() = default;
 
 int32_t DownloadHandler::OnStart()
 {

@@ -1,33 +1,21 @@
 #pragma once
-// Where a web request's response body goes. Reference counted (one
-// reference at creation); the scripting wrapper is bound weakly, so the
-// handler never keeps its script object alive. Called from the request's
+// Where a web request's response body goes. Called from the request's
 // step jobs, the network transport's callback thread and the main thread;
 // the transfer keeps writers apart, so handlers take no locks.
 #include <atomic>
 #include <cstdint>
 
+#include "Modules/BrumeWebRequest/Public/WebRequestHandlerBase.h"
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
-#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 class HeaderHelper;
 
-class DownloadHandler
+class DownloadHandler : public WebRequestHandlerBase
 {
 public:
     DownloadHandler();
-    DownloadHandler(const DownloadHandler&) = delete;
-    DownloadHandler& operator=(const DownloadHandler&) = delete;
-
-    void Retain() { m_RefCount.fetch_add(1, std::memory_order_seq_cst); }
-    void Release();
-    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
-    // Unbinds the wrapper held, then binds the one given (weakly) when not null.
-    void SetScriptObject(ScriptingObjectPtr wrapper);
-
-    virtual void OnUnbindScriptObject() {}
-    virtual void OnBindScriptObject() {}
     // Answers the bytes taken.
     virtual uint32_t OnReceiveData(const void* bytes, uint32_t length) = 0;
     virtual void OnReceiveContentLength(uint64_t length) = 0;
@@ -55,18 +43,14 @@ public:
     std::atomic<bool> m_HeadersReceived{false};
 
 protected:
-    virtual ~DownloadHandler();
-    template<typename T>
-    friend void BrumeDeleteWithLabel(T* ptr, MemLabelId label);
+    ~DownloadHandler() override;
 
     bool m_Complete = false;
     std::atomic<int64_t> m_ContentLengthKnown{0};
-    std::atomic<int32_t> m_RefCount{1};
     uint64_t m_Received = 0;
     uint64_t m_ContentLength = 0;
     double m_StartTime = 0.0;
     core::string m_ContentType;
-    ScriptingGCHandle m_ScriptObject;
 };
 
 // Keeps the body in memory. A length announced by the peer is only a hint:

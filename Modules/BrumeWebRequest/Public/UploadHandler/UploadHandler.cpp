@@ -5,33 +5,6 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 
-UploadHandler::UploadHandler() = default;
-
-UploadHandler::~UploadHandler()
-{
-    SetScriptObject(nullptr);
-}
-
-void UploadHandler::Release()
-{
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        BRUME_DELETE(this, kMemWebRequest);
-}
-
-void UploadHandler::SetScriptObject(ScriptingObjectPtr wrapper)
-{
-    if (m_ScriptObject.HasHandle())
-    {
-        OnUnbindScriptObject();
-        m_ScriptObject.Release();
-    }
-    if (wrapper != nullptr)
-    {
-        m_ScriptObject.AcquireWeak(wrapper);
-        OnBindScriptObject();
-    }
-}
-
 UploadHandlerRaw* UploadHandlerRaw::Create(const void* bytes, size_t length, ScriptingObjectPtr wrapper)
 {
     UploadHandlerRaw* handler = BRUME_NEW(UploadHandlerRaw, kMemWebRequest)();

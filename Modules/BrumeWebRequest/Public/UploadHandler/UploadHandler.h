@@ -1,27 +1,17 @@
 #pragma once
-// Where a web request's body comes from. Reference counted like the
-// download handler; the request rewinds it once per transfer.
+// Where a web request's body comes from; the request rewinds it once per
+// transfer.
 #include <atomic>
 #include <cstdint>
 
+#include "Modules/BrumeWebRequest/Public/WebRequestHandlerBase.h"
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
-#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
-class UploadHandler
+class UploadHandler : public WebRequestHandlerBase
 {
 public:
-    UploadHandler();
-    UploadHandler(const UploadHandler&) = delete;
-    UploadHandler& operator=(const UploadHandler&) = delete;
-
-    void Retain() { m_RefCount.fetch_add(1, std::memory_order_seq_cst); }
-    void Release();
-    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
-    void SetScriptObject(ScriptingObjectPtr wrapper);
-
-    virtual void OnUnbindScriptObject() {}
-    virtual void OnBindScriptObject() {}
     virtual void Rewind() = 0;
     // Bytes copied; the all-ones value for an empty handler.
     virtual uint32_t Read(void* destination, uint32_t elementSize, uint32_t count) = 0;
@@ -38,12 +28,6 @@ public:
     void SetContentType(const char* type) { m_ContentType.assign(type); }
 
 protected:
-    virtual ~UploadHandler();
-    template<typename T>
-    friend void BrumeDeleteWithLabel(T* ptr, MemLabelId label);
-
-    std::atomic<int32_t> m_RefCount{1};
-    ScriptingGCHandle m_ScriptObject;
     core::string m_ContentType{kMemWebRequest};
 };
 
