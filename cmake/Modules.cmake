@@ -44,6 +44,7 @@ set(BRUME_MODULE_DIRS
   Runtime/GfxDevice/threaded
   Runtime/GfxDevice
   Runtime/GfxDevice/opengles
+  Modules/ImageConversion
   Classes
   Modules/AssetBundle
   tls

@@ -941,60 +941,6 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
 
 // ---- operations of the second part of this device
 
-void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
-                                    int height, uint32_t format, int mipCount, uint32_t uploadFlags, int colorSpace)
-{
-    (void)texture, (void)dimension, (void)data, (void)dataSize, (void)width, (void)height, (void)format,
-        (void)mipCount, (void)uploadFlags, (void)colorSpace;
-    NotAvailableYet("UploadTexture2D");
-}
-
-void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
-                                           int y, int width, int height, uint32_t format, int colorSpace)
-{
-    (void)texture, (void)data, (void)dataSize, (void)mipLevel, (void)x, (void)y, (void)width, (void)height,
-        (void)format, (void)colorSpace;
-    NotAvailableYet("UploadTextureSubData2D");
-}
-
-void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
-                                      uint32_t format, int mipCount, uint32_t uploadFlags, int colorSpace)
-{
-    (void)texture, (void)data, (void)dataSize, (void)faceDataSize, (void)size, (void)format, (void)mipCount,
-        (void)uploadFlags, (void)colorSpace;
-    NotAvailableYet("UploadTextureCube");
-}
-
-void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
-                                    int depth, uint32_t format, int mipCount, uint32_t uploadFlags)
-{
-    (void)texture, (void)data, (void)dataSize, (void)width, (void)height, (void)depth, (void)format, (void)mipCount,
-        (void)uploadFlags;
-    NotAvailableYet("UploadTexture3D");
-}
-
-bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
-{
-    (void)x, (void)y, (void)width, (void)height, (void)rgba32;
-    NotAvailableYet("CaptureScreenshot");
-    return false;
-}
-
-bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
-                                  int destY)
-{
-    (void)image, (void)left, (void)bottom, (void)width, (void)height, (void)destX, (void)destY;
-    NotAvailableYet("ReadbackImage");
-    return false;
-}
-
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
-                                          int width, int height)
-{
-    (void)color, (void)depth, (void)x, (void)y, (void)width, (void)height;
-    NotAvailableYet("GrabIntoRenderTexture");
-}
-
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
     NotAvailableYet("CreateDynamicVBO");

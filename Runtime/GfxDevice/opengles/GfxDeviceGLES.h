@@ -147,6 +147,10 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
     void BeforeDrawCall() override;
+    // Reads a rectangle of the current target into the image at (destX,
+    // destY); false for rectangles outside the target or the image, an
+    // incomplete framebuffer or a GL error.
+    bool ReadPixelsIntoImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY);
     DynamicVBO* CreateDynamicVBO() override;
 
     // ---- this device

@@ -32,3 +32,10 @@ TextureGLES* GetOrCreateTextureGLES(GLenum target, TextureID id);
 void SetTextureGLES(TextureID id, TextureGLES* record);
 // Frees the record of the identifier and clears its entry.
 void ReleaseTextureGLES(TextureID id);
+
+// Uploads every level of every slice the data holds (slices `sliceStride`
+// bytes apart) in the format the device samples, and sets the record's
+// format, size and mip count. Levels past the data are left empty and
+// logged. Answers the bytes uploaded.
+uint64_t UploadTextureLevelsGLES(TextureGLES& record, uint32_t format, const uint8_t* data, uint64_t dataSize,
+                                 uint64_t sliceStride, int width, int height, int depth, int mipCount);

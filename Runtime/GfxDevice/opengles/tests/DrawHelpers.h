@@ -121,3 +121,85 @@ private:
     GfxBuffer* m_Vertices = nullptr;
     VertexDeclaration* m_Declaration = nullptr;
 };
+
+// A quad covering the target, sampling one texture with point filtering.
+class TexturedQuadScene
+{
+public:
+    explicit TexturedQuadScene(GfxDeviceGLES& device) : m_Device(device)
+    {
+        static const char kText[] =
+            "#version 300 es\n"
+            "#ifdef VERTEX\n"
+            "in highp vec4 _glesVertex;\nin highp vec2 _glesMultiTexCoord0;\nout highp vec2 uv;\n"
+            "void main() { uv = _glesMultiTexCoord0; gl_Position = _glesVertex; }\n"
+            "#endif\n"
+            "#ifdef FRAGMENT\n"
+            "uniform lowp sampler2D _MainTex;\nin highp vec2 uv;\nout mediump vec4 color;\n"
+            "void main() { color = texture(_MainTex, uv); }\n"
+            "#endif\n";
+        GpuProgramCode code{reinterpret_cast<const uint8_t*>(kText), sizeof(kText) - 1};
+        m_Program = static_cast<GlslGpuProgramGLES*>(CreateGlslGpuProgramGLES(code, m_Holder));
+        // Clockwise triangles of x, y, u, v.
+        const float vertices[24] = {-1, -1, 0, 0, -1, 1, 0, 1, 1, 1, 1, 1,
+                                    -1, -1, 0, 0, 1, 1, 1, 1, 1, -1, 1, 0};
+        GfxBufferDesc desc;
+        desc.size = sizeof(vertices);
+        desc.target = kGfxBufferTargetVertex;
+        desc.stride = 16;
+        m_Vertices = device.CreateBuffer(desc);
+        device.UpdateBuffer(m_Vertices, vertices, 0);
+        VertexChannelsInfo channels;
+        std::memset(&channels, 0, sizeof(channels));
+        channels.channels[0] = ChannelInfo{0, 0, kVertexFormatFloat, 2};
+        channels.channels[4] = ChannelInfo{0, 8, kVertexFormatFloat, 2};
+        m_Declaration = device.GetVertexDeclaration(channels);
+    }
+    ~TexturedQuadScene()
+    {
+        m_Device.DeleteBuffer(m_Vertices);
+        m_Device.DestroyGpuProgram(m_Program);
+    }
+    bool Ready() const { return m_Program != nullptr && m_Program->IsSupported(); }
+
+    void Draw(TextureID texture)
+    {
+        GfxTextureSamplerSettings point;
+        point.filterMode = 0;
+        point.wrapU = point.wrapV = point.wrapW = 1;
+        m_Device.SetTextureParams(texture, point);
+        std::vector<uint8_t> stream;
+        auto word = [&](uint32_t w) {
+            stream.insert(stream.end(), reinterpret_cast<uint8_t*>(&w), reinterpret_cast<uint8_t*>(&w) + 4);
+        };
+        word(0xFFFF);
+        word(1);
+        GfxTextureParam binding;
+        binding.textureID = texture;
+        binding.bindIndex = 0;
+        binding.dimension = 2;
+        stream.insert(stream.end(), reinterpret_cast<uint8_t*>(&binding),
+                      reinterpret_cast<uint8_t*>(&binding) + sizeof(binding));
+        word(0xFFFFFFFFu);
+        word(0);
+        GfxShaderStages stages;
+        stages.programs[kShaderVertex - 1] = m_Program;
+        stages.params[kShaderVertex - 1] = m_Program->Layout();
+        stages.values[kShaderVertex - 1] = stream.data();
+        stages.valueSizes[kShaderVertex - 1] = uint32_t(stream.size());
+        m_Device.SetShadersThreadable(stages);
+        VertexStreamSource source;
+        source.buffer = m_Vertices;
+        source.stride = 16;
+        DrawBuffersRange range;
+        range.vertexCount = 6;
+        m_Device.DrawBuffers(nullptr, 0, &source, 1, &range, 1, m_Declaration);
+    }
+
+private:
+    GfxDeviceGLES& m_Device;
+    GpuProgramHolder m_Holder;
+    GlslGpuProgramGLES* m_Program = nullptr;
+    GfxBuffer* m_Vertices = nullptr;
+    VertexDeclaration* m_Declaration = nullptr;
+};
