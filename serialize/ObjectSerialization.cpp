@@ -3,6 +3,9 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "platform/scripting-runtime/ScriptClass.h"
 #include "serialize/MemoryCacheReader.h"
 #include "serialize/MemoryCacheWriter.h"
 #include "serialize/StreamReadTransfer.h"
@@ -13,8 +16,12 @@ void GenerateTypeTree(Object& object, TypeTree& tree, uint32_t options)
 {
     tree.Reset();
     TypeTreeTransfer transfer(tree, options, &object, object.GetTypeRecord()->size);
-    // Script components also give offsets into their script instance once the
-    // scripting layer can tell the instance's size (TypeTreeTransfer::SetScriptInstance).
+    // Fields of a script component's instance get offsets into the instance.
+    if (object.IsScriptBehaviour())
+    {
+        if (ScriptingObjectPtr instance = static_cast<MonoBehaviour&>(object).GetInstance())
+            transfer.SetScriptInstance(instance, ScriptingObjectGetClass(instance)->instanceSize);
+    }
     object.TransferTypeTree(transfer);
 }
 

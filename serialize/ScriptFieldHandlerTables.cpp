@@ -20,6 +20,8 @@
 // Fill functions of the kinds (each in its kind's source).
 void FillStreamReadScriptFieldTable(ScriptFieldHandlerTable& table);
 void FillStreamWriteScriptFieldTable(ScriptFieldHandlerTable& table);
+void FillTypeTreeScriptFieldTable(ScriptFieldHandlerTable& table);
+void FillRemapScriptFieldTable(ScriptFieldHandlerTable& table);
 
 namespace
 {
@@ -139,7 +141,9 @@ void RegisterScriptFieldHandlerTables()
         void (*fill)(ScriptFieldHandlerTable&);
     };
     static const Kind kKinds[] = {{kScriptTransferStreamRead, &FillStreamReadScriptFieldTable},
-                                  {kScriptTransferStreamWrite, &FillStreamWriteScriptFieldTable}};
+                                  {kScriptTransferStreamWrite, &FillStreamWriteScriptFieldTable},
+                                  {kScriptTransferTypeTree, &FillTypeTreeScriptFieldTable},
+                                  {kScriptTransferRemap, &FillRemapScriptFieldTable}};
     for (const Kind& kind : kKinds)
     {
         ScriptFieldHandlerTable* table = new ScriptFieldHandlerTable();

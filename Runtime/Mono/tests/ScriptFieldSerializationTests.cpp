@@ -2,13 +2,17 @@
 // streamed write and read of a script object's fields.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/tests/ScriptComponentFixture.h"
 #include "Runtime/Mono/tests/ScriptFieldTestClasses.h"
@@ -17,11 +21,17 @@
 #include "platform/scripting-runtime/ScriptRuntime.h"
 #include "serialize/MemoryCacheReader.h"
 #include "serialize/MemoryCacheWriter.h"
+#include "serialize/ObjectSerialization.h"
+#include "serialize/RemapTransfer.h"
 #include "serialize/ScriptFieldCommands.h"
 #include "serialize/ScriptFieldHandlerTables.h"
 #include "serialize/StreamReadTransfer.h"
 #include "serialize/StreamWriteTransfer.h"
+#include "serialize/TransferMetaFlags.h"
 #include "serialize/TransferOptions.h"
+#include "serialize/TypeTree.h"
+#include "serialize/TypeTreeTransfer.h"
+#include "serialize/MathSerializeTraits.h"
 
 using namespace sftests;
 
@@ -357,4 +367,155 @@ TEST_F(ScriptFields, ScriptComponentsKeepTheirFieldsThroughCopies)
     EXPECT_EQ(copiedScript->number, 1234);
     ASSERT_NE(copiedScript->shorts.Get(), nullptr);
     EXPECT_EQ(static_cast<int16_t*>(copiedScript->shorts->Data())[0], 7);
+}
+
+// --- type trees ----------------------------------------------------------------------------------
+
+namespace
+{
+// The tree of a script object's fields under a "Base" root.
+void ScriptTree(sys::Object* object, TypeTree& tree)
+{
+    TypeTreeTransfer transfer(tree, 0, nullptr, 0);
+    transfer.BeginField("Base", "Script", nullptr, 0);
+    TransferScriptObject(transfer, object, object->GetClass(), nullptr);
+    transfer.EndField();
+}
+
+TypeTreeIterator Child(const TypeTree& tree, const char* name)
+{
+    for (TypeTreeIterator it = tree.Root().FirstChild(); !it.IsNull(); it = it.Next())
+        if (std::strcmp(it.Name(), name) == 0)
+            return it;
+    return TypeTreeIterator();
+}
+} // namespace
+
+TEST_F(ScriptFields, TypeTreeOfAVector3MatchesANativeVector3f)
+{
+    sys::Ref<OnlyVector> script = Make<OnlyVector>();
+    TypeTree scriptTree;
+    ScriptTree(script.Get(), scriptTree);
+    TypeTree nativeTree;
+    TypeTreeTransfer transfer(nativeTree, 0, nullptr, 0);
+    transfer.BeginField("Base", "Script", nullptr, 0);
+    Vector3f position;
+    transfer.Transfer(position, "position");
+    transfer.EndField();
+    EXPECT_TRUE(TypeTree::IsEqual(scriptTree.Root(), nativeTree.Root()));
+    EXPECT_EQ(scriptTree.GetNode(Child(scriptTree, "position").GetIndex()).metaFlags,
+              nativeTree.GetNode(Child(nativeTree, "position").GetIndex()).metaFlags);
+}
+
+TEST_F(ScriptFields, TypeTreeShapesOfColoursReferencesAndLists)
+{
+    sys::Ref<Shapes> shapes = Make<Shapes>();
+    TypeTree tree;
+    ScriptTree(shapes.Get(), tree);
+    TypeTreeIterator color = Child(tree, "color");
+    TypeTreeIterator tint = Child(tree, "tint");
+    ASSERT_FALSE(color.IsNull());
+    ASSERT_FALSE(tint.IsNull());
+    EXPECT_STREQ(color.Type(), "ColorRGBA");
+    EXPECT_EQ(color.GetNode().version, 1);
+    EXPECT_STREQ(color.FirstChild().Name(), "r");
+    EXPECT_STREQ(tint.Type(), "ColorRGBA");
+    EXPECT_EQ(tint.GetNode().version, 2);
+    EXPECT_STREQ(tint.FirstChild().Name(), "rgba");
+    EXPECT_STREQ(Child(tree, "target").Type(), "PPtr<$GameObject>");
+    EXPECT_STREQ(Child(tree, "target").FirstChild().Name(), "m_FileID");
+    // A class name past 120 characters is kept whole.
+    EXPECT_EQ(std::string(Child(tree, "far").Type()), std::string("PPtr<$") + kLongClassName + ">");
+    EXPECT_STREQ(Child(tree, "numbers").Type(), "vector");
+
+    // An empty list and a long one give the same tree.
+    shapes->numbers = sys::New<sys::List>();
+    shapes->numbers->m_Items = sys::Array::New(sys::ValueClass<int32_t>::Get(), 1000);
+    shapes->numbers->m_Size = 1000;
+    TypeTree longTree;
+    ScriptTree(shapes.Get(), longTree);
+    EXPECT_TRUE(TypeTree::IsEqual(tree.Root(), longTree.Root()));
+}
+
+TEST_F(ScriptFields, TypeTreesOfScriptComponentsGiveOffsetsInsideTheInstance)
+{
+    GameObject* go = MakeObject("scripted");
+    MonoBehaviour* behaviour = AddScript(*go, Layout::StaticClass());
+    ASSERT_NE(behaviour, nullptr);
+    TypeTree tree;
+    GenerateTypeTree(*behaviour, tree, 0);
+    TypeTreeIterator number = Child(tree, "number");
+    ASSERT_FALSE(number.IsNull());
+    EXPECT_EQ(number.ByteOffset(), int32_t(kScriptByteOffsetBit | offsetof(Layout, number)));
+    TypeTreeIterator flag = Child(tree, "flag");
+    ASSERT_FALSE(flag.IsNull());
+    EXPECT_STREQ(flag.Type(), "UInt8");
+    EXPECT_EQ(flag.GetNode().metaFlags & (0x100 | TransferMetaFlags::AlignAfter), 0x100u | TransferMetaFlags::AlignAfter);
+}
+
+// --- reference remapping ---------------------------------------------------------------------------
+
+namespace
+{
+struct RecordingFunctor : GenerateIDFunctor
+{
+    std::vector<int32_t> seen;
+    std::map<int32_t, int32_t> mapping;
+    int32_t GenerateInstanceID(int32_t instanceID, uint32_t) override
+    {
+        seen.push_back(instanceID);
+        auto it = mapping.find(instanceID);
+        return it != mapping.end() ? it->second : instanceID;
+    }
+};
+
+void RemapFields(sys::Object* object, RecordingFunctor& functor, bool writeBack)
+{
+    RemapTransfer transfer(0, writeBack);
+    transfer.SetGenerateIDFunctor(&functor);
+    TransferScriptObject(transfer, object, object->GetClass(), nullptr);
+}
+} // namespace
+
+TEST_F(ScriptFields, RemapCollectsInFieldOrderAndRewritesWithWriteBack)
+{
+    GameObject* a = MakeObject("a");
+    GameObject* b = MakeObject("b");
+    GameObject* c = MakeObject("c");
+    GameObject* gone = MakeObject("gone");
+    auto wrap = [](GameObject* go) { return static_cast<GameObjectWrapper*>(ScriptingWrapperForObject(go)); };
+    sys::Ref<RemapOwner> owner = Make<RemapOwner>();
+    owner->first = wrap(a);
+    owner->many = sys::Array::New(GameObjectWrapper::StaticClass(), 3);
+    owner->many->SetRef(0, wrap(a));
+    owner->many->SetRef(1, wrap(gone));
+    owner->many->SetRef(2, wrap(c));
+    DestroyObjectImmediate(gone);
+
+    RecordingFunctor collect;
+    RemapFields(owner.Get(), collect, false);
+    // first, many[0..2] (destroyed as 0), nested.target (made), component.
+    EXPECT_EQ(collect.seen, std::vector<int32_t>({a->GetInstanceID(), a->GetInstanceID(), 0, c->GetInstanceID(), 0, 0}));
+    EXPECT_NE(owner->nested.Get(), nullptr);
+    EXPECT_EQ(owner->empty.Get(), nullptr); // only write-back fills missing arrays
+    EXPECT_EQ(owner->many->GetRef(1), nullptr);
+
+    RecordingFunctor rewrite;
+    rewrite.mapping[a->GetInstanceID()] = b->GetInstanceID();
+    rewrite.mapping[c->GetInstanceID()] = 0;
+    RemapFields(owner.Get(), rewrite, true);
+    EXPECT_EQ(owner->first.Get(), wrap(b));
+    EXPECT_EQ(owner->many->GetRef(0), wrap(b));
+    EXPECT_EQ(owner->many->GetRef(2), nullptr);
+    ASSERT_NE(owner->empty.Get(), nullptr);
+    EXPECT_EQ(owner->empty->Length(), 0u);
+
+    // An answer of another class than the field's leaves the field null.
+    Transform* transform = a->QueryComponent<Transform>();
+    ASSERT_NE(transform, nullptr);
+    RecordingFunctor wrongClass;
+    wrongClass.mapping[b->GetInstanceID()] = transform->GetInstanceID();
+    RemapFields(owner.Get(), wrongClass, true);
+    EXPECT_EQ(owner->first.Get(), nullptr);
+    EXPECT_EQ(owner->many->GetRef(0), nullptr);
 }

@@ -28,6 +28,7 @@ BRUME_SCRIPT_VALUE_TYPE_IMPL(sftests::Vector3, kCore, "BrumeEngine", [](sys::Cla
     c.Field("x", &sftests::Vector3::x).Field("y", &sftests::Vector3::y).Field("z", &sftests::Vector3::z);
 })
 BRUME_SCRIPT_VALUE_TYPE_IMPL(sftests::Matrix4x4, kCore, "BrumeEngine", [](sys::ClassBuilder<sftests::Matrix4x4>&) {})
+BRUME_SCRIPT_VALUE_TYPE_IMPL(sftests::Color, kCore, "BrumeEngine", [](sys::ClassBuilder<sftests::Color>&) {})
 BRUME_SCRIPT_VALUE_TYPE_IMPL(sftests::Color32, kCore, "BrumeEngine", [](sys::ClassBuilder<sftests::Color32>&) {})
 BRUME_SCRIPT_VALUE_TYPE_IMPL(sftests::Point, kGame, "", [](sys::ClassBuilder<sftests::Point>& c) {
     c.Flags(sys::kClassSerializable).Field("a", &Point::a).Field("b", &Point::b);
@@ -172,4 +173,30 @@ BRUME_SCRIPT_CLASS_IMPL(CallbackOwner, kGame, "", [](sys::ClassBuilder<CallbackO
         .Field("value", &CallbackOwner::value)
         .Method("OnBeforeSerialize", &CallbackOwner::OnBeforeSerialize)
         .Method("OnAfterDeserialize", &CallbackOwner::OnAfterDeserialize);
+})
+
+const char* const sftests::kLongClassName =
+    "AVeryLongEngineClassNameThatGoesOnAndOnPastTheOldBufferOfOneHundredAndTwentyEightBytesInWhichReferenceTypeNames"
+    "WereComposedBefore";
+BRUME_SCRIPT_CLASS_IMPL(LongNamed, kCore, "BrumeEngine",
+                        [](sys::ClassBuilder<LongNamed>& c) { c.Name(sftests::kLongClassName); })
+BRUME_SCRIPT_CLASS_IMPL(Shapes, kGame, "", [](sys::ClassBuilder<Shapes>& c) {
+    c.Field("position", &Shapes::position)
+        .Field("color", &Shapes::color)
+        .Field("tint", &Shapes::tint)
+        .Field("target", &Shapes::target)
+        .Field("numbers", &Shapes::numbers, ListOfType(sys::ValueClass<int32_t>::Get()))
+        .Field("far", &Shapes::far);
+})
+BRUME_SCRIPT_CLASS_IMPL(OnlyVector, kGame, "",
+                        [](sys::ClassBuilder<OnlyVector>& c) { c.Field("position", &OnlyVector::position); })
+BRUME_SCRIPT_CLASS_IMPL(RefNested, kGame, "", [](sys::ClassBuilder<RefNested>& c) {
+    c.Flags(sys::kClassSerializable).Field("target", &RefNested::target);
+})
+BRUME_SCRIPT_CLASS_IMPL(RemapOwner, kGame, "", [](sys::ClassBuilder<RemapOwner>& c) {
+    c.Field("first", &RemapOwner::first)
+        .Field("many", &RemapOwner::many, ArrayOfType(GameObjectWrapper::StaticClass()))
+        .Field("nested", &RemapOwner::nested)
+        .Field("empty", &RemapOwner::empty, ArrayOfType(GameObjectWrapper::StaticClass()))
+        .Field("component", &RemapOwner::component);
 })

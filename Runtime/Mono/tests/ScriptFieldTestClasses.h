@@ -20,6 +20,10 @@ struct Matrix4x4
 {
     float m[16] = {};
 };
+struct Color
+{
+    float r = 0, g = 0, b = 0, a = 0;
+};
 struct Color32
 {
     uint8_t r = 0, g = 0, b = 0, a = 0;
@@ -217,10 +221,53 @@ public:
     void OnBeforeSerialize();
     void OnAfterDeserialize();
 };
+// An engine class whose name does not fit 120 characters.
+class LongNamed : public EngineObject
+{
+    BRUME_SCRIPT_CLASS(LongNamed, EngineObject)
+};
+extern const char* const kLongClassName;
+
+class Shapes : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(Shapes, sys::Object)
+public:
+    Vector3 position;
+    Color color;
+    Color32 tint;
+    sys::Ref<GameObjectWrapper> target;
+    sys::Ref<sys::List> numbers; // List<int>
+    sys::Ref<LongNamed> far;
+};
+// Only a Vector3, to compare with a native Vector3f field.
+class OnlyVector : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(OnlyVector, sys::Object)
+public:
+    Vector3 position;
+};
+
+class RefNested : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(RefNested, sys::Object)
+public:
+    sys::Ref<GameObjectWrapper> target;
+};
+class RemapOwner : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(RemapOwner, sys::Object)
+public:
+    sys::Ref<GameObjectWrapper> first;
+    sys::Ref<sys::Array> many;  // GameObject[]
+    sys::Ref<RefNested> nested;
+    sys::Ref<sys::Array> empty; // GameObject[]
+    sys::Ref<TransformWrapper> component;
+};
 } // namespace sftests
 
 BRUME_SCRIPT_VALUE_TYPE(sftests::Vector3)
 BRUME_SCRIPT_VALUE_TYPE(sftests::Matrix4x4)
+BRUME_SCRIPT_VALUE_TYPE(sftests::Color)
 BRUME_SCRIPT_VALUE_TYPE(sftests::Color32)
 BRUME_SCRIPT_VALUE_TYPE(sftests::Point)
 BRUME_SCRIPT_VALUE_TYPE(sftests::FixedInts4)
