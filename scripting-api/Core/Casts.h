@@ -4,6 +4,7 @@
 // to a new T array.
 #include "platform/scripting-runtime/ScriptCorlib.h"
 #include "platform/scripting-runtime/ScriptObject.h"
+#include "platform/scripting-runtime/ScriptRuntime.h"
 
 namespace BrumeEngine
 {
@@ -14,16 +15,14 @@ namespace BrumeEngine
 template <class T>
 T* StrictCast(sys::Object* object)
 {
-    if (object != nullptr && !object->IsInstanceOf(T::StaticClass()))
-        RaiseInvalidCast(object, T::StaticClass());
-    return static_cast<T*>(object);
+    return sys::Cast<T>(object);
 }
 
 // Anything that is not a T gives null.
 template <class T>
 T* SoftCast(sys::Object* object)
 {
-    return object != nullptr && object->IsInstanceOf(T::StaticClass()) ? static_cast<T*>(object) : nullptr;
+    return sys::As<T>(object);
 }
 
 // Null gives null; else a new T array of the same length, element by element

@@ -231,12 +231,8 @@ Component* GameObject::Internal_AddComponentWithType(sys::TypeObject* type)
 
 void RaiseInvalidCast(sys::Object* object, sys::ScriptClass* target)
 {
-    std::string message = "Unable to cast object of type '";
-    message += object->GetClass()->name;
-    message += "' to type '";
-    message += target->name;
-    message += "'.";
-    sys::RaiseNew("System", "InvalidCastException", message.c_str());
+    sys::RaiseNew("System", "InvalidCastException",
+                  sys::RuntimeFormatInvalidCastMessage(object->GetClass(), target).c_str());
 }
 
 sys::Array* CastArrayTo(sys::Array* source, sys::ScriptClass* target)
