@@ -52,6 +52,7 @@ set(BRUME_MODULE_DIRS
   Classes/Brume
   Modules/BrumeWebRequest
   Modules/Audio
+  tools/SampleData
 )
 
 foreach(dir IN LISTS BRUME_MODULE_DIRS)

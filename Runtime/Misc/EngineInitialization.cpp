@@ -1,5 +1,7 @@
 #include "Runtime/Misc/EngineInitialization.h"
 
+#include <algorithm>
+
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
@@ -24,11 +26,14 @@
 #include "Runtime/Misc/PlayerSystems.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Profiler/TimeHelper.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/TypeExecutionOrderTable.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/GlobalCallbackLists.h"
@@ -88,6 +93,32 @@ void DeleteCollected(const dynamic_array<int32_t>& ids, Keep keep)
         if (Object* object = Object::FindObjectByInstanceId(id))
             if (!keep(*object))
                 Object::DeleteFromRegistry(object);
+}
+
+// Script components that the update managers do not hold (scriptable objects,
+// behaviours never enabled) hear of their disabling before everything goes,
+// in script execution order.
+void NotifyBehavioursOutsideManagers(dynamic_array<int32_t>& ids)
+{
+    ids.clear();
+    Object::FindAllObjectIdsOfType(TypeOf<MonoBehaviour>(), ids);
+    std::stable_sort(ids.begin(), ids.end(), &TypeExecutionOrderTable::CompareByExecutionOrder);
+    for (int32_t id : ids)
+    {
+        Object* object = Object::FindObjectByInstanceId(id);
+        if (object == nullptr || !object->Is<MonoBehaviour>())
+            continue;
+        MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(object);
+        if (behaviour.IsAddedToManager())
+            continue;
+        if (ScriptingMethodPtr onDisable = behaviour.GetMethod(kSlotOnDisable))
+            behaviour.InvokeMethod(onDisable);
+        // The first call may have destroyed it.
+        object = Object::FindObjectByInstanceId(id);
+        if (object == &behaviour)
+            if (ScriptingMethodPtr internal = behaviour.GetMethod(kSlotOnDisableInternal))
+                behaviour.InvokeMethod(internal);
+    }
 }
 
 void CollectAllObjects(dynamic_array<int32_t>& ids)
@@ -187,7 +218,7 @@ void DestroyAllObjectsAtShutdown()
         if (GameObject* go = FindGameObject(id))
             if (!go->IsPersistent() && go->QueryTransform() != nullptr && IsRootGameObject(*go))
                 DestroyObjectImmediate(go);
-    // Script components are told of their disabling once they exist.
+    NotifyBehavioursOutsideManagers(ids);
 
     ObjectRegistry* registry = ObjectRegistry::Get();
     Mutex::AutoLock lock(registry->GetLock());

@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 
+#include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 GraphicsCaps::GraphicsCaps()
@@ -95,4 +96,17 @@ GraphicsCaps& GetGraphicsCaps()
 {
     static GraphicsCaps s_Caps;
     return s_Caps;
+}
+
+std::string CheckGraphicsRequirements(const GraphicsCaps& caps, int renderer)
+{
+    constexpr int kNullRenderer = 4;
+    if (!caps.hasSRGB && renderer != kNullRenderer && PlayerSettingsActiveColorSpace() == kLinearColorSpace)
+    {
+        std::string message = "Your GPU (";
+        message += caps.rendererString;
+        message += ") or driver doesn't support linear rendering";
+        return message;
+    }
+    return std::string();
 }

@@ -115,3 +115,8 @@ struct GraphicsCaps
 };
 
 GraphicsCaps& GetGraphicsCaps();
+
+// Why the device cannot run the build, empty when it can: a device without
+// sRGB support (other than the null device) cannot render in linear colour
+// space. `renderer` is the device's GfxDeviceRenderer code.
+std::string CheckGraphicsRequirements(const GraphicsCaps& caps, int renderer);

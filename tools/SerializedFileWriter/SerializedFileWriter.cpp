@@ -109,18 +109,28 @@ void PutRecursiveNode(ByteSink& sink, TypeTreeIterator node, uint32_t version)
 // Copies the data of one node from `in` to `out`, each value byte-swapped
 // when asked, the padding after AlignAfter fields kept or dropped. Counts
 // are read before they are swapped.
+// With a reference table, references streamed as instance ids (file id the
+// instance id, path id 0) become (0, local id) by the table, null when the
+// table has no entry.
 class DataRewriter
 {
 public:
-    DataRewriter(const dynamic_array<uint8_t>& in, bool swap, bool keepPadding)
-        : m_In(in), m_Out(kMemTempAlloc), m_Swap(swap), m_KeepPadding(keepPadding)
+    using LocalIdentifiers = dynamic_array<std::pair<int32_t, int64_t>>;
+
+    DataRewriter(const dynamic_array<uint8_t>& in, bool swap, bool keepPadding, const LocalIdentifiers* references)
+        : m_In(in), m_Out(kMemTempAlloc), m_Swap(swap), m_KeepPadding(keepPadding), m_References(references)
     {
     }
 
     bool Node(TypeTreeIterator node)
     {
         const TypeTreeNode& n = node.GetNode();
-        if (n.IsArray())
+        if (m_References != nullptr && IsReference(node))
+        {
+            if (!Reference())
+                return false;
+        }
+        else if (n.IsArray())
         {
             TypeTreeIterator sizeNode = node.FirstChild();
             TypeTreeIterator element = sizeNode ? sizeNode.Next() : TypeTreeIterator();
@@ -157,6 +167,42 @@ public:
     dynamic_array<uint8_t>& Out() { return m_Out; }
 
 private:
+    static bool IsReference(TypeTreeIterator node)
+    {
+        if (std::strncmp(node.Type(), "PPtr<", 5) != 0 || node.GetNode().byteSize != 12)
+            return false;
+        TypeTreeIterator file = node.FirstChild();
+        TypeTreeIterator path = file ? file.Next() : TypeTreeIterator();
+        return file && path && !path.Next() && std::strcmp(file.Name(), "m_FileID") == 0 &&
+               std::strcmp(path.Name(), "m_PathID") == 0 && file.GetNode().byteSize == 4 && path.GetNode().byteSize == 8;
+    }
+
+    bool Reference()
+    {
+        if (m_In.size() - m_At < 12)
+            return false;
+        int32_t instanceID;
+        std::memcpy(&instanceID, &m_In[m_At], 4);
+        m_At += 12;
+        int64_t pathID = 0;
+        for (const std::pair<int32_t, int64_t>& entry : *m_References)
+            if (instanceID != 0 && entry.first == instanceID)
+                pathID = entry.second;
+        Put(int32_t(0));
+        Put(pathID);
+        return true;
+    }
+
+    template<class T>
+    void Put(T value)
+    {
+        const size_t at = m_Out.size();
+        m_Out.resize_uninitialized(at + sizeof(T));
+        std::memcpy(&m_Out[at], &value, sizeof(T));
+        if (m_Swap)
+            std::reverse(&m_Out[at], &m_Out[at] + sizeof(T));
+    }
+
     bool Value(size_t size)
     {
         if (m_In.size() - m_At < size)
@@ -174,11 +220,13 @@ private:
     size_t m_At = 0;
     bool m_Swap;
     bool m_KeepPadding;
+    const LocalIdentifiers* m_References;
 };
 
-bool RewriteData(const TypeTree& tree, dynamic_array<uint8_t>& data, bool swap, bool keepPadding)
+bool RewriteData(const TypeTree& tree, dynamic_array<uint8_t>& data, bool swap, bool keepPadding,
+                 const DataRewriter::LocalIdentifiers* references = nullptr)
 {
-    DataRewriter rewriter(data, swap, keepPadding);
+    DataRewriter rewriter(data, swap, keepPadding, references);
     for (TypeTreeIterator child = tree.Root().FirstChild(); child; child = child.Next())
         if (!rewriter.Node(child))
             return false;
@@ -194,7 +242,7 @@ bool SwapDataByteOrder(const TypeTree& tree, dynamic_array<uint8_t>& data)
 
 SerializedFileWriter::SerializedFileWriter(uint32_t version)
     : m_Version(version), m_EngineVersion("2018.2.14v1"), m_Types(kMemTypeTree), m_Objects(kMemSerialization),
-      m_ScriptTypes(kMemSerialization), m_Externals(kMemSerialization)
+      m_ScriptTypes(kMemSerialization), m_LocalIdentifiers(kMemSerialization), m_Externals(kMemSerialization)
 {
 }
 
@@ -241,9 +289,10 @@ int32_t SerializedFileWriter::AddObject(int64_t pathID, Object& object)
     if (typeIndex < 0)
         typeIndex = AddType(classID, &tree);
 
+    // Streamed with instance ids, which the table turns into local ones.
     dynamic_array<uint8_t> data(kMemSerialization);
-    WriteObjectToVector(object, data, TransferOptions::PersistentReferences);
-    if (!ToStoredForm(tree, data))
+    WriteObjectToVector(object, data, 0);
+    if (!RewriteData(tree, data, m_BigEndian, m_Version != 3, &m_LocalIdentifiers))
         return -1;
     AddObject(pathID, typeIndex, data.data(), data.size());
     return typeIndex;
@@ -265,6 +314,17 @@ int32_t SerializedFileWriter::AddObjectOfClass(int64_t pathID, const TypeRecord*
     const int32_t typeIndex = AddObject(pathID, *object);
     Object::DestroyAndFree(object);
     return typeIndex;
+}
+
+void SerializedFileWriter::SetLocalIdentifier(int32_t instanceID, int64_t pathID)
+{
+    for (std::pair<int32_t, int64_t>& entry : m_LocalIdentifiers)
+        if (entry.first == instanceID)
+        {
+            entry.second = pathID;
+            return;
+        }
+    m_LocalIdentifiers.push_back(std::make_pair(instanceID, pathID));
 }
 
 void SerializedFileWriter::AddScriptType(int32_t fileID, int64_t localIdentifier)

@@ -59,9 +59,14 @@ public:
     // the data does not match the tree.
     bool ToStoredForm(const TypeTree& tree, dynamic_array<uint8_t>& data) const;
     // The object's fields, streamed and put in stored form, under the type of
-    // its class and running type tree, added when new. Returns the type index,
-    // or -1 (nothing added) when the streamed data does not match the tree.
+    // its class and running type tree, added when new. References to objects
+    // named by SetLocalIdentifier are stored as objects of this file, any
+    // other reference as null. Returns the type index, or -1 (nothing added)
+    // when the streamed data does not match the tree.
     int32_t AddObject(int64_t pathID, Object& object);
+    // Where the object of `instanceID` is (or will be) stored in this file,
+    // for references that AddObject writes.
+    void SetLocalIdentifier(int32_t instanceID, int64_t pathID);
     // The same for an object of the class in its default state (-1 also when
     // the class cannot be made).
     int32_t AddObjectOfClass(int64_t pathID, const TypeRecord* type);
@@ -95,6 +100,8 @@ private:
     dynamic_array<Type> m_Types;
     dynamic_array<StoredObject> m_Objects;
     dynamic_array<std::pair<int32_t, int64_t>> m_ScriptTypes;
+    // (instance id, path id), few per file.
+    dynamic_array<std::pair<int32_t, int64_t>> m_LocalIdentifiers;
     struct External
     {
         core::string pathName;

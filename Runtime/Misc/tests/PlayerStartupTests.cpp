@@ -18,9 +18,11 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/BootConfigData.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Misc/PlayerPause.h"
@@ -28,6 +30,7 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Misc/tests/ComponentTestClasses.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -556,5 +559,47 @@ TEST_F(PlayerSystemsTest, ALostDeviceSkipsEveryFrame)
     device.lost = false;
     PlayerRenderFrame(true);
     EXPECT_EQ(1u, device.Count("PresentFrame"));
+}
+} // namespace
+
+namespace
+{
+TEST_F(PlayerStartupTest, FirstSceneNeedsASceneInTheBuild)
+{
+    // A build without scenes: no load starts, the reason is logged.
+    Install<BuildSettings>(kBuildSettingsSlot);
+    const size_t scenesBefore = GetSceneManager().GetSceneCount();
+    LogCapture log;
+    EXPECT_EQ(nullptr, LoadFirstSceneLevel0(true));
+    EXPECT_EQ(nullptr, LoadFirstSceneLevel0(false));
+    EXPECT_EQ(2u, log.Count("The first scene cannot be loaded: the build's scene list is empty"));
+    EXPECT_EQ(scenesBefore, GetSceneManager().GetSceneCount());
+}
+
+TEST_F(PlayerStartupTest, DebuggerAlertsShowOncePerProcessWhenAsked)
+{
+    LogPrintHook previous = GetLogPrintHook();
+    SetLogPrintHook(&RecordConsole);
+    ConsoleLines().clear();
+    ResetDebuggerAlertsForTests();
+    BootConfigData& options = GetBootConfigData();
+    // Not asked: nothing is shown.
+    WaitForNativeDebuggerIfRequested();
+    WaitForManagedDebuggerIfRequested();
+    EXPECT_TRUE(ConsoleLines().empty());
+    options.Set("wait-for-native-debugger", "1");
+    setenv("BRUME_GIVE_CHANCE_TO_ATTACH_DEBUGGER", "", 1);
+    for (int i = 0; i < 2; ++i)
+    {
+        WaitForNativeDebuggerIfRequested();
+        WaitForManagedDebuggerIfRequested();
+    }
+    unsetenv("BRUME_GIVE_CHANCE_TO_ATTACH_DEBUGGER");
+    options.Set("wait-for-native-debugger", "0");
+    SetLogPrintHook(previous);
+    ResetDebuggerAlertsForTests();
+    EXPECT_EQ((std::vector<std::string>{"Debug: You can attach a native debugger now if you want\n",
+                                        "Debug: You can attach a managed debugger now if you want\n"}),
+              ConsoleLines());
 }
 } // namespace

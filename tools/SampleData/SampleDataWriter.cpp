@@ -1,0 +1,164 @@
+#include "tools/SampleData/SampleDataWriter.h"
+
+#include "Modules/AI/NavMeshSettings.h"
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Vector3f.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/EngineVersion.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+const char kSampleScenePath[] = "Assets/Scenes/Ballpark.brume";
+
+namespace
+{
+// Classes only the generator names: their units register them when linked.
+const TypeRecord* const kLinkedManagers[] = {&AudioManager::s_TypeRecord, &PhysicsManager::s_TypeRecord,
+                                             &NavMeshSettings::s_TypeRecord};
+
+// The build's settings as the sample player needs them.
+void Customise(Object& manager)
+{
+    if (manager.Is<BuildSettings>())
+    {
+        BuildSettings& build = static_cast<BuildSettings&>(manager);
+        build.scenes.push_back(core::string(kSampleScenePath));
+        build.m_Version = kEngineVersionText;
+        build.m_GraphicsAPIs.push_back(16);
+        build.m_GraphicsAPIs.push_back(11);
+    }
+    else if (manager.Is<PlayerSettings>())
+        static_cast<PlayerSettings&>(manager).GetSplashScreenSettings().m_ShowBrumeSplashScreen = false;
+}
+
+// A manager of the class in its default state, customised, written at
+// `pathID`; false when the class cannot be made or written.
+bool AddManager(SerializedFileWriter& writer, int64_t pathID, const TypeRecord* type)
+{
+    Object* object = Object::Produce(type, type, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+        return false;
+    object->ResetToDefaults();
+    Customise(*object);
+    const bool added = writer.AddObject(pathID, *object) >= 0;
+    Object::DestroyAndFree(object);
+    return added;
+}
+
+bool Save(const SerializedFileWriter& writer, const char* dataFolder, const char* name)
+{
+    const core::string path = PathAppendComponent(dataFolder, name);
+    if (writer.WriteToFile(path.c_str()))
+        return true;
+    LOG_ERROR("Sample data: cannot write %s", path.c_str());
+    return false;
+}
+
+SerializedFileWriter MakeWriter()
+{
+    SerializedFileWriter writer(17);
+    writer.SetEngineVersion(kEngineVersionText);
+    return writer;
+}
+
+bool WriteGlobalManagers(const char* dataFolder)
+{
+    SerializedFileWriter writer = MakeWriter();
+    TypeRegistry* types = TypeRegistry::Get();
+    for (int32_t slot = 0; slot < kGlobalManagerSlotCount; ++slot)
+    {
+        const TypeRecord* type = types->FindByName(GameManagerTable::GetSlotClassName(slot));
+        if (type != nullptr && !AddManager(writer, slot + 1, type))
+        {
+            LOG_ERROR("Sample data: cannot write the %s manager", type->className);
+            return false;
+        }
+    }
+    return Save(writer, dataFolder, "globalgamemanagers");
+}
+
+// Preload data at local id 1 listing nothing.
+bool WritePreloadFile(const char* dataFolder, const char* name)
+{
+    SerializedFileWriter writer = MakeWriter();
+    PreloadData* preload = static_cast<PreloadData*>(
+        Object::Produce(TypeOf<PreloadData>(), TypeOf<PreloadData>(), 0, kMemBaseObject, kCreateObjectDefault));
+    preload->m_ExplicitDataLayout = true;
+    const bool added = writer.AddObject(1, *preload) >= 0;
+    Object::DestroyAndFree(preload);
+    return added && Save(writer, dataFolder, name);
+}
+
+struct SampleObject
+{
+    const char* name;
+    int parent; // index in the table, -1 for a root
+    Vector3f position;
+};
+
+// A small ballpark: the field with its bases, and a scoreboard.
+const SampleObject kSampleObjects[] = {
+    {"Field", -1, Vector3f(0.0f, 0.0f, 0.0f)},
+    {"Home Plate", 0, Vector3f(0.0f, 0.0f, 0.0f)},
+    {"First Base", 0, Vector3f(19.4f, 0.0f, 19.4f)},
+    {"Second Base", 0, Vector3f(0.0f, 0.0f, 38.8f)},
+    {"Third Base", 0, Vector3f(-19.4f, 0.0f, 19.4f)},
+    {"Pitcher's Mound", 0, Vector3f(0.0f, 0.25f, 18.4f)},
+    {"Scoreboard", -1, Vector3f(0.0f, 12.0f, 120.0f)},
+};
+constexpr int kSampleObjectCount = int(sizeof(kSampleObjects) / sizeof(kSampleObjects[0]));
+
+bool WriteLevel(const char* dataFolder)
+{
+    SerializedFileWriter writer = MakeWriter();
+    GameObject* objects[kSampleObjectCount];
+    for (int i = 0; i < kSampleObjectCount; ++i)
+    {
+        objects[i] = CreateGameObjectWithComponents(kSampleObjects[i].name, "Transform", nullptr);
+        Transform& transform = *objects[i]->QueryTransform();
+        if (kSampleObjects[i].parent >= 0)
+            transform.ChangeParent(objects[kSampleObjects[i].parent]->QueryTransform(), Transform::kLocalPositionStays);
+        transform.SetLocalPosition(kSampleObjects[i].position);
+        // Game object 2i + 1, its transform 2i + 2.
+        writer.SetLocalIdentifier(objects[i]->GetInstanceID(), 2 * i + 1);
+        writer.SetLocalIdentifier(transform.GetInstanceID(), 2 * i + 2);
+    }
+    bool added = true;
+    for (int i = 0; i < kSampleObjectCount; ++i)
+    {
+        added = added && writer.AddObject(2 * i + 1, *objects[i]) >= 0;
+        added = added && writer.AddObject(2 * i + 2, *objects[i]->QueryTransform()) >= 0;
+    }
+    for (int i = 0; i < kSampleObjectCount; ++i)
+        if (kSampleObjects[i].parent < 0)
+            DestroyObjectImmediate(objects[i]);
+
+    // The level managers follow the hierarchy.
+    for (int index = 0; index < 4 && added; ++index)
+        added = AddManager(writer, 2 * kSampleObjectCount + 1 + index, RuntimeSceneManager::GetLevelManagerType(index));
+    if (!added)
+    {
+        LOG_ERROR("Sample data: cannot write level0");
+        return false;
+    }
+    return Save(writer, dataFolder, "level0");
+}
+} // namespace
+
+bool WriteSampleData(const char* dataFolder)
+{
+    for (const TypeRecord* type : kLinkedManagers)
+        BRUME_ASSERT(type != nullptr);
+    return WriteGlobalManagers(dataFolder) && WritePreloadFile(dataFolder, "globalgamemanagers.assets") &&
+           WriteLevel(dataFolder) && WritePreloadFile(dataFolder, "sharedassets0.assets");
+}
