@@ -16,6 +16,7 @@
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -44,6 +45,8 @@ double InChildProcess(double (*body)())
     if (child == 0)
     {
         close(channel[0]);
+        // The engine's start-up lines would drown the results.
+        SetLogPrintHook([](LogType, const char*, va_list) { return false; });
         const double seconds = body();
         const ssize_t written = write(channel[1], &seconds, sizeof(seconds));
         _exit(written == ssize_t(sizeof(seconds)) ? 0 : 1);

@@ -147,14 +147,6 @@ bool StartPlayer(const std::string& bundle, RecordingGfxDevice& device)
     return PlayerInitEngineGraphics();
 }
 
-void ShutDownPlayer()
-{
-    Check(PlayerCleanup(true), "the cleanup runs");
-    SetGfxDevice(nullptr);
-    SetLogPrintHook(nullptr);
-    PlayerRuntimeCleanupCore();
-}
-
 class PlayerStartupOnSampleBundle : public testing::Test
 {
 };
