@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -147,6 +148,14 @@ bool StartPlayer(const std::string& bundle, RecordingGfxDevice& device)
     return PlayerInitEngineGraphics();
 }
 
+// A failed start ends the process as the shell does, without cleaning up:
+// what the engine holds then is no leak. Only the bundle's copy goes.
+[[noreturn]] void FailedStartExit(BundleCopy& bundle)
+{
+    bundle.~BundleCopy();
+    _exit(g_Failures == 0 ? 0 : 1);
+}
+
 class PlayerStartupOnSampleBundle : public testing::Test
 {
 };
@@ -227,7 +236,7 @@ TEST_F(PlayerStartupOnSampleBundle, AMissingSettingsFileStopsTheStart)
                     "No GlobalGameManagers file was found at " + bundle.Root() + "/Data, quitting player!\n";
                 Check(Console().find(expected) != std::string::npos, "message: " + Console());
                 Check(!GameManagerTable::Has(kBuildSettingsSlot), "no manager is loaded");
-                exit(g_Failures == 0 ? 0 : 1);
+                FailedStartExit(bundle);
             },
             testing::ExitedWithCode(0), "");
 }
@@ -244,7 +253,7 @@ TEST_F(PlayerStartupOnSampleBundle, MissingPreloadDataStopsTheGraphicsStage)
             Check(Console().find("PlayerInitEngineGraphics: PreloadData is missing. It should always be there.\n") !=
                       std::string::npos,
                   "message: " + Console());
-            exit(g_Failures == 0 ? 0 : 1);
+            FailedStartExit(bundle);
         },
         testing::ExitedWithCode(0), "");
 }
