@@ -61,6 +61,9 @@ public:
     static void DontDestroyOnLoad(Object* target);
     static Object* FindObjectFromInstanceID(int32_t instanceID);
 };
+// The object header, then m_CachedPtr: the bridge reads the native pointer
+// of any engine wrapper there.
+static_assert(sizeof(Object) == sizeof(sys::Object) + sizeof(void*), "m_CachedPtr is the only field");
 
 // BrumeEngine.BrumeException: the engine's own exception, result code
 // 0x80004003.

@@ -28,6 +28,7 @@ public:
         return sys::Cast<T>(CreateInstance(sys::TypeObject::For(T::StaticClass())));
     }
 };
+static_assert(sizeof(ScriptableObject) == sizeof(Object), "engine wrappers add no field");
 
 // Entry points the engine calls by name.
 class SetupCoroutine : public sys::Object

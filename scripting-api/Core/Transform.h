@@ -96,4 +96,5 @@ class RectTransform : public Transform
 {
     BRUME_SCRIPT_CLASS(RectTransform, Transform)
 };
+static_assert(sizeof(RectTransform) == sizeof(Object), "engine wrappers add no field");
 } // namespace BrumeEngine
