@@ -1,6 +1,10 @@
 # Helpers every module's CMakeLists.txt uses. Includes are relative to the
 # repository root: #include "Runtime/Allocator/MemoryManager.h".
 set(BRUME_ROOT ${CMAKE_SOURCE_DIR})
+# The sample bundle the target sample_bundle (tools/SampleData) assembles:
+# SampleData/ plus the generated data files. Players and tests that start on
+# it point BRUME_BUNDLE_PATH here and depend on that target.
+set(BRUME_SAMPLE_BUNDLE ${CMAKE_BINARY_DIR}/SampleBundle)
 
 # brume_module(<target> SOURCES <files...> [DEPS <public libs...>] [PRIVATE_DEPS <libs...>])
 function(brume_module name)

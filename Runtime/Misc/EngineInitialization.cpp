@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
@@ -45,6 +47,8 @@
 namespace
 {
 bool g_EngineGraphicsInitialized = false;
+// The platform's screen manager while the engine runs.
+ScreenManagerIPhone* g_ScreenManager = nullptr;
 
 // Hide flag 4 in the flags word: kept through a scene load, and destroyed
 // only in the later shutdown passes.
@@ -159,6 +163,11 @@ bool InitializeEngine()
     RunModuleStartupOnce(modules);
     modules.moduleInitialize.Invoke(nullptr);
 
+    if (g_ScreenManager == nullptr)
+    {
+        g_ScreenManager = BRUME_NEW(ScreenManagerIPhone, kMemManager)();
+        SetScreenManager(g_ScreenManager);
+    }
     types->CallInitializeClass();
     RegisterPlayerLoopSystems();
     return true;
@@ -260,6 +269,12 @@ void CleanupEngine()
     modules.moduleCleanup.Invoke(nullptr);
     CleanupEngineGraphics();
     StopBatchDeleteThread();
+    if (g_ScreenManager != nullptr)
+    {
+        SetScreenManager(nullptr);
+        BRUME_DELETE(g_ScreenManager, kMemManager);
+        g_ScreenManager = nullptr;
+    }
     JobSystem::StopDefault();
 }
 

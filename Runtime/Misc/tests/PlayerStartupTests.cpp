@@ -29,11 +29,13 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Misc/tests/ComponentTestClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "serialize/PersistentManager.h"
 #include "platform/scripting-runtime/ScriptBuilder.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
 
@@ -119,6 +121,28 @@ public:
     static void ExecuteTasks() { Log().push_back("tasks"); }
 };
 
+// The core module's object and scriptable-object classes, which scriptable
+// scripts derive from.
+class CoreObject : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(CoreObject, sys::Object)
+public:
+    void* m_CachedPtr = nullptr;
+};
+class CoreScriptableObject : public CoreObject
+{
+    BRUME_SCRIPT_CLASS(CoreScriptableObject, CoreObject)
+};
+
+// A scriptable object heard only through its disable calls.
+class DisableProbe : public CoreScriptableObject
+{
+    BRUME_SCRIPT_CLASS(DisableProbe, CoreScriptableObject)
+public:
+    void OnDisable() { Log().push_back("OnDisable"); }
+    void OnDisableINTERNAL() { Log().push_back("OnDisableINTERNAL"); }
+};
+
 // A device that stays lost when `lost` is set.
 class LosableDevice : public RecordingGfxDevice
 {
@@ -154,6 +178,14 @@ BRUME_SCRIPT_CLASS_IMPL(SendMouseEvents, "BrumeEngine.CoreModule.dll", "BrumeEng
                         [](sys::ClassBuilder<SendMouseEvents>& c) { c.Method("DoSendMouseEvents", &SendMouseEvents::DoSendMouseEvents); })
 BRUME_SCRIPT_CLASS_IMPL(BrumeSynchronizationContext, "BrumeEngine.CoreModule.dll", "BrumeEngine",
                         [](sys::ClassBuilder<BrumeSynchronizationContext>& c) { c.Method("ExecuteTasks", &BrumeSynchronizationContext::ExecuteTasks); })
+BRUME_SCRIPT_CLASS_IMPL(CoreObject, "BrumeEngine.CoreModule.dll", "BrumeEngine", [](sys::ClassBuilder<CoreObject>& c) {
+    c.Name("Object").Field("m_CachedPtr", &CoreObject::m_CachedPtr, sys::kFieldPrivate);
+})
+BRUME_SCRIPT_CLASS_IMPL(CoreScriptableObject, "BrumeEngine.CoreModule.dll", "BrumeEngine",
+                        [](sys::ClassBuilder<CoreScriptableObject>& c) { c.Name("ScriptableObject"); })
+BRUME_SCRIPT_CLASS_IMPL(DisableProbe, "Game.dll", "Startup", [](sys::ClassBuilder<DisableProbe>& c) {
+    c.Method("OnDisable", &DisableProbe::OnDisable).Method("OnDisableINTERNAL", &DisableProbe::OnDisableINTERNAL);
+})
 BRUME_SCRIPT_CLASS_IMPL(StartupMethods, "Game.dll", "Startup", [](sys::ClassBuilder<StartupMethods>& c) {
     c.Method("First", &StartupMethods::First).Method("Second", &StartupMethods::Second).Method("Throws", &StartupMethods::Throws);
 })
@@ -564,6 +596,34 @@ TEST_F(PlayerSystemsTest, ALostDeviceSkipsEveryFrame)
 
 namespace
 {
+TEST_F(PlayerStartupTest, RefusedCleanupLeavesThePlayerRunning)
+{
+    StartScripting();
+    Install<BuildSettings>(kBuildSettingsSlot);
+    Install<PlayerSettings>(kPlayerSettingsSlot);
+    Install<InputManager>(kInputManagerSlot);
+    g_WantsToQuit = false;
+    EXPECT_FALSE(PlayerCleanup(false));
+    g_WantsToQuit = true;
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+    // Nothing was taken down.
+    EXPECT_TRUE(GameManagerTable::Has(kBuildSettingsSlot));
+    EXPECT_NE(nullptr, GetPersistentManager());
+}
+
+TEST_F(PlayerStartupTest, BehavioursOutsideTheManagersHearTheirDisablingAtShutdown)
+{
+    StartScripting();
+    // No game object: never in the update managers.
+    MonoBehaviour* loose = NewObject<MonoBehaviour>();
+    loose->SetScriptClass(DisableProbe::StaticClass());
+    ASSERT_FALSE(loose->IsAddedToManager());
+    Log().clear();
+    DestroyAllObjectsAtShutdown();
+    FlushDeletions();
+    EXPECT_EQ((std::vector<std::string>{"OnDisable", "OnDisableINTERNAL"}), Log());
+}
+
 TEST_F(PlayerStartupTest, FirstSceneNeedsASceneInTheBuild)
 {
     // A build without scenes: no load starts, the reason is logged.
