@@ -206,8 +206,12 @@ private:
 
     // The queued object of the identifier, made when not queued yet; null
     // when it cannot be made.
-    Object* QueueProducedObject(SerializedFile& file, int64_t localIdentifier, int32_t instanceID, bool requested,
-                                uint32_t lockFlags);
+    Object* QueueProducedObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, int32_t instanceID,
+                                bool requested, uint32_t lockFlags);
+    // A script component made from a file takes its script reference, and
+    // its script's class when the script is in memory.
+    void BindProducedScriptComponent(Object& object, int32_t fileIndex, const FileLocalReference& script,
+                                     uint32_t lockFlags);
     Object* LoadObjectFromFile(int32_t instanceID, const FileObjectId& fileObject, SerializedFile* file, bool persistent,
                                uint32_t lockFlags);
     void CompleteObjectRead(int32_t instanceID, Object& object, uint32_t lockFlags);

@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "serialize/AfterLoadQueue.h"
 #include "serialize/IdRemapper.h"
 #include "serialize/PersistentManager.h"
@@ -38,10 +40,9 @@ Object* FindRegistered(int32_t instanceID)
 
 // A new, unregistered object of the stored object's class; null (logged)
 // when the class cannot be made.
-Object* ProduceObject(SerializedFile& file, int64_t localIdentifier, int32_t instanceID)
+Object* ProduceObject(SerializedFile& file, int64_t localIdentifier, int32_t instanceID, FileLocalReference& script)
 {
     const TypeRecord* type = nullptr;
-    FileLocalReference script;
     MemLabelId label;
     if (!file.GetObjectInfo(localIdentifier, type, script, label))
         return nullptr;
@@ -57,14 +58,31 @@ Object* ProduceObject(SerializedFile& file, int64_t localIdentifier, int32_t ins
             LogFormatted(LogMode::kError, 0, 1535, "Could not produce class with NULL type.");
         return nullptr;
     }
-    // Binding script components to their script class is the scripting
-    // layer's step; the reference to the script stays in the component's data.
     return object;
 }
 }
 
-Object* PersistentManager::QueueProducedObject(SerializedFile& file, int64_t localIdentifier, int32_t instanceID,
-                                               bool requested, uint32_t lockFlags)
+void PersistentManager::BindProducedScriptComponent(Object& object, int32_t fileIndex, const FileLocalReference& script,
+                                                    uint32_t lockFlags)
+{
+    if (script.pathID == 0 || !object.Is<MonoBehaviour>())
+        return;
+    const int32_t scriptID = InstanceIdForLocalReference(fileIndex, script, lockFlags);
+    // Queued first: a script read in this load is not registered yet. One
+    // made but not read yet knows no class; the component then binds when it
+    // is read or activated.
+    Object* found = nullptr;
+    auto queued = m_ActivationQueue.find(scriptID);
+    if (queued != m_ActivationQueue.end())
+        found = queued->second.readComplete ? queued->second.object : nullptr;
+    else
+        found = FindRegistered(scriptID);
+    MonoScript* scriptObject = found != nullptr && found->Is<MonoScript>() ? static_cast<MonoScript*>(found) : nullptr;
+    static_cast<MonoBehaviour&>(object).BindScriptFromFile(scriptID, scriptObject);
+}
+
+Object* PersistentManager::QueueProducedObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier,
+                                               int32_t instanceID, bool requested, uint32_t lockFlags)
 {
     PersistentManagerLock lock(*this, kActivationLock, lockFlags);
     auto queued = m_ActivationQueue.find(instanceID);
@@ -74,9 +92,11 @@ Object* PersistentManager::QueueProducedObject(SerializedFile& file, int64_t loc
             queued->second.readRequested = true;
         return queued->second.object;
     }
-    Object* object = ProduceObject(file, localIdentifier, instanceID);
+    FileLocalReference script;
+    Object* object = ProduceObject(file, localIdentifier, instanceID, script);
     if (object == nullptr)
         return nullptr;
+    BindProducedScriptComponent(*object, fileIndex, script, lockFlags | kActivationLock);
     ActivationEntry entry;
     entry.instanceID = instanceID;
     entry.object = object;
@@ -94,7 +114,7 @@ Object* PersistentManager::LoadObjectFromFile(int32_t instanceID, const FileObje
         file = SerializedFileForObject(fileObject, lockFlags);
     if (file == nullptr)
         return nullptr;
-    Object* object = QueueProducedObject(*file, fileObject.localIdentifier, instanceID, true, lockFlags);
+    Object* object = QueueProducedObject(*file, fileObject.serializedFileIndex, fileObject.localIdentifier, instanceID, true, lockFlags);
     if (object == nullptr)
         return nullptr;
     m_LoadingFileIndex = fileObject.serializedFileIndex;
@@ -133,7 +153,7 @@ Object* PersistentManager::ProduceReferencedObject(int32_t instanceID, uint32_t 
     SerializedFile* file = SerializedFileForObject(fileObject, lockFlags);
     if (file == nullptr)
         return nullptr;
-    return QueueProducedObject(*file, fileObject.localIdentifier, instanceID, false, lockFlags);
+    return QueueProducedObject(*file, fileObject.serializedFileIndex, fileObject.localIdentifier, instanceID, false, lockFlags);
 }
 
 void PersistentManager::LoadPendingReferencedObjects(uint32_t lockFlags)

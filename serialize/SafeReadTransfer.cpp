@@ -63,6 +63,8 @@ BlockStreamReader& SafeReadTransfer::Begin(const TypeTree& storedTree, int64_t s
     m_Label = label;
     m_LocalRenames = nullptr;
     m_FrameCount = 0;
+    m_ScriptClassName = nullptr;
+    m_ScriptClassDepth = 0;
     m_ArrayFrames.clear();
     // The transfer's own plans unless SetPlans says otherwise; a tree made
     // where the last one was is another tree.

@@ -91,6 +91,8 @@ public:
     {
         if (m_FrameCount != 0)
             --m_FrameCount;
+        if (m_FrameCount < m_ScriptClassDepth)
+            m_ScriptClassName = nullptr;
         m_FieldWasRead = true;
     }
     // False when absent. Otherwise `size` holds the stored count (a count that
@@ -111,6 +113,18 @@ public:
         CurrentFrame().plan = kPlanOff;
     }
     bool DidReadLastField() const { return m_FieldWasRead; }
+    // The script class whose fields the current field holds, for messages
+    // about them; it applies to the current field and those inside it.
+    void SetCurrentScriptClassName(const char* className)
+    {
+        m_ScriptClassName = className;
+        m_ScriptClassDepth = m_FrameCount;
+    }
+    // Null outside a field a script class name was recorded on.
+    const char* GetCurrentScriptClassName() const
+    {
+        return m_ScriptClassName;
+    }
 
     SafeReadFrame& CurrentFrame() { return m_Frames[m_FrameCount - 1]; }
     const SafeReadFrame& CurrentFrame() const { return m_Frames[m_FrameCount - 1]; }
@@ -284,6 +298,8 @@ private:
     // stored order then need no repositioning.
     int64_t m_ReaderPosition;
     bool m_FieldWasRead;
+    const char* m_ScriptClassName = nullptr;
+    size_t m_ScriptClassDepth = 0;
     const SerializedFieldRenames* m_LocalRenames;
 };
 

@@ -12,6 +12,7 @@
 #include "Runtime/File/FileCacherRead.h"
 #include "Runtime/File/ResourceImage.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Utilities/StringUtility.h"
 #include "serialize/ClassIdRemap.h"
 #include "serialize/ObjectSerialization.h"
@@ -887,13 +888,19 @@ void SerializedFile::ReadObject(int64_t pathID, int mode, bool persistent, const
 void ReportMismatchedSize(const TypeRecord* type, int64_t expected, int64_t read, Object& object)
 {
     const int32_t id = object.GetInstanceID();
-    const TypeRecord* scriptComponent = TypeRegistry::Get() != nullptr ? TypeRegistry::Get()->FindByName("MonoBehaviour") : nullptr;
-    if (type != nullptr && type == scriptComponent)
+    if (type != nullptr && type == TypeOf<MonoBehaviour>())
+    {
+        // The script's class name when its script is known (nothing is loaded).
+        const core::string className =
+            object.Is<MonoBehaviour>() ? static_cast<MonoBehaviour&>(object).GetScriptClassName() : core::string();
+        const core::string script =
+            className.empty() ? core::string("script unknown or not yet loaded") : FormatString("probably %s?", className.c_str());
         LOG_ERROR_OBJ(id,
                       "A script behaviour (%s) has a different serialization layout when loading. (Read %d bytes but "
                       "expected %d bytes)\nDid you #ifdef BRUME_EDITOR a section of your serialized properties in any "
                       "of your scripts?",
-                      "script unknown or not yet loaded", int(read), int(expected));
+                      script.c_str(), int(read), int(expected));
+    }
     else if (type == nullptr)
         LOG_ERROR_OBJ(id, "Mismatched serialization in an unknown class. (Read %d bytes but expected %d bytes)", int(read),
                       int(expected));

@@ -11,6 +11,7 @@
 
 #include <xxhash.h>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -18,6 +19,8 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -29,8 +32,10 @@
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/StringUtility.h"
+#include "serialize/PersistentManager.h"
 #include "platform/scripting-runtime/ScriptClass.h"
 #include "serialize/ScriptFieldCommands.h"
+#include "serialize/SerializedFieldRenames.h"
 #include "serialize/TransferKinds.h"
 
 BRUME_IMPLEMENT_OBJECT_CLASS(MonoBehaviour, &Behaviour::s_TypeRecord, "MonoBehaviour", "", kMonoBehaviourClassId, false,
@@ -94,14 +99,24 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         if (transfer.IsWriteBack())
             SetScript(script.GetInstanceID());
     }
-    // The script's own fields follow (none while no instance is bound).
-    if (ScriptingObjectPtr instance = GetInstance())
-        TransferScriptObject(transfer, instance, GetScriptClass(), m_ScriptCache);
+    // The script's own fields, once the scripting object of the right class
+    // exists (reading made it above).
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
+        return;
+    if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+        transfer.SetCurrentScriptClassName(ScriptingClassGetName(GetScriptClass()));
+    TransferScriptObject(transfer, instance, GetScriptClass(), m_ScriptCache);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)
 
 // --- class registration -------------------------------------------------------------------
+
+namespace
+{
+MonoBehaviourPropertyBinding* g_PropertyBinding = nullptr;
+}
 
 void MonoBehaviour::InitializeClass()
 {
@@ -109,11 +124,41 @@ void MonoBehaviour::InitializeClass()
                                              [](Brume::Component* receiver, int index, MessageData& data) {
                                                  return CanHandleNotifyMessage(receiver, index, data);
                                              });
+    SerializedFieldRenames::Add("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
+    SerializedFieldRenames::Add("GUISkin", "customStyles", "m_CustomStyles");
+    if (IAnimation* animation = ModuleInterfaces::GetAnimation(); animation != nullptr && g_PropertyBinding == nullptr)
+    {
+        g_PropertyBinding = BRUME_NEW(MonoBehaviourPropertyBinding, kMemAnimation)();
+        animation->RegisterIAnimationBinding(&s_TypeRecord, MonoBehaviourPropertyBinding::kBindingKind, g_PropertyBinding);
+    }
 }
 
 void MonoBehaviour::CleanupClass()
 {
+    if (g_PropertyBinding != nullptr)
+        BRUME_DELETE(g_PropertyBinding, kMemAnimation);
+    g_PropertyBinding = nullptr;
     ClearScriptMethodLookupCache();
+}
+
+float MonoBehaviourPropertyBinding::ReadFloatValue(const BoundCurve& bound) const
+{
+    return static_cast<const MonoBehaviour*>(bound.targetObject)->GetEnabled() ? 1.0f : 0.0f;
+}
+
+void MonoBehaviourPropertyBinding::WriteFloatValue(const BoundCurve& bound, float value) const
+{
+    static_cast<MonoBehaviour*>(bound.targetObject)->SetEnabled(value > 0.001f || value < -0.001f);
+}
+
+bool MonoBehaviourPropertyBinding::ResolveAttribute(const char* attribute, bool isObjectReference, GenericBinding&) const
+{
+    return !isObjectReference && attribute != nullptr && std::strcmp(attribute, "m_Enabled") == 0;
+}
+
+const TypeRecord* MonoBehaviourPropertyBinding::GetBoundValueType(void*, const GenericBinding&, BoundCurve&) const
+{
+    return &NonObjectTypes::Bool;
 }
 
 // --- names ---------------------------------------------------------------------------------
@@ -241,36 +286,54 @@ void MonoBehaviour::SetScript(int32_t scriptInstanceID)
     RebuildAndReattach(script != nullptr ? script->GetClass() : nullptr, nullptr);
 }
 
-void MonoBehaviour::ReadScriptReference(int32_t scriptInstanceID)
+namespace
 {
-    if (scriptInstanceID == m_Script)
-    {
-        ReportMissingScript();
-        return;
-    }
-    // Nothing may be loaded while reading: a script asset already in memory
-    // binds now, one still to be read binds at AfterLoad.
-    m_Script = scriptInstanceID;
-    MonoScript* script = nullptr;
+// The script asset of an id when it is in memory and read: registered, or
+// read in the load still running. Nothing is loaded.
+MonoScript* FindScriptInMemory(int32_t scriptInstanceID)
+{
+    if (scriptInstanceID == 0)
+        return nullptr;
+    Object* found = nullptr;
     if (ObjectRegistry* registry = ObjectRegistry::Get())
     {
         Mutex::AutoLock lock(registry->GetLock());
-        Object* found = registry->Find(scriptInstanceID);
-        script = found != nullptr && found->Is<MonoScript>() ? static_cast<MonoScript*>(found) : nullptr;
+        found = registry->Find(scriptInstanceID);
     }
-    if (script != nullptr && script->GetScriptCache() == nullptr)
-        script->RebuildCache();
-    if (script == nullptr || script->GetClass() == nullptr)
-    {
-        ReleaseScriptInstance();
+    if (found == nullptr)
+        if (PersistentManager* files = GetPersistentManager())
+            found = files->FindCompletedQueuedObject(scriptInstanceID);
+    return found != nullptr && found->Is<MonoScript>() ? static_cast<MonoScript*>(found) : nullptr;
+}
+} // namespace
+
+void MonoBehaviour::BindScriptFromFile(int32_t scriptInstanceID, MonoScript* script)
+{
+    m_Script = scriptInstanceID;
+    if (script == nullptr)
         return;
-    }
+    // A script read on the loading thread may not have resolved its class yet.
+    ScriptingAttachCurrentThreadIfNeeded(ScriptingGetRootDomain());
+    if (script->GetScriptCache() == nullptr)
+        script->RebuildCache();
+    if (script->GetClass() == nullptr || (GetInstance() != nullptr && GetScriptClass() == script->GetClass()))
+        return;
     const bool member = IsAddedToManager();
     if (member)
         RemoveFromManager();
     RebuildScriptInstance(script->GetClass(), nullptr, script);
     if (member)
         AddToManager();
+}
+
+void MonoBehaviour::ReadScriptReference(int32_t scriptInstanceID)
+{
+    // Nothing may be loaded while reading: a script asset already in memory
+    // binds now (before the script's fields are read), one still to be read
+    // binds at AfterLoad, where a script that never resolves is reported.
+    if (scriptInstanceID != m_Script && GetInstance() != nullptr)
+        ReleaseScriptInstance();
+    BindScriptFromFile(scriptInstanceID, FindScriptInMemory(scriptInstanceID));
 }
 
 void MonoBehaviour::SetScriptClass(ScriptingClassPtr klass, ScriptingObjectPtr existing)
@@ -438,6 +501,9 @@ void MonoBehaviour::AfterLoad(AfterLoadMode mode)
     ScriptingObjectPtr instance = GetInstance();
     if (instance == nullptr)
     {
+        // Loaded and still without its class: its script is missing.
+        if ((mode & kAfterLoadFromFile) != 0)
+            ReportMissingScript();
         Behaviour::AfterLoad(mode);
         return;
     }

@@ -7,6 +7,7 @@
 // delayed invokes work on it too. Main thread only.
 #include <cstdint>
 
+#include "Runtime/Animation/IAnimationBinding.h"
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -59,6 +60,9 @@ public:
     // Scriptable objects: OnDisable before an unload; whether still alive.
     bool WillUnloadScriptableObject();
     void ReportMissingScript();
+    // Made from a file: the stored script reference, and the script's class
+    // when `script` (in memory, read) has one. Nothing is loaded.
+    void BindScriptFromFile(int32_t scriptInstanceID, MonoScript* script);
 
     // --- queries
     int32_t GetScriptInstanceID() const { return m_Script; }
@@ -153,6 +157,22 @@ private:
 };
 
 bool IsObjectMonoBehaviour(const Object* object);
+
+// The animation binding of script components: their enabled flag, animated
+// as "m_Enabled" (a value whose magnitude passes 0.001 enables).
+class MonoBehaviourPropertyBinding : public IAnimationBinding
+{
+public:
+    // The binding kind the animation module files it under.
+    static constexpr int32_t kBindingKind = 24;
+
+    float ReadFloatValue(const BoundCurve& bound) const override;
+    void WriteFloatValue(const BoundCurve& bound, float value) const override;
+    void WriteReferenceValue(const BoundCurve&, int32_t) const override {}
+    int32_t ReadReferenceValue(const BoundCurve&) const override { return 0; }
+    bool ResolveAttribute(const char* attribute, bool isObjectReference, GenericBinding& binding) const override;
+    const TypeRecord* GetBoundValueType(void* target, const GenericBinding& binding, BoundCurve& bound) const override;
+};
 
 // The cached method lookup of SendMessage: instance methods, bases searched.
 ScriptingMethodPtr ScriptingFindMethodCached(ScriptingClassPtr klass, const char* name);
