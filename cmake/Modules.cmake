@@ -51,6 +51,7 @@ set(BRUME_MODULE_DIRS
   scripting-api/WebRequest
   Classes/Brume
   Modules/BrumeWebRequest
+  Modules/BrumeWebRequestAssetBundle
   Modules/Audio
   tools/SampleData
 )

@@ -91,6 +91,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::FeedData(const void* bytes, uint64
         return false;
     }
     m_ConversionProgress = m_Converter->GetProgress();
+    m_BytesProcessed.fetch_add(size, std::memory_order_relaxed);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // staging folder of the bundle cache that is moved into the version folder
 // once complete, or a folder under "mem:/"; the result is opened by the
 // load step. The cache variant first tries a version already cached.
+#include <atomic>
 #include <cstdint>
 
 #include "Modules/AssetBundle/AssetBundleLoadFromAsyncOperation.h"
@@ -29,6 +30,8 @@ public:
     bool FeedData(const void* bytes, uint64_t size);
     bool FinishStream();
     uint64_t GetArchiveTotalSize() const;
+    // The bytes FeedData has taken so far.
+    uint64_t GetBytesProcessed() const { return m_BytesProcessed.load(std::memory_order_relaxed); }
 
     core::string m_CacheFolderName;
     bool m_ThreadedConversion = false;
@@ -49,6 +52,7 @@ private:
     Cache* m_CacheToWrite = nullptr;
     ArchiveStorageConverter* m_Converter = nullptr;
     float m_ConversionProgress = 0.0f;
+    std::atomic<uint64_t> m_BytesProcessed{0};
     File m_LockFile;
     Mutex m_ConverterMutex;
 };
