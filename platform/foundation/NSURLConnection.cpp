@@ -287,9 +287,11 @@ void NSURLConnection::Transfer::Setup()
     wantsTrustDecision = delegate->WantsServerTrustDecision();
     if (wantsTrustDecision)
     {
-        // A connection whose trust the delegate decided is used once only.
+        // A connection (or TLS session) whose trust the delegate decided is
+        // used once only.
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     }
 
     const std::string& method = request.httpMethod;

@@ -25,10 +25,29 @@ struct TestHttpRequest
     bool HasHeader(const char* name) const;
 };
 
+struct TestTlsSession;
+
+// A certificate authority and a 127.0.0.1 server certificate it signed,
+// made with mbedTLS once per process.
+class TestTlsIdentity
+{
+public:
+    static TestTlsIdentity& Get();
+    const std::string& CaPem() const { return m_CaPem; }
+    const std::string& ServerCertificatePem() const { return m_ServerPem; }
+    const std::string& ServerKeyPem() const { return m_KeyPem; }
+
+private:
+    TestTlsIdentity();
+    std::string m_CaPem;
+    std::string m_ServerPem;
+    std::string m_KeyPem;
+};
+
 class TestHttpConnection
 {
 public:
-    explicit TestHttpConnection(int socket) : m_Socket(socket) {}
+    TestHttpConnection(int socket, TestTlsSession* tls) : m_Socket(socket), m_Tls(tls) {}
     // Writes everything; false once the peer is gone.
     bool Write(const std::string& bytes);
     // A whole response with "Content-Length" and "Connection: close".
@@ -38,6 +57,7 @@ public:
 
 private:
     int m_Socket;
+    TestTlsSession* m_Tls;
 };
 
 class TestHttpServer
@@ -45,12 +65,14 @@ class TestHttpServer
 public:
     typedef std::function<void(const TestHttpRequest&, TestHttpConnection&)> Handler;
 
-    explicit TestHttpServer(Handler handler);
+    // With tls, connections are HTTPS with the identity's server certificate.
+    explicit TestHttpServer(Handler handler, bool tls = false);
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
 
     uint16_t Port() const { return m_Port; }
+    // "http://127.0.0.1:<port><path>", or https.
     std::string Url(const std::string& path) const;
     // Requests seen so far, in arrival order.
     std::vector<TestHttpRequest> Requests();
@@ -61,6 +83,7 @@ private:
     void Serve(int socket);
 
     Handler m_Handler;
+    bool m_Tls = false;
     int m_Listener = -1;
     uint16_t m_Port = 0;
     std::atomic<bool> m_Stop{false};

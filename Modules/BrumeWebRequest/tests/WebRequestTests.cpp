@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Modules/BrumeWebRequest/Public/BrumeWebRequest.h"
+#include "Modules/BrumeWebRequest/Public/CertificateHandler/CertificateHandler.h"
 #include "Modules/BrumeWebRequest/Public/DownloadHandler/DownloadHandler.h"
 #include "Modules/BrumeWebRequest/Public/TransportVFS.h"
 #include "Modules/BrumeWebRequest/Public/TransportiPhone.h"
@@ -19,6 +20,8 @@
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "platform/foundation/NSURLConnection.h"
+#include "tls/TLS.h"
 
 namespace
 {
@@ -602,4 +605,85 @@ TEST_F(WebRequestNetworkTest, QueriesWhileTransfersRunAndShutdownAborts)
     EXPECT_EQ(stalled->GetError(), 17);
     stalled->Release();
     GetBrumeWebRequestManager().Initialize();
+}
+
+// ---------------------------------------------------------------- TLS
+
+namespace
+{
+// Answers as told and records the certificates it saw.
+class DecidingCertificateHandler : public CertificateHandler
+{
+public:
+    explicit DecidingCertificateHandler(bool accept) : m_Accept(accept) {}
+    bool ValidateCertificate(uint64_t certificateList) override
+    {
+        TlsErrorState state = CreateErrorState();
+        const TlsX509Ref leaf = X509ListGetX509(certificateList, 0, &state);
+        derLength = X509ExportDer(leaf, nullptr, 0, &state);
+        ++calls;
+        return m_Accept;
+    }
+    std::atomic<int> calls{0};
+    size_t derLength = 0;
+
+private:
+    bool m_Accept;
+};
+} // namespace
+
+class WebRequestTlsTest : public WebRequestTest
+{
+protected:
+    TestHttpServer m_Server{&Route, true};
+};
+
+TEST_F(WebRequestTlsTest, CertificatesAreCheckedAndHandlersDecideOnUntrustedOnes)
+{
+    DownloadHandlerBuffer* buffer = nullptr;
+    BrumeWebRequest* untrusted = MakeRequest(m_Server.Url("/hello"), &buffer);
+    untrusted->Begin();
+    ASSERT_TRUE(Finish(untrusted));
+    EXPECT_EQ(untrusted->GetState(), kWebRequestNetworkError);
+    EXPECT_EQ(untrusted->GetError(), 23);
+    EXPECT_EQ(m_Server.RequestCount(), 0u);
+    untrusted->Release();
+
+    for (bool accept : {false, true})
+    {
+        DecidingCertificateHandler* handler = new DecidingCertificateHandler(accept);
+        BrumeWebRequest* request = MakeRequest(m_Server.Url("/hello"), &buffer);
+        request->SetCertificateHandler(handler);
+        request->Begin();
+        ASSERT_TRUE(Finish(request));
+        EXPECT_GE(handler->calls.load(), 1) << accept;
+        EXPECT_GT(handler->derLength, 100u);
+        if (accept)
+        {
+            EXPECT_EQ(request->GetState(), kWebRequestDone);
+            EXPECT_EQ(Body(buffer), "hello body");
+        }
+        else
+        {
+            EXPECT_EQ(request->GetError(), 23);
+        }
+        request->Release();
+        handler->Release();
+    }
+
+    // A request without a handler after one was accepted is checked again.
+    BrumeWebRequest* again = MakeRequest(m_Server.Url("/hello"), &buffer);
+    again->Begin();
+    ASSERT_TRUE(Finish(again));
+    EXPECT_EQ(again->GetError(), 23);
+    again->Release();
+
+    NSURLConnectionAddTrustedCertificates(TestTlsIdentity::Get().CaPem().c_str());
+    BrumeWebRequest* trusted = MakeRequest(m_Server.Url("/hello"), &buffer);
+    trusted->Begin();
+    ASSERT_TRUE(Finish(trusted));
+    EXPECT_EQ(trusted->GetState(), kWebRequestDone);
+    EXPECT_EQ(Body(buffer), "hello body");
+    trusted->Release();
+    NSURLConnectionClearTrustedCertificates();
 }
