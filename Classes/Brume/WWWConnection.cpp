@@ -104,6 +104,9 @@ public:
     void Cleanup()
     {
         CancelConnection();
+        // A callback still running may cancel again: it finds the connection.
+        if (m_Connection)
+            m_Connection->CancelAndWait();
         m_Connection.reset();
     }
 

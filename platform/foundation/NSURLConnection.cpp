@@ -490,6 +490,11 @@ NSURLConnection::NSURLConnection(const NSMutableURLRequest& request, NSURLConnec
 
 NSURLConnection::~NSURLConnection()
 {
+    CancelAndWait();
+}
+
+void NSURLConnection::CancelAndWait()
+{
     Cancel();
     // Waits out a callback running on the queue thread.
     std::lock_guard<std::recursive_mutex> lock(m_Transfer->callbackMutex);

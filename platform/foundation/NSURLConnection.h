@@ -108,6 +108,8 @@ public:
 
     void Start();
     void Cancel();
+    // Cancels, then returns once no callback of this connection runs.
+    void CancelAndWait();
 
     struct Transfer;
 
