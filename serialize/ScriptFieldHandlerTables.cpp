@@ -22,14 +22,14 @@ void FillStreamReadScriptFieldTable(ScriptFieldHandlerTable& table);
 void FillStreamWriteScriptFieldTable(ScriptFieldHandlerTable& table);
 void FillTypeTreeScriptFieldTable(ScriptFieldHandlerTable& table);
 void FillRemapScriptFieldTable(ScriptFieldHandlerTable& table);
+void FillSafeReadScriptFieldTable(ScriptFieldHandlerTable& table);
 
 namespace
 {
-std::vector<ScriptFieldHandlerTable*>& Registry()
-{
-    static std::vector<ScriptFieldHandlerTable*> registry;
-    return registry;
-}
+// Kinds are small numbers (at most 9); a fixed table keeps the registered
+// tables reachable from static storage.
+constexpr size_t kRegistrySize = 16;
+ScriptFieldHandlerTable* g_Registry[kRegistrySize] = {};
 
 constexpr uint32_t kBooleanFlags = 0x100;
 constexpr uint32_t kCharFlags = 0x2000000;
@@ -120,17 +120,18 @@ void FillScriptFieldHandlerEntries(ScriptFieldHandlerTable& table, const ScriptF
 
 void SetFieldHandlerTable(uint8_t kind, ScriptFieldHandlerTable* table)
 {
-    std::vector<ScriptFieldHandlerTable*>& registry = Registry();
-    if (registry.size() < size_t(kind) + 1)
-        registry.resize(size_t(kind) + 1, nullptr);
-    delete registry[kind];
-    registry[kind] = table;
+    if (kind >= kRegistrySize)
+    {
+        delete table;
+        return;
+    }
+    delete g_Registry[kind];
+    g_Registry[kind] = table;
 }
 
 const ScriptFieldHandlerTable* GetFieldHandlerTable(uint8_t kind)
 {
-    const std::vector<ScriptFieldHandlerTable*>& registry = Registry();
-    return kind < registry.size() ? registry[kind] : nullptr;
+    return kind < kRegistrySize ? g_Registry[kind] : nullptr;
 }
 
 void RegisterScriptFieldHandlerTables()
@@ -143,7 +144,8 @@ void RegisterScriptFieldHandlerTables()
     static const Kind kKinds[] = {{kScriptTransferStreamRead, &FillStreamReadScriptFieldTable},
                                   {kScriptTransferStreamWrite, &FillStreamWriteScriptFieldTable},
                                   {kScriptTransferTypeTree, &FillTypeTreeScriptFieldTable},
-                                  {kScriptTransferRemap, &FillRemapScriptFieldTable}};
+                                  {kScriptTransferRemap, &FillRemapScriptFieldTable},
+                                  {kScriptTransferSafeRead, &FillSafeReadScriptFieldTable}};
     for (const Kind& kind : kKinds)
     {
         ScriptFieldHandlerTable* table = new ScriptFieldHandlerTable();
@@ -154,9 +156,11 @@ void RegisterScriptFieldHandlerTables()
 
 void CleanupScriptFieldHandlerTables()
 {
-    for (ScriptFieldHandlerTable* table : Registry())
+    for (ScriptFieldHandlerTable*& table : g_Registry)
+    {
         delete table;
-    std::vector<ScriptFieldHandlerTable*>().swap(Registry());
+        table = nullptr;
+    }
 }
 
 const ScriptFieldHandlerEntry* FindFieldHandlerEntry(const ScriptFieldHandlerTable& table, ScriptingClassPtr klass,

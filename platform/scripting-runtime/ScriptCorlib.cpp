@@ -229,13 +229,20 @@ static_assert(sizeof(Array) == 32, "array elements start at byte 32");
 namespace
 {
 constexpr size_t kStringCharsOffset = sizeof(Object) + sizeof(int32_t);
+// Never less than the object itself: constructing it may store over its
+// padding, which a short string's characters do not reach.
+size_t StringAllocationSize(size_t units)
+{
+    const size_t size = kStringCharsOffset + (units + 1) * sizeof(char16_t);
+    return size < sizeof(String) ? sizeof(String) : size;
 }
+} // namespace
 
 String* String::New(const char16_t* units, int32_t length)
 {
     if (length < 0)
         return nullptr;
-    void* memory = ::operator new(kStringCharsOffset + (static_cast<size_t>(length) + 1) * sizeof(char16_t));
+    void* memory = ::operator new(StringAllocationSize(static_cast<size_t>(length)));
     String* string = new (memory) String();
     string->m_Length = length;
     if (length > 0)
@@ -249,7 +256,7 @@ String* String::NewUTF8(const char* bytes, size_t byteCount)
 {
     if (byteCount > 0x7fffffffu)
         throw std::bad_alloc();
-    void* memory = ::operator new(kStringCharsOffset + (byteCount + 1) * sizeof(char16_t));
+    void* memory = ::operator new(StringAllocationSize(byteCount));
     String* string = new (memory) String();
     string->m_Length = ConvertUTF8ToUTF16(bytes, byteCount, string->m_Chars);
     string->m_Chars[string->m_Length] = 0;

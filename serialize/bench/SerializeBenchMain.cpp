@@ -18,6 +18,7 @@ int main(int argc, char** argv)
         {"BM_SafeReadRenamedAndConverted", "BM_StreamRead"},
         {"BM_ReadObjectsStreamed", "BM_MemcpyObjectBytes"},
         {"BM_ReadObjectsByTypeTree", "BM_ReadObjectsStreamed"},
+        {"BM_ReadScriptObjects", "BM_ReadNativeObjects"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

@@ -14,6 +14,7 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 #include "serialize/PersistentManager.h"
+#include "serialize/bench/BenchEngine.h"
 #include "serialize/tests/SerializedFileTestUtility.h"
 
 namespace
@@ -21,20 +22,6 @@ namespace
 constexpr int kSmallObjects = 10000;
 constexpr int kLargeObjects = 100;
 constexpr int kLargeArray = 25000; // 100 KB per large object
-
-void EnsureEngine()
-{
-    static bool started = [] {
-        VirtualFileSystem::Create();
-        GetVirtualFileSystem()->AcquireMemoryFileSystem();
-        RuntimeInitCallbacks::RunInit();
-        InitializeEngine();
-        InitializeEngineGraphics();
-        RecordLoadEvents() = false;
-        return true;
-    }();
-    (void)started;
-}
 
 // The same objects stored with the running layout, or with a stored layout
 // that differs (its root's version), which sends every read through the

@@ -23,6 +23,8 @@
 #include "serialize/MemoryCacheWriter.h"
 #include "serialize/ObjectSerialization.h"
 #include "serialize/RemapTransfer.h"
+#include "serialize/SafeReadTransfer.h"
+#include "serialize/SerializedFieldRenames.h"
 #include "serialize/ScriptFieldCommands.h"
 #include "serialize/ScriptFieldHandlerTables.h"
 #include "serialize/StreamReadTransfer.h"
@@ -518,4 +520,69 @@ TEST_F(ScriptFields, RemapCollectsInFieldOrderAndRewritesWithWriteBack)
     RemapFields(owner.Get(), wrongClass, true);
     EXPECT_EQ(owner->first.Get(), nullptr);
     EXPECT_EQ(owner->many->GetRef(0), nullptr);
+}
+
+// --- reading by the stored type tree ------------------------------------------------------------------
+
+namespace
+{
+bool SafeReadFields(sys::Object* object, const TypeTree& stored, const dynamic_array<uint8_t>& bytes,
+                    uint32_t options = 0, const SerializedFieldRenames* renames = nullptr)
+{
+    MemoryCacheReader cache(bytes);
+    SafeReadTransfer transfer;
+    transfer.Begin(stored, 0, bytes.size(), options, kMemTempAlloc).InitRead(cache, 0, bytes.size());
+    transfer.SetLocalRenames(renames);
+    transfer.BeginField("Base", object->GetClass()->name, nullptr, SafeReadTransfer::kIgnoreTypeName);
+    TransferScriptObject(transfer, object, object->GetClass(), nullptr);
+    transfer.EndField();
+    transfer.GetReader().EndRead();
+    return !transfer.GetReader().HasFailed();
+}
+} // namespace
+
+TEST_F(ScriptFields, StoredTreeReadFindsFieldsByNameAndKeepsTheMissingOnes)
+{
+    sys::Ref<StoredLayout> stored = Make<StoredLayout>();
+    stored->extra = 99;
+    stored->oldNumber = 1234;
+    stored->flag = true;
+    stored->shorts = ArrayOf<int16_t>({5, 6, 7});
+    TypeTree tree;
+    ScriptTree(stored.Get(), tree);
+    dynamic_array<uint8_t> bytes = WriteFields(stored.Get());
+
+    SerializedFieldRenames renames;
+    renames.Insert("Layout", "oldNumber", "number");
+    sys::Ref<Layout> running = Make<Layout>();
+    running->matrix.m[5] = 7.0f;
+    ASSERT_TRUE(SafeReadFields(running.Get(), tree, bytes, 0, &renames));
+    EXPECT_EQ(running->number, 1234);
+    EXPECT_TRUE(running->flag);
+    ASSERT_NE(running->shorts.Get(), nullptr);
+    ASSERT_EQ(running->shorts->Length(), 3u);
+    EXPECT_EQ(static_cast<int16_t*>(running->shorts->Data())[2], 7);
+    EXPECT_EQ(running->matrix.m[5], 7.0f); // not stored: kept
+
+    // Without the rename the field keeps its value.
+    sys::Ref<Layout> unrenamed = Make<Layout>();
+    unrenamed->number = -3;
+    ASSERT_TRUE(SafeReadFields(unrenamed.Get(), tree, bytes));
+    EXPECT_EQ(unrenamed->number, -3);
+}
+
+TEST_F(ScriptFields, StoredTreeReadOfTheOtherByteOrder)
+{
+    sys::Ref<EndianShape> shape = Make<EndianShape>();
+    TypeTree tree;
+    ScriptTree(shape.Get(), tree);
+    // The bytes a big-endian writer leaves: 01 02 03 04 for both fields.
+    dynamic_array<uint8_t> bytes;
+    for (int field = 0; field < 2; ++field)
+        for (uint8_t b : {1, 2, 3, 4})
+            bytes.push_back(b);
+    ASSERT_TRUE(SafeReadFields(shape.Get(), tree, bytes, TransferOptions::SwapEndianness));
+    EXPECT_EQ(shape->number, 0x01020304);
+    EXPECT_EQ(shape->tint.r, 1);
+    EXPECT_EQ(shape->tint.a, 4);
 }

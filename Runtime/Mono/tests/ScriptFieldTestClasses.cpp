@@ -200,3 +200,12 @@ BRUME_SCRIPT_CLASS_IMPL(RemapOwner, kGame, "", [](sys::ClassBuilder<RemapOwner>&
         .Field("empty", &RemapOwner::empty, ArrayOfType(GameObjectWrapper::StaticClass()))
         .Field("component", &RemapOwner::component);
 })
+BRUME_SCRIPT_CLASS_IMPL(StoredLayout, kGame, "", [](sys::ClassBuilder<StoredLayout>& c) {
+    c.Field("extra", &StoredLayout::extra)
+        .Field("oldNumber", &StoredLayout::oldNumber)
+        .Field("flag", &StoredLayout::flag)
+        .Field("shorts", &StoredLayout::shorts, ArrayOfType(sys::ValueClass<int16_t>::Get()));
+})
+BRUME_SCRIPT_CLASS_IMPL(EndianShape, kGame, "", [](sys::ClassBuilder<EndianShape>& c) {
+    c.Field("number", &EndianShape::number).Field("tint", &EndianShape::tint);
+})

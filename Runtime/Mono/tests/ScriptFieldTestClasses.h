@@ -263,6 +263,23 @@ public:
     sys::Ref<sys::Array> empty; // GameObject[]
     sys::Ref<TransformWrapper> component;
 };
+// An older layout of Layout: one more field, "number" under a former name.
+class StoredLayout : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(StoredLayout, sys::Object)
+public:
+    int32_t extra = 0;
+    int32_t oldNumber = 0;
+    bool flag = false;
+    sys::Ref<sys::Array> shorts; // Int16[]
+};
+class EndianShape : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(EndianShape, sys::Object)
+public:
+    int32_t number = 0;
+    Color32 tint;
+};
 } // namespace sftests
 
 BRUME_SCRIPT_VALUE_TYPE(sftests::Vector3)
