@@ -12,6 +12,8 @@
 #include "Runtime/Export/QuaternionBindings.h"
 #include "Runtime/Export/RandomBindings.h"
 #include "Runtime/Export/RectTransformBindings.h"
+#include "Runtime/Export/ResourcesBindings.h"
+#include "Runtime/Export/SceneManagerBindings.h"
 #include "Runtime/Export/ScriptableObjectBindings.h"
 #include "Runtime/Export/TimeBindings.h"
 #include "Runtime/Export/TransformBindings.h"
@@ -34,6 +36,9 @@ const InternalCallEntry kInternalCalls[] = {
     BRUME_QUATERNION_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_RANDOM_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_RECT_TRANSFORM_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_RESOURCES_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_SCENE_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_SCENE_MANAGER_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_SCRIPTABLE_OBJECT_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_TIME_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_TRANSFORM_BINDINGS(BRUME_BINDING_ENTRY)

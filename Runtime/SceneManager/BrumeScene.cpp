@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -96,6 +97,12 @@ size_t BrumeScene::GetRootCount() const
     for (const SceneRootNode* node = m_Roots.next; node != &m_Roots; node = node->next)
         ++n;
     return n;
+}
+
+void BrumeScene::GetRoots(dynamic_array<Transform*>& out) const
+{
+    for (const SceneRootNode* node = m_Roots.next; node != &m_Roots; node = node->next)
+        out.push_back(node->owner);
 }
 
 Transform* BrumeScene::GetRoot(size_t i) const

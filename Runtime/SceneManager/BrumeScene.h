@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Containers/ContainersFwd.h"
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/SceneManager/SceneRootNode.h"
 #include "Runtime/Threads/ThreadSharedObject.h"
@@ -49,6 +50,8 @@ public:
     size_t GetRootCount() const;
     // In the order they were added; null past the end.
     Transform* GetRoot(size_t i) const;
+    // Every root in list order, appended.
+    void GetRoots(dynamic_array<Transform*>& out) const;
     Transform* GetFirstRoot() const { return m_Roots.next != &m_Roots ? m_Roots.next->owner : nullptr; }
     bool HasRoots() const { return m_Roots.next != &m_Roots; }
 

@@ -1,30 +1,13 @@
 #pragma once
-// The conversions of the generic accessors: a scripting object to T through
-// the runtime's class-aware test (interfaces included), and an object array
-// to a new T array.
+// The conversions of the generic accessors beyond the runtime's checked
+// casts (sys::Cast, sys::As): an object array to a new T array, and T's type
+// object.
 #include "platform/scripting-runtime/ScriptCorlib.h"
 #include "platform/scripting-runtime/ScriptObject.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
 
 namespace BrumeEngine
 {
-// InvalidCastException "Unable to cast object of type 'A' to type 'B'.".
-[[noreturn]] void RaiseInvalidCast(sys::Object* object, sys::ScriptClass* target);
-
-// Null stays null; anything that is not a T raises.
-template <class T>
-T* StrictCast(sys::Object* object)
-{
-    return sys::Cast<T>(object);
-}
-
-// Anything that is not a T gives null.
-template <class T>
-T* SoftCast(sys::Object* object)
-{
-    return sys::As<T>(object);
-}
-
 // Null gives null; else a new T array of the same length, element by element
 // under the strict cast. The first foreign element raises before the caller
 // sees anything.

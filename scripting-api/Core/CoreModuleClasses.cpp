@@ -15,6 +15,8 @@
 #include "scripting-api/Core/MonoBehaviour.h"
 #include "scripting-api/Core/Object.h"
 #include "scripting-api/Core/Quaternion.h"
+#include "scripting-api/Core/Resources.h"
+#include "scripting-api/Core/SceneManager.h"
 #include "scripting-api/Core/ScriptableObject.h"
 #include "scripting-api/Core/Transform.h"
 #include "scripting-api/Core/Vectors.h"
@@ -65,6 +67,9 @@ void DescribeDefinedClasses()
     ScriptLogger::StaticClass();
     DebugLogHandler::StaticClass();
     Debug::StaticClass();
+    Resources::StaticClass();
+    SceneManager::StaticClass();
+    sys::ValueClass<Scene>::Get();
     Transform::StaticClass();
     Transform::Enumerator::StaticClass();
     RectTransform::StaticClass();

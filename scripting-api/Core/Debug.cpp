@@ -56,7 +56,7 @@ void ScriptLogger::Log(LogType logType, sys::Object* message)
     Log(logType, message, nullptr);
 }
 
-void ScriptLogger::Log(LogType logType, sys::Object* message, Object* context)
+void ScriptLogger::Log(LogType logType, sys::Object* message, BrumeEngine::Object* context)
 {
     if (!AcceptsLogType(logType))
         return;
@@ -69,13 +69,13 @@ void ScriptLogger::LogFormat(LogType logType, sys::String* format, sys::Array* a
     LogFormat(logType, nullptr, format, args);
 }
 
-void ScriptLogger::LogFormat(LogType logType, Object* context, sys::String* format, sys::Array* args)
+void ScriptLogger::LogFormat(LogType logType, BrumeEngine::Object* context, sys::String* format, sys::Array* args)
 {
     if (AcceptsLogType(logType))
         m_LogHandler->LogFormat(logType, context, format, args);
 }
 
-void ScriptLogger::LogException(sys::Exception* exception, Object* context)
+void ScriptLogger::LogException(sys::Exception* exception, BrumeEngine::Object* context)
 {
     if (m_LogEnabled)
         m_LogHandler->LogException(exception, context);
@@ -83,23 +83,23 @@ void ScriptLogger::LogException(sys::Exception* exception, Object* context)
 
 // --- DebugLogHandler ---------------------------------------------------------------------------
 
-void DebugLogHandler::Internal_Log(LogType level, sys::String* msg, Object* obj)
+void DebugLogHandler::Internal_Log(LogType level, sys::String* msg, BrumeEngine::Object* obj)
 {
     DebugLogHandlerCalls::Internal_Log(static_cast<int32_t>(level), msg, obj);
 }
 
-void DebugLogHandler::Internal_LogException(sys::Exception* exception, Object* obj)
+void DebugLogHandler::Internal_LogException(sys::Exception* exception, BrumeEngine::Object* obj)
 {
     DebugLogHandlerCalls::Internal_LogException(exception, obj);
 }
 
-void DebugLogHandler::LogFormat(LogType logType, Object* context, sys::String* format, sys::Array* args)
+void DebugLogHandler::LogFormat(LogType logType, BrumeEngine::Object* context, sys::String* format, sys::Array* args)
 {
     sys::Ref<sys::String> text(StringFormatter::Format(format, args));
     Internal_Log(logType, text.Get(), context);
 }
 
-void DebugLogHandler::LogException(sys::Exception* exception, Object* context)
+void DebugLogHandler::LogException(sys::Exception* exception, BrumeEngine::Object* context)
 {
     Internal_LogException(exception, context);
 }
@@ -133,7 +133,7 @@ void Debug::Write(sys::Object* message)
 {
     Logger().Log(LogType::Log, message);
 }
-void Debug::Write(sys::Object* message, Object* context)
+void Debug::Write(sys::Object* message, BrumeEngine::Object* context)
 {
     Logger().Log(LogType::Log, message, context);
 }
@@ -145,7 +145,7 @@ void Debug::WriteError(sys::Object* message)
 {
     Logger().Log(LogType::Error, message);
 }
-void Debug::WriteError(sys::Object* message, Object* context)
+void Debug::WriteError(sys::Object* message, BrumeEngine::Object* context)
 {
     Logger().Log(LogType::Error, message, context);
 }
@@ -153,7 +153,7 @@ void Debug::WriteErrorFormat(sys::String* format, sys::Array* args)
 {
     Logger().LogFormat(LogType::Error, format, args);
 }
-void Debug::WriteErrorFormat(Object* context, sys::String* format, sys::Array* args)
+void Debug::WriteErrorFormat(BrumeEngine::Object* context, sys::String* format, sys::Array* args)
 {
     Logger().LogFormat(LogType::Error, context, format, args);
 }
@@ -161,7 +161,7 @@ void Debug::WriteWarning(sys::Object* message)
 {
     Logger().Log(LogType::Warning, message);
 }
-void Debug::WriteWarning(sys::Object* message, Object* context)
+void Debug::WriteWarning(sys::Object* message, BrumeEngine::Object* context)
 {
     Logger().Log(LogType::Warning, message, context);
 }
@@ -169,7 +169,7 @@ void Debug::WriteWarningFormat(sys::String* format, sys::Array* args)
 {
     Logger().LogFormat(LogType::Warning, format, args);
 }
-void Debug::WriteWarningFormat(Object* context, sys::String* format, sys::Array* args)
+void Debug::WriteWarningFormat(BrumeEngine::Object* context, sys::String* format, sys::Array* args)
 {
     Logger().LogFormat(LogType::Warning, context, format, args);
 }
@@ -177,7 +177,7 @@ void Debug::WriteException(sys::Exception* exception)
 {
     Logger().LogException(exception, nullptr);
 }
-void Debug::WriteException(sys::Exception* exception, Object* context)
+void Debug::WriteException(sys::Exception* exception, BrumeEngine::Object* context)
 {
     Logger().LogException(exception, context);
 }

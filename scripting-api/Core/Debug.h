@@ -25,8 +25,8 @@ class LogHandler : public sys::Object
 {
     BRUME_SCRIPT_CLASS(LogHandler, sys::Object)
 public:
-    virtual void LogFormat(LogType logType, Object* context, sys::String* format, sys::Array* args) = 0;
-    virtual void LogException(sys::Exception* exception, Object* context) = 0;
+    virtual void LogFormat(LogType logType, BrumeEngine::Object* context, sys::String* format, sys::Array* args) = 0;
+    virtual void LogException(sys::Exception* exception, BrumeEngine::Object* context) = 0;
 };
 
 class ScriptLoggerBase : public LogHandler
@@ -35,7 +35,7 @@ class ScriptLoggerBase : public LogHandler
 public:
     using LogHandler::LogFormat;
     virtual void Log(LogType logType, sys::Object* message) = 0;
-    virtual void Log(LogType logType, sys::Object* message, Object* context) = 0;
+    virtual void Log(LogType logType, sys::Object* message, BrumeEngine::Object* context) = 0;
     virtual void LogFormat(LogType logType, sys::String* format, sys::Array* args) = 0;
 };
 
@@ -59,11 +59,11 @@ public:
     static sys::String* GetString(sys::Object* message);
 
     void Log(LogType logType, sys::Object* message) override;
-    void Log(LogType logType, sys::Object* message, Object* context) override;
+    void Log(LogType logType, sys::Object* message, BrumeEngine::Object* context) override;
     void LogFormat(LogType logType, sys::String* format, sys::Array* args) override;
-    void LogFormat(LogType logType, Object* context, sys::String* format, sys::Array* args) override;
+    void LogFormat(LogType logType, BrumeEngine::Object* context, sys::String* format, sys::Array* args) override;
     // Whatever the filter, while enabled.
-    void LogException(sys::Exception* exception, Object* context) override;
+    void LogException(sys::Exception* exception, BrumeEngine::Object* context) override;
 
     sys::Ref<LogHandler> m_LogHandler;
     bool m_LogEnabled = true;
@@ -74,11 +74,11 @@ class DebugLogHandler : public LogHandler
 {
     BRUME_SCRIPT_CLASS(DebugLogHandler, LogHandler)
 public:
-    static void Internal_Log(LogType level, sys::String* msg, Object* obj);
-    static void Internal_LogException(sys::Exception* exception, Object* obj);
+    static void Internal_Log(LogType level, sys::String* msg, BrumeEngine::Object* obj);
+    static void Internal_LogException(sys::Exception* exception, BrumeEngine::Object* obj);
     // A format the formatter refuses raises FormatException; nothing is logged.
-    void LogFormat(LogType logType, Object* context, sys::String* format, sys::Array* args) override;
-    void LogException(sys::Exception* exception, Object* context) override;
+    void LogFormat(LogType logType, BrumeEngine::Object* context, sys::String* format, sys::Array* args) override;
+    void LogException(sys::Exception* exception, BrumeEngine::Object* context) override;
 };
 
 class Debug : public sys::Object
@@ -90,18 +90,18 @@ public:
     static ScriptLoggerBase* get_logger();
 
     static void Write(sys::Object* message);
-    static void Write(sys::Object* message, Object* context);
+    static void Write(sys::Object* message, BrumeEngine::Object* context);
     static void WriteFormat(sys::String* format, sys::Array* args);
     static void WriteError(sys::Object* message);
-    static void WriteError(sys::Object* message, Object* context);
+    static void WriteError(sys::Object* message, BrumeEngine::Object* context);
     static void WriteErrorFormat(sys::String* format, sys::Array* args);
-    static void WriteErrorFormat(Object* context, sys::String* format, sys::Array* args);
+    static void WriteErrorFormat(BrumeEngine::Object* context, sys::String* format, sys::Array* args);
     static void WriteWarning(sys::Object* message);
-    static void WriteWarning(sys::Object* message, Object* context);
+    static void WriteWarning(sys::Object* message, BrumeEngine::Object* context);
     static void WriteWarningFormat(sys::String* format, sys::Array* args);
-    static void WriteWarningFormat(Object* context, sys::String* format, sys::Array* args);
+    static void WriteWarningFormat(BrumeEngine::Object* context, sys::String* format, sys::Array* args);
     static void WriteException(sys::Exception* exception);
-    static void WriteException(sys::Exception* exception, Object* context);
+    static void WriteException(sys::Exception* exception, BrumeEngine::Object* context);
     static bool get_isDebugBuild();
 
     // Convenience for C++ scripts: a UTF-8 text.

@@ -5,6 +5,7 @@
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/GameObjectBindings.h"
 #include "platform/scripting-runtime/ScriptBuilder.h"
+#include "platform/scripting-runtime/ScriptRuntime.h"
 #include "scripting-api/Core/Bindings.h"
 #include "scripting-api/Core/Transform.h"
 
@@ -229,12 +230,6 @@ Component* GameObject::Internal_AddComponentWithType(sys::TypeObject* type)
 
 // --- conversions -------------------------------------------------------------------------------
 
-void RaiseInvalidCast(sys::Object* object, sys::ScriptClass* target)
-{
-    sys::RaiseNew("System", "InvalidCastException",
-                  sys::RuntimeFormatInvalidCastMessage(object->GetClass(), target).c_str());
-}
-
 sys::Array* CastArrayTo(sys::Array* source, sys::ScriptClass* target)
 {
     if (source == nullptr)
@@ -242,10 +237,7 @@ sys::Array* CastArrayTo(sys::Array* source, sys::ScriptClass* target)
     sys::Ref<sys::Array> result(sys::Array::New(target, source->Length()));
     for (uintptr_t i = 0; i < source->Length(); ++i)
     {
-        sys::Object* element = source->GetRef(i);
-        if (element != nullptr && !element->IsInstanceOf(target))
-            RaiseInvalidCast(element, target);
-        result->SetRef(i, element);
+        result->SetRef(i, sys::RuntimeCastClass(source->GetRef(i), target));
     }
     return result.Get();
 }

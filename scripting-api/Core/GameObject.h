@@ -70,12 +70,12 @@ public:
     template <class T>
     T* GetComponentInChildren()
     {
-        return StrictCast<T>(GetComponentInChildren(TypeOfClass<T>(), false));
+        return sys::Cast<T>(GetComponentInChildren(TypeOfClass<T>(), false));
     }
     template <class T>
     T* GetComponentInParent()
     {
-        return StrictCast<T>(GetComponentInParent(TypeOfClass<T>()));
+        return sys::Cast<T>(GetComponentInParent(TypeOfClass<T>()));
     }
     template <class T>
     sys::Array* GetComponentsInChildren(bool includeInactive = false);
@@ -164,17 +164,17 @@ public:
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false)
     {
-        return StrictCast<T>(GetComponentInChildren(TypeOfClass<T>(), includeInactive));
+        return sys::Cast<T>(GetComponentInChildren(TypeOfClass<T>(), includeInactive));
     }
     template <class T>
     T* GetComponentInParent()
     {
-        return StrictCast<T>(GetComponentInParent(TypeOfClass<T>()));
+        return sys::Cast<T>(GetComponentInParent(TypeOfClass<T>()));
     }
     template <class T>
     sys::Array* GetComponents()
     {
-        return StrictCast<sys::Array>(GetComponentsInternal(TypeOfClass<T>(), true, false, true, false, nullptr));
+        return sys::Cast<sys::Array>(GetComponentsInternal(TypeOfClass<T>(), true, false, true, false, nullptr));
     }
     template <class T>
     void GetComponents(sys::List* results)
@@ -184,7 +184,7 @@ public:
     template <class T>
     sys::Array* GetComponentsInChildren(bool includeInactive = false)
     {
-        return StrictCast<sys::Array>(
+        return sys::Cast<sys::Array>(
             GetComponentsInternal(TypeOfClass<T>(), true, true, includeInactive, false, nullptr));
     }
     template <class T>
@@ -201,7 +201,7 @@ public:
     template <class T>
     T* AddComponent()
     {
-        return SoftCast<T>(AddComponent(TypeOfClass<T>()));
+        return sys::As<T>(AddComponent(TypeOfClass<T>()));
     }
 };
 
@@ -225,4 +225,7 @@ sys::Array* Component::GetComponents()
 {
     return RequireGameObject()->GetComponents<T>();
 }
+static_assert(sizeof(Component) == sizeof(Object) && sizeof(Behaviour) == sizeof(Object) &&
+                  sizeof(GameObject) == sizeof(Object),
+              "engine wrappers add no field");
 } // namespace BrumeEngine

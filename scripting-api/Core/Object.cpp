@@ -113,6 +113,16 @@ void Object::CheckNullArgument(sys::Object* argument, const char* message)
         RaiseArgumentException(message);
 }
 
+sys::Object* Object::Internal_CloneSingle(Object* data)
+{
+    return ObjectCalls::Internal_CloneSingle(data);
+}
+
+void Object::CheckCloneAlive(Object* clone)
+{
+    CheckClone(clone);
+}
+
 Object* Object::Instantiate(Object* original)
 {
     CheckNullArgument(original, kNullSourceMessage);

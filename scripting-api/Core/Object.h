@@ -8,6 +8,7 @@
 
 #include "platform/scripting-runtime/ScriptCorlib.h"
 #include "platform/scripting-runtime/ScriptObject.h"
+#include "scripting-api/Core/Casts.h"
 
 namespace BrumeEngine
 {
@@ -60,6 +61,44 @@ public:
     static Object* FindObjectOfType(sys::TypeObject* type);
     static void DontDestroyOnLoad(Object* target);
     static Object* FindObjectFromInstanceID(int32_t instanceID);
+
+    // --- generic accessors: T's type object in, a T (or T array) out.
+    // ArgumentException for a null source before anything is cloned;
+    // BrumeException when the clone is null or already destroyed.
+    template <class T>
+    static T* Instantiate(T* original)
+    {
+        CheckNullArgument(original, "The Object you want to instantiate is null.");
+        T* clone = sys::Cast<T>(Internal_CloneSingle(original));
+        CheckCloneAlive(clone);
+        return clone;
+    }
+    // Defined in Transform.h, with the value types.
+    template <class T>
+    static T* Instantiate(T* original, const Vector3& position, const Quaternion& rotation);
+    template <class T>
+    static T* Instantiate(T* original, Transform* parent)
+    {
+        return Instantiate<T>(original, parent, false);
+    }
+    template <class T>
+    static T* Instantiate(T* original, Transform* parent, bool instantiateInWorldSpace)
+    {
+        return sys::Cast<T>(Instantiate(static_cast<Object*>(original), parent, instantiateInWorldSpace));
+    }
+    template <class T>
+    static T* FindObjectOfType()
+    {
+        return sys::Cast<T>(FindObjectOfType(TypeOfClass<T>()));
+    }
+    template <class T>
+    static sys::Array* FindObjectsOfType()
+    {
+        return CastArray<T>(FindObjectsOfType(TypeOfClass<T>()));
+    }
+    static sys::Object* Internal_CloneSingle(Object* data);
+    // BrumeException when null or destroyed.
+    static void CheckCloneAlive(Object* clone);
 };
 // The object header, then m_CachedPtr: the bridge reads the native pointer
 // of any engine wrapper there.

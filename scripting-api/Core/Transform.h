@@ -97,4 +97,9 @@ class RectTransform : public Transform
     BRUME_SCRIPT_CLASS(RectTransform, Transform)
 };
 static_assert(sizeof(RectTransform) == sizeof(Object), "engine wrappers add no field");
+template <class T>
+T* Object::Instantiate(T* original, const Vector3& position, const Quaternion& rotation)
+{
+    return sys::Cast<T>(Instantiate(static_cast<Object*>(original), position, rotation));
+}
 } // namespace BrumeEngine

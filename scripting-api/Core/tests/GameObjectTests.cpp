@@ -145,7 +145,7 @@ TEST_F(GameObjectTest, AddComponentByType)
     EXPECT_TRUE(BE::MonoBehaviour::IsObjectMonoBehaviour(fielder));
     EXPECT_EQ("Fielder", Text(fielder->GetScriptClassName()));
     // A result that is no T gives null, not an exception.
-    EXPECT_EQ(nullptr, (BE::SoftCast<Spinner>(go->AddComponent(BE::TypeOfClass<Mover>()))));
+    EXPECT_EQ(nullptr, (sys::As<Spinner>(go->AddComponent(BE::TypeOfClass<Mover>()))));
     BE::Object::DestroyImmediate(go.Get());
 }
 
