@@ -41,10 +41,9 @@ ScriptingObjectPtr Query(const ScriptingComponentQueryRecord& query)
     return bindings::Rewrap(result);
 }
 
-// The result slot is the pointer-sized cell just before `marker`.
 void StoreResult(intptr_t marker, ScriptingObjectPtr value)
 {
-    reinterpret_cast<ScriptingObjectPtr*>(marker)[-1] = value;
+    bindings::StoreInResultSlot(reinterpret_cast<void*>(marker), value);
 }
 } // namespace
 
