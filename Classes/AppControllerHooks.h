@@ -13,6 +13,10 @@ struct AppControllerHooks
     void (*notifyDeferSystemGesturesChange)() = nullptr;
     // Retimes the display link after the target frame rate changed.
     void (*targetFrameRateChanged)() = nullptr;
+    // After the engine shut down for a quit request: the quit handler or the
+    // process end; for a stop request: the display link goes.
+    void (*quit)() = nullptr;
+    void (*destroyDisplayLink)() = nullptr;
 };
 
 inline AppControllerHooks& GetAppControllerHooks()

@@ -1,10 +1,19 @@
 #pragma once
-// Seam until the shell's graphics start-up lands: the rendering interface the
-// shell chose (2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal; 0 none chosen) and the
-// notice that graphics are initialised.
+// The rendering interface the shell chose at launch (2 OpenGL ES 2, 3 OpenGL
+// ES 3, 4 Metal; 0 none chosen) and the graphics device's notices to the
+// shell.
 
-int GetShellRenderingAPI();
+int BrumeSelectedRenderingAPI();
+inline int GetShellRenderingAPI()
+{
+    return BrumeSelectedRenderingAPI();
+}
 void SetShellRenderingAPI(int api);
+// Back to no choice (tests).
+void ResetRenderingAPIChoice();
+
+// The device exists: the application controller's callbackGfxInited.
 void NotifyGfxInited();
+void SetGfxInitedHandler(void (*handler)());
 // Times NotifyGfxInited was called (tests).
 int GetGfxInitedNotificationCount();

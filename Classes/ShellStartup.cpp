@@ -6,6 +6,7 @@
 
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformPaths.h"
+#include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/UncaughtExceptionHandler.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/BootConfigData.h"
@@ -31,23 +32,6 @@ bool ShellLogToSystemLog(LogType, const char* format, va_list arguments)
 {
     NSLogv(format, arguments);
     return true;
-}
-
-bool IsDebuggerAttachedToConsole()
-{
-    FILE* status = fopen("/proc/self/status", "r");
-    if (status == nullptr)
-        return false;
-    char line[256];
-    long tracer = 0;
-    while (fgets(line, sizeof(line), status) != nullptr)
-        if (strncmp(line, "TracerPid:", 10) == 0)
-        {
-            tracer = strtol(line + 10, nullptr, 10);
-            break;
-        }
-    fclose(status);
-    return tracer != 0;
 }
 
 void ShellEarlyInit()

@@ -19,5 +19,3 @@ void PlayerRuntimeInitialize(int argc, const char* const* argv);
 // Log print hook: writes the line to the system log; the line still goes to
 // the engine's own output too.
 bool ShellLogToSystemLog(LogType type, const char* format, va_list arguments);
-// Whether a debugger traces this process.
-bool IsDebuggerAttachedToConsole();

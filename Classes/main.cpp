@@ -1,6 +1,7 @@
 // The player's entry: start-up options, the runtime, then the application loop.
 #include <csignal>
 
+#include "Classes/BrumeAppController.h"
 #include "Classes/ShellStartup.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "platform/foundation/NSLog.h"
@@ -16,6 +17,5 @@ int main(int argc, char* argv[])
     ShellApplyBuildSwitches();
     // Writes to closed sockets then fail with an error instead of ending the process.
     signal(SIGPIPE, SIG_IGN);
-    UIApplicationMain(argc, argv, nullptr, "BrumeAppController");
-    return 0;
+    return UIApplicationMain(argc, argv, nullptr, kBrumeAppControllerClassName);
 }

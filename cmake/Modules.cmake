@@ -4,6 +4,8 @@ set(BRUME_MODULE_DIRS
   platform/tlsf
   platform/foundation
   platform/uikit
+  platform/pushmessaging
+  platform-sdk
   platform/opengles
   platform/physicskit
   Runtime/Allocator

@@ -7,7 +7,7 @@
 
 namespace
 {
-EAGLContext* g_MainContext = nullptr; // kept for the process
+EAGLContext* g_MainContext = nullptr; // kept until the player shuts down
 GLESFrameStats g_LastStats = {};
 } // namespace
 
@@ -75,4 +75,12 @@ void ReportFrameStats(const GLESFrameStats& stats)
 const GLESFrameStats& GetLastReportedFrameStats()
 {
     return g_LastStats;
+}
+
+void ShutdownGLESDisplay()
+{
+    if (g_MainContext == nullptr)
+        return;
+    EAGLContext::Destroy(g_MainContext);
+    g_MainContext = nullptr;
 }

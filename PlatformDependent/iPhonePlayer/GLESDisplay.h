@@ -20,6 +20,8 @@ EAGLContext* GetCurrentGLESContext();
 // InitializeGLESDisplay succeeded.
 EAGLContext* GetSharedGLESContext();
 bool IsGLESDisplayValid();
+// Destroys the main display's context (the player's shutdown, after the device).
+void ShutdownGLESDisplay();
 // Whether the context was lost: never on this platform.
 bool HandleInvalidGLESDisplay(bool& lost);
 // Graphics memory estimate: the physical memory in MiB rounded up to a power

@@ -1,9 +1,12 @@
 #pragma once
-// Seam until the platform services land: what install-mode detection reads of
-// the embedded provisioning profile. No profile is read yet, so every build
-// counts as a store install.
+// The embedded provisioning profile ("embedded.mobileprovision" in the main
+// bundle): a signed envelope around a property list. What install-mode
+// detection reads of it.
 
 #include <cstddef>
+#include <string>
+
+#include "platform/foundation/NSValue.h"
 
 struct ProvisioningProfileSummary
 {
@@ -12,8 +15,8 @@ struct ProvisioningProfileSummary
     bool getTaskAllow = false;         // "Entitlements" / "get-task-allow"
 };
 
+// The property list between "<plist" and "</plist>" of the file's bytes,
+// read as Latin-1; false when there is none or it does not parse.
+bool ParseEmbeddedProvisioningProfile(const std::string& bytes, NSDictionary& out);
 // False when the bundle holds no readable profile.
-inline bool GetEmbeddedProvisioningProfile(ProvisioningProfileSummary&)
-{
-    return false;
-}
+bool GetEmbeddedProvisioningProfile(ProvisioningProfileSummary& summary);

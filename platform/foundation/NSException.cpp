@@ -1,5 +1,7 @@
 #include "platform/foundation/NSException.h"
 
+#include "platform/foundation/NSLog.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -77,4 +79,10 @@ void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler* handler)
 {
     std::call_once(g_TerminateInstalled, [] { g_PreviousTerminate = std::set_terminate(OnTerminate); });
     g_Handler.store(handler);
+}
+
+void NSAssertionFailure(const char* function, const char* description)
+{
+    NSLog("*** Assertion failure in %s: %s", function, description);
+    throw NSInternalInconsistencyException(description);
 }

@@ -5,6 +5,7 @@
 // any C++ exception that reaches std::terminate: the first installation
 // chains a terminate handler in front of the runtime's.
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,3 +20,11 @@ typedef void NSUncaughtExceptionHandler(const NSException& exception);
 
 NSUncaughtExceptionHandler* NSGetUncaughtExceptionHandler();
 void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler* handler);
+
+// The assertion handler of the current thread: a failed contract check
+// logs "*** Assertion failure in <function>: <description>" and raises this.
+struct NSInternalInconsistencyException : std::logic_error
+{
+    using std::logic_error::logic_error;
+};
+[[noreturn]] void NSAssertionFailure(const char* function, const char* description);

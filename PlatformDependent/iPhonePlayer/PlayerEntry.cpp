@@ -1,0 +1,442 @@
+#include "PlatformDependent/iPhonePlayer/PlayerEntry.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Classes/AppControllerHooks.h"
+#include "Classes/RenderingAPI.h"
+#include "PlatformDependent/iPhonePlayer/ApplicationEvents.h"
+#include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystemHandler.h"
+#include "PlatformDependent/iPhonePlayer/GLESDisplay.h"
+#include "PlatformDependent/iPhonePlayer/NotificationStore.h"
+#include "PlatformDependent/iPhonePlayer/Preferences.h"
+#include "Runtime/BaseClasses/CoreMessages.h"
+#include "Runtime/Containers/basic_string.h"
+#include "Runtime/File/VirtualFileSystem.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/SplashScreen.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopCallbacks.h"
+#include "Runtime/Misc/PlayerLoopSystems.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Utilities/NativeMessageQueue.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "platform/scripting-runtime/ScriptCorlib.h"
+#include "platform/scripting-runtime/ScriptRuntime.h"
+
+namespace
+{
+struct EntryState
+{
+    AssetCatalogFileSystemHandler* assetCatalogHandler = nullptr;
+    bool loadingBehindSplash = false;
+    AsyncOperation* firstSceneLoad = nullptr;
+    bool pauseMessageQueued = false;
+    bool inputStarted = false;
+    bool shutDown = false;
+};
+EntryState g_Entry;
+
+struct DisplayCache
+{
+    uint32_t count = 0;
+    void* displays[kMaxCachedDisplays] = {};
+    int32_t width[kMaxCachedDisplays] = {};
+    int32_t height[kMaxCachedDisplays] = {};
+    bool valid[kMaxCachedDisplays] = {};
+};
+DisplayCache g_Displays;
+
+pthread_t g_MainThread = pthread_self();
+void (*g_Exit)(int) = nullptr;
+
+[[noreturn]] void Fail(const char* message)
+{
+    printf("   %s\n", message);
+    fflush(stdout);
+    if (g_Exit != nullptr)
+        g_Exit(1);
+    std::exit(1);
+}
+
+void WarnIfNotMainThread()
+{
+    if (!pthread_equal(pthread_self(), g_MainThread))
+        printf("Warning: Calling BrumePause functions should be done on the main thread!\n");
+}
+
+const char kCoreModule[] = "BrumeEngine.CoreModule.dll";
+
+void DispatchNativeMessages()
+{
+    NativeMessageQueue::Get().DispatchAll();
+}
+
+void InstallPlatformLoopSystems()
+{
+    PlayerLoopFunction* systems = GetPlayerLoopCallbacks().systems;
+    systems[kEarlyUpdate_DeliverIosPlatformEvents] = DeliverApplicationEvents;
+    systems[kPostLateUpdate_ProcessWebSendMessages] = DispatchNativeMessages;
+}
+
+void DisplayListChanged()
+{
+    PlayerEntrySendDisplayListToScripts();
+    ScriptingClassPtr klass = ScriptingFindClass(kCoreModule, "BrumeEngine", "Display");
+    if (klass == nullptr)
+        return;
+    if (ScriptingMethodPtr method = ScriptingFindMethod(klass, "FireDisplaysUpdated", -1, kFindStaticOnly, nullptr))
+    {
+        ScriptingInvocation invocation;
+        invocation.InitWithMethod(method);
+        invocation.Invoke();
+    }
+}
+} // namespace
+
+void SetPlayerEntryExitHandler(void (*handler)(int status))
+{
+    g_Exit = handler;
+}
+
+void PlayerEntryInitWithoutGraphics(const char* bundlePath)
+{
+    g_MainThread = pthread_self();
+    const core::string bundle(bundlePath != nullptr ? bundlePath : "");
+    const core::string dataFolder = PathAppendComponent(bundle.c_str(), "Data");
+    const core::string scriptingFolder = PathAppendComponent(dataFolder.c_str(), "Managed");
+
+    const char* const argv[] = {""};
+    if (!ScriptingRuntimeStart(scriptingFolder.c_str(), scriptingFolder.c_str(), 0, argv))
+        Fail("Failed to initialize the scripting runtime");
+    RegisterNotificationInternalCalls();
+
+    g_Entry.assetCatalogHandler = new AssetCatalogFileSystemHandler("res:");
+    if (VirtualFileSystem* fileSystem = GetVirtualFileSystem())
+        fileSystem->Mount(g_Entry.assetCatalogHandler);
+
+    if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
+        Fail("engine intialization failed");
+
+    // The platform layer's loop systems: application events early in the
+    // frame, native messages to scripts late.
+    SetDisplayListChangedHandler(DisplayListChanged);
+    InstallPlatformLoopSystems();
+
+    // The start orientation: 4 asks for auto rotation; 0-3 for portrait,
+    // upside down, landscape right, landscape left.
+    static const int kRequested[] = {1, 2, 4, 3, 5};
+    const int start = GetPlayerSettings().defaultScreenOrientation;
+    if (start >= 0 && start <= 4)
+        GetScreenManager().RequestOrientation(kRequested[start]);
+}
+
+void PlayerEntryInitGraphics()
+{
+    if (InitializeGfxDevice() == nullptr)
+        Fail("gfx device intialization failed");
+    if (!PlayerInitEngineGraphics())
+        Fail("gfx intialization failed");
+    // No motion sensors or new-input devices on this platform.
+    if (SplashScreenIsEnabled())
+        SplashScreenBegin();
+}
+
+void PlayerEntryLoadFirstScene()
+{
+    PlayerEntrySendDisplayListToScripts();
+    if (!SplashScreenIsEnabled())
+        PlayerLoadFirstScene(false);
+    else
+    {
+        g_Entry.loadingBehindSplash = true;
+        g_Entry.firstSceneLoad = PlayerLoadFirstScene(true);
+        if (g_Entry.firstSceneLoad != nullptr)
+            g_Entry.firstSceneLoad->SetAllowSceneActivation(false);
+    }
+}
+
+void PlayerEntryFrame()
+{
+    PlayerFrameStep(false);
+}
+
+void PlayerFrameStep(bool batchMode)
+{
+    if (g_Entry.shutDown)
+        return;
+    SetBatchMode(batchMode);
+
+    if (SplashScreenIsEnabled() && g_Entry.firstSceneLoad != nullptr && SplashScreenIsFadingOut())
+    {
+        if (g_Entry.firstSceneLoad->IsDone())
+        {
+            g_Entry.firstSceneLoad->Release();
+            g_Entry.firstSceneLoad = nullptr;
+            SplashScreenPauseTiming(false);
+        }
+        else if (!g_Entry.firstSceneLoad->GetAllowSceneActivation())
+        {
+            g_Entry.firstSceneLoad->SetAllowSceneActivation(true);
+            SplashScreenBeginFadeOut();
+            SplashScreenPauseTiming(true);
+        }
+        GetPreloadManager().UpdatePreloading();
+    }
+
+    if (!g_Entry.loadingBehindSplash)
+        PlayerLoopRun();
+    else if (SplashScreenIsFinished())
+    {
+        g_Entry.loadingBehindSplash = false;
+        PlayerLoopRun();
+    }
+    else
+    {
+        SplashScreenDraw();
+        PlayerRenderFrame(true);
+    }
+
+    InputManager& input = GetInputManager();
+    if (input.ShouldQuit())
+    {
+        PlayerEntryShutdown();
+        if (GetAppControllerHooks().quit != nullptr)
+            GetAppControllerHooks().quit();
+    }
+    else if (input.ShouldExit())
+    {
+        PlayerEntryShutdown();
+        if (GetAppControllerHooks().destroyDisplayLink != nullptr)
+            GetAppControllerHooks().destroyDisplayLink();
+    }
+}
+
+void PlayerEntryAfterFrame()
+{
+    if (g_Entry.shutDown || GetPlayerPause() != kPlayerRunning || (SplashScreenIsEnabled() && !SplashScreenIsFinished()))
+        return;
+    // No touches or motion sensors here: the feed only marks that input started.
+    g_Entry.inputStarted = true;
+}
+
+bool PlayerEntryIsPaused()
+{
+    return GetPlayerPause() == kPlayerPausedScreenStopped;
+}
+
+void PlayerEntryWillPause()
+{
+    WarnIfNotMainThread();
+    if (PlayerEntryIsPaused() || IsBecomeActivePending())
+        return;
+    g_Entry.pauseMessageQueued = true;
+    FlagResignActive();
+}
+
+void PlayerEntryWillResume()
+{
+    WarnIfNotMainThread();
+    if (!PlayerEntryIsPaused() || IsResignActivePending())
+        return;
+    g_Entry.pauseMessageQueued = true;
+    FlagBecomeActive();
+}
+
+void BrumePause(bool pause)
+{
+    WarnIfNotMainThread();
+    if (g_Entry.shutDown)
+        return;
+    if (!g_Entry.pauseMessageQueued)
+        SendMessageToActiveGameObjects(kApplicationPause, pause);
+    g_Entry.pauseMessageQueued = false;
+    SetPlayerPause(pause ? kPlayerPausedScreenStopped : kPlayerRunning, true);
+    PrefsSync();
+}
+
+void PlayerEntrySetFocus(bool focused)
+{
+    if (!g_Entry.shutDown)
+        SetPlayerFocus(focused);
+}
+
+void PlayerEntryLowMemory()
+{
+    if (!g_Entry.shutDown)
+        PlayerLowMemory();
+}
+
+bool PlayerEntryIsShutDown()
+{
+    return g_Entry.shutDown;
+}
+
+void PlayerEntryShutdown()
+{
+    // Once: a quit request shuts down from the frame step, and the
+    // termination callback that may follow must not clean up again.
+    if (g_Entry.shutDown)
+        return;
+    g_Entry.shutDown = true;
+    if (g_Entry.firstSceneLoad != nullptr)
+    {
+        g_Entry.firstSceneLoad->Release();
+        g_Entry.firstSceneLoad = nullptr;
+    }
+    if (g_Entry.assetCatalogHandler != nullptr)
+    {
+        if (VirtualFileSystem* fileSystem = GetVirtualFileSystem())
+            fileSystem->Unmount(g_Entry.assetCatalogHandler);
+        delete g_Entry.assetCatalogHandler;
+        g_Entry.assetCatalogHandler = nullptr;
+    }
+    PlayerCleanup(true);
+    // Display connections keep no engine buffers here (no surfaces).
+    DestroyGfxDevice();
+    ShutdownGLESDisplay();
+    PlayerRuntimeCleanupCore();
+}
+
+void PlayerEntryProcessDeferredRequests()
+{
+    if (!g_Entry.shutDown)
+        DeliverUIRequests();
+}
+
+int RenderingAPIList(int32_t out[3])
+{
+    int count = 0;
+    if (BuildSettings* settings = GetBuildSettings())
+    {
+        const size_t considered = settings->m_GraphicsAPIs.size() < 3 ? settings->m_GraphicsAPIs.size() : 3;
+        for (size_t i = 0; i < considered; ++i)
+        {
+            switch (settings->m_GraphicsAPIs[i])
+            {
+            case 16: out[count++] = 4; break;
+            case 11: out[count++] = 3; break;
+            case 8: out[count++] = 2; break;
+            default: break;
+            }
+        }
+    }
+    if (count == 0)
+        out[count++] = 2;
+    return count;
+}
+
+int TargetFrameRate()
+{
+    const int scripts = GetTargetFrameRate();
+    return scripts >= 1 ? scripts : 30;
+}
+
+int BackgroundBehaviour()
+{
+    PlayerSettings* settings = TryGetPlayerSettings();
+    return settings != nullptr ? settings->iosAppInBackgroundBehavior : 0;
+}
+
+void UpdateDisplayListCache(void* const* displays, int count)
+{
+    DisplayCache& cache = g_Displays;
+    auto listed = [&](void* display) {
+        for (int i = 0; i < count; ++i)
+            if (displays[i] == display)
+                return true;
+        return false;
+    };
+    for (uint32_t slot = 0; slot < cache.count; ++slot)
+        if (cache.displays[slot] != nullptr && !listed(cache.displays[slot]))
+            cache.displays[slot] = nullptr;
+    for (int i = 0; i < count; ++i)
+    {
+        void* display = displays[i];
+        bool cached = false;
+        for (uint32_t slot = 0; slot < cache.count && !cached; ++slot)
+            cached = cache.displays[slot] == display;
+        if (cached || display == nullptr)
+            continue;
+        uint32_t slot = 0;
+        while (slot < cache.count && cache.displays[slot] != nullptr)
+            ++slot;
+        if (slot == cache.count)
+        {
+            if (cache.count >= uint32_t(kMaxCachedDisplays))
+                continue; // a ninth display is not reported
+            ++cache.count;
+        }
+        cache.displays[slot] = display;
+    }
+    for (uint32_t slot = 0; slot < cache.count; ++slot)
+        cache.valid[slot] = false;
+    FlagDisplayListChanged();
+}
+
+void ClearDisplayResolutionCache(void* display)
+{
+    for (uint32_t slot = 0; slot < g_Displays.count; ++slot)
+        if (g_Displays.displays[slot] == display)
+            g_Displays.valid[slot] = false;
+}
+
+void* DisplaySlot(int index)
+{
+    if (index < 0 || uint32_t(index) >= g_Displays.count || g_Displays.displays[index] == nullptr)
+        return nullptr;
+    if (!g_Displays.valid[index])
+    {
+        // One main display of the screen's size: no display manager yet.
+        g_Displays.valid[index] = true;
+        g_Displays.width[index] = GetScreenManager().GetWidth();
+        g_Displays.height[index] = GetScreenManager().GetHeight();
+    }
+    return g_Displays.displays[index];
+}
+
+int CachedDisplayCount()
+{
+    return int(g_Displays.count);
+}
+
+void PlayerEntrySendDisplayListToScripts()
+{
+    ScriptingClassPtr klass = ScriptingFindClass(kCoreModule, "BrumeEngine", "Display");
+    if (klass == nullptr)
+        return;
+    ScriptingMethodPtr method = ScriptingFindMethod(klass, "RecreateDisplayList", -1, kFindStaticOnly, nullptr);
+    if (method == nullptr)
+        return;
+    ScriptingArrayPtr array = ScriptingNewArray(sys::ValueClass<void*>::Get(), 8, g_Displays.count);
+    for (uint32_t slot = 0; slot < g_Displays.count; ++slot)
+        *static_cast<void**>(ScriptingArrayElementAddress(array, slot, 8)) = g_Displays.displays[slot];
+    ScriptingInvocation invocation;
+    invocation.InitWithMethod(method);
+    invocation.AddArray(array);
+    invocation.Invoke();
+}
+
+void ResetPlayerEntryState()
+{
+    g_Entry = EntryState();
+    g_Displays = DisplayCache();
+    g_MainThread = pthread_self();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The entry points through which the application shell runs the engine:
+// start without and with graphics, the first scene, one frame and the input
+// feed before it, pause and resume with their script messages, focus, low
+// memory and shutdown; the engine's cache of connected displays; and the
+// small services the shell's views and controllers read. Main thread only.
+#include <cstdint>
+
+// Each ends the process with status 1 after printing "   <message>" when a
+// stage fails.
+void PlayerEntryInitWithoutGraphics(const char* bundlePath);
+void PlayerEntryInitGraphics();
+void PlayerEntryLoadFirstScene();
+
+void PlayerEntryFrame();
+// `batchMode` is stored as the engine's batch-mode switch (the shell passes false).
+void PlayerFrameStep(bool batchMode);
+void PlayerEntryAfterFrame();
+
+void BrumePause(bool pause);
+bool PlayerEntryIsPaused();
+void PlayerEntryWillPause();
+void PlayerEntryWillResume();
+void PlayerEntrySetFocus(bool focused);
+void PlayerEntryLowMemory();
+// Runs once; later calls do nothing.
+void PlayerEntryShutdown();
+// The engine was shut down: the shell's callbacks no longer reach it.
+bool PlayerEntryIsShutDown();
+// Shows the keyboard and sends the shell's notices when asked.
+void PlayerEntryProcessDeferredRequests();
+
+// The rendering interfaces the build lists (at most 3, in the shell's
+// numbering: 4 Metal, 3 OpenGL ES 3, 2 OpenGL ES 2); returns the count.
+int RenderingAPIList(int32_t out[3]);
+// The scripts' target frame rate when 1 or more, else 30 (no VR device here).
+int TargetFrameRate();
+int BackgroundBehaviour();
+
+// Display-list cache: at most 8 displays, each kept in its slot.
+const int kMaxCachedDisplays = 8;
+void UpdateDisplayListCache(void* const* displays, int count);
+void ClearDisplayResolutionCache(void* display);
+// Null for an index outside the list or a free slot.
+void* DisplaySlot(int index);
+int CachedDisplayCount();
+void PlayerEntrySendDisplayListToScripts();
+
+// How a failed stage ends the process (tests catch it); null restores exit.
+void SetPlayerEntryExitHandler(void (*handler)(int status));
+// Back to the state before launch (tests).
+void ResetPlayerEntryState();
