@@ -21,6 +21,17 @@ Store& GetStore()
     static Store store;
     return store;
 }
+
+template<class T>
+void RemoveFromList(std::vector<T*>& list, T* item)
+{
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (*it == item)
+        {
+            list.erase(it);
+            return;
+        }
+}
 } // namespace
 
 void ParseRemoteNotification(const NSDictionary& payload, RemoteNotificationRecord& record)
@@ -112,13 +123,7 @@ void NotificationHelper_DestroyLocal(LocalNotificationHolder* holder)
 {
     if (holder == nullptr)
         return;
-    auto& list = GetStore().local;
-    for (auto it = list.begin(); it != list.end(); ++it)
-        if (*it == holder)
-        {
-            list.erase(it);
-            break;
-        }
+    RemoveFromList(GetStore().local, holder);
     delete holder->notification;
     delete holder;
 }
@@ -127,13 +132,7 @@ void NotificationHelper_DestroyRemote(RemoteNotificationRecord* record)
 {
     if (record == nullptr)
         return;
-    auto& list = GetStore().remote;
-    for (auto it = list.begin(); it != list.end(); ++it)
-        if (*it == record)
-        {
-            list.erase(it);
-            break;
-        }
+    RemoveFromList(GetStore().remote, record);
     delete record->userInfo;
     delete record;
 }
