@@ -47,7 +47,6 @@ set(BRUME_MODULE_DIRS
   Runtime/GfxDevice
   Runtime/GfxDevice/opengles
   Modules/ImageConversion
-  Classes
   Modules/AssetBundle
   tls
   scripting-api/WebRequest
@@ -56,6 +55,8 @@ set(BRUME_MODULE_DIRS
   Modules/BrumeWebRequestAssetBundle
   Modules/Audio
   tools/SampleData
+  # The player and its tests run on the sample bundle.
+  Classes
 )
 
 foreach(dir IN LISTS BRUME_MODULE_DIRS)

@@ -7,7 +7,8 @@ player="$1"
 mode="$2"
 bundle="$3"
 out="$(mktemp)"
-trap 'rm -f "$out"' EXIT
+err="$(mktemp)"
+trap 'rm -f "$out" "$err"' EXIT
 export BRUME_BUNDLE_PATH="$bundle"
 # The graphics driver's start-up allocations outlive the engine's memory
 # manager and would be reported at exit.
@@ -23,7 +24,7 @@ if [ "$mode" = missing ]; then
   exit 0
 fi
 
-"$player" >"$out" 2>/dev/null &
+"$player" >"$out" 2>"$err" &
 pid=$!
 # Wait for the start routine, then let some frames run.
 for _ in $(seq 1 200); do
@@ -35,6 +36,8 @@ kill -TERM "$pid"
 wait "$pid"
 status=$?
 cat "$out"
+# The system log repeats the lines; only what is not a repeat matters here.
+grep -v -F -x -f "$out" "$err" || true
 [ "$status" -eq 0 ] || { echo "expected exit status 0, got $status"; exit 1; }
 lines="$(grep -- '->' "$out" | tr '\n' '|')"
 expected="-> applicationDidFinishLaunching()|-> applicationDidBecomeActive()|-> applicationWillTerminate()|"

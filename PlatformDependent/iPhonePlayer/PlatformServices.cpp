@@ -12,6 +12,7 @@
 
 #include "PlatformDependent/iPhonePlayer/PlatformPaths.h"
 #include "PlatformDependent/iPhonePlayer/ProvisioningProfile.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
@@ -70,7 +71,7 @@ void SetDebugMessageAcknowledgedCheck(bool (*check)())
 
 void ShowBlockingDebugMessage(const char* message, void (*pump)())
 {
-    NSLog("Debug: %s (waiting for a debugger to attach)", message != nullptr ? message : "");
+    ConsolePrintf("Debug: %s\n", message != nullptr ? message : "");
     bool (*acknowledged)() = g_AcknowledgedCheck != nullptr ? g_AcknowledgedCheck : IsDebuggerAttachedToConsole;
     while (!acknowledged())
     {

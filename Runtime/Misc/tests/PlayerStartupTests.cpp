@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "Runtime/BaseClasses/CoreMessages.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -642,6 +643,7 @@ TEST_F(PlayerStartupTest, DebuggerAlertsShowOncePerProcessWhenAsked)
     SetLogPrintHook(&RecordConsole);
     ConsoleLines().clear();
     ResetDebuggerAlertsForTests();
+    SetDebugMessageAcknowledgedCheck([] { return true; }); // "Ok" at once
     BootConfigData& options = GetBootConfigData();
     // Not asked: nothing is shown.
     WaitForNativeDebuggerIfRequested();
@@ -657,6 +659,7 @@ TEST_F(PlayerStartupTest, DebuggerAlertsShowOncePerProcessWhenAsked)
     unsetenv("BRUME_GIVE_CHANCE_TO_ATTACH_DEBUGGER");
     options.Set("wait-for-native-debugger", "0");
     SetLogPrintHook(previous);
+    SetDebugMessageAcknowledgedCheck(nullptr);
     ResetDebuggerAlertsForTests();
     EXPECT_EQ((std::vector<std::string>{"Debug: You can attach a native debugger now if you want\n",
                                         "Debug: You can attach a managed debugger now if you want\n"}),
