@@ -139,6 +139,8 @@ private:
 // The shell's steps up to a loaded first scene; false at the first failing one.
 bool StartPlayer(const std::string& bundle, RecordingGfxDevice& device)
 {
+    // The shell's bundle is the one the environment names.
+    setenv("BRUME_BUNDLE_PATH", bundle.c_str(), 1);
     PlayerRuntimeInitCore();
     SetLogPrintHook(&RecordConsole);
     ScriptingRuntimeStart((bundle + "/Data/Managed").c_str(), "", 0, nullptr);
@@ -167,6 +169,15 @@ TEST_F(PlayerStartupOnSampleBundle, StartsLoadsLevel0RunsFramesAndShutsDownClean
             const int threadsBefore = ThreadCount();
             RecordingGfxDevice device;
             Check(StartPlayer(BRUME_SAMPLE_BUNDLE, device), "start-up: " + Console());
+            PlayerRuntimeInitCore(); // a second call changes nothing
+            Check(GetPlayerDataFolder() == core::string(BRUME_SAMPLE_BUNDLE "/Data"), "the data folder");
+            PersistentManager& files = *GetPersistentManager();
+            Check(files.ResolvePath(core::string("library/brume default resources")) ==
+                      core::string(BRUME_SAMPLE_BUNDLE "/Data/brume default resources"),
+                  "the default resources' file");
+            Check(files.ResolvePath(core::string("resources/brume_builtin_extra")) ==
+                      core::string("Resources/brume_builtin_extra"),
+                  "the extra resources' file");
             Check(GetBuildSettings() != nullptr && GetBuildSettings()->scenes.size() == 1, "one scene in the build");
             const PlayerSettings* settings = TryGetPlayerSettings();
             Check(settings != nullptr && !settings->GetSplashScreenSettings().GetShowSplashScreen(), "splash off");
@@ -213,6 +224,8 @@ TEST_F(PlayerStartupOnSampleBundle, StartsLoadsLevel0RunsFramesAndShutsDownClean
             SetGfxDevice(nullptr);
             SetLogPrintHook(nullptr);
             PlayerRuntimeCleanupCore();
+            PlayerRuntimeCleanupCore(); // without a start, nothing to do
+            Check(!IsPlayerRuntimeInitialized(), "the runtime core is down");
             Check(GetVirtualFileSystem() == nullptr, "the file system is gone");
             Check(ThreadCount() == threadsBefore, "no thread is left behind");
             exit(g_Failures == 0 ? 0 : 1);
