@@ -393,9 +393,8 @@ void MonoBehaviour::ReleaseScriptInstance()
 void MonoBehaviour::AcquireScriptCache(ScriptingClassPtr klass, MonoScript* script)
 {
     MonoScriptCache* cache = script != nullptr
-                                 ? MonoScriptCache::GetOrCreate(script->GetClass(), this, script->GetExecutionOrder())
-                                 : MonoScriptCache::GetOrCreate(klass, this, 0);
-    cache->Retain();
+                                 ? MonoScriptCache::Acquire(script->GetClass(), this, script->GetExecutionOrder())
+                                 : MonoScriptCache::Acquire(klass, this, 0);
     m_ScriptCache = cache;
 }
 

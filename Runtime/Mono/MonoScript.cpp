@@ -108,8 +108,7 @@ int32_t MonoScript::GetScriptType() const
 void MonoScript::SetClass(ScriptingClassPtr klass)
 {
     ReleaseCache();
-    MonoScriptCache* cache = MonoScriptCache::GetOrCreate(klass, this, m_ExecutionOrder);
-    cache->Retain();
+    MonoScriptCache* cache = MonoScriptCache::Acquire(klass, this, m_ExecutionOrder);
     m_ScriptCache = cache;
 }
 

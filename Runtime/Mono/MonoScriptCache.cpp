@@ -359,6 +359,38 @@ MonoScriptCache::~MonoScriptCache()
     DestroyScriptFieldCommandCache(m_FieldCommands.load(std::memory_order_acquire));
 }
 
+MonoScriptCache* MonoScriptCache::Acquire(ScriptingClassPtr klass, Object* owner, int32_t executionOrder)
+{
+    ScriptingManager* manager = GetMonoManagerPtr();
+    const uint64_t key = ~reinterpret_cast<uint64_t>(klass);
+    if (manager != nullptr)
+    {
+        Mutex::AutoLock lock(manager->GetScriptCacheLock());
+        if (MonoScriptCache* found = manager->FindScriptCache(key))
+        {
+            if (executionOrder != 0)
+                found->m_ExecutionOrder = executionOrder;
+            found->m_ReferenceCount.fetch_add(1, std::memory_order_relaxed);
+            return found;
+        }
+    }
+    // Built outside the lock: building calls into scripts and the log.
+    MonoScriptCache* built = Build(klass, owner, executionOrder);
+    if (manager != nullptr)
+    {
+        Mutex::AutoLock lock(manager->GetScriptCacheLock());
+        // Another thread may have stored one meanwhile: share it.
+        if (MonoScriptCache* found = manager->FindScriptCache(key))
+        {
+            found->m_ReferenceCount.fetch_add(1, std::memory_order_relaxed);
+            delete built;
+            return found;
+        }
+    }
+    built->Retain();
+    return built;
+}
+
 void MonoScriptCache::Retain()
 {
     m_ReferenceCount.fetch_add(1, std::memory_order_relaxed);
@@ -377,25 +409,30 @@ void MonoScriptCache::Retain()
 
 void MonoScriptCache::Release()
 {
-    if (m_ReferenceCount.fetch_sub(1, std::memory_order_acq_rel) - 1 == 0)
+    ScriptingManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
     {
-        delete this;
+        if (m_ReferenceCount.fetch_sub(1, std::memory_order_acq_rel) - 1 == 0)
+            delete this;
         return;
     }
-    ScriptingManager* manager = GetMonoManagerPtr();
-    if (manager == nullptr || !m_InMap)
-        return;
-    bool release = false;
+    // The count falls and the map lets go under the map's lock, where
+    // Acquire counts a record it finds: no record is found and freed at once.
+    bool free = false;
     {
         Mutex::AutoLock lock(manager->GetScriptCacheLock());
-        if (manager->FindScriptCache(m_Key) == this && m_ReferenceCount.load(std::memory_order_acquire) <= 1)
+        const int32_t left = m_ReferenceCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left == 1 && m_InMap && manager->FindScriptCache(m_Key) == this)
         {
+            // Only the map holds it.
             manager->EraseScriptCache(m_Key);
             m_InMap = false;
-            release = true;
+            free = m_ReferenceCount.fetch_sub(1, std::memory_order_acq_rel) - 1 == 0;
         }
+        else
+            free = left == 0;
     }
-    if (release && m_ReferenceCount.fetch_sub(1, std::memory_order_acq_rel) - 1 == 0)
+    if (free)
         delete this;
 }
 

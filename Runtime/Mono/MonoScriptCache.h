@@ -64,6 +64,9 @@ public:
     static MonoScriptCache* GetOrCreate(ScriptingClassPtr klass, Object* owner, int32_t executionOrder);
     void Retain();
     void Release();
+    // GetOrCreate and Retain as one step: a record found in the script
+    // manager's map is counted before another thread's release can free it.
+    static MonoScriptCache* Acquire(ScriptingClassPtr klass, Object* owner, int32_t executionOrder);
 
     static bool IsValidScriptType(int32_t type) { return type >= 0 && type <= 2; }
     // The warning a holder logs for an invalid type (empty for valid ones).

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,34 @@ TEST_F(ScriptCaches, OneRecordPerClassSharedUntilTheLastHolderGoes)
     EXPECT_EQ(a, m_Manager->FindScriptCache(a->GetKey()));
     b->Release();
     a->Release();
+    EXPECT_EQ(nullptr, m_Manager->FindScriptCache(~reinterpret_cast<uint64_t>(Lifecycle::StaticClass())));
+}
+
+TEST_F(ScriptCaches, HoldersOnTwoThreadsShareTheRecordWithoutFreeingItUnderEachOther)
+{
+    // Each round takes the record (found in the map, or built and stored)
+    // and lets it go, so the map's record is often about to be freed by one
+    // thread while the other finds it.
+    std::atomic<bool> start{false};
+    std::atomic<int> wrongClass{0};
+    auto work = [&] {
+        ScriptingAttachCurrentThreadIfNeeded(ScriptingGetRootDomain());
+        while (!start.load())
+        {
+        }
+        for (int i = 0; i < 3000; ++i)
+        {
+            MonoScriptCache* cache = MonoScriptCache::Acquire(Lifecycle::StaticClass(), nullptr, 0);
+            if (cache->GetClass() != Lifecycle::StaticClass() || cache->GetReferenceCount() < 1)
+                ++wrongClass;
+            cache->Release();
+        }
+    };
+    std::thread other(work);
+    start = true;
+    work();
+    other.join();
+    EXPECT_EQ(0, wrongClass.load());
     EXPECT_EQ(nullptr, m_Manager->FindScriptCache(~reinterpret_cast<uint64_t>(Lifecycle::StaticClass())));
 }
 
