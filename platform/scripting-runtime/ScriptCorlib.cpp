@@ -221,6 +221,7 @@ BRUME_SCRIPT_CLASS_IMPL(List, kCorlib, "System.Collections.Generic", [](ClassBui
         .Field("_size", &List::m_Size, kFieldPrivate)
         .Field("_version", &List::m_Version, kFieldPrivate);
 })
+BRUME_SCRIPT_CLASS_IMPL(Stream, kCorlib, "System.IO", [](ClassBuilder<Stream>&) {})
 
 static_assert(sizeof(Array) == 32, "array elements start at byte 32");
 

@@ -194,6 +194,20 @@ public:
     int32_t m_Version = 0;
 };
 
+// System.IO.Stream: what the engine's stream callbacks use of it.
+class Stream : public Object
+{
+    BRUME_SCRIPT_CLASS(Stream, Object)
+public:
+    virtual bool get_CanRead() = 0;
+    virtual bool get_CanSeek() = 0;
+    // Bytes read into the byte array from the offset.
+    virtual int32_t Read(Array* buffer, int32_t offset, int32_t count) = 0;
+    // Origin 0 begin, 1 current, 2 end; the new position.
+    virtual int64_t Seek(int64_t offset, int32_t origin) = 0;
+    virtual int64_t get_Length() = 0;
+};
+
 // The C++ carrier of a raised scripting exception. RuntimeInvoke catches it
 // into the exception slot; it never crosses a C callback or a thread.
 class ScriptException : public std::exception

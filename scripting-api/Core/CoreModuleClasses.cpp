@@ -11,6 +11,7 @@
 #include "scripting-api/Core/BindingAttributes.h"
 #include "scripting-api/Core/Debug.h"
 #include "scripting-api/Core/GameObject.h"
+#include "scripting-api/Core/ManagedStreamHelpers.h"
 #include "scripting-api/Core/Matrix4x4.h"
 #include "scripting-api/Core/MonoBehaviour.h"
 #include "scripting-api/Core/Object.h"
@@ -67,6 +68,13 @@ void DescribeDefinedClasses()
     ScriptLogger::StaticClass();
     DebugLogHandler::StaticClass();
     Debug::StaticClass();
+    ManagedStreamHelpers::StaticClass();
+    InspectorHeaderAttribute::StaticClass();
+    HideInInspector::StaticClass();
+    ImageEffectMarkerAttribute::StaticClass();
+    DocumentationExcludedAttribute::StaticClass();
+    DefaultArgumentAttribute::StaticClass();
+    ObjectMissingException::StaticClass();
     Resources::StaticClass();
     SceneManager::StaticClass();
     sys::ValueClass<Scene>::Get();
