@@ -156,6 +156,29 @@ TEST_F(AppController, StartsOnceRunsFramesPausesOnResignAndQuitsThroughTheHandle
         testing::ExitedWithCode(0), "");
 }
 
+TEST_F(AppController, DisplayLinkRateFollowsTheTargetWithinTheScreenMaximum)
+{
+    ResetAppControllerState();
+    BrumeAppController controller;
+    controller.createDisplayLink();
+    struct Row
+    {
+        int rate;
+        double interval;
+        bool atMaximum;
+    } rows[] = {{0, 1.0 / 30, false}, {-1, 1.0 / 30, false}, {45, 1.0 / 45, false}, {60, 1.0 / 60, true},
+                {240, 1.0 / 60, true}};
+    for (const Row& row : rows)
+    {
+        controller.callbackFramerateChange(row.rate);
+        EXPECT_DOUBLE_EQ(row.interval, controller.brumeDisplayLink()->FrameInterval()) << row.rate;
+        if (sysconf(_SC_NPROCESSORS_ONLN) > 1)
+            EXPECT_EQ(row.atMaximum, controller.touchRunLoopEnabled()) << row.rate;
+    }
+    controller.destroyDisplayLink();
+    EXPECT_EQ(nullptr, controller.brumeDisplayLink());
+}
+
 TEST_F(AppController, RenderingAPIBeforeTheChoiceAssertsAndTheWindowMaskDefaults)
 {
     ResetAppControllerState();

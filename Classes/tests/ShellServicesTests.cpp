@@ -43,6 +43,24 @@ TEST(DisplayCache, NinthDisplayIsNotCachedAndFreedSlotsAreReused)
     ResetPlayerEntryState();
 }
 
+TEST(ScreenReports, OrientationFollowsTheAspect)
+{
+    struct Row
+    {
+        int width, height, orientation, stored;
+    } rows[] = {{640, 1136, 1, 1}, {1136, 640, 1, 3}, {1136, 640, 2, 4}, {640, 1136, 3, 2},
+                {640, 1136, 4, 1}, {1136, 640, 4, 4}, {640, 640, 3, 3}};
+    for (const Row& row : rows)
+    {
+        EXPECT_EQ(row.stored, ReportScreenSizeAndOrientation(row.width, row.height, row.orientation))
+            << row.width << "x" << row.height << " " << row.orientation;
+        int width = 0, height = 0;
+        RenderingResolution(&width, &height);
+        EXPECT_EQ(row.width, width);
+        EXPECT_EQ(row.height, height);
+    }
+}
+
 TEST(Notifications, RemotePayloadsAreParsed)
 {
     struct Row

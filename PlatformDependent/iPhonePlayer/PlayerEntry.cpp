@@ -355,6 +355,26 @@ int BackgroundBehaviour()
     return settings != nullptr ? settings->iosAppInBackgroundBehavior : 0;
 }
 
+void RenderingResolution(int* width, int* height)
+{
+    ScreenManager& screen = GetScreenManager();
+    const bool requested = screen.GetRequestedWidth() > 0 && screen.GetRequestedHeight() > 0;
+    *width = requested ? screen.GetRequestedWidth() : screen.GetWidth();
+    *height = requested ? screen.GetRequestedHeight() : screen.GetHeight();
+}
+
+int ReportScreenSizeAndOrientation(int width, int height, int orientation)
+{
+    if ((orientation == 1 || orientation == 2) && width > height)
+        orientation += 2; // 1 -> 3, 2 -> 4
+    else if ((orientation == 3 || orientation == 4) && height > width)
+        orientation = orientation == 3 ? 2 : 1;
+    ScreenManager& screen = GetScreenManager();
+    screen.SetSize(width, height);
+    screen.SetScreenOrientation(orientation);
+    return orientation;
+}
+
 void UpdateDisplayListCache(void* const* displays, int count)
 {
     DisplayCache& cache = g_Displays;

@@ -37,6 +37,13 @@ int RenderingAPIList(int32_t out[3]);
 int TargetFrameRate();
 int BackgroundBehaviour();
 
+// The size scripts asked for when both values are above 0, else the screen's.
+void RenderingResolution(int* width, int* height);
+// Stores the screen's size and orientation (1-4); an orientation that
+// contradicts the aspect is replaced (portrait wider than high becomes
+// landscape, landscape higher than wide becomes portrait). Returns the stored one.
+int ReportScreenSizeAndOrientation(int width, int height, int orientation);
+
 // Display-list cache: at most 8 displays, each kept in its slot.
 const int kMaxCachedDisplays = 8;
 void UpdateDisplayListCache(void* const* displays, int count);
