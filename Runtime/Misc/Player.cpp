@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "PlatformDependent/iPhonePlayer/BlockingDebugMessage.h"
+#include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
