@@ -17,6 +17,14 @@ int32_t Mathf::ClosestPowerOfTwo(int32_t value)
 {
     return MathfCalls::ClosestPowerOfTwo(value);
 }
+float Mathf::GammaToLinearSpace(float value)
+{
+    return MathfCalls::GammaToLinearSpace(value);
+}
+float Mathf::LinearToGammaSpace(float value)
+{
+    return MathfCalls::LinearToGammaSpace(value);
+}
 
 float Mathf::Min(sys::Array* values)
 {

@@ -25,6 +25,8 @@ struct Mathf
     static constexpr float Epsilon = FloatLimits::FlushToZero ? FloatLimits::MinNormal : FloatLimits::MinDenormal;
 
     static int32_t ClosestPowerOfTwo(int32_t value); // internal call
+    static float GammaToLinearSpace(float value);    // internal call
+    static float LinearToGammaSpace(float value);    // internal call
 
     static float Sin(float f) { return static_cast<float>(std::sin(static_cast<double>(f))); }
     static float Cos(float f) { return static_cast<float>(std::cos(static_cast<double>(f))); }
