@@ -196,7 +196,6 @@ private:
     int64_t m_Status = 0;
     uint64_t m_EstimatedLength = 0;
     uint64_t m_DataReceived = 0;
-    int32_t m_RetryCount = 0;
     bool m_ConnectionStarted = false;
     std::atomic<bool> m_ConnectionCancelled{false};
     bool m_ManuallyHandleRedirect = false;

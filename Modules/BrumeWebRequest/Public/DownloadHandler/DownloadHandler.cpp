@@ -65,6 +65,8 @@ void DownloadHandlerBuffer::OnReceiveContentLength(uint64_t length)
 
 uint32_t DownloadHandlerBuffer::OnReceiveData(const void* bytes, uint32_t length)
 {
+    if (length == 0)
+        return 0;
     const size_t size = m_Data.size();
     m_Data.resize_uninitialized(size + length);
     std::memcpy(m_Data.data() + size, bytes, length);
