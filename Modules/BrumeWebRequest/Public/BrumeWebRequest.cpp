@@ -386,16 +386,18 @@ void BrumeWebRequest::SendStep(BrumeWebRequest& request)
     send.response = record;
     send.certificateHandler = request.m_CertificateHandler;
     send.request = &request;
-    request.StoreError(transport->Send(send));
-
+    const int32_t sent = transport->Send(send);
+    request.StoreError(sent);
+    if (sent == kWebErrorOK && !transport->IsSynchronous())
+    {
+        // A started exchange reports its end exactly once, also when an
+        // abort has stored its code meanwhile: wait for it.
+        request.PushStep(nullptr);
+        return;
+    }
     if (request.HasFailed())
     {
         request.SetResponseCodeFromTransport();
-        return;
-    }
-    if (!transport->IsSynchronous())
-    {
-        request.PushStep(nullptr);
         return;
     }
     request.StoreError(request.ProcessResponse());

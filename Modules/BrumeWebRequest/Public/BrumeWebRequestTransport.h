@@ -1,8 +1,8 @@
 #pragma once
 // What a web request hands a transport for one send, and the operations it
 // drives the transport with. A synchronous transport's Send returns when the
-// exchange is over; an asynchronous one reports the end through
-// BrumeWebRequest::OnTransportComplete from its own thread.
+// exchange is over; an asynchronous one whose Send answered 0 reports the end
+// exactly once through BrumeWebRequest::OnTransportComplete, from any thread.
 #include <cstdint>
 
 #include "Runtime/Containers/basic_string.h"

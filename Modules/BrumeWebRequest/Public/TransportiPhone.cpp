@@ -111,6 +111,9 @@ int32_t TransportiPhone::Send(const TransportRequest& request)
 {
     if (m_Aborted.load())
         return kWebErrorAborted;
+    // The previous hop's connection goes first: none of its callbacks may
+    // run once this send is pending.
+    DestroyDelegate();
     m_Request = request.request;
     const char* method = "unknown";
     switch (request.method)
@@ -136,7 +139,6 @@ int32_t TransportiPhone::Send(const TransportRequest& request)
     m_NotifyHandlerAtEnd = m_DownloadHandler != nullptr && request.timeoutMs == UINT64_MAX;
     m_CompletionPending.store(true);
 
-    DestroyDelegate();
     BrumeWWWConnectionDelegate* delegate =
         WWWConnectionCreate(&kCallbacks, this, method, headers, request.url.c_str());
 

@@ -293,6 +293,68 @@ TEST_F(WebRequestTest, LifeCycleRules)
     unlink(path.c_str());
 }
 
+// An asynchronous transport whose exchange is aborted while its Send is still
+// returning: the abort's completion arrives before the request waits for it.
+class AbortedWhileSendingTransport : public BrumeWebRequestTransport
+{
+public:
+    void Abort() override
+    {
+        if (!m_Completed.exchange(true))
+            m_Request->OnTransportComplete(17);
+    }
+    void ReleaseConnection() override {}
+    void CancelConnection() override {}
+    int32_t GetErrorCode() override { return 0; }
+    int32_t Send(const TransportRequest& request) override
+    {
+        m_Request = request.request;
+        m_Request->Abort();
+        return 0;
+    }
+    int32_t GetResultCode() override { return 0; }
+    int64_t GetResponseCode() override { return 0; }
+    bool IsSynchronous() override { return false; }
+
+private:
+    BrumeWebRequest* m_Request = nullptr;
+    std::atomic<bool> m_Completed{false};
+};
+
+class RequestWithFakeTransport : public BrumeWebRequest
+{
+public:
+    static RequestWithFakeTransport* Make()
+    {
+        RequestWithFakeTransport* request = BRUME_NEW(RequestWithFakeTransport, kMemWebRequest)();
+        GetBrumeWebRequestManager().RegisterRequest(request);
+        return request;
+    }
+
+protected:
+    BrumeWebRequestTransport* CreateTransport() override
+    {
+        return BRUME_NEW(AbortedWhileSendingTransport, kMemWebRequest)();
+    }
+};
+
+TEST_F(WebRequestTest, AnAbortDuringTheSendCompletesOnceAndKeepsTheReferences)
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        BrumeWebRequest* request = RequestWithFakeTransport::Make();
+        request->SetUrl("http://127.0.0.1:1/x");
+        request->Begin();
+        ASSERT_TRUE(Finish(request));
+        EXPECT_EQ(request->GetError(), 17);
+        EXPECT_EQ(request->GetState(), kWebRequestNetworkError);
+        // Nothing may release the creator's reference behind its back.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(request->GetRefCount(), 1);
+        request->Release();
+    }
+}
+
 TEST_F(WebRequestTest, CreatingBeforeInitialisingLogsAndStillWorks)
 {
     GetBrumeWebRequestManager().Shutdown();
