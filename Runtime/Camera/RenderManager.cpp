@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 
 namespace
 {
@@ -21,6 +23,46 @@ bool Erase(RenderManager::CameraContainer& cameras, Camera* camera)
 
 RenderManager::RenderManager() : m_Cameras(kMemRenderer), m_OffscreenCameras(kMemRenderer)
 {
+    m_OnRenderObject.prev = m_OnRenderObject.next = &m_OnRenderObject;
+}
+
+RenderManager::~RenderManager()
+{
+    for (BehaviourListLink* link = m_OnRenderObject.next; link != &m_OnRenderObject;)
+    {
+        BehaviourListLink* next = link->next;
+        link->prev = link->next = nullptr;
+        link = next;
+    }
+}
+
+void RenderManager::AddOnRenderObject(BehaviourListNode& node)
+{
+    if (node.IsInList())
+        return;
+    node.prev = &m_OnRenderObject;
+    node.next = m_OnRenderObject.next;
+    m_OnRenderObject.next->prev = &node;
+    m_OnRenderObject.next = &node;
+}
+
+void RenderManager::CallOnRenderObject()
+{
+    // By instance id: a call may disable or destroy any listed behaviour.
+    dynamic_array<int32_t> listed(kMemTempAlloc);
+    for (BehaviourListLink* link = m_OnRenderObject.next; link != &m_OnRenderObject; link = link->next)
+        listed.push_back(static_cast<BehaviourListNode*>(link)->behaviour->GetInstanceID());
+    for (int32_t id : listed)
+    {
+        Object* object = nullptr;
+        if (ObjectRegistry* registry = ObjectRegistry::Get())
+        {
+            Mutex::AutoLock lock(registry->GetLock());
+            object = registry->Find(id);
+        }
+        if (object != nullptr && object->Is<MonoBehaviour>() && static_cast<MonoBehaviour*>(object)->IsInRenderObjectList())
+            static_cast<MonoBehaviour*>(object)->CallRenderObject();
+    }
 }
 
 void RenderManager::AddCamera(Camera* camera, bool offscreen)

@@ -4,6 +4,7 @@
 // the player renders the off-screen ones before any display. Created by the
 // graphics settings' class start-up, destroyed by its clean-up.
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/GameCode/Behaviour.h"
 
 class Camera;
 
@@ -13,6 +14,8 @@ public:
     typedef dynamic_array<Camera*> CameraContainer;
 
     RenderManager();
+    // Nodes still listed are unlinked (their owners unlink themselves later).
+    ~RenderManager();
 
     // A camera joins one list once; adding it again moves it to the list
     // `offscreen` names.
@@ -34,7 +37,15 @@ public:
     int GetOffscreenRenderCount() const { return m_OffscreenRenderCount; }
     int GetDisplayRenderCount() const { return m_DisplayRenderCount; }
 
+    // Script components with OnRenderObject join first in the list; they
+    // leave by unlinking their node.
+    void AddOnRenderObject(BehaviourListNode& node);
+    // Calls each listed script component's OnRenderObject; one that left
+    // the list (or was destroyed) during an earlier call is skipped.
+    void CallOnRenderObject();
+
 private:
+    BehaviourListLink m_OnRenderObject;
     CameraContainer m_Cameras;
     CameraContainer m_OffscreenCameras;
     bool m_FrameResetRequested = false;

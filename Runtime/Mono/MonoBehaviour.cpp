@@ -13,6 +13,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -582,6 +583,9 @@ void MonoBehaviour::AddToBehaviourManagers()
         GetFixedBehaviourManager().MoveToQueue(m_FixedUpdateNode, order);
     if (HasMethod(kSlotLateUpdate))
         GetLateBehaviourManager().MoveToQueue(m_LateUpdateNode, order);
+    if (HasMethod(kSlotRenderObject))
+        if (RenderManager* renderManager = GetRenderManagerPtr())
+            renderManager->AddOnRenderObject(m_RenderObjectNode);
 }
 
 void MonoBehaviour::RemoveFromAllLists()

@@ -82,6 +82,7 @@ public:
     uint32_t GetGUITargetMask() const { return m_GUITargetMask; }
     // The scripting object still has its native object.
     bool IsInstanceAlive() const;
+    bool IsInRenderObjectList() const { return m_RenderObjectNode.IsInList(); }
 
     // --- calls
     // Parameterless call, exceptions logged; true when none was raised.

@@ -7,12 +7,14 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/tests/ScriptComponentFixture.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingObjectServices.h"
+#include "platform/scripting-runtime/ScriptBuilder.h"
 
 using namespace sctests;
 using Calls = std::vector<std::string>;
@@ -32,6 +34,50 @@ Calls WithoutFixed(Calls calls)
 class ScriptLifecycle : public ScriptWorld
 {
 };
+
+GameObject* g_Victim = nullptr;
+
+// OnRenderObject on top of the lifecycle; may destroy g_Victim.
+class RenderProbe : public Lifecycle
+{
+    BRUME_SCRIPT_CLASS(RenderProbe, Lifecycle)
+public:
+    void OnRenderObject()
+    {
+        Hook("OnRenderObject");
+        if (GameObject* victim = g_Victim)
+        {
+            g_Victim = nullptr;
+            DestroyObjectImmediate(victim);
+        }
+    }
+};
+
+TEST_F(ScriptLifecycle, OnRenderObjectRunsStartFirstAndSkipsWhatLeftTheList)
+{
+    RenderManager* renderManager = GetRenderManagerPtr();
+    ASSERT_NE(nullptr, renderManager);
+    GameObject* first = MakeObject("first");
+    GameObject* second = MakeObject("second");
+    GameObject* asleep = MakeObject("asleep", false);
+    AddScript(*first, RenderProbe::StaticClass());
+    MonoBehaviour* secondScript = AddScript(*second, RenderProbe::StaticClass());
+    AddScript(*asleep, RenderProbe::StaticClass());
+    Take();
+    // The latest joined is called first; Start precedes the first call.
+    renderManager->CallOnRenderObject();
+    EXPECT_EQ((Calls{"second:Start", "second:OnRenderObject", "first:Start", "first:OnRenderObject"}), Take());
+    secondScript->SetEnabled(false);
+    Take();
+    renderManager->CallOnRenderObject();
+    EXPECT_EQ((Calls{"first:OnRenderObject"}), Take());
+    // A call that destroys a behaviour listed after it.
+    secondScript->SetEnabled(true);
+    Take();
+    g_Victim = first;
+    renderManager->CallOnRenderObject();
+    EXPECT_EQ((Calls{"second:OnRenderObject", "first:OnDisable", "first:OnDestroy"}), Take());
+}
 
 TEST_F(ScriptLifecycle, ActiveScriptRunsAwakeEnableStartUpdatesDisableDestroyInOrder)
 {
@@ -182,3 +228,7 @@ TEST_F(ScriptLifecycle, MissingScriptWarnsWhilePlaying)
     EXPECT_EQ(1u, log.Count("The referenced script on this Behaviour (Game Object 'Lost') is missing!"));
 }
 } // namespace
+
+BRUME_SCRIPT_CLASS_IMPL(RenderProbe, "Game.dll", "", [](sys::ClassBuilder<RenderProbe>& c) {
+    c.Method("OnRenderObject", &RenderProbe::OnRenderObject);
+})
