@@ -21,6 +21,8 @@
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Interfaces/IPhysics.h"
+#include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ScalarMath.h"
@@ -929,9 +931,22 @@ void MonoBehaviour::HandleNotifyMessage(Brume::Component* receiver, int messageI
             invocation.AddFloat(data.data != nullptr ? *static_cast<const float*>(data.data) : 0.0f);
         else if (data.type == &NonObjectTypes::Bool)
             invocation.AddBoolean(data.data != nullptr && *static_cast<const bool*>(data.data));
-        else if (data.type == &NonObjectTypes::Collision || data.type == &NonObjectTypes::Collision2D)
-            // Converted by the physics modules once they exist.
-            AddNeutralArgument(invocation, method);
+        else if (data.type == &NonObjectTypes::Collision)
+        {
+            // The physics modules make the scripting collision (none without them).
+            IPhysics* physics = ModuleInterfaces::GetPhysics();
+            void* converted = physics != nullptr && data.data != nullptr
+                                  ? physics->ConvertCollisionToScripting(*static_cast<CollisionRecord*>(data.data))
+                                  : nullptr;
+            invocation.AddObject(static_cast<ScriptingObjectPtr>(converted));
+        }
+        else if (data.type == &NonObjectTypes::Collision2D)
+        {
+            IPhysics2D* physics = ModuleInterfaces::GetPhysics2D();
+            void* converted =
+                physics != nullptr && data.data != nullptr ? physics->ConvertCollision2DToScripting(data.data) : nullptr;
+            invocation.AddObject(static_cast<ScriptingObjectPtr>(converted));
+        }
         else if (data.type == &NonObjectTypes::MonoObject)
         {
             ScriptingObjectPtr object = static_cast<ScriptingObjectPtr>(data.data);
