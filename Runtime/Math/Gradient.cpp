@@ -248,3 +248,14 @@ void OptimizedGradient::Build(const Gradient& gradient, OptimizedGradient& out)
     for (int i = 1; i < count; ++i)
         out.reciprocals[i] = 1.0f / (t[i] - t[i - 1]);
 }
+
+ColorRGBAf Gradient::Evaluate(float time) const
+{
+    const float times[4] = {time, time, time, time};
+    ColorRGBAf out[4];
+    if (m_Mode == kModeBlend)
+        EvaluateBlend4(times, out);
+    else
+        EvaluateFixed4(times, out);
+    return out[0];
+}

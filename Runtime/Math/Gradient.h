@@ -56,6 +56,8 @@ public:
     // the others). Times outside the key range give the first or last key.
     void EvaluateBlend4(const float times[4], ColorRGBAf out[4]) const;
     void EvaluateFixed4(const float times[4], ColorRGBAf out[4]) const;
+    // One time, blend or fixed by m_Mode (any non-zero mode is fixed).
+    ColorRGBAf Evaluate(float time) const;
     // Blend or fixed by m_Mode (any non-zero mode is fixed), packed to 8 bits.
     void EvaluateColor4(const float times[4], ColorRGBA32 out[4]) const;
 
