@@ -1,10 +1,11 @@
 // Any bytes as the stored fields of a script object (the first byte picks
-// the reader and the byte order): read as a stream, or by name through the
-// class's own type tree. Nothing may crash, hang, leak or allocate what the
+// the reader and the byte order): read as a stream, by name through the
+// class's own type tree, or as JSON text into the object. Nothing may crash, hang, leak or allocate what the
 // bytes cannot hold.
 #include <cstddef>
 #include <cstdint>
 
+#include "Modules/JSONSerialize/JsonSerialization.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/File/VirtualFileSystem.h"
@@ -121,7 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         sys::Ref<Fields> fields(static_cast<Fields*>(NewScriptObjectConstructed(Fields::StaticClass())));
         MemoryCacheReader cache(bytes);
-        if ((mode & 1) == 0)
+        if ((mode & 8) != 0)
+        {
+            core::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            ScriptingExceptionPtr exception = nullptr;
+            JsonSerialization::JsonToObject(text, (mode & 1) != 0 ? fields.Get() : nullptr,
+                                            (mode & 1) != 0 ? nullptr : Fields::StaticClass(), &exception);
+        }
+        else if ((mode & 1) == 0)
         {
             StreamReadTransfer transfer((mode & 4) != 0 ? TransferOptions::PersistentReferences : 0u);
             transfer.GetReader().InitRead(cache, 0, bytes.size());

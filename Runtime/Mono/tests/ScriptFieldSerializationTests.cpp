@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Modules/JSONSerialize/JsonSerialization.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -585,4 +586,99 @@ TEST_F(ScriptFields, StoredTreeReadOfTheOtherByteOrder)
     EXPECT_EQ(shape->number, 0x01020304);
     EXPECT_EQ(shape->tint.r, 1);
     EXPECT_EQ(shape->tint.a, 4);
+}
+
+// --- JSON ----------------------------------------------------------------------------------------------
+
+namespace
+{
+std::string ToJson(sys::Object* object, bool pretty = false)
+{
+    core::string text = JsonSerialization::ObjectToJson(object, pretty);
+    return std::string(text.c_str(), text.size());
+}
+
+// The message of a failed read ("" when it succeeded).
+std::string FromJsonError(const char* text, sys::Object* object, sys::ScriptClass* klass)
+{
+    ScriptingExceptionPtr exception = nullptr;
+    JsonSerialization::JsonToObject(core::string(text), object, klass, &exception);
+    if (exception == nullptr)
+        return "";
+    return Text(static_cast<sys::Exception*>(exception)->m_Message.Get()) + " (" + exception->GetClass()->name + ")";
+}
+} // namespace
+
+TEST_F(ScriptFields, JsonWritesEveryFieldAndNullsAsEmpty)
+{
+    GameObject* go = MakeObject("target");
+    sys::Ref<JsonShape> shape = Make<JsonShape>();
+    shape->number = 7;
+    shape->position = {1, 2, 3};
+    shape->ints = ArrayOf<int32_t>({4, 5});
+    shape->target = static_cast<GameObjectWrapper*>(ScriptingWrapperForObject(go));
+    const std::string json = ToJson(shape.Get());
+    EXPECT_EQ(json, "{\"number\":7,\"text\":\"\",\"position\":{\"x\":1.0,\"y\":2.0,\"z\":3.0},\"ints\":[4,5],"
+                    "\"names\":[],\"inner\":{\"value\":0},\"inners\":[],\"target\":{\"m_FileID\":" +
+                        std::to_string(go->GetInstanceID()) + ",\"m_PathID\":0},\"holder\":{\"values\":[0,0,0,0]}}");
+    // A null nested class was filled while writing.
+    EXPECT_NE(shape->inner.Get(), nullptr);
+    const std::string pretty = ToJson(shape.Get(), true);
+    EXPECT_NE(pretty.find("\n    \"number\": 7"), std::string::npos) << pretty;
+
+    sys::Ref<JsonShape> copy = Make<JsonShape>();
+    EXPECT_EQ(FromJsonError(json.c_str(), copy.Get(), nullptr), "");
+    EXPECT_EQ(copy->number, 7);
+    EXPECT_EQ(copy->position.y, 2.0f);
+    ASSERT_NE(copy->ints.Get(), nullptr);
+    EXPECT_EQ(static_cast<int32_t*>(copy->ints->Data())[1], 5);
+    EXPECT_EQ(copy->target.Get(), shape->target.Get());
+}
+
+TEST_F(ScriptFields, JsonReadsKeepWhatIsMissingAndRefuseWhatIsNoObject)
+{
+    sys::Ref<JsonShape> shape = Make<JsonShape>();
+    shape->number = 3;
+    shape->text = sys::String::NewUTF8("kept");
+    EXPECT_EQ(FromJsonError("{}", shape.Get(), nullptr), "");
+    EXPECT_EQ(shape->number, 3);
+    EXPECT_EQ(Text(shape->text.Get()), "kept");
+    // Null into a string gives an empty one; into an array an empty array.
+    EXPECT_EQ(FromJsonError("{\"text\":null,\"ints\":null,\"holder\":{\"values\":[1,2,3,4,5,6]}}", shape.Get(), nullptr),
+              "");
+    ASSERT_NE(shape->text.Get(), nullptr);
+    EXPECT_EQ(shape->text->Length(), 0);
+    ASSERT_NE(shape->ints.Get(), nullptr);
+    EXPECT_EQ(shape->ints->Length(), 0u);
+    EXPECT_EQ(shape->holder.values.FixedElementField[3], 4);
+
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
+    for (const Case& c : {Case{"", "JSON parse error: The document is empty. (ArgumentException)"},
+                          Case{"[1,2]", "JSON must represent an object type. (ArgumentException)"},
+                          Case{"{\"number\":", "JSON parse error: Invalid value. (ArgumentException)"}})
+        EXPECT_EQ(FromJsonError(c.text, nullptr, JsonShape::StaticClass()), c.message) << c.text;
+    // Neither an object nor a type.
+    EXPECT_EQ(FromJsonError("{}", nullptr, nullptr), std::string(" (ArgumentNullException)").insert(0, Text(
+        static_cast<sys::Exception*>(sys::RuntimeNewArgumentNullException("type"))->m_Message.Get())));
+
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr made = JsonSerialization::JsonToObject(core::string("{\"number\":12}"), nullptr,
+                                                              JsonShape::StaticClass(), &exception);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(static_cast<JsonShape*>(made)->number, 12);
+}
+
+TEST_F(ScriptFields, JsonCallsOnBeforeSerializeOnceAndOnAfterDeserializeOnRead)
+{
+    sctests::Log().clear();
+    sys::Ref<CallbackOwner> owner = Make<CallbackOwner>();
+    const std::string json = ToJson(owner.Get());
+    EXPECT_EQ(sctests::Log(), std::vector<std::string>({"owner:OnBeforeSerialize", "nested:OnBeforeSerialize"}));
+    sctests::Log().clear();
+    EXPECT_EQ(FromJsonError(json.c_str(), owner.Get(), nullptr), "");
+    EXPECT_EQ(sctests::Log(), std::vector<std::string>({"nested:OnAfterDeserialize", "owner:OnAfterDeserialize"}));
 }

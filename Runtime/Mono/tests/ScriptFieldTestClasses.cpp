@@ -209,3 +209,14 @@ BRUME_SCRIPT_CLASS_IMPL(StoredLayout, kGame, "", [](sys::ClassBuilder<StoredLayo
 BRUME_SCRIPT_CLASS_IMPL(EndianShape, kGame, "", [](sys::ClassBuilder<EndianShape>& c) {
     c.Field("number", &EndianShape::number).Field("tint", &EndianShape::tint);
 })
+BRUME_SCRIPT_CLASS_IMPL(JsonShape, kGame, "", [](sys::ClassBuilder<JsonShape>& c) {
+    c.Field("number", &JsonShape::number)
+        .Field("text", &JsonShape::text)
+        .Field("position", &JsonShape::position)
+        .Field("ints", &JsonShape::ints, ArrayOfType(sys::ValueClass<int32_t>::Get()))
+        .Field("names", &JsonShape::names, ListOfType(sys::String::StaticClass()))
+        .Field("inner", &JsonShape::inner)
+        .Field("inners", &JsonShape::inners, ArrayOfType(Inner::StaticClass()))
+        .Field("target", &JsonShape::target)
+        .Field("holder", &JsonShape::holder);
+})

@@ -280,6 +280,20 @@ public:
     int32_t number = 0;
     Color32 tint;
 };
+class JsonShape : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(JsonShape, sys::Object)
+public:
+    int32_t number = 0;
+    sys::Ref<sys::String> text;
+    Vector3 position;
+    sys::Ref<sys::Array> ints;   // int[]
+    sys::Ref<sys::List> names;   // List<string>
+    sys::Ref<Inner> inner;
+    sys::Ref<sys::Array> inners; // Inner[]
+    sys::Ref<GameObjectWrapper> target;
+    BufferHolder holder;
+};
 } // namespace sftests
 
 BRUME_SCRIPT_VALUE_TYPE(sftests::Vector3)
