@@ -119,6 +119,9 @@ TEST_F(ScriptFields, SelectionFollowsAccessAttributesAndShapes)
     // A class with SerializePrivateVariables keeps its private fields.
     EXPECT_EQ(CommandNames(PrivateVariables::StaticClass()), std::vector<std::string>({"hidden"}));
     EXPECT_EQ(CommandNames(Inner::StaticClass()), std::vector<std::string>({"value"}));
+    // A kind without a table (also past the registry) gives none.
+    EXPECT_EQ(GetFieldHandlerTable(2), nullptr);
+    EXPECT_EQ(GetFieldHandlerTable(200), nullptr);
 }
 
 TEST_F(ScriptFields, CallbacksStandAroundBaseThenOwnFields)
