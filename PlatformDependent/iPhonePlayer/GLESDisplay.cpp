@@ -1,5 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/GLESDisplay.h"
 #include "PlatformDependent/iPhonePlayer/PlatformHelpers.h"
+#include "PlatformDependent/iPhonePlayer/RenderingSurfaces.h"
 
 #include <unistd.h>
 
@@ -18,11 +19,14 @@ bool InitializeGLESDisplay(int32_t api)
                                                                               : kEAGLRenderingAPIOpenGLES3);
     if (g_MainContext == nullptr)
         return false;
-    return EAGLContext::SetCurrentContext(g_MainContext);
+    return MakeMainDisplayContextCurrent();
 }
 
 bool MakeMainDisplayContextCurrent()
 {
+    // Once the main display has its surface, the engine renders with its context.
+    if (EAGLContext* display = MainDisplayContextGLES())
+        return EAGLContext::SetCurrentContext(display);
     return g_MainContext != nullptr && EAGLContext::SetCurrentContext(g_MainContext);
 }
 

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <new>
 
+#include "platform/uikit/UIScreen.h"
+
 namespace
 {
 struct DisplayState
@@ -128,5 +130,24 @@ bool EAGLContext::PresentRenderbuffer()
     if (t_Current != this)
         return false;
     glFlush();
+    ++m_Presents;
     return true;
+}
+
+bool EAGLContext::RenderbufferStorageFromDrawable(uint32_t target, const CAEAGLLayer* layer)
+{
+    if (t_Current != this)
+        return false;
+    if (layer == nullptr)
+    {
+        // Detached: the renderbuffer keeps no storage of its own.
+        glRenderbufferStorage(target, GL_RGBA8, 0, 0);
+        return true;
+    }
+    const int width = layer->PixelWidth();
+    const int height = layer->PixelHeight();
+    if (width <= 0 || height <= 0)
+        return false;
+    glRenderbufferStorage(target, GL_RGBA8, width, height);
+    return glGetError() == GL_NO_ERROR;
 }

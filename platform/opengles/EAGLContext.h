@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class CAEAGLLayer;
+
 enum EAGLRenderingAPI : int32_t
 {
     kEAGLRenderingAPIOpenGLES2 = 2,
@@ -32,8 +34,13 @@ public:
     // The EGL context handle (EGLContext).
     void* NativeHandle() const { return m_Context; }
 
-    // Hands the frame over: there is no screen, so this only flushes.
+    // Hands the frame over: there is no screen, so this flushes and counts.
     bool PresentRenderbuffer();
+    uint64_t PresentCount() const { return m_Presents; }
+    // Gives the renderbuffer bound to `target` plain RGBA8 storage of the
+    // layer's pixel size (the layer's drawable); null releases it to an
+    // empty one. False when the layer has no pixels or the context is not current.
+    bool RenderbufferStorageFromDrawable(uint32_t target, const CAEAGLLayer* layer);
 
     // Fault injection for tests: while set, no context can be made or made
     // current, as on a platform without OpenGL ES.
@@ -43,6 +50,7 @@ private:
     EAGLContext(EAGLRenderingAPI api, void* context) : m_API(api), m_Context(context) {}
     EAGLRenderingAPI m_API;
     void* m_Context;
+    uint64_t m_Presents = 0;
 };
 
 // Whether an EGL display of the surfaceless platform can be had at all (made

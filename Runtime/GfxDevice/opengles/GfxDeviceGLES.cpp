@@ -105,6 +105,21 @@ GfxDeviceGLES& GfxDeviceGLES::Current()
     return *g_CurrentDeviceGLES;
 }
 
+GfxDeviceGLES* GfxDeviceGLES::CurrentIfAny()
+{
+    return g_CurrentDeviceGLES;
+}
+
+void GfxDeviceGLES::ResyncWithPlatformContext()
+{
+    void* const previous = api.GetCurrentContext();
+    SetCurrentContext(GLContextTable::kMainContext);
+    // Framebuffers belong to one context: those of another are unknown here.
+    if (api.GetCurrentContext() != previous)
+        Framebuffers().ResetCache();
+    InvalidateState();
+}
+
 GfxDeviceGLES::GfxDeviceGLES(MemLabelId label) : GfxThreadableDevice(label), pendingMipmapTextures(kMemGfxDevice)
 {
 }

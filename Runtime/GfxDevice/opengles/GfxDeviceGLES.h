@@ -156,6 +156,10 @@ public:
     // ---- this device
     // The device of the process (set by Init).
     static GfxDeviceGLES& Current();
+    static GfxDeviceGLES* CurrentIfAny();
+    // Re-reads the GL state after GL work outside the device or a change of
+    // the platform context behind the main context.
+    void ResyncWithPlatformContext();
     void SetCurrentContext(void* handle);
     void SetInvertCulling(bool invert);
     void SetFrontFaceFlip(bool flip);

@@ -229,9 +229,10 @@ bool GfxDeviceGLES::ReadPixelsIntoImage(ImageReference& image, int x, int y, int
         LOG_ERROR("Reading pixels out of bounds of the current active render texture");
         return false;
     }
-    const GLContextObject draw = api.GetFramebufferBinding(0);
     const GLContextObject read = api.GetFramebufferBinding(1);
-    GLContextObject source = draw;
+    // The framebuffer of the current target (the back buffer's when none is set).
+    GLContextObject source =
+        framebuffers.GetFramebuffer(framebuffers.HasCurrent() ? framebuffers.CurrentSetup() : framebuffers.DefaultSetup());
     RenderSurfaceHandle resolved = nullptr;
     if (surface->samples > 1)
     {
