@@ -409,6 +409,13 @@ void Route(const TestHttpRequest& request, TestHttpConnection& connection)
         else
             connection.Respond(302, "", {{"Location", "/chain/" + std::to_string(left - 1)}});
     }
+    else if (target == "/auth")
+    {
+        if (request.HasHeader("Authorization"))
+            connection.Respond(200, request.Header("Authorization"));
+        else
+            connection.Respond(401, "who", {{"WWW-Authenticate", "Basic realm=\"test\""}});
+    }
     else if (target == "/slow")
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
@@ -595,6 +602,28 @@ TEST_F(WebRequestNetworkTest, RedirectLimitsAndBrokenRedirects)
     EXPECT_EQ(buffer->GetDataLength(), 0u);
     toFile->Release();
     unlink(secret.c_str());
+}
+
+TEST_F(WebRequestNetworkTest, CredentialsInTheUrlAnswerTheChallengeOnce)
+{
+    DownloadHandlerBuffer* buffer = nullptr;
+    std::string url = m_Server.Url("/auth");
+    url.insert(url.find("//") + 2, "ann:secret@");
+    BrumeWebRequest* request = MakeRequest(url, &buffer);
+    request->Begin();
+    ASSERT_TRUE(Finish(request));
+    EXPECT_EQ(request->GetState(), kWebRequestDone);
+    EXPECT_EQ(request->GetResponseCode(), 200);
+    EXPECT_EQ(Body(buffer), "Basic YW5uOnNlY3JldA==");
+    EXPECT_EQ(request->GetResponseCount(), 1u);
+    request->Release();
+
+    BrumeWebRequest* anonymous = Get("/auth", &buffer);
+    anonymous->Begin();
+    ASSERT_TRUE(Finish(anonymous));
+    EXPECT_EQ(anonymous->GetState(), kWebRequestHttpError);
+    EXPECT_EQ(anonymous->GetResponseCode(), 401);
+    anonymous->Release();
 }
 
 TEST_F(WebRequestNetworkTest, TimeOutsAbortsAndRefusedConnections)
