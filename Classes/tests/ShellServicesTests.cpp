@@ -14,6 +14,11 @@
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEntry.h"
 #include "PlatformDependent/iPhonePlayer/ProvisioningProfile.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSPropertyList.h"
 #include "platform/foundation/NSRunLoop.h"
@@ -59,6 +64,87 @@ TEST(ScreenReports, OrientationFollowsTheAspect)
         EXPECT_EQ(row.width, width);
         EXPECT_EQ(row.height, height);
     }
+}
+
+TEST(ScreenReports, SafeAreaAndOrientationRequestsReachTheScreen)
+{
+    ScreenManager* previous = &GetScreenManager();
+    ScreenManagerIPhone screen;
+    SetScreenManager(&screen);
+    SetSafeArea(0, 68, 1125, 2224);
+    EXPECT_EQ(68, screen.GetSafeArea()[1]);
+    EXPECT_EQ(2224, screen.GetSafeArea()[3]);
+
+    // Without a request the view's orientation answers.
+    screen.UpdateScreenState(1136, 640, kLandscapeLeft);
+    EXPECT_FALSE(OrientationRequestPending());
+    EXPECT_EQ(kLandscapeLeft, RequestedOrientation());
+    EXPECT_FALSE(ShouldAutorotate());
+
+    screen.RequestOrientation(kPortrait);
+    EXPECT_TRUE(OrientationRequestPending());
+    EXPECT_EQ(kPortrait, RequestedOrientation());
+    ClearOrientationRequest();
+    EXPECT_FALSE(OrientationRequestPending());
+    EXPECT_EQ(kLandscapeLeft, RequestedOrientation());
+
+    // Auto rotation stays on once the shell has taken the request.
+    screen.RequestOrientation(kAutoRotation);
+    EXPECT_EQ(kAutoRotation, RequestedOrientation());
+    ClearOrientationRequest();
+    EXPECT_TRUE(ShouldAutorotate());
+
+    screen.SetOrientationEnabled(kPortraitUpsideDown, false);
+    EXPECT_TRUE(IsOrientationEnabled(kPortrait));
+    EXPECT_FALSE(IsOrientationEnabled(kPortraitUpsideDown));
+    EXPECT_FALSE(IsOrientationEnabled(kAutoRotation));
+    SetScreenManager(previous);
+}
+
+TEST(ScreenReports, TargetDPIScaleOnlyShrinksDenserScreens)
+{
+    struct Row
+    {
+        int mode, density;
+        float factor, dpi, nativeScale, scale;
+    } rows[] = {
+        {1, 200, 1.0f, 400, 3, 1.5f},  // half the density at native scale 3
+        {1, 200, 2.0f, 400, 3, -1},    // the quality factor lifts the target to the screen's
+        {1, 200, 1.0f, 150, 2, -1},    // a screen below the target is left alone
+        {0, 200, 1.0f, 400, 3, -1},    // no fixed-DPI scaling asked
+        {1, 0, 1.0f, 400, 3, -1},      // no target
+    };
+    for (const Row& row : rows)
+        EXPECT_FLOAT_EQ(row.scale, TargetDPIScaleFor(row.mode, row.density, row.factor, row.dpi, row.nativeScale))
+            << row.mode << " " << row.density << " " << row.factor << " " << row.dpi;
+}
+
+TEST(ShellInput, JoysticksReachTheInputManagerAndOnlyTheMainDisplayIsActive)
+{
+    InputManager* input = NewTestObject<InputManager>();
+    GameManagerTable::Set(kInputManagerSlot, input);
+
+    ReportJoystickAxis(2, 5, 0.75f);
+    EXPECT_EQ(0.75f, input->GetJoystickAxis(2, 5));
+    ReportJoystickAxis(kJoystickRowCount, 0, 1.0f); // out of range: ignored
+
+    const int code = KeyCodeFromName("joystick 1 button 3");
+    EXPECT_EQ(JoystickButtonKeyCode(1, 3), code);
+    EXPECT_EQ(0, KeyCodeFromName("no such key"));
+    EXPECT_EQ(0, KeyCodeFromName(nullptr));
+    ReportJoystickButton(code, true);
+    EXPECT_TRUE(input->GetKey(code));
+    EXPECT_TRUE(input->GetKeyDown(code));
+    ReportJoystickButton(code, false);
+    EXPECT_FALSE(input->GetKey(code));
+
+    GameManagerTable::Set(kInputManagerSlot, nullptr);
+    Object::DestroyAndFree(input);
+
+    EXPECT_TRUE(IsDisplayIndexActive(0));
+    EXPECT_FALSE(IsDisplayIndexActive(1));
+    EXPECT_FALSE(IsDisplayIndexActive(-1));
+    EXPECT_FALSE(IsGyroAvailable());
 }
 
 TEST(Notifications, RemotePayloadsAreParsed)

@@ -12,11 +12,13 @@
 #include "PlatformDependent/iPhonePlayer/GLESDisplay.h"
 #include "PlatformDependent/iPhonePlayer/NotificationStore.h"
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/BaseClasses/CoreMessages.h"
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/File/VirtualFileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Input/InputManager.h"
@@ -373,6 +375,120 @@ int ReportScreenSizeAndOrientation(int width, int height, int orientation)
     screen.SetSize(width, height);
     screen.SetScreenOrientation(orientation);
     return orientation;
+}
+
+void SetSafeArea(float x, float y, float width, float height)
+{
+    GetScreenManager().SetSafeArea(x, y, width, height);
+}
+
+namespace
+{
+// The platform's manager once the engine started; a plain one before (tests).
+ScreenManagerIPhone* PlatformScreen()
+{
+    return dynamic_cast<ScreenManagerIPhone*>(&GetScreenManager());
+}
+} // namespace
+
+int RequestedOrientation()
+{
+    if (const ScreenManagerIPhone* screen = PlatformScreen())
+        return screen->GetOrientationForShell();
+    const ScreenManager& screen = GetScreenManager();
+    const int requested = screen.GetRequestedOrientation();
+    return requested != kScreenOrientationUnknown ? requested : screen.GetScreenOrientation();
+}
+
+bool OrientationRequestPending()
+{
+    const ScreenManagerIPhone* screen = PlatformScreen();
+    return screen != nullptr && screen->IsOrientationRequestPending();
+}
+
+void ClearOrientationRequest()
+{
+    if (ScreenManagerIPhone* screen = PlatformScreen())
+        screen->ClearOrientationRequest();
+}
+
+bool ShouldAutorotate()
+{
+    if (const ScreenManagerIPhone* screen = PlatformScreen())
+        return screen->IsAutoRotation();
+    return RequestedOrientation() == kAutoRotation;
+}
+
+bool IsOrientationEnabled(int orientation)
+{
+    return GetScreenManager().IsOrientationEnabled(orientation);
+}
+
+float TargetDPIScaleFor(int resolutionScalingMode, int targetPixelDensity, float dpiFactor, float screenDPI,
+                        float nativeScale)
+{
+    if (resolutionScalingMode != 1 || targetPixelDensity <= 0)
+        return -1;
+    const float target = float(targetPixelDensity) * dpiFactor;
+    if (screenDPI <= target)
+        return -1;
+    return target / screenDPI * nativeScale;
+}
+
+float TargetDPIScale(float screenDPI, float nativeScale)
+{
+    const PlayerSettings* settings = TryGetPlayerSettings();
+    if (settings == nullptr)
+        return -1;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const float factor = quality != nullptr ? quality->GetCurrent().resolutionScalingFixedDPIFactor : 1.0f;
+    return TargetDPIScaleFor(settings->resolutionScalingMode, settings->targetPixelDensity, factor, screenDPI,
+                             nativeScale);
+}
+
+void ReportJoystickAxis(int joystick, int axis, float value)
+{
+    GetInputManager().SetJoystickAxis(joystick, axis, value);
+}
+
+void ReportJoystickButton(int keyCode, bool pressed)
+{
+    GetInputManager().SetKeyState(keyCode, pressed);
+}
+
+int KeyCodeFromName(const char* name)
+{
+    return StringToKey(name != nullptr ? name : "");
+}
+
+// Motion samples have no reader in the engine: accepted and dropped.
+void SetGyroRotationRate(int, float, float, float) {}
+void SetGyroRotationRateUnbiased(int, float, float, float) {}
+void SetGravity(int, float, float, float) {}
+void SetUserAcceleration(int, float, float, float) {}
+void SetAttitude(int, float, float, float, float) {}
+void ReportAcceleration(float, float, float, double) {}
+
+bool IsGyroAvailable()
+{
+    return false;
+}
+
+bool AnimatedAutorotation()
+{
+    const PlayerSettings* settings = TryGetPlayerSettings();
+    return settings != nullptr ? settings->useOSAutorotation : true;
+}
+
+int AccelerometerFrequency()
+{
+    const PlayerSettings* settings = TryGetPlayerSettings();
+    return settings != nullptr ? settings->accelerometerFrequency : 60;
+}
+
+bool IsDisplayIndexActive(int index)
+{
+    return index == 0;
 }
 
 void UpdateDisplayListCache(void* const* displays, int count)

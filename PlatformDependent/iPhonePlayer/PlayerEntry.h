@@ -44,6 +44,42 @@ void RenderingResolution(int* width, int* height);
 // landscape, landscape higher than wide becomes portrait). Returns the stored one.
 int ReportScreenSizeAndOrientation(int width, int height, int orientation);
 
+// The safe area in pixels (origin bottom-left), as the rendering view reports it.
+void SetSafeArea(float x, float y, float width, float height);
+// The orientation scripts asked for (5: auto rotation), else the screen's.
+int RequestedOrientation();
+bool OrientationRequestPending();
+void ClearOrientationRequest();
+// Scripts asked for auto rotation.
+bool ShouldAutorotate();
+// Orientation 1-4 among those auto rotation may turn to.
+bool IsOrientationEnabled(int orientation);
+// The scale that brings a screen of `screenDPI` down to the player settings'
+// target pixel density (scaled by the quality level's DPI factor) when the
+// settings ask for fixed-DPI scaling and the screen is denser; else -1.
+float TargetDPIScale(float screenDPI, float nativeScale);
+float TargetDPIScaleFor(int resolutionScalingMode, int targetPixelDensity, float dpiFactor, float screenDPI,
+                        float nativeScale);
+
+// Joystick glue: axis values and button states go to the input manager.
+void ReportJoystickAxis(int joystick, int axis, float value);
+void ReportJoystickButton(int keyCode, bool pressed);
+// 0 for an unknown name.
+int KeyCodeFromName(const char* name);
+// Motion samples: nothing in the engine reads them, so they are dropped.
+void SetGyroRotationRate(int index, float x, float y, float z);
+void SetGyroRotationRateUnbiased(int index, float x, float y, float z);
+void SetGravity(int index, float x, float y, float z);
+void SetUserAcceleration(int index, float x, float y, float z);
+void SetAttitude(int index, float x, float y, float z, float w);
+void ReportAcceleration(float x, float y, float z, double timestamp);
+// No motion manager here.
+bool IsGyroAvailable();
+bool AnimatedAutorotation();
+int AccelerometerFrequency();
+// Only the main display (index 0) is ever active.
+bool IsDisplayIndexActive(int index);
+
 // Display-list cache: at most 8 displays, each kept in its slot.
 const int kMaxCachedDisplays = 8;
 void UpdateDisplayListCache(void* const* displays, int count);

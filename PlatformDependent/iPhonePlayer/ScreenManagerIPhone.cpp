@@ -80,14 +80,6 @@ int ScreenManagerIPhone::UpdateScreenState(uint32_t viewWidth, uint32_t viewHeig
     return orientation;
 }
 
-void ScreenManagerIPhone::SetSafeArea(float x, float y, float width, float height)
-{
-    m_SafeArea[0] = x;
-    m_SafeArea[1] = y;
-    m_SafeArea[2] = width;
-    m_SafeArea[3] = height;
-}
-
 void ScreenManagerIPhone::SetOrientationEnabled(int orientation, bool enabled)
 {
     ScreenManager::SetOrientationEnabled(orientation, enabled);

@@ -26,19 +26,24 @@ public:
     // ---- the shell's side
     // On each layout change of the rendering view; the orientation in effect.
     int UpdateScreenState(uint32_t viewWidth, uint32_t viewHeight, int orientation);
-    void SetSafeArea(float x, float y, float width, float height);
     // After the rendering surface was made again.
     void SetScreenSize(int width, int height) { SetSize(width, height); }
-    const float* GetSafeArea() const { return m_SafeArea; }
     int GetOrientationForShell() const { return m_OrientationRequested ? m_RequestedOrientation : m_CurrentOrientation; }
     bool IsAutoRotation() const { return m_AutoRotation; }
+    // A script request the shell has not yet acted on; clearing forgets it
+    // (auto rotation, once asked for, stays on).
+    bool IsOrientationRequestPending() const { return m_OrientationRequested; }
+    void ClearOrientationRequest()
+    {
+        m_OrientationRequested = false;
+        m_RequestedOrientation = kScreenOrientationUnknown;
+    }
 
 private:
     void FixRequestedAspect(int orientation);
 
     uint32_t m_ViewWidth = 0;
     uint32_t m_ViewHeight = 0;
-    float m_SafeArea[4] = {};
     int m_CurrentOrientation = kScreenOrientationUnknown;
     bool m_AutoRotation = false;
     bool m_OrientationRequested = false;

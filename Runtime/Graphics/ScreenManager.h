@@ -57,6 +57,17 @@ public:
         return orientation >= kPortrait && orientation <= kLandscapeRight && (m_EnabledOrientations >> orientation) & 1u;
     }
 
+    // The area free of notches and rounded corners, in pixels from the
+    // bottom-left corner: x, y, width, height.
+    void SetSafeArea(float x, float y, float width, float height)
+    {
+        m_SafeArea[0] = x;
+        m_SafeArea[1] = y;
+        m_SafeArea[2] = width;
+        m_SafeArea[3] = height;
+    }
+    const float* GetSafeArea() const { return m_SafeArea; }
+
     virtual int GetSleepTimeout() const { return m_SleepTimeout; }
     virtual void SetSleepTimeout(int timeout) { m_SleepTimeout = timeout; }
 
@@ -93,6 +104,7 @@ private:
     int m_Width = 0;
     int m_Height = 0;
     unsigned m_EnabledOrientations = 0x1E;
+    float m_SafeArea[4] = {};
     int m_SleepTimeout = kSleepTimeoutNever;
     unsigned m_CursorLockSuppression = 0;
     int m_RequestedCursorLockMode = 0;
