@@ -2,7 +2,11 @@
 // The immediate-mode GUI module's interface, as far as the engine core uses
 // it. The module that implements it defines the rest of its operations.
 
+#include <cstdint>
+
 #include "Runtime/Scripting/ScriptingTypes.h"
+
+struct BehaviourListNode;
 
 class IIMGUI
 {
@@ -11,4 +15,12 @@ public:
     // The scripting class GUIStyle: script fields of that type are read and
     // written through it.
     virtual ScriptingClassPtr GetGUIStyleClass() = 0;
+    // One GUI event for a script component: (c, its GUI state, a, b, its
+    // OnGUI method, its instance id) -> whether the event was used.
+    virtual bool DoGUI(int32_t c, void* guiState, int32_t a, int32_t b, ScriptingMethodPtr onGUI,
+                       int32_t instanceID) = 0;
+    // Adds a script component's GUI node to the module's list.
+    virtual void AddGUIBehaviour(BehaviourListNode& node) = 0;
+    // The display mask of the class's OnGUI; 1 when it has none or on failure.
+    virtual uint32_t GetGUITargetMask(ScriptingClassPtr scriptClass) = 0;
 };

@@ -1,5 +1,8 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
+#include "Runtime/Interfaces/IIMGUI.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -588,6 +591,18 @@ void MonoBehaviour::AddToBehaviourManagers()
     if (HasMethod(kSlotRenderObject))
         if (RenderManager* renderManager = GetRenderManagerPtr())
             renderManager->AddOnRenderObject(m_RenderObjectNode);
+    if (HasMethod(kSlotOnGUI) && !m_GUINode.IsInList())
+    {
+        if (IIMGUI* gui = ModuleInterfaces::GetIMGUI())
+        {
+            m_GUITargetMask = gui->GetGUITargetMask(GetScriptClass());
+            gui->AddGUIBehaviour(m_GUINode);
+        }
+        else
+        {
+            ConsolePrintf("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+        }
+    }
 }
 
 void MonoBehaviour::RemoveFromAllLists()
@@ -749,6 +764,20 @@ void MonoBehaviour::CallRenderObject()
         return;
     if (ScriptingMethodPtr method = GetMethod(kSlotRenderObject); method != nullptr && IsGameObjectActive())
         InvokeMethod(method);
+}
+
+bool MonoBehaviour::DoGUI(int32_t a, int32_t b, int32_t c)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    ScriptingMethodPtr onGUI = GetMethod(kSlotOnGUI);
+    if (instance == nullptr || onGUI == nullptr)
+        return false;
+    CallStartIfNeeded();
+    IIMGUI* gui = ModuleInterfaces::GetIMGUI();
+    if (!Alive(instance) || gui == nullptr)
+        return false;
+    // The GUI state's contents are the module's; it fills the record.
+    return gui->DoGUI(c, m_GUIState, a, b, onGUI, GetInstanceID());
 }
 
 // --- calls by name ---------------------------------------------------------------------------

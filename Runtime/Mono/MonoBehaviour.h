@@ -92,6 +92,9 @@ public:
     void CallUpdateMethod(int32_t slot);
     // Called by the render manager for each listed behaviour.
     void CallRenderObject();
+    // One GUI event from the immediate-mode GUI module: Start first when it
+    // has not run; false without script instance, OnGUI or module.
+    bool DoGUI(int32_t a, int32_t b, int32_t c);
     static int32_t DelayedStartCall(Object* object, void* userData);
 
     // By name: instance methods, bases searched (null without script).

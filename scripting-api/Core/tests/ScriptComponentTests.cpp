@@ -10,6 +10,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
+#include "Runtime/Interfaces/IIMGUI.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
@@ -38,6 +40,35 @@ public:
         for (;;)
             co_yield nullptr;
     }
+};
+
+// Records Start and OnGUI.
+class GuiScript : public BE::MonoBehaviour
+{
+    BRUME_SCRIPT_CLASS(GuiScript, BE::MonoBehaviour)
+public:
+    static std::vector<std::string>& Calls()
+    {
+        static std::vector<std::string> calls;
+        return calls;
+    }
+    void Start() { Calls().push_back("Start"); }
+    void OnGUI() { Calls().push_back("OnGUI"); }
+};
+
+// The GUI module's stand-in: records what script components ask of it.
+class StubGUI : public IIMGUI
+{
+public:
+    ScriptingClassPtr GetGUIStyleClass() override { return nullptr; }
+    bool DoGUI(int32_t, void*, int32_t, int32_t, ScriptingMethodPtr, int32_t) override
+    {
+        GuiScript::Calls().push_back("DoGUI");
+        return true;
+    }
+    void AddGUIBehaviour(BehaviourListNode&) override { ++added; }
+    uint32_t GetGUITargetMask(ScriptingClassPtr) override { return 2; }
+    int added = 0;
 };
 
 // A stream over a few bytes that records its reads.
@@ -87,6 +118,9 @@ protected:
 
 BRUME_SCRIPT_CLASS_IMPL(Batter, "Tests.dll", "", [](sys::ClassBuilder<Batter>& c) {
     c.Method("Swing", &Batter::Swing).Method("Warmup", &Batter::Warmup);
+})
+BRUME_SCRIPT_CLASS_IMPL(GuiScript, "Tests.dll", "", [](sys::ClassBuilder<GuiScript>& c) {
+    c.Method("Start", &GuiScript::Start).Method("OnGUI", &GuiScript::OnGUI);
 })
 BRUME_SCRIPT_CLASS_IMPL(TestStream, "Tests.dll", "", [](sys::ClassBuilder<TestStream>&) {})
 
@@ -312,4 +346,24 @@ TEST(DefaultArgumentAttribute, Equality)
     EXPECT_FALSE(zero->Equals(S("0")));
     sys::Ref<BE::ObjectMissingException> missing = sys::New<BE::ObjectMissingException>();
     EXPECT_EQ(static_cast<int32_t>(0x80004003u), missing->m_HResult);
+}
+
+TEST_F(ScriptComponentTest, OnGUIBeforeTheFirstUpdateRunsStart)
+{
+    StubGUI gui;
+    ModuleInterfaces::SetIMGUI(&gui);
+    GuiScript::Calls().clear();
+    GuiScript* script = go->AddComponent<GuiScript>();
+    ASSERT_NE(nullptr, script);
+    ::MonoBehaviour& native = *static_cast<::MonoBehaviour*>(script->m_CachedPtr);
+    EXPECT_EQ(1, gui.added);
+    EXPECT_EQ(2u, native.GetGUITargetMask());
+    EXPECT_FALSE(native.GetDidStart());
+    EXPECT_TRUE(native.DoGUI(0, 0, 0));
+    EXPECT_TRUE(native.DoGUI(0, 0, 0));
+    EXPECT_EQ((std::vector<std::string>{"Start", "DoGUI", "DoGUI"}), GuiScript::Calls());
+    // Without the module nothing is called.
+    ModuleInterfaces::SetIMGUI(nullptr);
+    EXPECT_FALSE(native.DoGUI(0, 0, 0));
+    EXPECT_FALSE(Native().DoGUI(0, 0, 0)); // no OnGUI
 }
