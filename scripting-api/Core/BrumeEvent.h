@@ -1,0 +1,333 @@
+#pragma once
+// Engine events (namespace BrumeEngine.Events): listener calls, the per-event
+// call list and the events of none to four arguments. Persistent calls run
+// before runtime calls, each kind in the order added. An invoke walks its
+// execution list by index, re-reading the count, and holds each call while it
+// runs: a listener may add, remove or re-invoke without leaving the walk on
+// freed memory; what it adds runs from the next invoke on.
+#include <atomic>
+#include <type_traits>
+#include <vector>
+
+#include "platform/scripting-runtime/ScriptCorlib.h"
+#include "scripting-api/Core/ListenerActions.h"
+
+namespace BrumeEngine::Events
+{
+// Identifies the argument list of a call, so that an event recognises its own
+// kind of call (subclasses included) without a dynamic cast.
+template <class... Ts>
+struct CallSignature
+{
+    static inline const char tag = 0;
+};
+
+class ListenerCallBase : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(ListenerCallBase, sys::Object)
+public:
+    ListenerCallBase() = default;
+    // ArgumentNullException for an absent target or method.
+    ListenerCallBase(sys::Object* target, sys::ScriptMethod* method);
+
+    virtual void InvokeArgs(sys::Array* arguments) = 0;
+    virtual bool MatchesTarget(sys::Object* target, sys::ScriptMethod* method) = 0;
+    virtual const void* Signature() const = 0;
+
+    // NullReferenceException for an absent action. False only while the
+    // action's target is an engine object whose native object is gone.
+    static bool CanInvoke(sys::Delegate* action);
+};
+
+// The action field of a call: combined and removed lock-free; invokes read
+// it once per step.
+class ListenerActionField
+{
+public:
+    ListenerActionField() = default;
+    ListenerActionField(const ListenerActionField&) = delete;
+    ~ListenerActionField();
+    sys::Delegate* Get() const { return m_Action.load(std::memory_order_acquire); }
+    void Add(sys::Delegate* action);
+    void Remove(sys::Delegate* action);
+    // NullReferenceException without an action.
+    bool Matches(sys::Object* target, sys::ScriptMethod* method) const;
+
+private:
+    template <class Change>
+    void Update(Change&& change);
+    std::atomic<sys::Delegate*> m_Action{nullptr};
+};
+
+// A listener without parameters; it hears events of every arity.
+class ListenerCall : public ListenerCallBase
+{
+    BRUME_SCRIPT_CLASS(ListenerCall, ListenerCallBase)
+public:
+    ListenerCall() = default;
+    explicit ListenerCall(sys::Delegate* action) { m_Action.Add(action); }
+    ListenerCall(sys::Object* target, sys::ScriptMethod* method);
+
+    void AddAction(sys::Delegate* action) { m_Action.Add(action); }
+    void RemoveAction(sys::Delegate* action) { m_Action.Remove(action); }
+    void Invoke();
+    // The array is not examined.
+    void InvokeArgs(sys::Array*) override { Invoke(); }
+    bool MatchesTarget(sys::Object* target, sys::ScriptMethod* method) override { return m_Action.Matches(target, method); }
+    const void* Signature() const override { return &CallSignature<>::tag; }
+    sys::Delegate* GetAction() const { return m_Action.Get(); }
+
+private:
+    ListenerActionField m_Action;
+};
+
+namespace detail
+{
+// The scripting class an argument of type T must have.
+template <class T>
+sys::ScriptClass* ArgumentClass()
+{
+    if constexpr (std::is_pointer_v<T>)
+        return std::remove_pointer_t<T>::StaticClass();
+    else
+        return sys::ValueClass<T>::Get();
+}
+template <class T>
+sys::Object* BoxArgument(const T& value)
+{
+    if constexpr (std::is_pointer_v<T>)
+        return value;
+    else
+        return sys::Box(value);
+}
+// A non-null element that is not a T: ArgumentException.
+void CheckArgType(sys::Object* element, sys::ScriptClass* klass);
+[[noreturn]] void RaiseWrongArgumentCount();
+// Class check of a reference element (null passes), or unboxing of a value
+// (null: NullReferenceException; another type: InvalidCastException).
+template <class T>
+T ConvertArgument(sys::Object* element)
+{
+    if constexpr (std::is_pointer_v<T>)
+    {
+        if (element != nullptr && !element->IsInstanceOf(ArgumentClass<T>()))
+            sys::RaiseNew("System", "InvalidCastException", "Specified cast is not valid.");
+        return static_cast<T>(element);
+    }
+    else
+    {
+        if (element == nullptr)
+            sys::ThrowNullReference();
+        if (element->GetClass() != ArgumentClass<T>())
+            sys::RaiseNew("System", "InvalidCastException", "Specified cast is not valid.");
+        return *static_cast<const T*>(sys::Unbox(element));
+    }
+}
+} // namespace detail
+
+// Listener calls of one to four arguments (ListenerCall1 .. ListenerCall4).
+// Reference arguments are pointers to scripting classes; the event of
+// sys::Object* is the one shared by every class.
+template <class... Ts>
+class ListenerCallOf : public ListenerCallBase
+{
+public:
+    ListenerCallOf() = default;
+    explicit ListenerCallOf(sys::Delegate* action) { m_Action.Add(action); }
+    ListenerCallOf(sys::Object* target, sys::ScriptMethod* method) : ListenerCallBase(target, method)
+    {
+        m_Action.Add(sys::Delegate::Create(target, method).Get());
+    }
+
+    void AddAction(sys::Delegate* action) { m_Action.Add(action); }
+    void RemoveAction(sys::Delegate* action) { m_Action.Remove(action); }
+
+    // Typed invoke: nothing boxed, nothing allocated.
+    virtual void Invoke(Ts... args)
+    {
+        sys::Delegate* action = m_Action.Get();
+        if (CanInvoke(action))
+            InvokeListener(action, args...);
+    }
+
+    void InvokeArgs(sys::Array* arguments) override
+    {
+        if (arguments == nullptr)
+            sys::ThrowNullReference();
+        if (arguments->Length() != sizeof...(Ts))
+            detail::RaiseWrongArgumentCount();
+        uintptr_t index = 0;
+        (detail::CheckArgType(arguments->GetRef(index++), detail::ArgumentClass<Ts>()), ...);
+        sys::Delegate* action = m_Action.Get();
+        if (!CanInvoke(action))
+            return;
+        InvokeConverted(arguments, std::index_sequence_for<Ts...>());
+    }
+    bool MatchesTarget(sys::Object* target, sys::ScriptMethod* method) override { return m_Action.Matches(target, method); }
+    const void* Signature() const override { return &CallSignature<Ts...>::tag; }
+    sys::Delegate* GetAction() const { return m_Action.Get(); }
+
+private:
+    template <size_t... I>
+    void InvokeConverted(sys::Array* arguments, std::index_sequence<I...>)
+    {
+        // Converted in order, before the call.
+        std::tuple<Ts...> converted{detail::ConvertArgument<Ts>(arguments->GetRef(I))...};
+        InvokeListener(m_Action.Get(), std::get<I>(converted)...);
+    }
+    ListenerActionField m_Action;
+};
+
+template <class T0>
+using ListenerCall1 = ListenerCallOf<T0>;
+template <class T0, class T1>
+using ListenerCall2 = ListenerCallOf<T0, T1>;
+template <class T0, class T1, class T2>
+using ListenerCall3 = ListenerCallOf<T0, T1, T2>;
+template <class T0, class T1, class T2, class T3>
+using ListenerCall4 = ListenerCallOf<T0, T1, T2, T3>;
+
+// A one-argument call that always delivers the argument it was made with,
+// whatever the event passes.
+template <class T>
+class FixedArgListenerCall : public ListenerCallOf<T>
+{
+public:
+    FixedArgListenerCall(sys::Object* target, sys::ScriptMethod* method, T argument)
+        : ListenerCallOf<T>(target, method), m_Argument(argument)
+    {
+        if constexpr (std::is_pointer_v<T>)
+            m_Held = argument;
+    }
+    void Invoke(T) override { ListenerCallOf<T>::Invoke(m_Argument); }
+    void InvokeArgs(sys::Array*) override { ListenerCallOf<T>::Invoke(m_Argument); }
+
+private:
+    T m_Argument;
+    sys::Ref<sys::Object> m_Held; // keeps a reference argument alive
+};
+
+// The calls of one event: persistent then runtime, and the execution list
+// (one vector for the event's life, refilled after a change).
+class ListenerCallList
+{
+public:
+    using Calls = std::vector<sys::Ref<ListenerCallBase>>;
+    void AddPersistent(ListenerCallBase* call);
+    void AddRuntime(ListenerCallBase* call);
+    // Every runtime call that matches goes; persistent calls stay.
+    void RemoveRuntime(sys::Object* target, sys::ScriptMethod* method);
+    void ClearRuntime();
+    void ClearPersistent();
+    const Calls& GetExecutionList();
+    size_t RuntimeCount() const { return m_Runtime.size(); }
+    size_t PersistentCount() const { return m_Persistent.size(); }
+
+private:
+    Calls m_Persistent;
+    Calls m_Runtime;
+    Calls m_Execution;
+    bool m_NeedsRebuild = true;
+};
+
+class BrumeEventBase : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(BrumeEventBase, sys::Object)
+public:
+    BrumeEventBase() = default;
+
+    void AddCall(ListenerCallBase* call) { m_Calls.AddRuntime(call); }
+    void RemoveListener(sys::Object* target, sys::ScriptMethod* method) { m_Calls.RemoveRuntime(target, method); }
+    void ClearRuntimeListeners() { m_Calls.ClearRuntime(); }
+    // Bound persistent listeners go before every runtime listener.
+    void AddPersistentCall(ListenerCallBase* call) { m_Calls.AddPersistent(call); }
+    ListenerCallList& GetCalls() { return m_Calls; }
+    const ListenerCallList::Calls& PrepareCalls();
+    // Set after loading: persistent listeners are bound on the next invoke.
+    void MarkPersistentDirty() { m_CallsDirty = true; }
+    sys::String* ToString() const;
+
+    virtual sys::Ref<ListenerCallBase> GetDelegate(sys::Object* target, sys::ScriptMethod* method) = 0;
+
+protected:
+    // Binds the persistent listener records into calls (once per load).
+    virtual void BindPersistentIfDirty() { m_CallsDirty = false; }
+    bool m_CallsDirty = true;
+    ListenerCallList m_Calls;
+};
+
+namespace detail
+{
+[[noreturn]] void RaiseNullAction();
+// The argument array of one event, made on first need and reused.
+sys::Array* CachedArguments(sys::Ref<sys::Array>& cache, uintptr_t length);
+} // namespace detail
+
+// The parameterless event.
+class BrumeEvent : public BrumeEventBase
+{
+    BRUME_SCRIPT_CLASS(BrumeEvent, BrumeEventBase)
+public:
+    // An absent action is added; the invoke that reaches it raises.
+    void AddListener(sys::Delegate* action);
+    void RemoveListener(sys::Delegate* action);
+    sys::Ref<ListenerCallBase> GetDelegate(sys::Object* target, sys::ScriptMethod* method) override;
+    void Invoke();
+
+private:
+    sys::Ref<sys::Array> m_InvokeArray;
+};
+
+// Events of one to four arguments (BrumeEvent1 .. BrumeEvent4).
+template <class... Ts>
+class BrumeEventOf : public BrumeEventBase
+{
+public:
+    using Call = ListenerCallOf<Ts...>;
+
+    void AddListener(sys::Delegate* action) { AddCall(sys::New<Call>(action).Get()); }
+    void RemoveListener(sys::Delegate* action)
+    {
+        if (action == nullptr)
+            detail::RaiseNullAction();
+        BrumeEventBase::RemoveListener(action->Target(), action->Method());
+    }
+    sys::Ref<ListenerCallBase> GetDelegate(sys::Object* target, sys::ScriptMethod* method) override
+    {
+        return sys::New<Call>(target, method);
+    }
+
+    void Invoke(Ts... args)
+    {
+        const ListenerCallList::Calls& calls = PrepareCalls();
+        for (size_t i = 0; i < calls.size(); ++i)
+        {
+            const sys::Ref<ListenerCallBase> call = calls[i];
+            const void* signature = call->Signature();
+            if (signature == &CallSignature<Ts...>::tag)
+                static_cast<Call*>(call.Get())->Invoke(args...);
+            else if (signature == &CallSignature<>::tag)
+                static_cast<ListenerCall*>(call.Get())->Invoke();
+            else
+            {
+                sys::Array* array = detail::CachedArguments(m_InvokeArray, sizeof...(Ts));
+                uintptr_t index = 0;
+                (array->SetRef(index++, detail::BoxArgument<Ts>(args)), ...);
+                call->InvokeArgs(array);
+            }
+        }
+    }
+
+private:
+    sys::Ref<sys::Array> m_InvokeArray;
+};
+
+template <class T0>
+using BrumeEvent1 = BrumeEventOf<T0>;
+template <class T0, class T1>
+using BrumeEvent2 = BrumeEventOf<T0, T1>;
+template <class T0, class T1, class T2>
+using BrumeEvent3 = BrumeEventOf<T0, T1, T2>;
+template <class T0, class T1, class T2, class T3>
+using BrumeEvent4 = BrumeEventOf<T0, T1, T2, T3>;
+} // namespace BrumeEngine::Events
