@@ -1,5 +1,6 @@
 #include "platform/scripting-runtime/Delegate.h"
 
+#include <span>
 #include <vector>
 
 #include "platform/scripting-runtime/ScriptBuilder.h"
@@ -96,7 +97,23 @@ Object* Delegate::Invoke(void** arguments, Object** exception)
         *exception = nullptr;
     Ref<Delegate> self(this);
     Object* result = nullptr;
-    for (Delegate* entry : Entries(this))
+    // Oldest first; short chains (the usual case) are walked without
+    // allocating.
+    Delegate* shortChain[8];
+    std::vector<Delegate*> longChain;
+    Delegate** begin = shortChain;
+    size_t count = 0;
+    for (Delegate* d = this; d != nullptr; d = d->Previous())
+        ++count;
+    if (count > 8)
+    {
+        longChain.resize(count);
+        begin = longChain.data();
+    }
+    size_t slot = count;
+    for (Delegate* d = this; d != nullptr; d = d->Previous())
+        begin[--slot] = d;
+    for (Delegate* entry : std::span<Delegate*>(begin, count))
     {
         Object* target = entry->Target();
         if (entry->m_WeakHeld && target == nullptr)

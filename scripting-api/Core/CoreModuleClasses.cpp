@@ -9,6 +9,8 @@
 #include "platform/scripting-runtime/ScriptClass.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
 #include "scripting-api/Core/BindingAttributes.h"
+#include "scripting-api/Core/BrumeEvent.h"
+#include "scripting-api/Core/Color.h"
 #include "scripting-api/Core/Debug.h"
 #include "scripting-api/Core/GameObject.h"
 #include "scripting-api/Core/ManagedStreamHelpers.h"
@@ -16,9 +18,11 @@
 #include "scripting-api/Core/MonoBehaviour.h"
 #include "scripting-api/Core/Object.h"
 #include "scripting-api/Core/Quaternion.h"
+#include "scripting-api/Core/Rect.h"
 #include "scripting-api/Core/Resources.h"
 #include "scripting-api/Core/SceneManager.h"
 #include "scripting-api/Core/ScriptableObject.h"
+#include "scripting-api/Core/Time.h"
 #include "scripting-api/Core/Transform.h"
 #include "scripting-api/Core/Vectors.h"
 
@@ -103,6 +107,16 @@ void DescribeDefinedClasses()
     sys::ValueClass<Placement>::Get();
     sys::ValueClass<Matrix4x4>::Get();
     sys::ValueClass<Hash128>::Get();
+    sys::ValueClass<FrustumPlanes>::Get();
+    sys::ValueClass<Color>::Get();
+    sys::ValueClass<Color32>::Get();
+    sys::ValueClass<Bounds>::Get();
+    sys::ValueClass<Rect>::Get();
+    sys::ValueClass<Touch>::Get();
+    Events::ListenerCallBase::StaticClass();
+    Events::ListenerCall::StaticClass();
+    Events::BrumeEventBase::StaticClass();
+    Events::BrumeEvent::StaticClass();
     Bindings::BindingHeaderAttribute::StaticClass();
     Bindings::BindingMethodAttribute::StaticClass();
     Bindings::BindingFreeFunctionAttribute::StaticClass();

@@ -6,11 +6,15 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "platform/scripting-runtime/ScriptClass.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
 #include "scripting-api/Core/Color.h"
 #include "scripting-api/Core/Matrix4x4.h"
 #include "scripting-api/Core/Quaternion.h"
 #include "scripting-api/Core/Rect.h"
+#include "scripting-api/Core/Time.h"
+#include <cstring>
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
 #include "scripting-api/Core/tests/TestSupport.h"
 
@@ -243,4 +247,39 @@ TEST_F(ValueTypeTest, RectEqualityHashAndText)
     EXPECT_TRUE(r.Equals(sys::Box(r)));
     EXPECT_FALSE(r.Equals(sys::Box(Vector4(1, 2, 3, 4))));
     EXPECT_EQ("(x:1.00, y:2.00, width:3.00, height:4.00)", Text(r.ToString()));
+}
+
+TEST_F(ValueTypeTest, TheEngineTableNamesTheseValueTypes)
+{
+    const CoreScriptingClasses& classes = GetCoreScriptingClasses();
+    EXPECT_EQ(sys::ValueClass<Color>::Get(), classes.Color);
+    EXPECT_EQ(sys::ValueClass<Color32>::Get(), classes.Color32);
+    EXPECT_EQ(sys::ValueClass<Bounds>::Get(), classes.Bounds);
+    EXPECT_EQ(sys::ValueClass<Rect>::Get(), classes.Rect);
+    EXPECT_TRUE(classes.Rect->IsValueType());
+}
+
+TEST_F(ValueTypeTest, TouchGettersReadTheRecordAndTimeForwards)
+{
+    // The record as the input call writes it: 17 words.
+    uint32_t words[17];
+    for (uint32_t i = 0; i < 17; ++i)
+        words[i] = i;
+    const float position = 1.5f, delta = 0.25f;
+    std::memcpy(&words[1], &position, 4);
+    std::memcpy(&words[7], &delta, 4);
+    Touch touch;
+    std::memcpy(&touch, words, sizeof(words));
+    EXPECT_EQ(0, touch.get_fingerId());
+    EXPECT_EQ(1.5f, touch.get_position().x);
+    EXPECT_EQ(delta, touch.get_deltaTime());
+    EXPECT_EQ(8, touch.get_tapCount());
+    EXPECT_EQ(9, touch.get_phase());
+    EXPECT_EQ(10, touch.get_type());
+
+    Time::set_timeScale(0.25f);
+    EXPECT_EQ(0.25f, Time::get_timeScale());
+    Time::set_timeScale(1.0f);
+    EXPECT_GE(Time::get_realtimeSinceStartup(), 0.0f);
+    EXPECT_GE(Time::get_frameCount(), 0);
 }
