@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/tests/ScriptComponentFixture.h"
+#include "Runtime/Mono/tests/StoredScriptComponent.h"
 #include "Runtime/Transform/tests/StoredHierarchy.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/tests/SerializeTestUtility.h"
@@ -23,30 +24,6 @@ using namespace storedhierarchy;
 
 namespace
 {
-struct ScriptRef : FileRef
-{
-    static const char* GetTypeString() { return "PPtr<MonoScript>"; }
-};
-
-// A script component without game object, as a file stores it.
-struct StoredScriptComponent
-{
-    static const char* GetTypeString() { return "MonoBehaviour"; }
-    GameObjectRef m_GameObject;
-    uint8_t m_Enabled = 1;
-    ScriptRef m_Script;
-    core::string m_Name;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_GameObject);
-        TRANSFER(m_Enabled);
-        transfer.Align();
-        TRANSFER(m_Script);
-        TRANSFER(m_Name);
-    }
-};
-
 size_t CountStartingWith(const LogCapture& log, const std::string& prefix)
 {
     size_t count = 0;

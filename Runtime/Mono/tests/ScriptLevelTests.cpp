@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/tests/ScriptComponentFixture.h"
+#include "Runtime/Mono/tests/StoredScriptComponent.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/tests/StoredHierarchy.h"
@@ -25,30 +26,6 @@ using Calls = std::vector<std::string>;
 
 namespace
 {
-struct ScriptRef : FileRef
-{
-    static const char* GetTypeString() { return "PPtr<MonoScript>"; }
-};
-
-// A script component as a file stores it.
-struct StoredScriptComponent
-{
-    static const char* GetTypeString() { return "MonoBehaviour"; }
-    GameObjectRef m_GameObject;
-    uint8_t m_Enabled = 1;
-    ScriptRef m_Script;
-    core::string m_Name;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_GameObject);
-        TRANSFER(m_Enabled);
-        transfer.Align();
-        TRANSFER(m_Script);
-        TRANSFER(m_Name);
-    }
-};
-
 class ScriptLevel : public ScriptWorld
 {
 };
