@@ -55,15 +55,25 @@ TEST(ScreenReports, OrientationFollowsTheAspect)
         int width, height, orientation, stored;
     } rows[] = {{640, 1136, 1, 1}, {1136, 640, 1, 3}, {1136, 640, 2, 4}, {640, 1136, 3, 2},
                 {640, 1136, 4, 1}, {1136, 640, 4, 4}, {640, 640, 3, 3}};
-    for (const Row& row : rows)
+    // Before the engine starts (the plain manager) and with the platform's
+    // manager, which must store what the view reports.
+    ScreenManager* previous = &GetScreenManager();
+    ScreenManagerIPhone platform;
+    for (ScreenManager* screen : {previous, static_cast<ScreenManager*>(&platform)})
     {
-        EXPECT_EQ(row.stored, ReportScreenSizeAndOrientation(row.width, row.height, row.orientation))
-            << row.width << "x" << row.height << " " << row.orientation;
-        int width = 0, height = 0;
-        RenderingResolution(&width, &height);
-        EXPECT_EQ(row.width, width);
-        EXPECT_EQ(row.height, height);
+        SetScreenManager(screen);
+        for (const Row& row : rows)
+        {
+            EXPECT_EQ(row.stored, ReportScreenSizeAndOrientation(row.width, row.height, row.orientation))
+                << row.width << "x" << row.height << " " << row.orientation;
+            EXPECT_EQ(row.stored, screen->GetScreenOrientation());
+            int width = 0, height = 0;
+            RenderingResolution(&width, &height);
+            EXPECT_EQ(row.width, width);
+            EXPECT_EQ(row.height, height);
+        }
     }
+    SetScreenManager(previous);
 }
 
 TEST(ScreenReports, SafeAreaAndOrientationRequestsReachTheScreen)

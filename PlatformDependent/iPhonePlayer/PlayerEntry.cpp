@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -365,8 +366,21 @@ void RenderingResolution(int* width, int* height)
     *height = requested ? screen.GetRequestedHeight() : screen.GetHeight();
 }
 
+namespace
+{
+// The platform's manager once the engine started; a plain one before (tests).
+ScreenManagerIPhone* PlatformScreen()
+{
+    return dynamic_cast<ScreenManagerIPhone*>(&GetScreenManager());
+}
+} // namespace
+
 int ReportScreenSizeAndOrientation(int width, int height, int orientation)
 {
+    // The platform's manager refuses SetScreenOrientation: the view's state
+    // goes through its own entry, which turns a contradicting orientation alike.
+    if (ScreenManagerIPhone* platform = PlatformScreen())
+        return platform->UpdateScreenState(uint32_t(std::max(width, 0)), uint32_t(std::max(height, 0)), orientation);
     if ((orientation == 1 || orientation == 2) && width > height)
         orientation += 2; // 1 -> 3, 2 -> 4
     else if ((orientation == 3 || orientation == 4) && height > width)
@@ -381,15 +395,6 @@ void SetSafeArea(float x, float y, float width, float height)
 {
     GetScreenManager().SetSafeArea(x, y, width, height);
 }
-
-namespace
-{
-// The platform's manager once the engine started; a plain one before (tests).
-ScreenManagerIPhone* PlatformScreen()
-{
-    return dynamic_cast<ScreenManagerIPhone*>(&GetScreenManager());
-}
-} // namespace
 
 int RequestedOrientation()
 {
