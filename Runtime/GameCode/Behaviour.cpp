@@ -18,10 +18,13 @@ void CreateManagers()
 
 void DestroyManagers()
 {
-    for (BaseBehaviourManager*& manager : g_Managers)
+    // Each slot is emptied before its manager goes, so code that runs while
+    // a manager is destroyed never reaches a half-destroyed one.
+    for (BaseBehaviourManager*& slot : g_Managers)
     {
+        BaseBehaviourManager* manager = slot;
+        slot = nullptr;
         delete manager;
-        manager = nullptr;
     }
 }
 }
@@ -30,7 +33,10 @@ BRUME_IMPLEMENT_OBJECT_CLASS(Behaviour, &Brume::Component::s_TypeRecord, "Behavi
 
 bool BehaviourManagersExist()
 {
-    return g_Managers[0] != nullptr;
+    for (BaseBehaviourManager* manager : g_Managers)
+        if (manager == nullptr)
+            return false;
+    return true;
 }
 
 BehaviourManager& GetBehaviourManager()
