@@ -64,6 +64,32 @@ enum ScriptFieldHandledType
     kHandledTypeCount
 };
 
+// The C++ value of a handled number type (void for the others).
+template<ScriptFieldHandledType Type>
+struct ScriptFieldPrimitiveOf
+{
+    using type = void;
+};
+#define SCRIPT_FIELD_PRIMITIVE_OF(Type, T)                                                                             \
+    template<>                                                                                                         \
+    struct ScriptFieldPrimitiveOf<Type>                                                                                \
+    {                                                                                                                  \
+        using type = T;                                                                                                \
+    };
+SCRIPT_FIELD_PRIMITIVE_OF(kHandledInt32, int)
+SCRIPT_FIELD_PRIMITIVE_OF(kHandledBoolean, unsigned char)
+SCRIPT_FIELD_PRIMITIVE_OF(kHandledSingle, float)
+SCRIPT_FIELD_PRIMITIVE_OF(kHandledByte, unsigned char)
+SCRIPT_FIELD_PRIMITIVE_OF(kHandledInt16, short)
+SCRIPT_FIELD_PRIMITIVE_OF(kHandledInt64, long long)
+SCRIPT_FIELD_PRIMITIVE_OF(kHandledChar, unsigned short)
+SCRIPT_FIELD_PRIMITIVE_OF(kHandledSByte, signed char)
+SCRIPT_FIELD_PRIMITIVE_OF(kHandledUInt16, unsigned short)
+SCRIPT_FIELD_PRIMITIVE_OF(kHandledUInt32, unsigned int)
+SCRIPT_FIELD_PRIMITIVE_OF(kHandledUInt64, unsigned long long)
+SCRIPT_FIELD_PRIMITIVE_OF(kHandledDouble, double)
+#undef SCRIPT_FIELD_PRIMITIVE_OF
+
 // The class of a handled type (null when its module is not loaded: such an
 // entry never matches).
 ScriptingClassPtr ScriptFieldHandledClass(ScriptFieldHandledType type);

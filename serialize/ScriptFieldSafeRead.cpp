@@ -25,31 +25,6 @@ SafeReadTransfer& Safe(ScriptFieldContext& context)
     return context.Transfer<SafeReadTransfer>();
 }
 
-template<ScriptFieldHandledType Type>
-struct PrimitiveOf
-{
-    using type = void;
-};
-#define PRIMITIVE_OF(Type, T)                                                                                          \
-    template<>                                                                                                         \
-    struct PrimitiveOf<Type>                                                                                           \
-    {                                                                                                                  \
-        using type = T;                                                                                                \
-    };
-PRIMITIVE_OF(kHandledInt32, int)
-PRIMITIVE_OF(kHandledBoolean, unsigned char)
-PRIMITIVE_OF(kHandledSingle, float)
-PRIMITIVE_OF(kHandledByte, unsigned char)
-PRIMITIVE_OF(kHandledInt16, short)
-PRIMITIVE_OF(kHandledInt64, long long)
-PRIMITIVE_OF(kHandledChar, unsigned short)
-PRIMITIVE_OF(kHandledSByte, signed char)
-PRIMITIVE_OF(kHandledUInt16, unsigned short)
-PRIMITIVE_OF(kHandledUInt32, unsigned int)
-PRIMITIVE_OF(kHandledUInt64, unsigned long long)
-PRIMITIVE_OF(kHandledDouble, double)
-#undef PRIMITIVE_OF
-
 void SwapWord(uint32_t& value)
 {
     value = __builtin_bswap32(value);
@@ -117,9 +92,9 @@ void ReadSingle(const ScriptFieldDescriptor& command, ScriptFieldContext& contex
         if (transfer.DidReadLastField())
             StoreScriptReference(address, ScriptingStringFromUTF8(text.c_str(), std::strlen(text.c_str())));
     }
-    else if constexpr (!std::is_void_v<typename PrimitiveOf<Type>::type>)
+    else if constexpr (!std::is_void_v<typename ScriptFieldPrimitiveOf<Type>::type>)
     {
-        using T = typename PrimitiveOf<Type>::type;
+        using T = typename ScriptFieldPrimitiveOf<Type>::type;
         transfer.TransferWithTypeString(*reinterpret_cast<T*>(address), command.name,
                                         ScriptFieldPrimitiveShape(Type).typeName);
     }
@@ -133,7 +108,7 @@ template<ScriptFieldHandledType Type>
 bool ReadElements(SafeReadTransfer& transfer, const ScriptFieldDescriptor& command, dynamic_array<uint8_t>& bytes,
                   int32_t& count, uint32_t stride)
 {
-    using T = typename PrimitiveOf<Type>::type;
+    using T = typename ScriptFieldPrimitiveOf<Type>::type;
     if constexpr (!std::is_void_v<T>)
     {
         dynamic_array<T> values(kMemTempAlloc);

@@ -186,31 +186,6 @@ struct SerializeTraits<NestedArrayView>
 
 namespace
 {
-template<ScriptFieldHandledType Type>
-struct PrimitiveOf
-{
-    using type = void;
-};
-#define PRIMITIVE_OF(Type, T)                                                                                          \
-    template<>                                                                                                         \
-    struct PrimitiveOf<Type>                                                                                           \
-    {                                                                                                                  \
-        using type = T;                                                                                                \
-    };
-PRIMITIVE_OF(kHandledInt32, int)
-PRIMITIVE_OF(kHandledBoolean, unsigned char)
-PRIMITIVE_OF(kHandledSingle, float)
-PRIMITIVE_OF(kHandledByte, unsigned char)
-PRIMITIVE_OF(kHandledInt16, short)
-PRIMITIVE_OF(kHandledInt64, long long)
-PRIMITIVE_OF(kHandledChar, unsigned short)
-PRIMITIVE_OF(kHandledSByte, signed char)
-PRIMITIVE_OF(kHandledUInt16, unsigned short)
-PRIMITIVE_OF(kHandledUInt32, unsigned int)
-PRIMITIVE_OF(kHandledUInt64, unsigned long long)
-PRIMITIVE_OF(kHandledDouble, double)
-#undef PRIMITIVE_OF
-
 template<class TransferType>
 TransferType& Json(ScriptFieldContext& context)
 {
@@ -242,9 +217,9 @@ void TransferSingle(const ScriptFieldDescriptor& command, ScriptFieldContext& co
             transfer.Transfer(text, command.name, command.metaFlags);
         }
     }
-    else if constexpr (!std::is_void_v<typename PrimitiveOf<Type>::type>)
+    else if constexpr (!std::is_void_v<typename ScriptFieldPrimitiveOf<Type>::type>)
     {
-        using T = typename PrimitiveOf<Type>::type;
+        using T = typename ScriptFieldPrimitiveOf<Type>::type;
         transfer.TransferWithTypeString(*reinterpret_cast<T*>(address), command.name,
                                         ScriptFieldPrimitiveShape(Type).typeName, command.metaFlags);
     }
@@ -283,7 +258,7 @@ void TransferArray(const ScriptFieldDescriptor& command, ScriptFieldContext& con
     }
     else
     {
-        using T = typename PrimitiveOf<Type>::type;
+        using T = typename ScriptFieldPrimitiveOf<Type>::type;
         if constexpr (!std::is_void_v<T>)
         {
             dynamic_array<T> values(kMemTempAlloc);
@@ -310,7 +285,7 @@ void TransferArray(const ScriptFieldDescriptor& command, ScriptFieldContext& con
 template<class TransferType, ScriptFieldHandledType Type>
 void TransferFixedBuffer(const ScriptFieldDescriptor& command, ScriptFieldContext& context)
 {
-    using T = typename PrimitiveOf<Type>::type;
+    using T = typename ScriptFieldPrimitiveOf<Type>::type;
     if constexpr (!std::is_void_v<T>)
     {
         TransferType& transfer = Json<TransferType>(context);
