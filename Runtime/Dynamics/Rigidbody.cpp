@@ -569,18 +569,26 @@ void Rigidbody::SetDetectCollisions(bool detect)
 }
 
 // ------------------------------------------------------------ motion
+namespace
+{
+// `xBit` is the X flag of a frozen group; Y and Z follow it.
+Vector3f WithoutFrozenAxes(Vector3f v, int32_t constraints, int32_t xBit)
+{
+    if (constraints & xBit)
+        v.x = 0;
+    if (constraints & (xBit << 1))
+        v.y = 0;
+    if (constraints & (xBit << 2))
+        v.z = 0;
+    return v;
+}
+} // namespace
+
 void Rigidbody::SetVelocity(const Vector3f& velocity)
 {
     if (m_Actor == nullptr)
         return;
-    Vector3f v = velocity;
-    if (m_Constraints & kFreezePositionX)
-        v.x = 0;
-    if (m_Constraints & kFreezePositionY)
-        v.y = 0;
-    if (m_Constraints & kFreezePositionZ)
-        v.z = 0;
-    m_Actor->setLinearVelocity(ToKit(v), true);
+    m_Actor->setLinearVelocity(ToKit(WithoutFrozenAxes(velocity, m_Constraints, kFreezePositionX)), true);
 }
 
 Vector3f Rigidbody::GetVelocity() const
@@ -592,14 +600,7 @@ void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
 {
     if (m_Actor == nullptr)
         return;
-    Vector3f v = velocity;
-    if (m_Constraints & kFreezeRotationX)
-        v.x = 0;
-    if (m_Constraints & kFreezeRotationY)
-        v.y = 0;
-    if (m_Constraints & kFreezeRotationZ)
-        v.z = 0;
-    m_Actor->setAngularVelocity(ToKit(v), true);
+    m_Actor->setAngularVelocity(ToKit(WithoutFrozenAxes(velocity, m_Constraints, kFreezeRotationX)), true);
 }
 
 Vector3f Rigidbody::GetAngularVelocity() const
