@@ -54,6 +54,8 @@ set(BRUME_MODULE_DIRS
   Modules/BrumeWebRequest
   Modules/BrumeWebRequestAssetBundle
   Modules/Audio
+  # The game, lowest layer first.
+  game/core/generic
   tools/SampleData
   # The player and its tests run on the sample bundle.
   Classes
