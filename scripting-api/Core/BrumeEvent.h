@@ -6,6 +6,9 @@
 // runs: a listener may add, remove or re-invoke without leaving the walk on
 // freed memory; what it adds runs from the next invoke on.
 #include <atomic>
+#include <initializer_list>
+#include <span>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -21,6 +24,17 @@ struct CallSignature
 {
     static inline const char tag = 0;
 };
+
+class PersistentListener;
+class PersistentListenerGroup;
+
+namespace detail
+{
+// ArgumentException unless the method takes exactly these arguments: a value
+// type its own class, a reference a class it accepts. A call never hands a
+// method arguments it cannot read.
+void CheckListenerMethod(const sys::ScriptMethod* method, std::span<sys::ScriptClass* const> arguments);
+} // namespace detail
 
 class ListenerCallBase : public sys::Object
 {
@@ -134,8 +148,16 @@ class ListenerCallOf : public ListenerCallBase
 public:
     ListenerCallOf() = default;
     explicit ListenerCallOf(sys::Delegate* action) { m_Action.Add(action); }
-    ListenerCallOf(sys::Object* target, sys::ScriptMethod* method) : ListenerCallBase(target, method)
+    ListenerCallOf(sys::Object* target, sys::ScriptMethod* method)
+        : ListenerCallOf(target, method, {detail::ArgumentClass<Ts>()...})
     {
+    }
+    // Reference arguments over sys::Object*: the class the method's
+    // parameter is meant for.
+    ListenerCallOf(sys::Object* target, sys::ScriptMethod* method, std::initializer_list<sys::ScriptClass*> classes)
+        : ListenerCallBase(target, method)
+    {
+        detail::CheckListenerMethod(method, std::span<sys::ScriptClass* const>(classes.begin(), classes.size()));
         m_Action.Add(sys::Delegate::Create(target, method).Get());
     }
 
@@ -199,6 +221,12 @@ public:
         if constexpr (std::is_pointer_v<T>)
             m_Held = argument;
     }
+    // A reference argument for a method whose parameter is of `argumentClass`.
+    FixedArgListenerCall(sys::Object* target, sys::ScriptMethod* method, T argument, sys::ScriptClass* argumentClass)
+        requires std::is_pointer_v<T>
+        : ListenerCallOf<T>(target, method, {argumentClass}), m_Argument(argument), m_Held(argument)
+    {
+    }
     void Invoke(T) override { ListenerCallOf<T>::Invoke(m_Argument); }
     void InvokeArgs(sys::Array*) override { ListenerCallOf<T>::Invoke(m_Argument); }
 
@@ -219,6 +247,8 @@ public:
     void RemoveRuntime(sys::Object* target, sys::ScriptMethod* method);
     void ClearRuntime();
     void ClearPersistent();
+    // Drops the persistent calls from `count` on.
+    void TruncatePersistent(size_t count);
     const Calls& GetExecutionList();
     size_t RuntimeCount() const { return m_Runtime.size(); }
     size_t PersistentCount() const { return m_Persistent.size(); }
@@ -234,7 +264,8 @@ class BrumeEventBase : public sys::Object
 {
     BRUME_SCRIPT_CLASS(BrumeEventBase, sys::Object)
 public:
-    BrumeEventBase() = default;
+    BrumeEventBase();
+    ~BrumeEventBase() override;
 
     void AddCall(ListenerCallBase* call) { m_Calls.AddRuntime(call); }
     void RemoveListener(sys::Object* target, sys::ScriptMethod* method) { m_Calls.RemoveRuntime(target, method); }
@@ -243,17 +274,46 @@ public:
     void AddPersistentCall(ListenerCallBase* call) { m_Calls.AddPersistent(call); }
     ListenerCallList& GetCalls() { return m_Calls; }
     const ListenerCallList::Calls& PrepareCalls();
-    // Set after loading: persistent listeners are bound on the next invoke.
-    void MarkPersistentDirty() { m_CallsDirty = true; }
     sys::String* ToString() const;
 
+    // --- persistent listeners
+    // Drops the bound persistent calls; the records are bound again on the
+    // next invoke.
+    void MarkPersistentDirty();
+    // Binds the records into calls when dirty (once per load).
+    void BindPersistentIfDirty();
+    int32_t get_persistentListenerCount() const;
+    // Empty for an absent record; ArgumentOutOfRangeException outside the list.
+    sys::String* GetPersistentListenerMethodName(int32_t index) const;
+    PersistentListenerGroup* GetPersistentListeners() const { return m_PersistentCalls.Get(); }
+    void SetPersistentListeners(PersistentListenerGroup* group);
+    sys::String* get_typeName() const { return m_TypeName.Get(); }
+    // The serialization hooks: the type name is written as the event's own
+    // class; a read marks the records for binding.
+    void BeforeSerialize();
+    void AfterDeserialize();
+
+    // NullReferenceException for an absent record or arguments.
+    sys::ScriptMethod* FindListenerMethodFor(PersistentListener* record);
+    sys::ScriptMethod* FindListenerMethod(sys::String* name, sys::Object* target, int32_t mode,
+                                          sys::ScriptClass* argumentType);
+    // An instance method (any access) of the target's class or a base below
+    // the root taking these parameter types, where each primitive type meets
+    // a primitive parameter. NullReferenceException for an absent target.
+    static sys::ScriptMethod* FindValidMethod(sys::Object* target, const char* name,
+                                              std::span<sys::ScriptClass* const> types);
+    static sys::ScriptMethod* FindValidMethod(sys::Object* target, sys::String* name,
+                                              std::span<sys::ScriptClass* const> types);
+
+    // A method of the event's own arguments.
+    virtual sys::ScriptMethod* FindMethod(sys::String* name, sys::Object* target) = 0;
     virtual sys::Ref<ListenerCallBase> GetDelegate(sys::Object* target, sys::ScriptMethod* method) = 0;
 
 protected:
-    // Binds the persistent listener records into calls (once per load).
-    virtual void BindPersistentIfDirty() { m_CallsDirty = false; }
-    bool m_CallsDirty = true;
     ListenerCallList m_Calls;
+    sys::Ref<PersistentListenerGroup> m_PersistentCalls;
+    sys::Ref<sys::String> m_TypeName;
+    bool m_CallsDirty = true;
 };
 
 namespace detail
@@ -272,6 +332,7 @@ public:
     void AddListener(sys::Delegate* action);
     void RemoveListener(sys::Delegate* action);
     sys::Ref<ListenerCallBase> GetDelegate(sys::Object* target, sys::ScriptMethod* method) override;
+    sys::ScriptMethod* FindMethod(sys::String* name, sys::Object* target) override;
     void Invoke();
 
 private:
@@ -295,6 +356,11 @@ public:
     sys::Ref<ListenerCallBase> GetDelegate(sys::Object* target, sys::ScriptMethod* method) override
     {
         return sys::New<Call>(target, method);
+    }
+    sys::ScriptMethod* FindMethod(sys::String* name, sys::Object* target) override
+    {
+        sys::ScriptClass* const types[] = {detail::ArgumentClass<Ts>()...};
+        return FindValidMethod(target, name, types);
     }
 
     void Invoke(Ts... args)

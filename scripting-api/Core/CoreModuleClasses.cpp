@@ -17,6 +17,7 @@
 #include "scripting-api/Core/Matrix4x4.h"
 #include "scripting-api/Core/MonoBehaviour.h"
 #include "scripting-api/Core/Object.h"
+#include "scripting-api/Core/PersistentListener.h"
 #include "scripting-api/Core/Quaternion.h"
 #include "scripting-api/Core/Rect.h"
 #include "scripting-api/Core/Resources.h"
@@ -88,6 +89,7 @@ void DescribeDefinedClasses()
     ScriptableObject::StaticClass();
     SetupCoroutine::StaticClass();
     SerializeField::StaticClass();
+    ISerializationCallbackReceiver::StaticClass();
     FormerlySerializedAsAttribute::StaticClass();
     RequireComponent::StaticClass();
     SelectionBaseAttribute::StaticClass();
@@ -117,6 +119,9 @@ void DescribeDefinedClasses()
     Events::ListenerCall::StaticClass();
     Events::BrumeEventBase::StaticClass();
     Events::BrumeEvent::StaticClass();
+    Events::ListenerArguments::StaticClass();
+    Events::PersistentListener::StaticClass();
+    Events::PersistentListenerGroup::StaticClass();
     Bindings::BindingHeaderAttribute::StaticClass();
     Bindings::BindingMethodAttribute::StaticClass();
     Bindings::BindingFreeFunctionAttribute::StaticClass();

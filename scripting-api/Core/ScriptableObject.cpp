@@ -104,6 +104,12 @@ BRUME_SCRIPT_CLASS_IMPL(SetupCoroutine, kCoreModule, "BrumeEngine", [](sys::Clas
     c.Method("InvokeMoveNext", &SetupCoroutine::InvokeMoveNext).Method("InvokeMember", &SetupCoroutine::InvokeMember);
 })
 BRUME_SCRIPT_CLASS_IMPL(SerializeField, kCoreModule, "BrumeEngine", [](sys::ClassBuilder<SerializeField>&) {})
+BRUME_SCRIPT_CLASS_IMPL(ISerializationCallbackReceiver, kCoreModule, "BrumeEngine",
+                        [](sys::ClassBuilder<ISerializationCallbackReceiver>& c) {
+                            c.Flags(sys::kClassInterface | sys::kClassAbstract)
+                                .AbstractMethod<void()>("OnBeforeSerialize")
+                                .AbstractMethod<void()>("OnAfterDeserialize");
+                        })
 BRUME_SCRIPT_CLASS_IMPL(FormerlySerializedAsAttribute, kCoreModule, "BrumeEngine.Serialization",
                         [](sys::ClassBuilder<FormerlySerializedAsAttribute>& c) {
                             c.Field("m_oldName", &FormerlySerializedAsAttribute::m_oldName, sys::kFieldPrivate);

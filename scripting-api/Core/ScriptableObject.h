@@ -49,6 +49,13 @@ class SerializeField : public sys::Attribute
     BRUME_SCRIPT_CLASS(SerializeField, sys::Attribute)
 };
 
+// Serializable classes implementing it are called around the transfer of
+// their fields.
+class ISerializationCallbackReceiver : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(ISerializationCallbackReceiver, sys::Object)
+};
+
 class FormerlySerializedAsAttribute : public sys::Attribute
 {
     BRUME_SCRIPT_CLASS(FormerlySerializedAsAttribute, sys::Attribute)

@@ -13,6 +13,18 @@
 
 namespace BrumeEngine
 {
+std::string ToUTF8(const sys::String* s)
+{
+    if (s == nullptr)
+        return std::string();
+    std::string out(static_cast<size_t>(s->Length()) * 3 + 1, '\0');
+    size_t written = 0;
+    if (!sys::ConvertUTF16ToUTF8(s->Chars(), s->Length(), out.data(), &written))
+        written = 0;
+    out.resize(written);
+    return out;
+}
+
 namespace
 {
 [[noreturn]] void RaiseFormat()
@@ -24,18 +36,6 @@ namespace
 {
     sys::RaiseNew("System", "FormatException",
                   "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
-}
-
-std::string ToUTF8(sys::String* s)
-{
-    if (s == nullptr)
-        return std::string();
-    std::string out(static_cast<size_t>(s->Length()) * 3 + 1, '\0');
-    size_t written = 0;
-    if (!sys::ConvertUTF16ToUTF8(s->Chars(), s->Length(), out.data(), &written))
-        written = 0;
-    out.resize(written);
-    return out;
 }
 
 // Shortest text that reads back as the same value.

@@ -3,6 +3,8 @@
 // culture: "{index[,alignment][:format]}", "{{" and "}}" for braces. Numbers
 // take the standard formats C, D, E, F, G, N, P, R and X with an optional
 // precision; other objects their scripting ToString(), or their class name.
+#include <string>
+
 #include "platform/scripting-runtime/ScriptCorlib.h"
 
 namespace BrumeEngine
@@ -18,4 +20,6 @@ struct StringFormatter
 
 // Text of one value as the formatter writes it (number formats included).
 sys::String* FormatValue(sys::Object* value, sys::String* format);
+// UTF-8 of a string; empty for null or a lone surrogate.
+std::string ToUTF8(const sys::String* s);
 } // namespace BrumeEngine
