@@ -212,6 +212,9 @@ private:
     // its script's class when the script is in memory.
     void BindProducedScriptComponent(Object& object, int32_t fileIndex, const FileLocalReference& script,
                                      uint32_t lockFlags);
+    // A script component's fields are read only once it knows its class: a
+    // script asset not read yet is read before the component.
+    void ReadScriptBeforeComponent(Object& object, int32_t fileIndex, bool persistent, uint32_t lockFlags);
     Object* LoadObjectFromFile(int32_t instanceID, const FileObjectId& fileObject, SerializedFile* file, bool persistent,
                                uint32_t lockFlags);
     void CompleteObjectRead(int32_t instanceID, Object& object, uint32_t lockFlags);

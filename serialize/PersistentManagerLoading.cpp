@@ -81,6 +81,38 @@ void PersistentManager::BindProducedScriptComponent(Object& object, int32_t file
     static_cast<MonoBehaviour&>(object).BindScriptFromFile(scriptID, scriptObject);
 }
 
+void PersistentManager::ReadScriptBeforeComponent(Object& object, int32_t fileIndex, bool persistent, uint32_t lockFlags)
+{
+    if (!object.Is<MonoBehaviour>())
+        return;
+    MonoBehaviour& component = static_cast<MonoBehaviour&>(object);
+    const int32_t scriptID = component.GetScriptInstanceID();
+    if (scriptID == 0 || component.GetInstance() != nullptr)
+        return;
+    {
+        // Registered or read already: nothing more to know before the read.
+        PersistentManagerLock activation(*this, kActivationLock, lockFlags);
+        auto queued = m_ActivationQueue.find(scriptID);
+        if (queued != m_ActivationQueue.end() ? queued->second.readRequested : FindRegistered(scriptID) != nullptr)
+            return;
+    }
+    FileObjectId fileObject;
+    if (!FileObjectForInstanceId(scriptID, fileObject))
+        return;
+    SerializedFile* file = SerializedFileForObject(fileObject, lockFlags);
+    if (file == nullptr)
+        return;
+    // A script asset's read reaches no other object, so this never nests;
+    // anything else named as the script is left to the usual order.
+    const TypeRecord* type = file->GetClassOfObject(fileObject.localIdentifier);
+    if (type == nullptr || !type->IsDerivedFrom(&MonoScript::s_TypeRecord))
+        return;
+    Object* script = LoadObjectFromFile(scriptID, fileObject, file,
+                                        fileObject.serializedFileIndex == fileIndex ? persistent : true, lockFlags);
+    if (script != nullptr && script->Is<MonoScript>())
+        component.BindScriptFromFile(scriptID, static_cast<MonoScript*>(script));
+}
+
 Object* PersistentManager::QueueProducedObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier,
                                                int32_t instanceID, bool requested, uint32_t lockFlags)
 {
@@ -117,6 +149,14 @@ Object* PersistentManager::LoadObjectFromFile(int32_t instanceID, const FileObje
     Object* object = QueueProducedObject(*file, fileObject.serializedFileIndex, fileObject.localIdentifier, instanceID, true, lockFlags);
     if (object == nullptr)
         return nullptr;
+    {
+        // Read ahead as the script of a component read before it.
+        PersistentManagerLock activation(*this, kActivationLock, lockFlags);
+        auto queued = m_ActivationQueue.find(instanceID);
+        if (queued != m_ActivationQueue.end() && queued->second.readComplete)
+            return object;
+    }
+    ReadScriptBeforeComponent(*object, fileObject.serializedFileIndex, persistent, lockFlags);
     m_LoadingFileIndex = fileObject.serializedFileIndex;
     file->ReadObject(fileObject.localIdentifier, 1, persistent, nullptr, nullptr, *object);
     m_LoadingFileIndex = -1;

@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/tests/ScriptComponentFixture.h"
+#include "Runtime/Mono/tests/ScriptFieldTestClasses.h"
 #include "Runtime/Mono/tests/StoredScriptComponent.h"
 #include "Runtime/Transform/tests/StoredHierarchy.h"
 #include "serialize/PersistentManager.h"
@@ -102,6 +103,74 @@ TEST_F(ScriptComponentFile, ComponentsAreBoundBeforeTheirDataIsRead)
     EXPECT_EQ(0u, log.Count()) << (log.Count() != 0 ? log.Messages()[0] : "");
 }
 
+// A `Layout` component at local id 2 whose script asset is stored after it,
+// at 9, written from live objects by the project's writer.
+std::string WriteLayoutComponent(const std::string& path, bool typeTrees)
+{
+    SerializedFileWriter writer;
+    writer.SetTypeTrees(typeTrees);
+    MonoScript* script = NewTestObject<MonoScript>();
+    script->Init("", "Layout", "", "Game.dll");
+    script->RebuildCache();
+    MonoBehaviour* component = NewTestObject<MonoBehaviour>();
+    component->SetScript(script->GetInstanceID());
+    auto* fields = static_cast<sftests::Layout*>(component->GetInstance());
+    EXPECT_NE(nullptr, fields);
+    if (fields != nullptr)
+    {
+        fields->flag = true;
+        fields->number = 1234;
+        sys::Array* shorts = sys::Array::New(sys::ValueClass<int16_t>::Get(), 2);
+        static_cast<int16_t*>(shorts->Data())[0] = 7;
+        static_cast<int16_t*>(shorts->Data())[1] = -8;
+        fields->shorts = shorts;
+        fields->matrix.m[5] = 2.5f;
+    }
+    writer.SetLocalIdentifier(script->GetInstanceID(), 9);
+    EXPECT_GE(writer.AddObject(9, *script), 0);
+    const int32_t type = writer.AddObject(2, *component);
+    EXPECT_GE(type, 0);
+    if (type >= 0)
+        writer.GetType(type).scriptTypeIndex = 0;
+    writer.AddScriptType(0, 9);
+    Object::DestroyAndFree(component);
+    Object::DestroyAndFree(script);
+    EXPECT_TRUE(writer.WriteToFile(path.c_str()));
+    return path;
+}
+
+TEST_F(ScriptComponentFile, FieldsAreReadWhenTheScriptAssetIsReadAfterTheComponent)
+{
+    for (bool typeTrees : {true, false})
+        for (bool batch : {true, false})
+        {
+            SCOPED_TRACE(std::string(typeTrees ? "type trees" : "streamed") + (batch ? ", batch" : ", single"));
+            const std::string path = WriteLayoutComponent(FreshPath("layout.assets"), typeTrees);
+            const int32_t ids[2] = {Id(path, 2), Id(path, 9)};
+            LogCapture log;
+            if (batch)
+            {
+                // Sorted by file: the component is read first, its script
+                // only queued by then.
+                LoadProgress progress;
+                GetPersistentManager()->LoadObjects(ids, 2, progress, true);
+            }
+            MonoBehaviour* component = PPtr<MonoBehaviour>(ids[0]).Get();
+            ASSERT_NE(nullptr, component);
+            ASSERT_NE(nullptr, PPtr<MonoScript>(ids[1]).Get());
+            auto* fields = static_cast<sftests::Layout*>(component->GetInstance());
+            ASSERT_NE(nullptr, fields);
+            EXPECT_EQ(sftests::Layout::StaticClass(), component->GetScriptClass());
+            EXPECT_TRUE(fields->flag);
+            EXPECT_EQ(1234, fields->number);
+            ASSERT_NE(nullptr, fields->shorts.Get());
+            ASSERT_EQ(2, int(fields->shorts->Length()));
+            EXPECT_EQ(-8, static_cast<int16_t*>(fields->shorts->Data())[1]);
+            EXPECT_EQ(2.5f, fields->matrix.m[5]);
+            EXPECT_EQ(0u, log.Count()) << (log.Count() != 0 ? log.Messages()[0] : "");
+        }
+}
+
 TEST_F(ScriptComponentFile, AMissingScriptIsReportedOncePerComponentAtLoad)
 {
     const std::string path = Write("NoSuchScript", 0, true);
@@ -114,17 +183,19 @@ TEST_F(ScriptComponentFile, AMissingScriptIsReportedOncePerComponentAtLoad)
 
 TEST_F(ScriptComponentFile, ALayoutMismatchNamesTheScriptWhenItIsKnown)
 {
-    // No type trees: streamed reads, which see the 8 bytes left over.
+    // No type trees: streamed reads, which see the 8 bytes left over. The
+    // script asset is read before the first component that needs it.
     const std::string path = Write("Lifecycle", 8, false);
     LogCapture log;
-    // The first component is read before its script is: unknown.
     ASSERT_NE(nullptr, PPtr<MonoBehaviour>(Id(path, 2)).Get());
+    ASSERT_NE(nullptr, PPtr<MonoBehaviour>(Id(path, 3)).Get());
+    EXPECT_EQ(2u, CountStartingWith(log, "A script behaviour (probably Lifecycle?) has a different serialization "
+                                         "layout when loading. (Read"));
+    // A script whose class is not found names none.
+    const std::string missing = Write("NoSuchScript", 8, false);
+    ASSERT_NE(nullptr, PPtr<MonoBehaviour>(Id(missing, 2)).Get());
     EXPECT_EQ(1u, CountStartingWith(log, "A script behaviour (script unknown or not yet loaded) has a different "
                                          "serialization layout when loading."));
-    // Its script is in memory now.
-    ASSERT_NE(nullptr, PPtr<MonoBehaviour>(Id(path, 3)).Get());
-    EXPECT_EQ(1u, CountStartingWith(log, "A script behaviour (probably Lifecycle?) has a different serialization "
-                                         "layout when loading. (Read"));
 }
 
 struct OldIdentifier
