@@ -351,6 +351,8 @@ void SetupClass(ScriptClass& klass, const char* assembly, const char* nameSpace,
         klass.byValue.kind = kTypeValueType;
         klass.byReference.kind = kTypeValueType;
         klass.box = [](const void* value) -> Object* { return Box(*static_cast<const T*>(value)); };
+        if constexpr (!std::is_trivially_destructible_v<T>)
+            klass.destroyValue = [](void* value) { static_cast<T*>(value)->~T(); };
         if constexpr (std::is_default_constructible_v<T>)
             klass.factory = []() -> Object* { return Box(T{}); };
     }

@@ -140,6 +140,9 @@ public:
     Object* (*factory)() = nullptr;
     // Boxes a value of a value type.
     Object* (*box)(const void* value) = nullptr;
+    // Ends a value of a value type whose C++ type holds references (array
+    // elements are ended with it); null when ending it does nothing.
+    void (*destroyValue)(void* value) = nullptr;
     ScriptType byValue;
     ScriptType byReference;
 

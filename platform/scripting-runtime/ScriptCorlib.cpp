@@ -446,8 +446,15 @@ Array* Array::New(ScriptClass* element, uintptr_t length)
 
 Array::~Array()
 {
-    if (!HoldsReferences())
+    ScriptClass* element = m_Class->elementClass;
+    if (element->IsValueType())
+    {
+        // Zeroed memory is a value's null references, so every element ends.
+        if (element->destroyValue != nullptr)
+            for (uintptr_t i = 0; i < m_Length; ++i)
+                element->destroyValue(static_cast<char*>(Data()) + i * uintptr_t(element->valueSize));
         return;
+    }
     Object** elements = static_cast<Object**>(Data());
     for (uintptr_t i = 0; i < m_Length; ++i)
         if (elements[i] != nullptr)

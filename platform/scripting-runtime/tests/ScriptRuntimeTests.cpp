@@ -38,6 +38,21 @@ public:
     int32_t m_Value = 0;
 };
 
+// A value type holding a reference.
+struct Holder
+{
+    sys::Ref<Tracked> ref;
+    int32_t count = 0;
+};
+} // namespace
+
+BRUME_SCRIPT_VALUE_TYPE(Holder)
+BRUME_SCRIPT_VALUE_TYPE_IMPL(Holder, "RuntimeTests.dll", "Tests", [](sys::ClassBuilder<Holder>& c) {
+    c.Field("ref", &Holder::ref).Field("count", &Holder::count);
+})
+
+namespace
+{
 class DerivedTracked : public Tracked
 {
     BRUME_SCRIPT_CLASS(DerivedTracked, Tracked)
@@ -203,6 +218,26 @@ TEST_F(ScriptRuntime, ObjectsAreFreedAtSafePointsUnlessRevived)
     EXPECT_EQ(1, g_Freed); // deferred, not immediate
     sys::RuntimeCollectPending();
     EXPECT_EQ(3, g_Freed); // and its m_Next in the same pass
+}
+
+TEST_F(ScriptRuntime, ArraysOfValuesReleaseTheReferencesTheirElementsHold)
+{
+    sys::Ref<Tracked> target = sys::New<Tracked>();
+    {
+        sys::Ref<sys::Array> holders(sys::Array::New(sys::ValueClass<Holder>::Get(), 3));
+        static_cast<Holder*>(holders->ElementAddress(1))->ref = target;
+        static_cast<Holder*>(holders->ElementAddress(2))->ref = target;
+        EXPECT_EQ(3u, target->GetRefCount());
+    }
+    sys::RuntimeCollectPending();
+    EXPECT_EQ(1u, target->GetRefCount());
+    // Arrays of plain values end nothing.
+    EXPECT_EQ(nullptr, sys::ValueClass<Point>::Get()->destroyValue);
+    sys::Ref<sys::Array> points(sys::Array::New(sys::ValueClass<Point>::Get(), 2));
+    const int freed = g_Freed;
+    target = nullptr;
+    sys::RuntimeCollectPending();
+    EXPECT_EQ(freed + 1, g_Freed);
 }
 
 TEST_F(ScriptRuntime, HandlesKeepOrForgetTheirTargets)
