@@ -6,8 +6,10 @@
 #include <cstdlib>
 
 #include "Classes/AppControllerHooks.h"
+#include "Classes/BrumeView.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPI.h"
+#include "PlatformDependent/iPhonePlayer/DisplayManager.h"
 #include "PlatformDependent/iPhonePlayer/GLESDisplay.h"
 #include "PlatformDependent/iPhonePlayer/NotificationStore.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEntry.h"
@@ -61,6 +63,19 @@ void HookGfxInited()
     if (BrumeAppController* controller = GetAppController())
         controller->callbackGfxInited();
 }
+
+void HookPresent(const BrumeFrameStats* stats)
+{
+    if (BrumeAppController* controller = GetAppController())
+        controller->callbackPresent(stats);
+}
+
+BrumeDisplaySurfaceBase* MainDisplaySurface()
+{
+    DisplayManager* manager = DisplayManager::InstanceIfAny();
+    DisplayConnection* main = manager != nullptr ? manager->mainDisplay() : nullptr;
+    return main != nullptr ? main->surface() : nullptr;
+}
 } // namespace
 
 BrumeAppController* GetAppController()
@@ -97,13 +112,22 @@ BrumeAppController::BrumeAppController()
     hooks.destroyDisplayLink = AppControllerDestroyDisplayLink;
     hooks.targetFrameRateChanged = HookTargetFrameRateChanged;
     SetGfxInitedHandler(HookGfxInited);
+    SetPresentHandler(HookPresent);
 }
 
 BrumeAppController::~BrumeAppController()
 {
     destroyDisplayLink();
     if (g_Shell.controller == this)
+    {
         g_Shell.controller = nullptr;
+        SetPresentHandler(nullptr);
+    }
+}
+
+bool AppControllerRenderingInited()
+{
+    return g_Shell.renderingInited;
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -116,8 +140,16 @@ bool BrumeAppController::didFinishLaunching(UIApplication& application, const UI
 
     PlayerEntryInitWithoutGraphics(NSBundle::MainBundle().BundlePath().c_str());
     selectRenderingAPI();
-    // One main display without a window, view or surface on this platform;
-    // the keyboard delegate is installed by the keyboard view when one shows.
+    // The window and the rendering view on the main screen, handed to its
+    // display connection; the surface follows once the device exists. The
+    // keyboard delegate is installed by the keyboard view when one shows.
+    m_Window = std::make_unique<UIWindow>(UIScreen::MainScreen()->Bounds());
+    m_Window->screen = UIScreen::MainScreen();
+    m_BrumeView = std::make_unique<BrumeView>();
+    DisplayManager::Initialize();
+    DisplayManager::Instance().mainDisplay()->createWithWindow(m_Window.get(), m_BrumeView.get());
+    m_BrumeView->window = m_Window.get();
+    m_Window->hidden = false;
     preStartBrume();
 
     QXSDK::didFinishLaunching(&application, NSDictionary());
@@ -157,18 +189,22 @@ void BrumeAppController::startBrume(UIApplication&)
     if (g_Shell.appReady)
         NSAssertionFailure("startBrume:", "[BrumeAppController startBrume:] called after Brume has been initialized");
     PlayerEntryInitGraphics();
-    // The engine learns its one main display.
-    static int s_MainDisplay;
-    void* displays[] = {&s_MainDisplay};
-    UpdateDisplayListCache(displays, 1);
+    DisplayManager::Instance().updateDisplayListCacheInBrume();
     PlayerEntryLoadFirstScene();
-    // showGameUI: the game view is shown and its first frame rendered.
-    g_Shell.appReady = true;
-    g_Shell.skipPresent = true;
-    AppControllerRenderFrame();
-    g_Shell.skipPresent = false;
+    showGameUI();
     createDisplayLink();
     PlayerEntrySetFocus(true);
+}
+
+void BrumeAppController::showGameUI()
+{
+    // No loading indicator, splash view or orientation controllers here.
+    if (m_BrumeView)
+        m_BrumeView->recreateRenderingSurface();
+    g_Shell.appReady = true;
+    if (!PlayerEntryIsPaused())
+        AppControllerRenderFrameWithoutPresent();
+    repaint();
 }
 
 void BrumeAppController::willResignActive(UIApplication&)
@@ -196,7 +232,8 @@ void BrumeAppController::didEnterBackground(UIApplication&)
 void BrumeAppController::willEnterForeground(UIApplication&)
 {
     Line("-> applicationWillEnterForeground()");
-    // No rendering surface to rebuild on this platform.
+    if (g_Shell.appReady && m_BrumeView && !PlayerEntryIsShutDown())
+        m_BrumeView->recreateRenderingSurfaceIfNeeded();
 }
 
 void BrumeAppController::didReceiveMemoryWarning(UIApplication&)
@@ -323,7 +360,9 @@ void BrumeAppController::repaintDisplayLink()
 
 void BrumeAppController::repaint()
 {
-    // No orientation requests or surfaces to check on this platform.
+    // No orientation controllers to swap on this platform.
+    if (m_BrumeView && !PlayerEntryIsShutDown())
+        m_BrumeView->recreateRenderingSurfaceIfNeeded();
     PlayerEntryProcessDeferredRequests();
     if (!PlayerEntryIsPaused())
         AppControllerRenderFrame();
@@ -338,24 +377,39 @@ void AppControllerRenderFrame()
 {
     if (PlayerEntryIsShutDown())
         return;
+    ScopedContextGLES context(MainDisplaySurface());
     PlayerEntryAfterFrame();
     PlayerEntryFrame();
 }
 
+void AppControllerRenderFrameWithoutPresent()
+{
+    const bool skipping = g_Shell.skipPresent;
+    g_Shell.skipPresent = true;
+    AppControllerRenderFrame();
+    g_Shell.skipPresent = skipping;
+}
+
 void BrumeAppController::callbackGfxInited()
 {
+    InitRenderingGLES();
     g_Shell.renderingInited = true;
     shouldAttachRenderDelegate();
     if (m_RenderDelegate)
-        m_RenderDelegate->mainDisplayInited(nullptr);
+        m_RenderDelegate->mainDisplayInited(MainDisplaySurface());
+    if (m_BrumeView)
+        m_BrumeView->recreateRenderingSurface();
+    if (BrumeDisplaySurfaceBase* surface = MainDisplaySurface())
+        surface->screenshotEnabled = 1;
 }
 
 void BrumeAppController::callbackPresent(const BrumeFrameStats*)
 {
     if (g_Shell.skipPresent || g_Shell.didResignActive)
         return;
-    // No display to present to: a frame presented is only counted.
     ++m_PresentCount;
+    if (DisplayManager* manager = DisplayManager::InstanceIfAny())
+        manager->present();
 }
 
 void BrumeAppController::callbackFramerateChange(int rate)

@@ -13,8 +13,10 @@
 #include "platform/pushmessaging/PushMessaging.h"
 #include "platform/uikit/UIApplication.h"
 
+class BrumeView;
 class CADisplayLink;
 class RenderPluginDelegate;
+class UIWindow;
 struct BrumeFrameStats;
 
 extern const char* const kBrumeAppControllerClassName; // "BrumeAppController"
@@ -36,6 +38,8 @@ public:
     void didReceiveMemoryWarning(UIApplication& application) override;
     void willTerminate(UIApplication& application) override;
     void startBrume(UIApplication& application);
+    // The game view is shown: its surface built, one frame unpresented, then a repaint.
+    void showGameUI();
     // Hooks for subclasses.
     virtual void preStartBrume() {}
     virtual void shouldAttachRenderDelegate() {}
@@ -57,6 +61,8 @@ public:
     void callbackPresent(const BrumeFrameStats* stats);
     void callbackFramerateChange(int rate);
     CADisplayLink* brumeDisplayLink() const { return m_DisplayLink.get(); }
+    BrumeView* brumeView() const { return m_BrumeView.get(); }
+    UIWindow* window() const { return m_Window.get(); }
     bool touchRunLoopEnabled() const { return m_TouchRunLoopEnabled; }
     int presentCount() const { return m_PresentCount; }
 
@@ -97,6 +103,8 @@ public:
     void didFinishedGetAllProducts(const char* list) override;
 
 private:
+    std::unique_ptr<UIWindow> m_Window;
+    std::unique_ptr<BrumeView> m_BrumeView;
     std::unique_ptr<CADisplayLink> m_DisplayLink;
     std::shared_ptr<RenderPluginDelegate> m_RenderDelegate;
     std::function<void()> m_QuitHandler;
@@ -116,7 +124,12 @@ bool AppControllerStartScheduled();   // startRoutineScheduled
 // quit handler, or the process ends with status 0.
 void AppControllerQuit();
 void AppControllerDestroyDisplayLink();
-// The shell's frame: the input feed, then the engine's frame.
+// The shell's frame: the input feed, then the engine's frame, with the main
+// display's context current.
 void AppControllerRenderFrame();
+// The same frame, not presented (a frame right after the surface changed).
+void AppControllerRenderFrameWithoutPresent();
+// The graphics device has called back.
+bool AppControllerRenderingInited();
 // Back to the state before launch (tests).
 void ResetAppControllerState();

@@ -5,6 +5,7 @@ namespace
 int g_RenderingAPI = 0;
 int g_GfxInitedCount = 0;
 void (*g_GfxInitedHandler)() = nullptr;
+void (*g_PresentHandler)(const BrumeFrameStats*) = nullptr;
 } // namespace
 
 int BrumeSelectedRenderingAPI()
@@ -37,4 +38,17 @@ void SetGfxInitedHandler(void (*handler)())
 int GetGfxInitedNotificationCount()
 {
     return g_GfxInitedCount;
+}
+
+bool NotifyPresent(const BrumeFrameStats* stats)
+{
+    if (g_PresentHandler == nullptr)
+        return false;
+    g_PresentHandler(stats);
+    return true;
+}
+
+void SetPresentHandler(void (*handler)(const BrumeFrameStats* stats))
+{
+    g_PresentHandler = handler;
 }

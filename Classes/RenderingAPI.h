@@ -17,3 +17,9 @@ void NotifyGfxInited();
 void SetGfxInitedHandler(void (*handler)());
 // Times NotifyGfxInited was called (tests).
 int GetGfxInitedNotificationCount();
+
+// The device presents a frame: the application controller's callbackPresent.
+// False when no shell listens (the device alone, in tests).
+struct BrumeFrameStats;
+bool NotifyPresent(const BrumeFrameStats* stats);
+void SetPresentHandler(void (*handler)(const BrumeFrameStats* stats));

@@ -11,8 +11,13 @@
 #include <vector>
 
 #include "Classes/BrumeAppController.h"
+#include "Classes/BrumeView.h"
 #include "Classes/ShellStartup.h"
+#include "PlatformDependent/iPhonePlayer/DisplayManager.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEntry.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/BaseClasses/CoreMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
@@ -21,6 +26,7 @@
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "platform/foundation/NSRunLoop.h"
+#include "platform/opengles/EAGLContext.h"
 #include "platform/uikit/CADisplayLink.h"
 #include "platform/uikit/UIApplication.h"
 
@@ -112,12 +118,38 @@ TEST_F(AppController, StartsOnceRunsFramesPausesOnResignAndQuitsThroughTheHandle
             AddComponent(*listener, TypeOf<PauseProbe>(), nullptr, nullptr);
             Turn(0.2);
 
+            // The device renders into the main display's surface, built at the
+            // view's size when the device called back, and frames reach it.
+            DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+            BrumeDisplaySurfaceGLES* surface = main->surfaceGLES();
+            Check(main->view() == controller.brumeView() && surface != nullptr, "the view's display has a surface");
+            Check(surface->systemWidth == 1280 && surface->targetWidth == 1280 && surface->targetHeight == 720,
+                  "drawn at the main screen's 1280 x 720");
+            Check(surface->engineColorBuffer != nullptr && surface->screenshotEnabled == 1, "engine buffers");
+            Check(GetGfxDevice().GetBackBufferColorSurface() != nullptr, "the device has a back buffer");
+            Check(GetScreenManager().GetWidth() == 1280 && GetScreenManager().GetHeight() == 720, "screen size");
+            Check(controller.presentCount() > 0 && surface->context->PresentCount() > 0,
+                  "presents go through the display manager");
+
+            // A script resolution is applied by the next repaint's surface check.
+            GetScreenManager().SetResolution(640, 360);
+            Turn(0.2);
+            Check(surface->targetWidth == 640 && surface->targetHeight == 360 && surface->systemWidth == 1280,
+                  "rebuilt at the requested resolution");
+            Check(GetScreenManager().GetWidth() == 640, "the screen takes the surface's size");
+            const uint64_t presented = surface->context->PresentCount();
+            Turn(0.2);
+            Check(surface->context->PresentCount() > presented, "frames still presented after the rebuild");
+            GetScreenManager().SetResolution(0, 0);
+
             // Resign: one "true", delivered by the extra frame; become active: one "false".
             Log().clear();
             app.ResignActive();
             Check(PlayerEntryIsPaused(), "paused while resigned");
             Check(Log() == std::vector<std::string>{"pause true"}, "one pause true");
+            const int presentsWhenResigned = controller.presentCount();
             Turn(0.1);
+            Check(controller.presentCount() == presentsWhenResigned, "nothing presented while resigned");
             app.BecomeActive();
             Turn(0.2);
             Check(!PlayerEntryIsPaused(), "running again");

@@ -8,6 +8,7 @@
 #include "Classes/RenderingAPI.h"
 #include "PlatformDependent/iPhonePlayer/EngineSurfaces.h"
 #include "PlatformDependent/iPhonePlayer/GLESDisplay.h"
+#include "PlatformDependent/iPhonePlayer/PlayerEntry.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/opengles/FramebufferManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -141,7 +142,14 @@ SurfaceRebuilds DisplayConnection::recreateSurface(const RenderingSurfaceParams&
     BrumeDisplaySurfaceGLES& gles = *surfaceGLES();
     if (gles.context == nullptr || m_View == nullptr)
         return {};
-    const SurfaceRebuilds rebuilt = RecreateSurfaceGLES(gles, *m_View, params, m_ScreenSize);
+    SurfaceRebuilds rebuilt = RecreateSurfaceGLES(gles, *m_View, params, m_ScreenSize);
+    // A surface first built before the device has no engine buffers yet.
+    if (gles.engineColorBuffer == nullptr && GfxDeviceGLES::CurrentIfAny() != nullptr)
+    {
+        ScopedContextGLES scope(gles.context);
+        SurfaceGLESCreateEngineBuffers(gles);
+        rebuilt.engineBuffers = true;
+    }
     return rebuilt;
 }
 
@@ -169,7 +177,7 @@ void DisplayConnection::present()
     // The device's back buffer surfaces went with the old engine buffers:
     // hand it the new ones, as the rendering view's own rebuild does.
     if (rebuilt.engineBuffers && g_Instance != nullptr && g_Instance->mainDisplay() == this)
-        AfterMainSurfaceRecreated();
+        AfterMainSurfaceRecreated(gles.engineColorBuffer, gles.engineDepthBuffer);
 }
 
 void DisplayConnection::requestRenderingResolution(CGSize size)
@@ -270,6 +278,10 @@ void DisplayManager::updateDisplayListCacheInBrume()
         if (entry.first != UIScreen::MainScreen() && count < kMaxDisplays)
             g_DisplayList[count++] = entry.first;
     g_DisplayListCount = count;
+    void* handed[kMaxDisplays];
+    for (int i = 0; i < count; ++i)
+        handed[i] = g_DisplayList[i];
+    UpdateDisplayListCache(handed, count);
 }
 
 void DisplayManager::screenDidConnect(UIScreen* screen)
@@ -382,20 +394,4 @@ int GetDisplayListCache(UIScreen** screens, int capacity)
     for (int i = 0; i < count; ++i)
         screens[i] = g_DisplayList[i];
     return count;
-}
-
-void AfterMainSurfaceRecreated()
-{
-    DisplayManager* manager = DisplayManager::InstanceIfAny();
-    GfxDeviceGLES* device = GfxDeviceGLES::CurrentIfAny();
-    if (manager == nullptr || device == nullptr || manager->mainDisplay() == nullptr ||
-        manager->mainDisplay()->surface() == nullptr)
-        return;
-    BrumeDisplaySurfaceGLES& surface = *manager->mainDisplay()->surfaceGLES();
-    ContextGLESMakeCurrent(surface.context);
-    device->ResyncWithPlatformContext();
-    if (surface.engineColorBuffer == nullptr)
-        SurfaceGLESCreateEngineBuffers(surface);
-    device->SetBackBufferColorDepthSurface(surface.engineColorBuffer, surface.engineDepthBuffer);
-    device->SetRenderTargets(device->Framebuffers().DefaultSetup());
 }

@@ -105,6 +105,3 @@ void PrepareDisplayForRendering(DisplayConnection* connection);
 // The screens the engine knows (main first, at most 8), as the display
 // manager last handed them over.
 int GetDisplayListCache(UIScreen** screens, int capacity);
-// After the main display's surface was rebuilt: the device renders into its
-// new engine buffers as its back buffer.
-void AfterMainSurfaceRecreated();

@@ -4,12 +4,15 @@
 
 #include <unistd.h>
 
+#include "Classes/RenderingAPI.h"
+#include "Runtime/Utilities/StartupClock.h"
 #include "platform/opengles/EAGLContext.h"
 
 namespace
 {
 EAGLContext* g_MainContext = nullptr; // kept until the player shuts down
 GLESFrameStats g_LastStats = {};
+double g_LastPresentTime = -1.0;
 } // namespace
 
 bool InitializeGLESDisplay(int32_t api)
@@ -72,6 +75,11 @@ float GetGraphicsMemoryMB()
 void ReportFrameStats(const GLESFrameStats& stats)
 {
     g_LastStats = stats;
+    const double now = StartupClockSeconds();
+    const BrumeFrameStats record{stats, now, g_LastPresentTime < 0.0 ? 0.0 : now - g_LastPresentTime};
+    g_LastPresentTime = now;
+    if (NotifyPresent(&record))
+        return;
     if (EAGLContext* current = EAGLContext::CurrentContext())
         current->PresentRenderbuffer();
 }

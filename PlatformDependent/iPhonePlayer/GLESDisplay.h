@@ -39,7 +39,16 @@ struct GLESFrameStats
     int32_t renderTargetChanges;
     int32_t bufferUploads;
 };
-// Hands the frame over (the main context is flushed: nothing is on screen
-// here) and keeps the statistics for the shell.
+// What the shell's present callback receives: the device's statistics, then
+// the frame's timing (seconds since start-up at the present, and since the
+// previous present; 0 for the first).
+struct BrumeFrameStats
+{
+    GLESFrameStats device;
+    double presentTime;
+    double frameSeconds;
+};
+// Keeps the statistics and hands the frame to the shell, which presents its
+// displays; without a shell the current context is only flushed.
 void ReportFrameStats(const GLESFrameStats& stats);
 const GLESFrameStats& GetLastReportedFrameStats();

@@ -12,6 +12,7 @@
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystemHandler.h"
 #include "PlatformDependent/iPhonePlayer/GLESDisplay.h"
 #include "PlatformDependent/iPhonePlayer/NotificationStore.h"
+#include "PlatformDependent/iPhonePlayer/DisplayManager.h"
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/BaseClasses/CoreMessages.h"
@@ -19,6 +20,8 @@
 #include "Runtime/File/VirtualFileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/FramebufferManagerGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/SplashScreen.h"
@@ -186,6 +189,8 @@ void PlayerFrameStep(bool batchMode)
     if (g_Entry.shutDown)
         return;
     SetBatchMode(batchMode);
+    // An ordinary display-link frame: the loop renders and presents.
+    SetPlayerFrameIsRegularStep(!batchMode);
 
     if (SplashScreenIsEnabled() && g_Entry.firstSceneLoad != nullptr && SplashScreenIsFadingOut())
     {
@@ -312,7 +317,7 @@ void PlayerEntryShutdown()
         g_Entry.assetCatalogHandler = nullptr;
     }
     PlayerCleanup(true);
-    // Display connections keep no engine buffers here (no surfaces).
+    DestroyEngineBuffersAllDisplays();
     DestroyGfxDevice();
     ShutdownGLESDisplay();
     PlayerRuntimeCleanupCore();
@@ -449,6 +454,38 @@ float TargetDPIScale(float screenDPI, float nativeScale)
     const float factor = quality != nullptr ? quality->GetCurrent().resolutionScalingFixedDPIFactor : 1.0f;
     return TargetDPIScaleFor(settings->resolutionScalingMode, settings->targetPixelDensity, factor, screenDPI,
                              nativeScale);
+}
+
+void AfterMainSurfaceRecreated(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxDevice* device = GetGfxDevicePointer();
+    GfxDeviceGLES* gles = GfxDeviceGLES::CurrentIfAny();
+    if (color == nullptr || (device == nullptr && gles == nullptr))
+        return;
+    if (device != nullptr)
+        device->AcquireThreadOwnership();
+    if (gles != nullptr)
+    {
+        // The surface's context may have changed: the device's GL caches follow.
+        MakeMainDisplayContextCurrent();
+        gles->ResyncWithPlatformContext();
+        gles->SetBackBufferColorDepthSurface(color, depth);
+        gles->SetRenderTargets(gles->Framebuffers().DefaultSetup());
+    }
+    else
+    {
+        GfxDevice& real = GetUnderlyingGfxDevice();
+        real.SetBackBufferColorDepthSurface(color, depth);
+        GfxRenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.depth = depth;
+        setup.colorCount = 1;
+        real.SetRenderTargets(setup);
+    }
+    // No render-texture system yet to tell of the new size.
+    GetScreenManager().SetSize(color->width, color->height);
+    if (device != nullptr)
+        device->ReleaseThreadOwnership();
 }
 
 void ReportJoystickAxis(int joystick, int axis, float value)

@@ -6,6 +6,8 @@
 // small services the shell's views and controllers read. Main thread only.
 #include <cstdint>
 
+struct RenderSurfaceBase;
+
 // Each ends the process with status 1 after printing "   <message>" when a
 // stage fails.
 void PlayerEntryInitWithoutGraphics(const char* bundlePath);
@@ -60,6 +62,11 @@ bool IsOrientationEnabled(int orientation);
 float TargetDPIScale(float screenDPI, float nativeScale);
 float TargetDPIScaleFor(int resolutionScalingMode, int targetPixelDensity, float dpiFactor, float screenDPI,
                         float nativeScale);
+
+// After the main display's surface was made again: the device renders into
+// its engine colour and depth surfaces as the back buffer (a threaded device
+// hands the real one over meanwhile), and the screen takes their size.
+void AfterMainSurfaceRecreated(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 
 // Joystick glue: axis values and button states go to the input manager.
 void ReportJoystickAxis(int joystick, int axis, float value);

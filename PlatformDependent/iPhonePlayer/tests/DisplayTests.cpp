@@ -15,6 +15,7 @@
 #include "PlatformDependent/iPhonePlayer/DisplayManager.h"
 #include "PlatformDependent/iPhonePlayer/EngineSurfaces.h"
 #include "PlatformDependent/iPhonePlayer/GLESDisplay.h"
+#include "PlatformDependent/iPhonePlayer/PlayerEntry.h"
 #include "Runtime/File/VirtualFileSystem.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/tests/DrawHelpers.h"
@@ -100,7 +101,9 @@ protected:
         main.recreateSurface(DefaultParams());
         m_Device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(kGfxRendererOpenGLES3x));
         EXPECT_NE(m_Device, nullptr);
-        AfterMainSurfaceRecreated();
+        // Built before the device: the engine buffers come with this rebuild.
+        EXPECT_TRUE(main.recreateSurface(DefaultParams()).engineBuffers);
+        AfterMainSurfaceRecreated(main.surface()->engineColorBuffer, main.surface()->engineDepthBuffer);
         main.surface()->screenshotEnabled = 1;
         return main;
     }
@@ -230,7 +233,7 @@ TEST_F(DisplayTest, RebuildsFollowWhatChanged)
     const SurfaceRebuilds scaled = main.recreateSurface(DefaultParams());
     EXPECT_TRUE(scaled.systemBuffers && scaled.target && scaled.depth && scaled.engineBuffers);
     EXPECT_EQ(surface.systemWidth, 16u);
-    AfterMainSurfaceRecreated();
+    AfterMainSurfaceRecreated(surface.engineColorBuffer, surface.engineDepthBuffer);
 
     // Two requests before a present: the last wins, one rebuild.
     main.requestRenderingResolution(CGSize{4, 4});
