@@ -2,19 +2,12 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Graphics/DynamicVBO.h"
 
 namespace
 {
 bool g_RendererRegistry = false;
 bool g_FencePool = false;
-uint32_t g_DynamicVBOFrame = 0;
 } // namespace
-
-uint32_t NextDynamicVBOFrame()
-{
-    return __atomic_fetch_add(&g_DynamicVBOFrame, 1, __ATOMIC_RELAXED);
-}
 
 void RenderTextureStandIn::MakeActiveTarget(RenderTexture* texture, int mip, int face, int slice, uint32_t flags)
 {

@@ -1,4 +1,6 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
+#include "Runtime/Graphics/GenericDynamicVBO.h"
 
 #include <algorithm>
 #include <cstring>
@@ -169,6 +171,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     }
     MakeMainDisplayContextCurrent();
     GetGlobalCallbacks().graphicsDeviceEvent.Invoke(1);
+    ReleaseSkinningPrograms(api);
     ReleaseDeviceBuffers();
     state.constantBufferSet.Clear();
     DeleteDynamicVBO();
@@ -282,6 +285,7 @@ bool GfxDeviceGLES::HandleInvalidState()
     if (lost)
     {
         GetBufferManager().ReleaseAll();
+        ReleaseSkinningPrograms(api);
         ReleaseDeviceBuffers();
         DeleteDynamicVBO();
         ReloadDeviceResources(7);
@@ -958,8 +962,44 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
 
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
-    NotAvailableYet("CreateDynamicVBO");
-    return nullptr;
+    if (CurrentCapsGLES().presizedDynamicGeometry)
+        return new GenericDynamicVBO(*this, 2, 1048576, 65536);
+    return new GenericDynamicVBO(*this, 1, 0, 0);
+}
+
+// ---- GPU skinning
+
+void* GfxDeviceGLES::CreateSkinPoseBuffer()
+{
+    return CreateTFSkinPoseBuffer();
+}
+
+void GfxDeviceGLES::DeleteSkinPoseBuffer(void* poseBuffer)
+{
+    delete static_cast<TransformFeedbackSkinPoseBuffer*>(poseBuffer);
+}
+
+void GfxDeviceGLES::UpdateSkinPoseBuffer(void* poseBuffer, void* poseJobData)
+{
+    auto* data = static_cast<SkinPoseJobDataGLES*>(poseJobData);
+    if (data == nullptr)
+        return;
+    data->fence.WaitAndClear();
+    if (poseBuffer != nullptr)
+        UpdateTFSkinPoseBuffer(*static_cast<TransformFeedbackSkinPoseBuffer*>(poseBuffer), data->matrices,
+                               data->boneCount);
+    if (__atomic_sub_fetch(&data->refCount, 1, __ATOMIC_ACQ_REL) == 0)
+        BRUME_DELETE(data, data->label);
+}
+
+void GfxDeviceGLES::SkinOnGPU(const void* skinSource, void* poseBuffer, GfxBuffer* destination)
+{
+    const auto* args = static_cast<const SkinOnGPUArgsGLES*>(skinSource);
+    if (args == nullptr)
+        return;
+    SkinOnGPUGLES(*this, args->streams, args->streamCount, static_cast<TransformFeedbackSkinPoseBuffer*>(poseBuffer),
+                  destination, args->vertexCount, args->bonesPerVertex, args->declaration, args->channels,
+                  args->flush);
 }
 
 // ---- buffers

@@ -153,6 +153,14 @@ public:
     bool ReadPixelsIntoImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY);
     DynamicVBO* CreateDynamicVBO() override;
 
+    // ---- GPU skinning through transform feedback (the pose buffer is a
+    // TransformFeedbackSkinPoseBuffer, the job data a SkinPoseJobDataGLES and
+    // the skin source a SkinOnGPUArgsGLES)
+    void* CreateSkinPoseBuffer() override;
+    void DeleteSkinPoseBuffer(void* poseBuffer) override;
+    void UpdateSkinPoseBuffer(void* poseBuffer, void* poseJobData) override;
+    void SkinOnGPU(const void* skinSource, void* poseBuffer, GfxBuffer* destination) override;
+
     // ---- this device
     // The device of the process (set by Init).
     static GfxDeviceGLES& Current();

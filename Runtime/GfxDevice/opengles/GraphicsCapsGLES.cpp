@@ -400,6 +400,11 @@ void InitGraphicsCapsGLES(GLDispatch& api, uint32_t& level)
         caps.maxTransformFeedbackBuffers = ClampedInteger(api, 0x8E70 /* GL_MAX_TRANSFORM_FEEDBACK_BUFFERS */, 4);
     else
         caps.maxTransformFeedbackBuffers = InRange(L, 2, 6) ? 1 : 0;
+    // Transform feedback is what GPU skinning runs on here.
+    if (caps.maxTransformFeedbackBuffers > 0)
+        engine.skinningCaps |= 1u;
+    else
+        engine.skinningCaps &= ~1u;
     caps.maxVertexUniformComponents = L == kGLContextLevelES20
                                           ? uint32_t(api.GetInteger(GL_MAX_VERTEX_UNIFORM_VECTORS)) * 4
                                           : uint32_t(api.GetInteger(GL_MAX_VERTEX_UNIFORM_COMPONENTS));

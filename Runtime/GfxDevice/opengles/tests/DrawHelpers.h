@@ -41,6 +41,25 @@ inline std::vector<uint8_t> OneVectorStream(const ProgramParameterSet& layout, c
     return bytes;
 }
 
+// Makes a program current with its value stream.
+inline void UseProgramWithValues(GfxDeviceGLES& device, GlslGpuProgramGLES* program,
+                                 const std::vector<uint8_t>& stream)
+{
+    GfxShaderStages stages;
+    stages.programs[kShaderVertex - 1] = program;
+    stages.params[kShaderVertex - 1] = program->Layout();
+    stages.values[kShaderVertex - 1] = stream.data();
+    stages.valueSizes[kShaderVertex - 1] = uint32_t(stream.size());
+    device.SetShadersThreadable(stages);
+}
+
+// A program without values of its own.
+inline void UseProgramWithoutValues(GfxDeviceGLES& device, GlslGpuProgramGLES* program)
+{
+    const float none[4] = {0, 0, 0, 0};
+    UseProgramWithValues(device, program, OneVectorStream(*program->Layout(), "_None", none));
+}
+
 class TriangleScene
 {
 public:
@@ -98,13 +117,7 @@ public:
         m_Device.UpdateViewProjectionMatrix();
         m_Device.SetWorldMatrix(world);
         const float value[4] = {color.r, color.g, color.b, color.a};
-        const std::vector<uint8_t> stream = OneVectorStream(*m_Program->Layout(), "_Color", value);
-        GfxShaderStages stages;
-        stages.programs[kShaderVertex - 1] = m_Program;
-        stages.params[kShaderVertex - 1] = m_Program->Layout();
-        stages.values[kShaderVertex - 1] = stream.data();
-        stages.valueSizes[kShaderVertex - 1] = uint32_t(stream.size());
-        m_Device.SetShadersThreadable(stages);
+        UseProgramWithValues(m_Device, m_Program, OneVectorStream(*m_Program->Layout(), "_Color", value));
         VertexStreamSource source;
         source.buffer = m_Vertices;
         source.stride = 12;
@@ -182,12 +195,7 @@ public:
                       reinterpret_cast<uint8_t*>(&binding) + sizeof(binding));
         word(0xFFFFFFFFu);
         word(0);
-        GfxShaderStages stages;
-        stages.programs[kShaderVertex - 1] = m_Program;
-        stages.params[kShaderVertex - 1] = m_Program->Layout();
-        stages.values[kShaderVertex - 1] = stream.data();
-        stages.valueSizes[kShaderVertex - 1] = uint32_t(stream.size());
-        m_Device.SetShadersThreadable(stages);
+        UseProgramWithValues(m_Device, m_Program, stream);
         VertexStreamSource source;
         source.buffer = m_Vertices;
         source.stride = 16;

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Math/ColorRGBAf.h"
 
 class GfxDeviceGLESTest : public ::testing::Test
 {
@@ -45,6 +46,15 @@ protected:
                                                                          kFormatD24_UNorm_S8_UInt, 0);
         m_Surfaces.push_back(surface);
         return surface;
+    }
+    // A size x size colour texture made the target, its viewport and cleared.
+    RenderSurfaceHandle ClearedTarget(int size, const ColorRGBAf& clear)
+    {
+        RenderSurfaceHandle color = Color(size, size, 1, true);
+        m_Device->SetRenderTargets(Target(color, nullptr));
+        m_Device->SetViewport(RectInt{0, 0, size, size});
+        m_Device->Clear(kClearColor, clear, 1.0f, 0);
+        return color;
     }
     static GfxRenderTargetSetup Target(RenderSurfaceHandle color, RenderSurfaceHandle depth)
     {

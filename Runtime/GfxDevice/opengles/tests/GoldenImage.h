@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Modules/ImageConversion/ImageConversion.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image.h"
 
 inline std::vector<uint8_t> ReadWholeFile(const std::string& path)
@@ -55,4 +56,13 @@ inline void ExpectMatchesGolden(const ImageReference& image, const char* name)
         WriteWholeFile(review, actual);
         ADD_FAILURE() << "image differs from " << golden << "; the new one is " << review;
     }
+}
+
+// Reads the device's current size x size target and compares it.
+inline void ExpectTargetMatchesGolden(GfxDevice& device, int size, const char* name)
+{
+    std::vector<uint8_t> pixels(size_t(size) * size_t(size) * 4);
+    ImageReference image(size, size, size * 4, kTexFormatRGBA32, pixels.data());
+    ASSERT_TRUE(device.ReadbackImage(image, 0, 0, size, size, 0, 0));
+    ExpectMatchesGolden(image, name);
 }

@@ -29,10 +29,7 @@ TEST_F(ReadbackTest, TriangleMatchesItsGolden)
     m_Device->SetViewport(RectInt{0, 0, 16, 16});
     m_Device->Clear(kClearColor, ColorRGBAf(0.0f, 0.0f, 0.25f, 1.0f), 1.0f, 0);
     scene.Draw(ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f));
-    std::vector<uint8_t> pixels(16 * 16 * 4);
-    ImageReference image(16, 16, 64, kTexFormatRGBA32, pixels.data());
-    ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, 16, 16, 0, 0));
-    ExpectMatchesGolden(image, "triangle");
+    ExpectTargetMatchesGolden(*m_Device, 16, "triangle");
 }
 
 TEST_F(ReadbackTest, RectanglesOutsideTheTargetOrTheImageAreRefused)
@@ -140,10 +137,7 @@ TEST_F(ReadbackTest, TexturedQuadMatchesItsGolden)
     m_Device->SetViewport(RectInt{0, 0, 16, 16});
     m_Device->Clear(kClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
     scene.Draw(texture);
-    std::vector<uint8_t> pixels(16 * 16 * 4);
-    ImageReference image(16, 16, 64, kTexFormatRGBA32, pixels.data());
-    ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, 16, 16, 0, 0));
-    ExpectMatchesGolden(image, "textured-quad");
+    ExpectTargetMatchesGolden(*m_Device, 16, "textured-quad");
     m_Device->DeleteTexture(texture);
 }
 
