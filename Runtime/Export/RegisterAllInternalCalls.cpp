@@ -1,5 +1,6 @@
 // The registration list: every bound class's X-list, classes in the
 // case-insensitive order of their namespace-qualified names.
+#include "Runtime/Export/ApplicationBindings.h"
 #include "Runtime/Export/BindingsUtility.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/DebugBindings.h"
@@ -22,6 +23,7 @@
 namespace
 {
 const InternalCallEntry kInternalCalls[] = {
+    BRUME_APPLICATION_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_BEHAVIOUR_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_COMPONENT_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_COROUTINE_BINDINGS(BRUME_BINDING_ENTRY)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 
 #include "platform/scripting-runtime/ScriptBuilder.h"
 #include "scripting-api/Core/Bindings.h"
@@ -48,15 +49,27 @@ void ListenerActionField::Update(Change&& change)
         sys::Delegate* raw = next.Get();
         if (raw != nullptr)
             raw->AddRef(); // the field's count
-        if (m_Action.compare_exchange_weak(current, raw, std::memory_order_acq_rel, std::memory_order_acquire))
+        if (m_Action.compare_exchange_weak(current, raw, std::memory_order_seq_cst, std::memory_order_acquire))
         {
             if (current != nullptr)
+            {
+                while (m_Readers.load(std::memory_order_seq_cst) != 0)
+                    std::this_thread::yield();
                 current->Release();
+            }
             return;
         }
         if (raw != nullptr)
             raw->Release();
     }
+}
+
+sys::Ref<sys::Delegate> ListenerActionField::Acquire() const
+{
+    m_Readers.fetch_add(1, std::memory_order_seq_cst);
+    sys::Ref<sys::Delegate> action(m_Action.load(std::memory_order_seq_cst));
+    m_Readers.fetch_sub(1, std::memory_order_release);
+    return action;
 }
 
 void ListenerActionField::Add(sys::Delegate* action)

@@ -8,6 +8,7 @@
 #include "Runtime/Scripting/ScriptingClassProxyList.h"
 #include "platform/scripting-runtime/ScriptClass.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
+#include "scripting-api/Core/Application.h"
 #include "scripting-api/Core/BindingAttributes.h"
 #include "scripting-api/Core/BrumeEvent.h"
 #include "scripting-api/Core/Color.h"
@@ -64,6 +65,8 @@ void DescribeDefinedClasses()
 {
     Object::StaticClass();
     BrumeException::StaticClass();
+    Application::StaticClass();
+    BootConfigData::StaticClass();
     Component::StaticClass();
     Behaviour::StaticClass();
     MonoBehaviour::StaticClass();

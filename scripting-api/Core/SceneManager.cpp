@@ -1,6 +1,7 @@
 #include "scripting-api/Core/SceneManager.h"
 
 #include "Runtime/Export/SceneManagerBindings.h"
+#include "scripting-api/Core/Application.h"
 #include "scripting-api/Core/Bindings.h"
 #include "scripting-api/Core/GameObject.h"
 #include "scripting-api/Core/ScriptableObject.h"
@@ -20,12 +21,6 @@ namespace
 {
 constexpr const char* kInvalidSceneMessage = "The scene is invalid.";
 constexpr const char* kNotLoadedMessage = "The scene is not loaded.";
-
-// The player always plays: the not-loaded refusal is the editor's.
-bool IsPlaying()
-{
-    return true;
-}
 } // namespace
 
 bool Scene::IsValid() const
@@ -80,7 +75,7 @@ void Scene::GetRootGameObjects(sys::List* rootGameObjects) const
     rootGameObjects->m_Version += 1;
     if (!IsValid())
         RaiseArgumentException(kInvalidSceneMessage);
-    if (!IsPlaying() && !get_isLoaded())
+    if (!Application::get_isPlaying() && !get_isLoaded())
         RaiseArgumentException(kNotLoadedMessage);
     if (count == 0)
         return;

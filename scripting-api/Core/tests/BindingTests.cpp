@@ -143,9 +143,9 @@ TEST_F(BindingTest, CoreModuleClasses)
     const char* core = "BrumeEngine.CoreModule.dll";
     EXPECT_EQ(BrumeEngine::Transform::StaticClass(), ScriptingFindClass(core, "BrumeEngine", "Transform"));
     EXPECT_EQ(BrumeEngine::Object::StaticClass(), ScriptingFindClass("BrumeEngine.dll", "BrumeEngine", "Object"));
-    ScriptingClassPtr application = ScriptingFindClass(core, "BrumeEngine", "Application");
-    ASSERT_NE(nullptr, application);
-    EXPECT_TRUE(application->methods.empty());
+    ScriptingClassPtr probe = ScriptingFindClass(core, "BrumeEngine", "ReflectionProbe");
+    ASSERT_NE(nullptr, probe);
+    EXPECT_TRUE(probe->methods.empty());
     ScriptingClassPtr nested = ScriptingFindClass(core, "BrumeEngine.Experimental.PlayerLoop", "EarlyUpdate/ClearLines");
     ASSERT_NE(nullptr, nested);
     EXPECT_STREQ("EarlyUpdate", nested->declaringClass->name);
