@@ -56,6 +56,8 @@ set(BRUME_MODULE_DIRS
   Modules/Audio
   # The game, lowest layer first.
   game/core/generic
+  game/data
+  game/data/userdata
   tools/SampleData
   # The player and its tests run on the sample bundle.
   Classes
