@@ -107,3 +107,30 @@ function(brume_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
+
+# brume_scripting_tests(<module> SOURCES <files...> [DEPS <libs...>] [WHOLE_DEPS <libs...>])
+# The test executable of a module that runs scripting-side code over a
+# started engine (the object-model test environment and the scripting API's
+# fixture). Script classes register from static initialisers, so the
+# scripting API and the libraries in WHOLE_DEPS are linked whole; they are
+# forced in by file, as the module's own dependencies name them plainly.
+function(brume_scripting_tests module)
+  if(NOT BRUME_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS;WHOLE_DEPS" ${ARGN})
+  brume_executable(${module}_tests
+    SOURCES
+      ${BRUME_ROOT}/Runtime/BaseClasses/tests/ObjectModelTestEnvironment.cpp
+      ${BRUME_ROOT}/scripting-api/Core/tests/ScriptingApiTestFixture.cpp
+      ${T_SOURCES}
+    DEPS ${module} ${T_WHOLE_DEPS} ScriptingAPICore ${T_DEPS} Export Transform GameCode Misc
+         GTest::gtest GTest::gmock brume_test_main)
+  foreach(lib IN LISTS T_WHOLE_DEPS ITEMS ScriptingAPICore)
+    # One option per library: repeated options would be merged.
+    target_link_options(${module}_tests PRIVATE "LINKER:--whole-archive,$<TARGET_FILE:${lib}>,--no-whole-archive")
+  endforeach()
+  brume_use_pch(${module}_tests test)
+  gtest_discover_tests(${module}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS ${module})
+endfunction()

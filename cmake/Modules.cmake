@@ -56,8 +56,13 @@ set(BRUME_MODULE_DIRS
   Modules/Audio
   # The game, lowest layer first.
   game/core/generic
+  game/presentation
+  game/core/base
   game/data
   game/data/userdata
+  game/core
+  scripting-api/UI
+  game/ui
   tools/SampleData
   # The player and its tests run on the sample bundle.
   Classes
