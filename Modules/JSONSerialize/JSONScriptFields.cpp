@@ -119,6 +119,10 @@ struct ShapedValue
                 transfer.Transfer(*reinterpret_cast<unsigned char*>(address + i), kNames[i], 1);
             return;
         }
+        const bool bitField = std::strcmp(shape->typeName, "BitField") == 0;
+        if constexpr (!kReading<TransferFunction>)
+            if (bitField || std::strcmp(shape->typeName, "Rectf") == 0)
+                transfer.SetVersion(shape->version);
         for (int32_t i = 0; i < shape->childCount; ++i)
         {
             const ScriptValueChild& child = shape->children[i];
@@ -135,6 +139,39 @@ struct ShapedValue
             else
                 transfer.Transfer(*reinterpret_cast<unsigned int*>(at), child.name, child.metaFlags);
         }
+        // Masks of the first version kept 16 layers: bit 5 stood for all
+        // the upper ones.
+        if constexpr (kReading<TransferFunction>)
+            if (bitField && transfer.GetDataVersion() == 1)
+            {
+                unsigned int& bits = *reinterpret_cast<unsigned int*>(address);
+                if ((bits & 0x20u) != 0)
+                    bits |= 0xFFFF0000u;
+            }
+    }
+};
+
+// The elements of an array of engine values, kept in a zeroed temporary
+// while read or written.
+struct ShapedArray
+{
+    using value_type = ShapedValue;
+    const ScriptValueShape* shape = nullptr;
+    size_t stride = 0;
+    std::vector<char> bytes;
+    std::vector<ShapedValue> elements;
+
+    size_t size() const { return elements.size(); }
+    bool empty() const { return elements.empty(); }
+    ShapedValue* begin() { return elements.data(); }
+    ShapedValue* end() { return elements.data() + elements.size(); }
+    ShapedValue& operator[](size_t i) { return elements[i]; }
+    void resize(size_t count)
+    {
+        bytes.assign(count * stride, 0);
+        elements.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            elements[i] = ShapedValue{shape, bytes.data() + i * stride};
     }
 };
 
@@ -179,6 +216,20 @@ struct SerializeTraits<NestedArrayView>
     static constexpr uint32_t MinimumStreamSize() { return 4; }
     template<class TransferFunction>
     static void Transfer(NestedArrayView& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(data, 0);
+    }
+};
+
+template<>
+struct SerializeTraits<ShapedArray>
+{
+    static const char* GetTypeString() { return "vector"; }
+    static constexpr bool IsBasicType() { return false; }
+    static constexpr bool MightContainReferences() { return false; }
+    static constexpr uint32_t MinimumStreamSize() { return 4; }
+    template<class TransferFunction>
+    static void Transfer(ShapedArray& data, TransferFunction& transfer)
     {
         transfer.TransferSTLStyleArray(data, 0);
     }
@@ -230,7 +281,7 @@ void TransferSingle(const ScriptFieldDescriptor& command, ScriptFieldContext& co
     }
 }
 
-// Arrays of scalars and strings through a native temporary.
+// Arrays of scalars, strings and engine values through a native temporary.
 template<class TransferType, ScriptFieldHandledType Type>
 void TransferArray(const ScriptFieldDescriptor& command, ScriptFieldContext& context)
 {
@@ -254,6 +305,30 @@ void TransferArray(const ScriptFieldDescriptor& command, ScriptFieldContext& con
             for (int32_t i = 0; i < count; ++i)
                 texts.push_back(ScriptingStringToCore(static_cast<ScriptingStringPtr>(pair.array->GetRef(uintptr_t(i)))));
             transfer.Transfer(texts, command.name, command.metaFlags);
+        }
+    }
+    else if (const ScriptValueShape* shape = ScriptFieldValueShape(Type))
+    {
+        // Whole elements go through the temporary: members an element lacks
+        // are zero, and any array read replaces the field's.
+        ShapedArray values;
+        values.shape = shape;
+        values.stride = size_t(command.valueClass->valueSize);
+        if constexpr (kReading<TransferType>)
+        {
+            transfer.TransferWithTypeString(values, command.name, "vector", command.metaFlags);
+            if (!transfer.DidReadLastField())
+                return;
+            ResizeManagedArray(pair, command.valueClass, static_cast<int32_t>(values.size()));
+            if (pair.array != nullptr && !values.empty() && size_t(pair.array->ElementSize()) == values.stride)
+                std::memcpy(pair.array->Data(), values.bytes.data(), values.bytes.size());
+        }
+        else
+        {
+            values.resize(size_t(count));
+            if (count > 0 && size_t(pair.array->ElementSize()) == values.stride)
+                std::memcpy(values.bytes.data(), pair.array->Data(), values.bytes.size());
+            transfer.TransferWithTypeString(values, command.name, "vector", command.metaFlags);
         }
     }
     else
@@ -407,10 +482,7 @@ void FillTable(ScriptFieldHandlerTable& table, std::integer_sequence<int, I...>)
     for (int i = 0; i < kHandledTypeCount; ++i)
     {
         const ScriptFieldHandledType type = ScriptFieldHandledType(i);
-        // Arrays of engine values, and curves, gradients and rect offsets
-        // (which need their scripting wrappers), are not handled yet.
-        if (ScriptFieldPrimitiveShape(type).typeName == nullptr && type != kHandledString)
-            handlers[i].array = nullptr;
+        // Curves, gradients and rect offsets need their scripting wrappers.
         if (type == kHandledAnimationCurve || type == kHandledGradient || type == kHandledRectOffset)
             handlers[i] = {};
     }

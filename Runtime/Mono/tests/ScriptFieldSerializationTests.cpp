@@ -675,6 +675,66 @@ TEST_F(ScriptFields, JsonReadsKeepWhatIsMissingAndRefuseWhatIsNoObject)
     EXPECT_EQ(static_cast<JsonShape*>(made)->number, 12);
 }
 
+TEST_F(ScriptFields, JsonArraysOfEngineValuesAndLayerMasks)
+{
+    sys::Ref<JsonValues> values = Make<JsonValues>();
+    values->points = sys::Array::New(sys::ValueClass<Vector3>::Get(), 2);
+    static_cast<Vector3*>(values->points->Data())[0] = {1, 2, 3};
+    static_cast<Vector3*>(values->points->Data())[1] = {4, 5, 6};
+    values->tints = sys::New<sys::List>();
+    values->tints->m_Items = sys::Array::New(sys::ValueClass<Color32>::Get(), 4);
+    static_cast<Color32*>(values->tints->m_Items->Data())[0] = {1, 2, 3, 255};
+    values->tints->m_Size = 1;
+    values->mask.m_Mask = 0x21;
+    const std::string json = ToJson(values.Get());
+    EXPECT_EQ(json, "{\"points\":[{\"x\":1.0,\"y\":2.0,\"z\":3.0},{\"x\":4.0,\"y\":5.0,\"z\":6.0}],"
+                    "\"tints\":[{\"r\":1,\"g\":2,\"b\":3,\"a\":255}],"
+                    "\"mask\":{\"serializedVersion\":\"2\",\"m_Bits\":33}}");
+    sys::Ref<JsonValues> copy = Make<JsonValues>();
+    ASSERT_EQ(FromJsonError(json.c_str(), copy.Get(), nullptr), "");
+    ASSERT_NE(copy->points.Get(), nullptr);
+    ASSERT_EQ(copy->points->Length(), 2u);
+    EXPECT_EQ(static_cast<Vector3*>(copy->points->Data())[1].z, 6.0f);
+    ASSERT_NE(copy->tints.Get(), nullptr);
+    ASSERT_EQ(copy->tints->m_Size, 1);
+    EXPECT_EQ(static_cast<Color32*>(copy->tints->m_Items->Data())[0].a, 255);
+    EXPECT_EQ(copy->mask.m_Mask, 0x21u); // version 2: as stored
+
+    // Elements are whole values: what an element lacks is zero, not kept.
+    ASSERT_EQ(FromJsonError("{\"points\":[{\"x\":9},{\"y\":8}]}", copy.Get(), nullptr), "");
+    const Vector3* points = static_cast<Vector3*>(copy->points->Data());
+    EXPECT_EQ(points[0].x, 9.0f);
+    EXPECT_EQ(points[0].y, 0.0f);
+    EXPECT_EQ(points[1].y, 8.0f);
+    EXPECT_EQ(points[1].z, 0.0f);
+    // Missing keeps, null empties, another kind is reported once and empties.
+    ASSERT_EQ(FromJsonError("{}", copy.Get(), nullptr), "");
+    EXPECT_EQ(copy->points->Length(), 2u);
+    {
+        LogCapture log;
+        ASSERT_EQ(FromJsonError("{\"points\":5,\"tints\":null}", copy.Get(), nullptr), "");
+        EXPECT_EQ(log.Count("Unexpected node type."), 1u);
+        EXPECT_EQ(copy->points->Length(), 0u);
+        EXPECT_EQ(copy->tints->m_Size, 0);
+    }
+
+    // Masks of the first version (no serializedVersion, or 1) widen bit 5
+    // to the upper 16 layers.
+    const struct
+    {
+        const char* text;
+        uint32_t bits;
+    } masks[] = {{"{\"mask\":{\"m_Bits\":33}}", 0xFFFF0021u},
+                 {"{\"mask\":{\"serializedVersion\":1,\"m_Bits\":32}}", 0xFFFF0020u},
+                 {"{\"mask\":{\"serializedVersion\":\"1\",\"m_Bits\":1}}", 1u},
+                 {"{\"mask\":{\"serializedVersion\":\"2\",\"m_Bits\":32}}", 32u}};
+    for (const auto& each : masks)
+    {
+        ASSERT_EQ(FromJsonError(each.text, copy.Get(), nullptr), "") << each.text;
+        EXPECT_EQ(copy->mask.m_Mask, each.bits) << each.text;
+    }
+}
+
 TEST_F(ScriptFields, JsonCallsOnBeforeSerializeOnceAndOnAfterDeserializeOnRead)
 {
     sctests::Log().clear();

@@ -30,6 +30,7 @@ BRUME_SCRIPT_VALUE_TYPE_IMPL(sftests::Vector3, kCore, "BrumeEngine", [](sys::Cla
 BRUME_SCRIPT_VALUE_TYPE_IMPL(sftests::Matrix4x4, kCore, "BrumeEngine", [](sys::ClassBuilder<sftests::Matrix4x4>&) {})
 BRUME_SCRIPT_VALUE_TYPE_IMPL(sftests::Color, kCore, "BrumeEngine", [](sys::ClassBuilder<sftests::Color>&) {})
 BRUME_SCRIPT_VALUE_TYPE_IMPL(sftests::Color32, kCore, "BrumeEngine", [](sys::ClassBuilder<sftests::Color32>&) {})
+BRUME_SCRIPT_VALUE_TYPE_IMPL(sftests::LayerMask, kCore, "BrumeEngine", [](sys::ClassBuilder<sftests::LayerMask>&) {})
 BRUME_SCRIPT_VALUE_TYPE_IMPL(sftests::Point, kGame, "", [](sys::ClassBuilder<sftests::Point>& c) {
     c.Flags(sys::kClassSerializable).Field("a", &Point::a).Field("b", &Point::b);
 })
@@ -208,6 +209,11 @@ BRUME_SCRIPT_CLASS_IMPL(StoredLayout, kGame, "", [](sys::ClassBuilder<StoredLayo
 })
 BRUME_SCRIPT_CLASS_IMPL(EndianShape, kGame, "", [](sys::ClassBuilder<EndianShape>& c) {
     c.Field("number", &EndianShape::number).Field("tint", &EndianShape::tint);
+})
+BRUME_SCRIPT_CLASS_IMPL(JsonValues, kGame, "", [](sys::ClassBuilder<JsonValues>& c) {
+    c.Field("points", &JsonValues::points, ArrayOfType(sys::ValueClass<sftests::Vector3>::Get()))
+        .Field("tints", &JsonValues::tints, ListOfType(sys::ValueClass<sftests::Color32>::Get()))
+        .Field("mask", &JsonValues::mask);
 })
 BRUME_SCRIPT_CLASS_IMPL(JsonShape, kGame, "", [](sys::ClassBuilder<JsonShape>& c) {
     c.Field("number", &JsonShape::number)

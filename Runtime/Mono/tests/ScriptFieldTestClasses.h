@@ -52,6 +52,10 @@ struct ExposedReference
 {
     int32_t id = 0;
 };
+struct LayerMask
+{
+    uint32_t m_Mask = 0;
+};
 
 class SerializeField : public sys::Attribute
 {
@@ -294,9 +298,19 @@ public:
     sys::Ref<GameObjectWrapper> target;
     BufferHolder holder;
 };
+// Arrays and lists of engine values, and a layer mask, in JSON.
+class JsonValues : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(JsonValues, sys::Object)
+public:
+    sys::Ref<sys::Array> points; // Vector3[]
+    sys::Ref<sys::List> tints;   // List<Color32>
+    LayerMask mask;
+};
 } // namespace sftests
 
 BRUME_SCRIPT_VALUE_TYPE(sftests::Vector3)
+BRUME_SCRIPT_VALUE_TYPE(sftests::LayerMask)
 BRUME_SCRIPT_VALUE_TYPE(sftests::Matrix4x4)
 BRUME_SCRIPT_VALUE_TYPE(sftests::Color)
 BRUME_SCRIPT_VALUE_TYPE(sftests::Color32)
