@@ -126,6 +126,42 @@ public:
         return m_ScriptClassName;
     }
 
+    // In the "data" field of an array begun with kFieldFastPath: the field
+    // becomes element i (element 0 at `first`, elements `elementSize` apart),
+    // whose children are then looked up as any field's.
+    void EnterFixedSizeElement(int64_t first, int64_t elementSize, int32_t i)
+    {
+        SafeReadFrame& element = CurrentFrame();
+        element.start = element.childCursor = first + i * elementSize;
+        element.nextChild = element.node.FirstChild();
+        element.lastStep = -1;
+        CurrentArrayFrame().elementIndex = i + 1;
+    }
+
+    // Runs read(i) for elements [0, count) of the "data" field begun with
+    // kFieldFastPath, each entered as above, their bytes taken from memory a
+    // chunk at a time.
+    template<class ReadElement>
+    void ReadFixedSizeElements(int32_t count, ReadElement read)
+    {
+        const int64_t first = CurrentFrame().start;
+        const int64_t elementSize = CurrentFrame().node.GetNode().byteSize;
+        const int32_t chunk =
+            elementSize > 0 && elementSize < kWindowBytes ? static_cast<int32_t>(kWindowBytes / elementSize) : 1;
+        for (int32_t begin = 0; begin < count; begin += chunk)
+        {
+            const int32_t end = count - begin > chunk ? begin + chunk : count;
+            const bool opened = OpenWindow(first + begin * elementSize, (end - begin) * elementSize);
+            for (int32_t i = begin; i < end; ++i)
+            {
+                EnterFixedSizeElement(first, elementSize, i);
+                read(i);
+            }
+            if (opened)
+                CloseWindow();
+        }
+    }
+
     SafeReadFrame& CurrentFrame() { return m_Frames[m_FrameCount - 1]; }
     const SafeReadFrame& CurrentFrame() const { return m_Frames[m_FrameCount - 1]; }
     SafeReadArrayFrame& CurrentArrayFrame() { return m_ArrayFrames.back(); }
@@ -439,7 +475,6 @@ void SafeReadTransfer::TransferSTLStyleArray(Container& data, uint32_t /*metaFla
                 return;
             }
         }
-        const TypeTreeIterator firstChild = frame.node.FirstChild();
         // A chunk of elements at a time, their bytes read in one piece. The
         // first element's fields make the plan; when it allows, the others
         // are translated into the running layout and read as streamed.
@@ -451,11 +486,7 @@ void SafeReadTransfer::TransferSTLStyleArray(Container& data, uint32_t /*metaFla
             const bool opened = OpenWindow(first + begin * elementSize, (end - begin) * elementSize);
             for (int32_t i = begin; i < end; ++i)
             {
-                SafeReadFrame& element = CurrentFrame();
-                element.start = element.childCursor = first + i * elementSize;
-                element.nextChild = firstChild;
-                element.lastStep = -1;
-                CurrentArrayFrame().elementIndex = i + 1;
+                EnterFixedSizeElement(first, elementSize, i);
                 Traits::Transfer(data[i], *this);
                 if constexpr (!Traits::IsBasicType())
                 {

@@ -264,6 +264,35 @@ void ReadNested(const ScriptFieldDescriptor& command, ScriptFieldContext& contex
     transfer.EndField();
 }
 
+// Binds element i of a nested array (a null class element becomes a new
+// instance); false when it cannot be bound.
+bool BindNestedElement(const ScriptFieldDescriptor& command, const ScriptFieldContext& context, int32_t i,
+                       ScriptFieldContext& element)
+{
+    ScriptCollectionPair& pair = *context.collection;
+    ScriptingClassPtr klass = command.valueClass;
+    element = context;
+    element.collection = nullptr;
+    element.klass = klass;
+    if (klass->IsValueType())
+    {
+        element.isObject = 0;
+        element.data = pair.array;
+        element.displacement = 32 + i * pair.array->ElementSize();
+        return true;
+    }
+    ScriptingObjectPtr object = ScriptReferenceOfClass(pair.array->GetRef(uintptr_t(i)), klass);
+    if (object == nullptr)
+    {
+        object = NewScriptObjectConstructed(klass);
+        pair.array->SetRef(uintptr_t(i), object);
+    }
+    element.isObject = 1;
+    element.data = object;
+    element.displacement = -1;
+    return object != nullptr;
+}
+
 void ReadNestedArray(const ScriptFieldDescriptor& command, ScriptFieldContext& context)
 {
     const ScriptFieldCommand* first = nullptr;
@@ -280,39 +309,35 @@ void ReadNestedArray(const ScriptFieldDescriptor& command, ScriptFieldContext& c
     if (transfer.BeginArray("Array", "Array", count))
     {
         ResizeManagedArray(pair, command.valueClass, count);
-        if (pair.array != nullptr)
+        if (pair.array != nullptr && count > 0)
         {
-            ScriptingClassPtr element = command.valueClass;
-            const int32_t size = pair.array->ElementSize();
-            for (int32_t i = 0; i < count; ++i)
+            ScriptFieldContext element;
+            const int match = transfer.BeginField("data", elementName, nullptr, SafeReadTransfer::kIgnoreTypeName);
+            if (match == SafeReadTransfer::kFieldFastPath)
             {
-                ScriptFieldContext elementContext = context;
-                elementContext.collection = nullptr;
-                elementContext.klass = element;
-                if (element->IsValueType())
-                {
-                    elementContext.isObject = 0;
-                    elementContext.data = pair.array;
-                    elementContext.displacement = 32 + i * size;
-                }
-                else
-                {
-                    ScriptingObjectPtr object = ScriptReferenceOfClass(pair.array->GetRef(uintptr_t(i)), element);
-                    if (object == nullptr)
-                    {
-                        object = NewScriptObjectConstructed(element);
-                        pair.array->SetRef(uintptr_t(i), object);
-                    }
-                    elementContext.isObject = 1;
-                    elementContext.data = object;
-                    elementContext.displacement = -1;
-                }
-                if (transfer.BeginField("data", elementName, nullptr, SafeReadTransfer::kIgnoreTypeName) ==
-                    SafeReadTransfer::kFieldAbsent)
-                    continue;
-                if (elementContext.data != nullptr)
-                    RunScriptFieldCommands(first, end, elementContext);
+                // Elements of one fixed size: each one's position by
+                // multiplication, its fields by the plan of the first.
+                transfer.ReadFixedSizeElements(count, [&](int32_t i) {
+                    if (BindNestedElement(command, context, i, element))
+                        RunScriptFieldCommands(first, end, element);
+                });
                 transfer.EndField();
+            }
+            else
+            {
+                if (match != SafeReadTransfer::kFieldAbsent)
+                    transfer.EndField();
+                transfer.CurrentArrayFrame().elementIndex = 0;
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    const bool bound = BindNestedElement(command, context, i, element);
+                    if (transfer.BeginField("data", elementName, nullptr, SafeReadTransfer::kIgnoreTypeName) ==
+                        SafeReadTransfer::kFieldAbsent)
+                        continue;
+                    if (bound)
+                        RunScriptFieldCommands(first, end, element);
+                    transfer.EndField();
+                }
             }
         }
         transfer.EndArray();

@@ -1,7 +1,9 @@
 // Streamed reading of script objects through their class's command list
 // against a native class with the same 20 fields read by its own transfer,
 // from the same bytes: 10,000 objects of numbers, a string, an int array, a
-// nested struct and a reference.
+// nested struct and a reference. And reading a script object's array of
+// 1,000 nested structs by its stored type tree, against the streamed read of
+// the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -17,11 +19,14 @@
 #include "platform/scripting-runtime/ScriptRuntime.h"
 #include "serialize/MemoryCacheReader.h"
 #include "serialize/MemoryCacheWriter.h"
+#include "serialize/SafeReadTransfer.h"
 #include "serialize/ScriptFieldCommands.h"
 #include "serialize/ScriptFieldHandlerTables.h"
 #include "serialize/StreamReadTransfer.h"
 #include "serialize/StreamWriteTransfer.h"
 #include "serialize/TransferMetaFlags.h"
+#include "serialize/TypeTree.h"
+#include "serialize/TypeTreeTransfer.h"
 #include "serialize/bench/BenchEngine.h"
 
 namespace benchscripts
@@ -52,6 +57,12 @@ public:
     Point point;
     sys::Ref<EngineObject> target;
 };
+class Track : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(Track, sys::Object)
+public:
+    sys::Ref<sys::Array> points; // Point[]
+};
 } // namespace benchscripts
 BRUME_SCRIPT_VALUE_TYPE(benchscripts::Point)
 
@@ -70,6 +81,9 @@ BRUME_SCRIPT_CLASS_IMPL(Record, "Game.dll", "", [](sys::ClassBuilder<Record>& c)
     c.Field("real", &Record::real).Field("name", &Record::name);
     c.Field("values", &Record::values, &sys::Array::ClassOf(sys::ValueClass<int32_t>::Get())->byValue);
     c.Field("point", &Record::point).Field("target", &Record::target);
+})
+BRUME_SCRIPT_CLASS_IMPL(Track, "Game.dll", "", [](sys::ClassBuilder<Track>& c) {
+    c.Field("points", &Track::points, &sys::Array::ClassOf(sys::ValueClass<Point>::Get())->byValue);
 })
 
 namespace
@@ -215,4 +229,75 @@ void BM_ReadNativeObjects(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_ReadNativeObjects);
+
+// --- an array of nested structs by the stored type tree
+
+constexpr int kTrackPoints = 1000;
+
+struct TrackData
+{
+    dynamic_array<uint8_t> bytes;
+    TypeTree tree;
+};
+
+const TrackData& StoredTrack()
+{
+    static TrackData data = [] {
+        ObjectBytes(); // the engine and the script manager
+        sys::Ref<Track> track(static_cast<Track*>(NewScriptObjectConstructed(Track::StaticClass())));
+        track->points = sys::Array::New(sys::ValueClass<Point>::Get(), kTrackPoints);
+        for (int k = 0; k < kTrackPoints; ++k)
+            static_cast<Point*>(track->points->Data())[k] = {k, 0.5f * float(k)};
+        TrackData made;
+        MemoryCacheWriter cache(made.bytes);
+        StreamWriteTransfer write(0);
+        write.GetWriter().InitWrite(cache);
+        TransferScriptObject(write, track.Get(), Track::StaticClass(), nullptr);
+        write.GetWriter().EndWrite();
+        TypeTreeTransfer describe(made.tree, 0, nullptr, 0);
+        describe.BeginField("Base", "Track", nullptr, 0);
+        TransferScriptObject(describe, track.Get(), Track::StaticClass(), nullptr);
+        describe.EndField();
+        return made;
+    }();
+    return data;
+}
+
+void BM_SafeReadNestedArray(benchmark::State& state)
+{
+    const TrackData& data = StoredTrack();
+    sys::Ref<Track> track(static_cast<Track*>(NewScriptObjectConstructed(Track::StaticClass())));
+    SafeReadPlans plans(kMemDefault);
+    for (auto _ : state)
+    {
+        MemoryCacheReader cache(data.bytes);
+        SafeReadTransfer transfer;
+        transfer.Begin(data.tree, 0, data.bytes.size(), 0, kMemTempAlloc).InitRead(cache, 0, data.bytes.size());
+        transfer.SetPlans(&plans);
+        transfer.BeginField("Base", "Track", nullptr, SafeReadTransfer::kIgnoreTypeName);
+        TransferScriptObject(transfer, track.Get(), Track::StaticClass(), nullptr);
+        transfer.EndField();
+        transfer.GetReader().EndRead();
+        benchmark::DoNotOptimize(static_cast<Point*>(track->points->Data())[kTrackPoints - 1].b);
+    }
+    state.SetItemsProcessed(state.iterations() * kTrackPoints);
+}
+BENCHMARK(BM_SafeReadNestedArray);
+
+void BM_StreamReadNestedArray(benchmark::State& state)
+{
+    const TrackData& data = StoredTrack();
+    sys::Ref<Track> track(static_cast<Track*>(NewScriptObjectConstructed(Track::StaticClass())));
+    for (auto _ : state)
+    {
+        MemoryCacheReader cache(data.bytes);
+        StreamReadTransfer transfer(0);
+        transfer.GetReader().InitRead(cache, 0, data.bytes.size());
+        TransferScriptObject(transfer, track.Get(), Track::StaticClass(), nullptr);
+        transfer.GetReader().EndRead();
+        benchmark::DoNotOptimize(static_cast<Point*>(track->points->Data())[kTrackPoints - 1].b);
+    }
+    state.SetItemsProcessed(state.iterations() * kTrackPoints);
+}
+BENCHMARK(BM_StreamReadNestedArray);
 } // namespace

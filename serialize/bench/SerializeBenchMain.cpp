@@ -19,6 +19,7 @@ int main(int argc, char** argv)
         {"BM_ReadObjectsStreamed", "BM_MemcpyObjectBytes"},
         {"BM_ReadObjectsByTypeTree", "BM_ReadObjectsStreamed"},
         {"BM_ReadScriptObjects", "BM_ReadNativeObjects"},
+        {"BM_SafeReadNestedArray", "BM_StreamReadNestedArray"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

@@ -35,6 +35,7 @@
 #include "serialize/TypeTree.h"
 #include "serialize/TypeTreeTransfer.h"
 #include "serialize/MathSerializeTraits.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace sftests;
 
@@ -573,6 +574,61 @@ TEST_F(ScriptFields, StoredTreeReadFindsFieldsByNameAndKeepsTheMissingOnes)
     unrenamed->number = -3;
     ASSERT_TRUE(SafeReadFields(unrenamed.Get(), tree, bytes));
     EXPECT_EQ(unrenamed->number, -3);
+}
+
+TEST_F(ScriptFields, StoredTreeReadOfArraysOfNestedValues)
+{
+    // Elements of another fixed-size layout (a field more, in the middle).
+    sys::Ref<StoredPoints> stored = Make<StoredPoints>();
+    stored->points = sys::Array::New(sys::ValueClass<WidePoint>::Get(), 3);
+    for (int k = 0; k < 3; ++k)
+        static_cast<WidePoint*>(stored->points->Data())[k] = {10 + k, -1, 0.5f * float(k)};
+    stored->inners = sys::Array::New(Inner::StaticClass(), 2);
+    for (int k = 0; k < 2; ++k)
+    {
+        sys::Ref<Inner> inner = Make<Inner>();
+        inner->value = 7 * (k + 1);
+        stored->inners->SetRef(uintptr_t(k), inner.Get());
+    }
+    TypeTree tree;
+    ScriptTree(stored.Get(), tree);
+    dynamic_array<uint8_t> bytes = WriteFields(stored.Get());
+    for (uint32_t options : {0u, uint32_t(TransferOptions::SwapEndianness)})
+    {
+        SCOPED_TRACE(options);
+        dynamic_array<uint8_t> data = bytes;
+        if (options != 0)
+        {
+            SerializedFileWriter swapper;
+            swapper.SetBigEndian(true);
+            ASSERT_TRUE(swapper.ToStoredForm(tree, data));
+        }
+        sys::Ref<Points> running = Make<Points>();
+        // A kept element object is filled in place; a null one is made.
+        sys::Ref<Inner> kept = Make<Inner>();
+        running->inners = sys::Array::New(Inner::StaticClass(), 2);
+        running->inners->SetRef(0, kept.Get());
+        ASSERT_TRUE(SafeReadFields(running.Get(), tree, data, options));
+        ASSERT_NE(running->points.Get(), nullptr);
+        ASSERT_EQ(running->points->Length(), 3u);
+        const Point* points = static_cast<Point*>(running->points->Data());
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ(points[k].a, 10 + k);
+            EXPECT_EQ(points[k].b, 0.5f * float(k));
+        }
+        EXPECT_EQ(running->inners->GetRef(0), kept.Get());
+        EXPECT_EQ(kept->value, 7);
+        ASSERT_NE(running->inners->GetRef(1), nullptr);
+        EXPECT_EQ(static_cast<Inner*>(running->inners->GetRef(1))->value, 14);
+    }
+    // A count past the bytes left is refused before anything is made.
+    dynamic_array<uint8_t> hostile = bytes;
+    const int32_t huge = 0x10000000;
+    std::memcpy(hostile.data(), &huge, 4);
+    sys::Ref<Points> refused = Make<Points>();
+    SafeReadFields(refused.Get(), tree, hostile);
+    EXPECT_TRUE(refused->points.Get() == nullptr || refused->points->Length() == 0u);
 }
 
 TEST_F(ScriptFields, StoredTreeReadOfTheOtherByteOrder)

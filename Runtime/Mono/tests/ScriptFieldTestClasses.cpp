@@ -210,6 +210,17 @@ BRUME_SCRIPT_CLASS_IMPL(StoredLayout, kGame, "", [](sys::ClassBuilder<StoredLayo
 BRUME_SCRIPT_CLASS_IMPL(EndianShape, kGame, "", [](sys::ClassBuilder<EndianShape>& c) {
     c.Field("number", &EndianShape::number).Field("tint", &EndianShape::tint);
 })
+BRUME_SCRIPT_VALUE_TYPE_IMPL(sftests::WidePoint, kGame, "", [](sys::ClassBuilder<sftests::WidePoint>& c) {
+    c.Flags(sys::kClassSerializable).Field("a", &WidePoint::a).Field("extra", &WidePoint::extra).Field("b", &WidePoint::b);
+})
+BRUME_SCRIPT_CLASS_IMPL(StoredPoints, kGame, "", [](sys::ClassBuilder<StoredPoints>& c) {
+    c.Field("points", &StoredPoints::points, ArrayOfType(sys::ValueClass<sftests::WidePoint>::Get()))
+        .Field("inners", &StoredPoints::inners, ArrayOfType(Inner::StaticClass()));
+})
+BRUME_SCRIPT_CLASS_IMPL(Points, kGame, "", [](sys::ClassBuilder<Points>& c) {
+    c.Field("points", &Points::points, ArrayOfType(sys::ValueClass<sftests::Point>::Get()))
+        .Field("inners", &Points::inners, ArrayOfType(Inner::StaticClass()));
+})
 BRUME_SCRIPT_CLASS_IMPL(JsonValues, kGame, "", [](sys::ClassBuilder<JsonValues>& c) {
     c.Field("points", &JsonValues::points, ArrayOfType(sys::ValueClass<sftests::Vector3>::Get()))
         .Field("tints", &JsonValues::tints, ListOfType(sys::ValueClass<sftests::Color32>::Get()))

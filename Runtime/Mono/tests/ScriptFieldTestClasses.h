@@ -56,6 +56,13 @@ struct LayerMask
 {
     uint32_t m_Mask = 0;
 };
+// An older layout of Point: one more field between its two.
+struct WidePoint
+{
+    int32_t a = 0;
+    int32_t extra = 0;
+    float b = 0;
+};
 
 class SerializeField : public sys::Attribute
 {
@@ -298,6 +305,21 @@ public:
     sys::Ref<GameObjectWrapper> target;
     BufferHolder holder;
 };
+// Arrays of nested values as stored by an older layout and as running.
+class StoredPoints : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(StoredPoints, sys::Object)
+public:
+    sys::Ref<sys::Array> points; // WidePoint[]
+    sys::Ref<sys::Array> inners; // Inner[]
+};
+class Points : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(Points, sys::Object)
+public:
+    sys::Ref<sys::Array> points; // Point[]
+    sys::Ref<sys::Array> inners; // Inner[]
+};
 // Arrays and lists of engine values, and a layer mask, in JSON.
 class JsonValues : public sys::Object
 {
@@ -311,6 +333,7 @@ public:
 
 BRUME_SCRIPT_VALUE_TYPE(sftests::Vector3)
 BRUME_SCRIPT_VALUE_TYPE(sftests::LayerMask)
+BRUME_SCRIPT_VALUE_TYPE(sftests::WidePoint)
 BRUME_SCRIPT_VALUE_TYPE(sftests::Matrix4x4)
 BRUME_SCRIPT_VALUE_TYPE(sftests::Color)
 BRUME_SCRIPT_VALUE_TYPE(sftests::Color32)
