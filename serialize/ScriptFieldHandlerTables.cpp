@@ -347,40 +347,44 @@ ScriptFieldContext NestedValueContext(const ScriptFieldDescriptor& command, cons
     return nested;
 }
 
+ScriptFieldContext NestedArrayElementContext(const ScriptFieldDescriptor& command, const ScriptFieldContext& context,
+                                             uintptr_t i)
+{
+    ScriptCollectionPair& pair = *context.collection;
+    ScriptingClassPtr klass = command.valueClass;
+    ScriptFieldContext element = context;
+    element.collection = nullptr;
+    element.klass = klass;
+    if (klass->IsValueType())
+    {
+        element.isObject = 0;
+        element.data = pair.array;
+        element.displacement = static_cast<int32_t>(32 + i * uintptr_t(pair.array->ElementSize()));
+        return element;
+    }
+    ScriptingObjectPtr object = ScriptReferenceOfClass(pair.array->GetRef(i), klass);
+    if (object == nullptr)
+    {
+        object = NewScriptObjectConstructed(klass);
+        pair.array->SetRef(i, object);
+    }
+    element.isObject = 1;
+    element.data = object;
+    element.displacement = -1;
+    return element;
+}
+
 void RunNestedArrayElements(const ScriptFieldDescriptor& command, ScriptFieldContext& context,
                             const ScriptFieldCommand* first, const ScriptFieldCommand* end)
 {
     ScriptCollectionPair& pair = *context.collection;
     if (pair.array == nullptr || pair.count <= 0)
         return;
-    ScriptingClassPtr element = command.valueClass;
-    const bool valueType = element->IsValueType();
-    const int32_t size = pair.array->ElementSize();
     const uintptr_t count = std::min<uintptr_t>(uintptr_t(pair.count), pair.array->Length());
     for (uintptr_t i = 0; i < count; ++i)
     {
-        ScriptFieldContext elementContext = context;
-        elementContext.collection = nullptr;
-        elementContext.klass = element;
-        if (valueType)
-        {
-            elementContext.isObject = 0;
-            elementContext.data = pair.array;
-            elementContext.displacement = static_cast<int32_t>(32 + i * uintptr_t(size));
-        }
-        else
-        {
-            ScriptingObjectPtr object = ScriptReferenceOfClass(pair.array->GetRef(i), element);
-            if (object == nullptr)
-            {
-                object = NewScriptObjectConstructed(element);
-                pair.array->SetRef(i, object);
-            }
-            elementContext.isObject = 1;
-            elementContext.data = object;
-            elementContext.displacement = -1;
-        }
-        RunScriptFieldCommands(first, end, elementContext);
+        ScriptFieldContext element = NestedArrayElementContext(command, context, i);
+        RunScriptFieldCommands(first, end, element);
     }
 }
 

@@ -155,6 +155,10 @@ void TakeNestedCommands(const ScriptFieldDescriptor& command, ScriptFieldContext
 // instance, stored when `store`).
 ScriptFieldContext NestedValueContext(const ScriptFieldDescriptor& command, const ScriptFieldContext& context,
                                       bool store);
+// Context of element i of the nested array in the context's pair (a null
+// class element is replaced by a new instance; data null when none can be made).
+ScriptFieldContext NestedArrayElementContext(const ScriptFieldDescriptor& command, const ScriptFieldContext& context,
+                                             uintptr_t i);
 // Runs the nested commands over every element of the context's pair (null
 // class elements replaced by new instances).
 void RunNestedArrayElements(const ScriptFieldDescriptor& command, ScriptFieldContext& context,

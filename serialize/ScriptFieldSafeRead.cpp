@@ -264,35 +264,6 @@ void ReadNested(const ScriptFieldDescriptor& command, ScriptFieldContext& contex
     transfer.EndField();
 }
 
-// Binds element i of a nested array (a null class element becomes a new
-// instance); false when it cannot be bound.
-bool BindNestedElement(const ScriptFieldDescriptor& command, const ScriptFieldContext& context, int32_t i,
-                       ScriptFieldContext& element)
-{
-    ScriptCollectionPair& pair = *context.collection;
-    ScriptingClassPtr klass = command.valueClass;
-    element = context;
-    element.collection = nullptr;
-    element.klass = klass;
-    if (klass->IsValueType())
-    {
-        element.isObject = 0;
-        element.data = pair.array;
-        element.displacement = 32 + i * pair.array->ElementSize();
-        return true;
-    }
-    ScriptingObjectPtr object = ScriptReferenceOfClass(pair.array->GetRef(uintptr_t(i)), klass);
-    if (object == nullptr)
-    {
-        object = NewScriptObjectConstructed(klass);
-        pair.array->SetRef(uintptr_t(i), object);
-    }
-    element.isObject = 1;
-    element.data = object;
-    element.displacement = -1;
-    return object != nullptr;
-}
-
 void ReadNestedArray(const ScriptFieldDescriptor& command, ScriptFieldContext& context)
 {
     const ScriptFieldCommand* first = nullptr;
@@ -311,14 +282,14 @@ void ReadNestedArray(const ScriptFieldDescriptor& command, ScriptFieldContext& c
         ResizeManagedArray(pair, command.valueClass, count);
         if (pair.array != nullptr && count > 0)
         {
-            ScriptFieldContext element;
             const int match = transfer.BeginField("data", elementName, nullptr, SafeReadTransfer::kIgnoreTypeName);
             if (match == SafeReadTransfer::kFieldFastPath)
             {
                 // Elements of one fixed size: each one's position by
                 // multiplication, its fields by the plan of the first.
                 transfer.ReadFixedSizeElements(count, [&](int32_t i) {
-                    if (BindNestedElement(command, context, i, element))
+                    ScriptFieldContext element = NestedArrayElementContext(command, context, uintptr_t(i));
+                    if (element.data != nullptr)
                         RunScriptFieldCommands(first, end, element);
                 });
                 transfer.EndField();
@@ -330,11 +301,11 @@ void ReadNestedArray(const ScriptFieldDescriptor& command, ScriptFieldContext& c
                 transfer.CurrentArrayFrame().elementIndex = 0;
                 for (int32_t i = 0; i < count; ++i)
                 {
-                    const bool bound = BindNestedElement(command, context, i, element);
+                    ScriptFieldContext element = NestedArrayElementContext(command, context, uintptr_t(i));
                     if (transfer.BeginField("data", elementName, nullptr, SafeReadTransfer::kIgnoreTypeName) ==
                         SafeReadTransfer::kFieldAbsent)
                         continue;
-                    if (bound)
+                    if (element.data != nullptr)
                         RunScriptFieldCommands(first, end, element);
                     transfer.EndField();
                 }

@@ -69,35 +69,13 @@ struct NestedArrayView
         ScriptCollectionPair& pair = *owner.collection;
         if (pair.array == nullptr || pair.count <= 0)
             return;
-        ScriptingClassPtr element = command->valueClass;
-        const int32_t size = pair.array->ElementSize();
         elements.resize(size_t(pair.count));
         for (int32_t i = 0; i < pair.count; ++i)
         {
             NestedValue& value = elements[size_t(i)];
             value.first = firstCommand;
             value.end = endCommand;
-            value.context = owner;
-            value.context.collection = nullptr;
-            value.context.klass = element;
-            if (element->IsValueType())
-            {
-                value.context.isObject = 0;
-                value.context.data = pair.array;
-                value.context.displacement = 32 + i * size;
-            }
-            else
-            {
-                ScriptingObjectPtr object = ScriptReferenceOfClass(pair.array->GetRef(uintptr_t(i)), element);
-                if (object == nullptr)
-                {
-                    object = NewScriptObjectConstructed(element);
-                    pair.array->SetRef(uintptr_t(i), object);
-                }
-                value.context.isObject = 1;
-                value.context.data = object;
-                value.context.displacement = -1;
-            }
+            value.context = NestedArrayElementContext(*command, owner, uintptr_t(i));
         }
     }
 };
