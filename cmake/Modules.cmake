@@ -37,6 +37,7 @@ set(BRUME_MODULE_DIRS
   PlatformDependent/iPhonePlayer
   Runtime/Misc
   Runtime/Export
+  Modules/IMGUI
   scripting-api/Core
   Runtime/Jobs
   Runtime/Interfaces

@@ -21,6 +21,7 @@
 #include "scripting-api/Core/PersistentListener.h"
 #include "scripting-api/Core/Quaternion.h"
 #include "scripting-api/Core/Rect.h"
+#include "scripting-api/Core/RectOffset.h"
 #include "scripting-api/Core/Resources.h"
 #include "scripting-api/Core/SceneManager.h"
 #include "scripting-api/Core/ScriptableObject.h"
@@ -117,6 +118,7 @@ void DescribeDefinedClasses()
     sys::ValueClass<Color32>::Get();
     sys::ValueClass<Bounds>::Get();
     sys::ValueClass<Rect>::Get();
+    RectOffset::StaticClass();
     sys::ValueClass<Touch>::Get();
     Events::ListenerCallBase::StaticClass();
     Events::ListenerCall::StaticClass();
