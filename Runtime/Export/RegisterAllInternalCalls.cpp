@@ -18,6 +18,7 @@
 #include "Runtime/Export/ScriptableObjectBindings.h"
 #include "Runtime/Export/TimeBindings.h"
 #include "Runtime/Export/TransformBindings.h"
+#include "Runtime/Export/UnhandledExceptionHandlerBindings.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 
 namespace
@@ -25,6 +26,7 @@ namespace
 const InternalCallEntry kInternalCalls[] = {
     BRUME_APPLICATION_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_BEHAVIOUR_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_BRUME_LOG_WRITER_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_COMPONENT_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_COROUTINE_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_DEBUG_BINDINGS(BRUME_BINDING_ENTRY)
@@ -44,6 +46,7 @@ const InternalCallEntry kInternalCalls[] = {
     BRUME_SCRIPTABLE_OBJECT_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_TIME_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_TRANSFORM_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_UNHANDLED_EXCEPTION_HANDLER_BINDINGS(BRUME_BINDING_ENTRY)
 };
 } // namespace
 

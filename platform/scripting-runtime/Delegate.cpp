@@ -1,6 +1,7 @@
 #include "platform/scripting-runtime/Delegate.h"
 
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "platform/scripting-runtime/ScriptBuilder.h"
@@ -128,5 +129,61 @@ Object* Delegate::Invoke(void** arguments, Object** exception)
         }
     }
     return result;
+}
+
+// --- event fields --------------------------------------------------------------------------
+
+EventField::~EventField()
+{
+    if (Delegate* value = m_Value.load(std::memory_order_acquire))
+        value->Release();
+}
+
+template <class Change>
+void EventField::Update(Change&& change)
+{
+    Delegate* current = m_Value.load(std::memory_order_acquire);
+    for (;;)
+    {
+        Ref<Delegate> next = change(current);
+        Delegate* raw = next.Get();
+        if (raw != nullptr)
+            raw->AddRef(); // the field's count
+        if (m_Value.compare_exchange_weak(current, raw, std::memory_order_seq_cst, std::memory_order_acquire))
+        {
+            if (current != nullptr)
+            {
+                while (m_Readers.load(std::memory_order_seq_cst) != 0)
+                    std::this_thread::yield();
+                current->Release();
+            }
+            return;
+        }
+        if (raw != nullptr)
+            raw->Release();
+    }
+}
+
+Ref<Delegate> EventField::Acquire() const
+{
+    m_Readers.fetch_add(1, std::memory_order_seq_cst);
+    Ref<Delegate> chain(m_Value.load(std::memory_order_seq_cst));
+    m_Readers.fetch_sub(1, std::memory_order_release);
+    return chain;
+}
+
+void EventField::Add(Delegate* handler)
+{
+    Update([&](Delegate* current) { return Delegate::Combine(current, handler); });
+}
+
+void EventField::Remove(Delegate* handler)
+{
+    Update([&](Delegate* current) {
+        Ref<Delegate> result(current);
+        for (Delegate* entry = handler; entry != nullptr && result; entry = entry->Previous())
+            result = Delegate::Remove(result.Get(), entry->Target(), entry->Method());
+        return result;
+    });
 }
 } // namespace sys

@@ -33,61 +33,6 @@ bool ListenerCallBase::CanInvoke(sys::Delegate* action)
 
 // --- the action field ------------------------------------------------------------------------
 
-ListenerActionField::~ListenerActionField()
-{
-    if (sys::Delegate* action = m_Action.load(std::memory_order_acquire))
-        action->Release();
-}
-
-template <class Change>
-void ListenerActionField::Update(Change&& change)
-{
-    sys::Delegate* current = m_Action.load(std::memory_order_acquire);
-    for (;;)
-    {
-        sys::Ref<sys::Delegate> next = change(current);
-        sys::Delegate* raw = next.Get();
-        if (raw != nullptr)
-            raw->AddRef(); // the field's count
-        if (m_Action.compare_exchange_weak(current, raw, std::memory_order_seq_cst, std::memory_order_acquire))
-        {
-            if (current != nullptr)
-            {
-                while (m_Readers.load(std::memory_order_seq_cst) != 0)
-                    std::this_thread::yield();
-                current->Release();
-            }
-            return;
-        }
-        if (raw != nullptr)
-            raw->Release();
-    }
-}
-
-sys::Ref<sys::Delegate> ListenerActionField::Acquire() const
-{
-    m_Readers.fetch_add(1, std::memory_order_seq_cst);
-    sys::Ref<sys::Delegate> action(m_Action.load(std::memory_order_seq_cst));
-    m_Readers.fetch_sub(1, std::memory_order_release);
-    return action;
-}
-
-void ListenerActionField::Add(sys::Delegate* action)
-{
-    Update([&](sys::Delegate* current) { return sys::Delegate::Combine(current, action); });
-}
-
-void ListenerActionField::Remove(sys::Delegate* action)
-{
-    Update([&](sys::Delegate* current) {
-        // Each entry of the removed chain goes, latest first.
-        sys::Ref<sys::Delegate> result(current);
-        for (sys::Delegate* entry = action; entry != nullptr && result; entry = entry->Previous())
-            result = sys::Delegate::Remove(result.Get(), entry->Target(), entry->Method());
-        return result;
-    });
-}
-
 bool ListenerActionField::Matches(sys::Object* target, sys::ScriptMethod* method) const
 {
     sys::Delegate* action = Get();

@@ -55,27 +55,11 @@ public:
 
 // The action field of a call: combined and removed lock-free; invokes read
 // it once per step.
-class ListenerActionField
+class ListenerActionField : public sys::EventField
 {
 public:
-    ListenerActionField() = default;
-    ListenerActionField(const ListenerActionField&) = delete;
-    ~ListenerActionField();
-    sys::Delegate* Get() const { return m_Action.load(std::memory_order_acquire); }
-    // The action with a reference taken, for readers on other threads: a
-    // writer releases the action it replaced only once no reader is between
-    // loading it and counting it.
-    sys::Ref<sys::Delegate> Acquire() const;
-    void Add(sys::Delegate* action);
-    void Remove(sys::Delegate* action);
     // NullReferenceException without an action.
     bool Matches(sys::Object* target, sys::ScriptMethod* method) const;
-
-private:
-    template <class Change>
-    void Update(Change&& change);
-    std::atomic<sys::Delegate*> m_Action{nullptr};
-    mutable std::atomic<uint32_t> m_Readers{0};
 };
 
 // A listener without parameters; it hears events of every arity.

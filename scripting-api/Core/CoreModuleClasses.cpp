@@ -11,6 +11,8 @@
 #include "scripting-api/Core/Application.h"
 #include "scripting-api/Core/BindingAttributes.h"
 #include "scripting-api/Core/BrumeEvent.h"
+#include "scripting-api/Core/BrumeLogWriter.h"
+#include "scripting-api/Core/BrumeSynchronizationContext.h"
 #include "scripting-api/Core/Color.h"
 #include "scripting-api/Core/Debug.h"
 #include "scripting-api/Core/GameObject.h"
@@ -25,8 +27,10 @@
 #include "scripting-api/Core/Resources.h"
 #include "scripting-api/Core/SceneManager.h"
 #include "scripting-api/Core/ScriptableObject.h"
+#include "scripting-api/Core/SpriteAtlasManager.h"
 #include "scripting-api/Core/Time.h"
 #include "scripting-api/Core/Transform.h"
+#include "scripting-api/Core/UnhandledExceptionHandler.h"
 #include "scripting-api/Core/Vectors.h"
 
 namespace BrumeEngine
@@ -100,6 +104,12 @@ void DescribeDefinedClasses()
     MovedFromAttribute::StaticClass();
     YieldInstruction::StaticClass();
     WaitForSeconds::StaticClass();
+    WaitForEndOfFrame::StaticClass();
+    WaitForFixedUpdate::StaticClass();
+    Z2I::SpriteAtlasManager::StaticClass();
+    UnhandledExceptionHandler::StaticClass();
+    BrumeLogWriter::StaticClass();
+    BrumeSynchronizationContext::StaticClass();
     Coroutine::StaticClass();
     AsyncOperation::StaticClass();
     sys::ValueClass<Vector2>::Get();

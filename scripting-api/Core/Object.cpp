@@ -184,11 +184,20 @@ Object* Object::FindObjectFromInstanceID(int32_t instanceID)
     return static_cast<Object*>(ObjectCalls::FindObjectFromInstanceID(instanceID));
 }
 
+BrumeException::BrumeException()
+{
+    m_Message = sys::String::NewUTF8("A Brume engine error occurred.");
+}
+
+BrumeException::BrumeException(sys::String* message)
+{
+    m_Message = message;
+}
+
 BrumeException* BrumeException::New(const char* message)
 {
-    BrumeException* exception = static_cast<BrumeException*>(sys::Adopt(new BrumeException()));
-    exception->m_Message = sys::String::NewUTF8(message != nullptr ? message : "");
-    return exception;
+    return static_cast<BrumeException*>(
+        sys::Adopt(new BrumeException(sys::String::NewUTF8(message != nullptr ? message : ""))));
 }
 
 void RaiseBrumeException(const char* message)

@@ -110,6 +110,9 @@ class BrumeException : public sys::Exception
 {
     BRUME_SCRIPT_CLASS(BrumeException, sys::Exception)
 public:
+    // The fixed default message.
+    BrumeException();
+    explicit BrumeException(sys::String* message);
     int32_t m_HResult = static_cast<int32_t>(0x80004003u);
     static BrumeException* New(const char* message);
 };

@@ -127,10 +127,6 @@ BRUME_SCRIPT_CLASS_IMPL(MovedFromAttribute, kCoreModule, "BrumeEngine.Scripting.
                                 .Field("m_IsInDifferentAssembly", &MovedFromAttribute::m_IsInDifferentAssembly,
                                        sys::kFieldPrivate);
                         })
-BRUME_SCRIPT_CLASS_IMPL(YieldInstruction, kCoreModule, "BrumeEngine", [](sys::ClassBuilder<YieldInstruction>&) {})
-BRUME_SCRIPT_CLASS_IMPL(WaitForSeconds, kCoreModule, "BrumeEngine", [](sys::ClassBuilder<WaitForSeconds>& c) {
-    c.Field("m_Seconds", &WaitForSeconds::m_Seconds);
-})
 BRUME_SCRIPT_CLASS_IMPL(Coroutine, kCoreModule, "BrumeEngine",
                         [](sys::ClassBuilder<Coroutine>& c) { c.Field("m_Ptr", &Coroutine::m_Ptr, sys::kFieldPrivate); })
 BRUME_SCRIPT_CLASS_IMPL(AsyncOperation, kCoreModule, "BrumeEngine", [](sys::ClassBuilder<AsyncOperation>& c) {

@@ -7,6 +7,7 @@
 #include "platform/scripting-runtime/ScriptCorlib.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
 #include "scripting-api/Core/Object.h"
+#include "scripting-api/Core/YieldInstructions.h"
 
 namespace BrumeEngine
 {
@@ -101,21 +102,7 @@ public:
     bool m_IsInDifferentAssembly = false;
 };
 
-// Yield instructions and handles: the first field is what the engine reads.
-class YieldInstruction : public sys::Object
-{
-    BRUME_SCRIPT_CLASS(YieldInstruction, sys::Object)
-};
-
-class WaitForSeconds : public YieldInstruction
-{
-    BRUME_SCRIPT_CLASS(WaitForSeconds, YieldInstruction)
-public:
-    explicit WaitForSeconds(float seconds) : m_Seconds(seconds) {}
-    WaitForSeconds() = default;
-    float m_Seconds = 0.0f;
-};
-
+// Handles the engine waits on: the first field is what it reads.
 class Coroutine : public YieldInstruction
 {
     BRUME_SCRIPT_CLASS(Coroutine, YieldInstruction)
