@@ -130,6 +130,12 @@ bool AppControllerRenderingInited()
     return g_Shell.renderingInited;
 }
 
+UIView* AppControllerRenderingView()
+{
+    BrumeAppController* controller = GetAppController();
+    return controller != nullptr ? controller->brumeView() : nullptr;
+}
+
 // ---------------------------------------------------------------- lifecycle
 
 bool BrumeAppController::didFinishLaunching(UIApplication& application, const UIApplicationLaunchOptions& options)

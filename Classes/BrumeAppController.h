@@ -16,6 +16,7 @@
 class BrumeView;
 class CADisplayLink;
 class RenderPluginDelegate;
+class UIView;
 class UIWindow;
 struct BrumeFrameStats;
 
@@ -131,5 +132,7 @@ void AppControllerRenderFrame();
 void AppControllerRenderFrameWithoutPresent();
 // The graphics device has called back.
 bool AppControllerRenderingInited();
+// The view the engine renders into (null before launch).
+UIView* AppControllerRenderingView();
 // Back to the state before launch (tests).
 void ResetAppControllerState();

@@ -27,6 +27,8 @@ BrumeView::BrumeView() : BrumeView(UIScreen::MainScreen()->Bounds(), ContentScal
 
 BrumeView::BrumeView(const CGRect& frame, float scale) : UIView(frame, true)
 {
+    multipleTouchEnabled = true;
+    exclusiveTouch = true;
     SetContentScaleFactor(scale);
     onUpdateSurfaceSize(CGSize{frame.width, frame.height});
 }
@@ -99,4 +101,24 @@ void BrumeView::recreateRenderingSurface()
         }
     }
     m_ShouldRecreateView = false;
+}
+
+void BrumeView::touchesBegan(const UITouchSet& touches, const UITouchSet& allTouches)
+{
+    PlayerEntryTouchesBegan(touches, allTouches);
+}
+
+void BrumeView::touchesMoved(const UITouchSet& touches, const UITouchSet& allTouches)
+{
+    PlayerEntryTouchesMoved(touches, allTouches);
+}
+
+void BrumeView::touchesEnded(const UITouchSet& touches, const UITouchSet& allTouches)
+{
+    PlayerEntryTouchesEnded(touches, allTouches);
+}
+
+void BrumeView::touchesCancelled(const UITouchSet& touches, const UITouchSet& allTouches)
+{
+    PlayerEntryTouchesCancelled(touches, allTouches);
 }

@@ -4,6 +4,7 @@
 // engine, and rebuilds the main display's surface when the size or the
 // rendering settings changed. Main thread only.
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITouch.h"
 
 class BrumeView : public UIView
 {
@@ -24,6 +25,12 @@ public:
     bool recreateRenderingSurfaceIfNeeded();
     // Only once the graphics device exists; always forgets the size change.
     void recreateRenderingSurface();
+
+    // The system's touch events: the changed touches with the event's all-touches set.
+    void touchesBegan(const UITouchSet& touches, const UITouchSet& allTouches);
+    void touchesMoved(const UITouchSet& touches, const UITouchSet& allTouches);
+    void touchesEnded(const UITouchSet& touches, const UITouchSet& allTouches);
+    void touchesCancelled(const UITouchSet& touches, const UITouchSet& allTouches);
 
 private:
     int m_CurOrientation = 1;

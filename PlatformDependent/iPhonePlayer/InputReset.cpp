@@ -4,5 +4,5 @@
 
 void ResetInputState()
 {
-    SetPublishedTouches(nullptr, 0);
+    ResetTouches();
 }

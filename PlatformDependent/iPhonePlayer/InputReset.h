@@ -1,5 +1,5 @@
 #pragma once
 // The input step of a scene load that replaces the loaded scenes.
 
-// Forgets the recorded touches (the published list becomes empty).
+// Forgets the tracked touches (the published list becomes empty).
 void ResetInputState();

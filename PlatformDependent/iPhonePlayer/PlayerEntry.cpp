@@ -15,6 +15,7 @@
 #include "PlatformDependent/iPhonePlayer/DisplayManager.h"
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/TouchTracking.h"
 #include "Runtime/BaseClasses/CoreMessages.h"
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/File/VirtualFileSystem.h"
@@ -160,7 +161,8 @@ void PlayerEntryInitGraphics()
         Fail("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         Fail("gfx intialization failed");
-    // No motion sensors or new-input devices on this platform.
+    // No motion sensors on this platform.
+    InputInitialize();
     if (SplashScreenIsEnabled())
         SplashScreenBegin();
 }
@@ -241,8 +243,13 @@ void PlayerEntryAfterFrame()
 {
     if (g_Entry.shutDown || GetPlayerPause() != kPlayerRunning || (SplashScreenIsEnabled() && !SplashScreenIsFinished()))
         return;
-    // No touches or motion sensors here: the feed only marks that input started.
-    g_Entry.inputStarted = true;
+    if (!g_Entry.inputStarted)
+    {
+        ResetTouches();
+        g_Entry.inputStarted = true;
+    }
+    // No motion sensors here to sample.
+    EndTouchFrame();
 }
 
 bool PlayerEntryIsPaused()
@@ -316,6 +323,7 @@ void PlayerEntryShutdown()
         delete g_Entry.assetCatalogHandler;
         g_Entry.assetCatalogHandler = nullptr;
     }
+    InputShutdown();
     PlayerCleanup(true);
     DestroyEngineBuffersAllDisplays();
     DestroyGfxDevice();
@@ -486,6 +494,31 @@ void AfterMainSurfaceRecreated(RenderSurfaceBase* color, RenderSurfaceBase* dept
     GetScreenManager().SetSize(color->width, color->height);
     if (device != nullptr)
         device->ReleaseThreadOwnership();
+}
+
+void PlayerEntryTouchesBegan(const UITouchSet& touches, const UITouchSet& allTouches)
+{
+    ProcessTouchEvents(touches, allTouches);
+}
+
+void PlayerEntryTouchesMoved(const UITouchSet& touches, const UITouchSet& allTouches)
+{
+    ProcessTouchEvents(touches, allTouches);
+}
+
+void PlayerEntryTouchesEnded(const UITouchSet& touches, const UITouchSet& allTouches)
+{
+    ProcessTouchEvents(touches, allTouches);
+}
+
+void PlayerEntryTouchesCancelled(const UITouchSet& touches, const UITouchSet& allTouches)
+{
+    ProcessTouchEvents(touches, allTouches);
+}
+
+void SetViewTouchProcessing(UIView* view, int mode)
+{
+    SetViewTouchPolicy(view, mode);
 }
 
 void ReportJoystickAxis(int joystick, int axis, float value)

@@ -6,6 +6,8 @@
 // small services the shell's views and controllers read. Main thread only.
 #include <cstdint>
 
+#include "platform/uikit/UITouch.h"
+
 struct RenderSurfaceBase;
 
 // Each ends the process with status 1 after printing "   <message>" when a
@@ -67,6 +69,15 @@ float TargetDPIScaleFor(int resolutionScalingMode, int targetPixelDensity, float
 // its engine colour and depth surfaces as the back buffer (a threaded device
 // hands the real one over meanwhile), and the screen takes their size.
 void AfterMainSurfaceRecreated(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+
+// The rendering view's touch events: the changed touches and the event's
+// all-touches set go to touch tracking.
+void PlayerEntryTouchesBegan(const UITouchSet& touches, const UITouchSet& allTouches);
+void PlayerEntryTouchesMoved(const UITouchSet& touches, const UITouchSet& allTouches);
+void PlayerEntryTouchesEnded(const UITouchSet& touches, const UITouchSet& allTouches);
+void PlayerEntryTouchesCancelled(const UITouchSet& touches, const UITouchSet& allTouches);
+// 1: touches measured in the rendering view; 0: ignored; else the view's own.
+void SetViewTouchProcessing(UIView* view, int mode);
 
 // Joystick glue: axis values and button states go to the input manager.
 void ReportJoystickAxis(int joystick, int axis, float value);

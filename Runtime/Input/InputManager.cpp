@@ -507,7 +507,7 @@ float InputManager::GetAxisRaw(const char* name) const
 
 void InputManager::SimulateMouseWithTouches(int displayIndex)
 {
-    const int down = GetActiveTouchCount();
+    const int down = CountActiveDirectTouches();
     if (m_SimulateMouseWithTouches)
         for (int i = 0; i < 3; ++i)
         {

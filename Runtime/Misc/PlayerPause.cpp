@@ -99,7 +99,7 @@ void SetPlayerFocus(bool focused)
         return;
     g_Focus = focused;
     if (!focused)
-        SetPublishedTouches(nullptr, 0);
+        ResetTouches();
     SendMessageToActiveGameObjects(kApplicationFocus, focused);
 }
 

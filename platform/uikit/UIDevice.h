@@ -22,8 +22,15 @@ public:
     // folder, so it stays the same across runs; nil when it cannot be kept.
     const NSString* IdentifierForVendor();
 
+    // No orientation sensor here: the orientation stays unknown (0).
+    int Orientation() const { return 0; }
+    bool IsGeneratingDeviceOrientationNotifications() const { return m_OrientationNotifications; }
+    void BeginGeneratingDeviceOrientationNotifications() { m_OrientationNotifications = true; }
+    void EndGeneratingDeviceOrientationNotifications() { m_OrientationNotifications = false; }
+
 private:
     UIDevice() = default;
     bool m_VendorRead = false;
+    bool m_OrientationNotifications = false;
     NSString m_Vendor;
 };

@@ -91,6 +91,8 @@ public:
     CGRect bounds;
     float contentScaleFactor = 1.0f;
     bool rendering; // a rendering view (its layer is a drawable)
+    bool multipleTouchEnabled = false;
+    bool exclusiveTouch = false;
     UIWindow* window = nullptr;
     CAEAGLLayer* Layer() { return &m_Layer; }
     // Keeps the layer's bounds and scale with the view's.
