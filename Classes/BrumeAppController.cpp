@@ -9,6 +9,7 @@
 #include "Classes/BrumeView.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPI.h"
+#include "Classes/iPhone_Sensors.h"
 #include "PlatformDependent/iPhonePlayer/DisplayManager.h"
 #include "PlatformDependent/iPhonePlayer/GLESDisplay.h"
 #include "PlatformDependent/iPhonePlayer/NotificationStore.h"
@@ -253,7 +254,7 @@ void BrumeAppController::willTerminate(UIApplication&)
     Line("-> applicationWillTerminate()");
     // Does nothing when a quit request already shut the engine down.
     PlayerEntryShutdown();
-    // No motion sensors to stop.
+    StopMotionSensors();
 }
 
 int64_t BrumeAppController::supportedInterfaceOrientationsForWindow(bool hasRootViewController, int64_t rootMask) const

@@ -122,3 +122,10 @@ void BrumeView::touchesCancelled(const UITouchSet& touches, const UITouchSet& al
 {
     PlayerEntryTouchesCancelled(touches, allTouches);
 }
+
+int ContentOrientation()
+{
+    BrumeAppController* controller = GetAppController();
+    const BrumeView* view = controller != nullptr ? controller->brumeView() : nullptr;
+    return view != nullptr ? view->contentOrientation() : 1;
+}

@@ -38,3 +38,6 @@ private:
     bool m_ViewIsRotating = false;
     CGSize m_SurfaceSize;
 };
+
+// The rendering view's content orientation (1 without a view).
+int ContentOrientation();

@@ -7,6 +7,7 @@ set(BRUME_MODULE_DIRS
   platform/pushmessaging
   platform-sdk
   platform/opengles
+  platform/coremotion
   platform/physicskit
   Runtime/Allocator
   Runtime/Containers

@@ -205,7 +205,9 @@ TEST_F(AppController, DisplayLinkRateFollowsTheTargetWithinTheScreenMaximum)
         controller.callbackFramerateChange(row.rate);
         EXPECT_DOUBLE_EQ(row.interval, controller.brumeDisplayLink()->FrameInterval()) << row.rate;
         if (sysconf(_SC_NPROCESSORS_ONLN) > 1)
+        {
             EXPECT_EQ(row.atMaximum, controller.touchRunLoopEnabled()) << row.rate;
+        }
     }
     controller.destroyDisplayLink();
     EXPECT_EQ(nullptr, controller.brumeDisplayLink());

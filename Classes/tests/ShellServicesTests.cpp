@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "Classes/BrumeAppController.h"
+#include "PlatformDependent/iPhonePlayer/DisplayManager.h"
 #include "PlatformDependent/iPhonePlayer/NotificationStore.h"
 #include "PlatformDependent/iPhonePlayer/PlatformPaths.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEntry.h"
 #include "PlatformDependent/iPhonePlayer/ProvisioningProfile.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/TouchTracking.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -150,6 +152,13 @@ TEST(ShellInput, JoysticksReachTheInputManagerAndOnlyTheMainDisplayIsActive)
 
     GameManagerTable::Set(kInputManagerSlot, nullptr);
     Object::DestroyAndFree(input);
+
+    // Fixed answers: no mouse, no display-relative positions.
+    EXPECT_FALSE(IsMousePresent());
+    int x = 7, y = 7;
+    EXPECT_EQ(0, BrumeDisplayManager_RelativeMouseAt(300, 200, &x, &y));
+    EXPECT_EQ(0, x);
+    EXPECT_EQ(0, y);
 
     EXPECT_TRUE(IsDisplayIndexActive(0));
     EXPECT_FALSE(IsDisplayIndexActive(1));

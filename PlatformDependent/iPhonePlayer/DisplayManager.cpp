@@ -346,6 +346,13 @@ int MainDisplayIndex()
     return 0;
 }
 
+int BrumeDisplayManager_RelativeMouseAt(int, int, int* relativeX, int* relativeY)
+{
+    *relativeX = 0;
+    *relativeY = 0;
+    return 0;
+}
+
 void StartFrameRenderingAllDisplays()
 {
     DisplayManager::Instance().startFrameRendering();

@@ -97,6 +97,8 @@ uint64_t DisplayManagerConnectedCount();
 void BrumeDisplayManager_DisplaySystemResolution(UIScreen* screen, int* width, int* height);
 void BrumeDisplayManager_DisplayRenderingResolution(UIScreen* screen, int* width, int* height);
 int MainDisplayIndex();
+// Screens here report no position relative to a display: (0, 0) on display 0.
+int BrumeDisplayManager_RelativeMouseAt(int x, int y, int* relativeX, int* relativeY);
 void StartFrameRenderingAllDisplays();
 void DestroyEngineBuffersAllDisplays();
 float ContentScaleForScreen(UIScreen* screen);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "Classes/AppControllerHooks.h"
+#include "Classes/iPhone_Sensors.h"
 #include "Classes/RenderingAPI.h"
 #include "PlatformDependent/iPhonePlayer/ApplicationEvents.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystemHandler.h"
@@ -161,7 +162,9 @@ void PlayerEntryInitGraphics()
         Fail("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         Fail("gfx intialization failed");
-    // No motion sensors on this platform.
+    const PlayerSettings* settings = TryGetPlayerSettings();
+    if (settings == nullptr || !settings->disableOldInputManagerSupport)
+        StartMotionSensors();
     InputInitialize();
     if (SplashScreenIsEnabled())
         SplashScreenBegin();
@@ -248,7 +251,8 @@ void PlayerEntryAfterFrame()
         ResetTouches();
         g_Entry.inputStarted = true;
     }
-    // No motion sensors here to sample.
+    ReportGyroAndDeviceMotion();
+    ReportAccelerometer();
     EndTouchFrame();
 }
 
@@ -546,7 +550,7 @@ void ReportAcceleration(float, float, float, double) {}
 
 bool IsGyroAvailable()
 {
-    return false;
+    return GyroAvailable();
 }
 
 bool AnimatedAutorotation()

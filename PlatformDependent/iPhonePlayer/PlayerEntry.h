@@ -91,7 +91,7 @@ void SetGravity(int index, float x, float y, float z);
 void SetUserAcceleration(int index, float x, float y, float z);
 void SetAttitude(int index, float x, float y, float z, float w);
 void ReportAcceleration(float x, float y, float z, double timestamp);
-// No motion manager here.
+// The motion manager exists and reports a gyroscope (never on this machine).
 bool IsGyroAvailable();
 bool AnimatedAutorotation();
 int AccelerometerFrequency();
