@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "Modules/JSONSerialize/JSONDocument.h"
-#include "Modules/JSONSerialize/JSONDocument.h"
 #include "Modules/JSONSerialize/JSONReadTransfer.h"
 #include "Modules/JSONSerialize/JSONScriptFields.h"
 #include "Modules/JSONSerialize/JsonWriteTransfer.h"
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "platform/scripting-runtime/ScriptClass.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
@@ -174,7 +174,7 @@ sys::Object* FromJsonInternal(sys::String* json, sys::Object* objectToOverwrite,
 
 void RegisterJsonUtilityBindings()
 {
-    sys::RuntimeAddInternalCall("BrumeEngine.JsonUtility::ToJsonInternal", reinterpret_cast<const void*>(&ToJsonInternal));
-    sys::RuntimeAddInternalCall("BrumeEngine.JsonUtility::FromJsonInternal",
-                                reinterpret_cast<const void*>(&FromJsonInternal));
+    ScriptingRegisterInternalCall("BrumeEngine.JsonUtility::ToJsonInternal", reinterpret_cast<const void*>(&ToJsonInternal));
+    ScriptingRegisterInternalCall("BrumeEngine.JsonUtility::FromJsonInternal",
+                                  reinterpret_cast<const void*>(&FromJsonInternal));
 }

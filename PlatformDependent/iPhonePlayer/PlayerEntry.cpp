@@ -9,6 +9,7 @@
 #include "Classes/AppControllerHooks.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Classes/RenderingAPI.h"
+#include "Modules/JSONSerialize/JsonSerialization.h"
 #include "PlatformDependent/iPhonePlayer/ApplicationEvents.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystemHandler.h"
 #include "PlatformDependent/iPhonePlayer/GLESDisplay.h"
@@ -135,6 +136,7 @@ void PlayerEntryInitWithoutGraphics(const char* bundlePath)
     if (!ScriptingRuntimeStart(scriptingFolder.c_str(), scriptingFolder.c_str(), 0, argv))
         Fail("Failed to initialize the scripting runtime");
     RegisterNotificationInternalCalls();
+    RegisterJsonUtilityBindings();
 
     g_Entry.assetCatalogHandler = new AssetCatalogFileSystemHandler("res:");
     if (VirtualFileSystem* fileSystem = GetVirtualFileSystem())

@@ -19,6 +19,7 @@
 #include "Runtime/Mono/tests/ScriptFieldTestClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
 #include "serialize/MemoryCacheReader.h"
 #include "serialize/MemoryCacheWriter.h"
@@ -789,6 +790,40 @@ TEST_F(ScriptFields, JsonArraysOfEngineValuesAndLayerMasks)
         ASSERT_EQ(FromJsonError(each.text, copy.Get(), nullptr), "") << each.text;
         EXPECT_EQ(copy->mask.m_Mask, each.bits) << each.text;
     }
+}
+
+TEST_F(ScriptFields, JsonUtilityInternalCallsReachTheEntryPoints)
+{
+    RegisterJsonUtilityBindings();
+    using ToJsonCall = sys::String* (*)(sys::Object*, bool);
+    using FromJsonCall = sys::Object* (*)(sys::String*, sys::Object*, sys::TypeObject*);
+    auto toJson = reinterpret_cast<ToJsonCall>(ScriptingResolveInternalCall("BrumeEngine.JsonUtility::ToJsonInternal"));
+    auto fromJson = reinterpret_cast<FromJsonCall>(ScriptingResolveInternalCall("BrumeEngine.JsonUtility::FromJsonInternal"));
+    ASSERT_NE(toJson, nullptr);
+    ASSERT_NE(fromJson, nullptr);
+    sys::Ref<JsonShape> shape = Make<JsonShape>();
+    shape->number = 41;
+    sys::Ref<sys::String> text(toJson(shape.Get(), false));
+    EXPECT_EQ(Text(text.Get()), ToJson(shape.Get()));
+    sys::Ref<JsonShape> copy = Make<JsonShape>();
+    EXPECT_EQ(fromJson(text.Get(), copy.Get(), nullptr), copy.Get());
+    EXPECT_EQ(copy->number, 41);
+    // Failures are raised into the caller.
+    auto raised = [](auto&& call) {
+        try
+        {
+            call();
+        }
+        catch (const sys::ScriptException& e)
+        {
+            return std::string(e.Get()->GetClass()->name);
+        }
+        return std::string();
+    };
+    EXPECT_EQ(raised([&] { toJson(nullptr, false); }), "ArgumentNullException");
+    EXPECT_EQ(raised([&] { fromJson(text.Get(), nullptr, nullptr); }), "ArgumentNullException");
+    sys::Ref<sys::String> bad(sys::String::NewUTF8("[1]"));
+    EXPECT_EQ(raised([&] { fromJson(bad.Get(), copy.Get(), nullptr); }), "ArgumentException");
 }
 
 TEST_F(ScriptFields, JsonCallsOnBeforeSerializeOnceAndOnAfterDeserializeOnRead)
