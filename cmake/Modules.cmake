@@ -44,6 +44,7 @@ set(BRUME_MODULE_DIRS
   Runtime/Interfaces
   Runtime/Dynamics
   Runtime/Shaders
+  tools/ShaderAssetWriter
   Runtime/Camera
   Runtime/GfxDevice/threaded
   Runtime/GfxDevice
