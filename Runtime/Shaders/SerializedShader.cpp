@@ -41,11 +41,11 @@ const char* const kProgramNames[6] = {nullptr, "progVertex", "progFragment", "pr
 const char* const kDefValueNames[4] = {"m_DefValue[0]", "m_DefValue[1]", "m_DefValue[2]", "m_DefValue[3]"};
 
 template<class F>
-void ForEachVectorMatrix(dynamic_array<VectorParameter>& vectors, dynamic_array<MatrixParameter>& matrices, F& f)
+void ForEachVectorMatrix(dynamic_array<SerializedVectorParameter>& vectors, dynamic_array<SerializedMatrixParameter>& matrices, F& f)
 {
-    for (VectorParameter& p : vectors)
+    for (SerializedVectorParameter& p : vectors)
         f(p.m_Name, p.m_NameIndex);
-    for (MatrixParameter& p : matrices)
+    for (SerializedMatrixParameter& p : matrices)
         f(p.m_Name, p.m_NameIndex);
 }
 
@@ -54,23 +54,23 @@ template<class F>
 void ForEachNamedParameter(SerializedSubProgram& sub, F f)
 {
     ForEachVectorMatrix(sub.m_VectorParams, sub.m_MatrixParams, f);
-    for (TextureParameter& p : sub.m_TextureParams)
+    for (SerializedTextureParameter& p : sub.m_TextureParams)
         f(p.m_Name, p.m_NameIndex);
-    for (BufferBinding& p : sub.m_BufferParams)
+    for (SerializedBufferBinding& p : sub.m_BufferParams)
         f(p.m_Name, p.m_NameIndex);
-    for (ConstantBuffer& cb : sub.m_ConstantBuffers)
+    for (SerializedConstantBuffer& cb : sub.m_ConstantBuffers)
     {
         f(cb.m_Name, cb.m_NameIndex);
         ForEachVectorMatrix(cb.m_VectorParams, cb.m_MatrixParams, f);
-        for (StructParameter& s : cb.m_StructParams)
+        for (SerializedStructParameter& s : cb.m_StructParams)
         {
             f(s.m_Name, s.m_NameIndex);
             ForEachVectorMatrix(s.m_VectorMembers, s.m_MatrixMembers, f);
         }
     }
-    for (BufferBinding& p : sub.m_ConstantBufferBindings)
+    for (SerializedBufferBinding& p : sub.m_ConstantBufferBindings)
         f(p.m_Name, p.m_NameIndex);
-    for (UAVParameter& p : sub.m_UAVParams)
+    for (SerializedUAVParameter& p : sub.m_UAVParams)
         f(p.m_Name, p.m_NameIndex);
 }
 
@@ -214,7 +214,7 @@ void ParserBindChannels::Transfer(TransferFunction& transfer)
 }
 
 template<class TransferFunction>
-void VectorParameter::Transfer(TransferFunction& transfer)
+void SerializedVectorParameter::Transfer(TransferFunction& transfer)
 {
     TRANSFER(m_NameIndex);
     TRANSFER(m_Index);
@@ -225,7 +225,7 @@ void VectorParameter::Transfer(TransferFunction& transfer)
 }
 
 template<class TransferFunction>
-void MatrixParameter::Transfer(TransferFunction& transfer)
+void SerializedMatrixParameter::Transfer(TransferFunction& transfer)
 {
     TRANSFER(m_NameIndex);
     TRANSFER(m_Index);
@@ -236,7 +236,7 @@ void MatrixParameter::Transfer(TransferFunction& transfer)
 }
 
 template<class TransferFunction>
-void TextureParameter::Transfer(TransferFunction& transfer)
+void SerializedTextureParameter::Transfer(TransferFunction& transfer)
 {
     TRANSFER(m_NameIndex);
     TRANSFER(m_Index);
@@ -247,14 +247,14 @@ void TextureParameter::Transfer(TransferFunction& transfer)
 }
 
 template<class TransferFunction>
-void BufferBinding::Transfer(TransferFunction& transfer)
+void SerializedBufferBinding::Transfer(TransferFunction& transfer)
 {
     TRANSFER(m_NameIndex);
     TRANSFER(m_Index);
 }
 
 template<class TransferFunction>
-void StructParameter::Transfer(TransferFunction& transfer)
+void SerializedStructParameter::Transfer(TransferFunction& transfer)
 {
     TRANSFER(m_NameIndex);
     TRANSFER(m_Index);
@@ -265,7 +265,7 @@ void StructParameter::Transfer(TransferFunction& transfer)
 }
 
 template<class TransferFunction>
-void ConstantBuffer::Transfer(TransferFunction& transfer)
+void SerializedConstantBuffer::Transfer(TransferFunction& transfer)
 {
     TRANSFER(m_NameIndex);
     TRANSFER(m_MatrixParams);
@@ -275,7 +275,7 @@ void ConstantBuffer::Transfer(TransferFunction& transfer)
 }
 
 template<class TransferFunction>
-void UAVParameter::Transfer(TransferFunction& transfer)
+void SerializedUAVParameter::Transfer(TransferFunction& transfer)
 {
     TRANSFER(m_NameIndex);
     TRANSFER(m_Index);
@@ -283,7 +283,7 @@ void UAVParameter::Transfer(TransferFunction& transfer)
 }
 
 template<class TransferFunction>
-void SamplerParameter::Transfer(TransferFunction& transfer)
+void SerializedSamplerParameter::Transfer(TransferFunction& transfer)
 {
     TRANSFER(sampler);
     TRANSFER(bindPoint);

@@ -11,8 +11,10 @@
 #include "Runtime/Shaders/ShaderTags.h"
 #include "serialize/TransferUtility.h"
 
-#define SERIALIZED_SHADER_RECORD(Name)                                                                                 \
-    static const char* GetTypeString() { return #Name; }                                                              \
+#define SERIALIZED_SHADER_RECORD(Name) SERIALIZED_SHADER_RECORD_STORED_AS(#Name)
+// Parameter records are stored under shorter type names than their C++ ones.
+#define SERIALIZED_SHADER_RECORD_STORED_AS(typeName)                                                                   \
+    static const char* GetTypeString() { return typeName; }                                                           \
     template<class TransferFunction>                                                                                   \
     void Transfer(TransferFunction& transfer);
 
@@ -95,9 +97,9 @@ struct ParserBindChannels
 
 // Parameter records: m_NameIndex indexes the pass's name table (-1 none);
 // m_Name is filled from it after a read (memory only).
-struct VectorParameter
+struct SerializedVectorParameter
 {
-    SERIALIZED_SHADER_RECORD(VectorParameter)
+    SERIALIZED_SHADER_RECORD_STORED_AS("VectorParameter")
     core::string m_Name;
     int32_t m_NameIndex = -1;
     int32_t m_Index = 0;
@@ -106,9 +108,9 @@ struct VectorParameter
     int8_t m_Dim = 0;
 };
 
-struct MatrixParameter
+struct SerializedMatrixParameter
 {
-    SERIALIZED_SHADER_RECORD(MatrixParameter)
+    SERIALIZED_SHADER_RECORD_STORED_AS("MatrixParameter")
     core::string m_Name;
     int32_t m_NameIndex = -1;
     int32_t m_Index = 0;
@@ -117,9 +119,9 @@ struct MatrixParameter
     int8_t m_RowCount = 0;
 };
 
-struct TextureParameter
+struct SerializedTextureParameter
 {
-    SERIALIZED_SHADER_RECORD(TextureParameter)
+    SERIALIZED_SHADER_RECORD_STORED_AS("TextureParameter")
     core::string m_Name;
     int32_t m_NameIndex = -1;
     int32_t m_Index = 0;
@@ -128,50 +130,50 @@ struct TextureParameter
     int32_t m_Dim = 0; // stored as SInt8
 };
 
-struct BufferBinding
+struct SerializedBufferBinding
 {
-    SERIALIZED_SHADER_RECORD(BufferBinding)
+    SERIALIZED_SHADER_RECORD_STORED_AS("BufferBinding")
     core::string m_Name;
     int32_t m_NameIndex = -1;
     int32_t m_Index = 0;
 };
 
-struct StructParameter
+struct SerializedStructParameter
 {
-    SERIALIZED_SHADER_RECORD(StructParameter)
+    SERIALIZED_SHADER_RECORD_STORED_AS("StructParameter")
     core::string m_Name;
     int32_t m_NameIndex = -1;
     int32_t m_Index = 0;
     int32_t m_ArraySize = 0;
     int32_t m_StructSize = 0;
-    dynamic_array<VectorParameter> m_VectorMembers;
-    dynamic_array<MatrixParameter> m_MatrixMembers;
+    dynamic_array<SerializedVectorParameter> m_VectorMembers;
+    dynamic_array<SerializedMatrixParameter> m_MatrixMembers;
 };
 
 // Matrices are stored before vectors here.
-struct ConstantBuffer
+struct SerializedConstantBuffer
 {
-    SERIALIZED_SHADER_RECORD(ConstantBuffer)
+    SERIALIZED_SHADER_RECORD_STORED_AS("ConstantBuffer")
     core::string m_Name;
     int32_t m_NameIndex = -1;
-    dynamic_array<MatrixParameter> m_MatrixParams;
-    dynamic_array<VectorParameter> m_VectorParams;
-    dynamic_array<StructParameter> m_StructParams;
+    dynamic_array<SerializedMatrixParameter> m_MatrixParams;
+    dynamic_array<SerializedVectorParameter> m_VectorParams;
+    dynamic_array<SerializedStructParameter> m_StructParams;
     int32_t m_Size = 0;
 };
 
-struct UAVParameter
+struct SerializedUAVParameter
 {
-    SERIALIZED_SHADER_RECORD(UAVParameter)
+    SERIALIZED_SHADER_RECORD_STORED_AS("UAVParameter")
     core::string m_Name;
     int32_t m_NameIndex = -1;
     int32_t m_Index = 0;
     int32_t m_OriginalIndex = 0;
 };
 
-struct SamplerParameter
+struct SerializedSamplerParameter
 {
-    SERIALIZED_SHADER_RECORD(SamplerParameter)
+    SERIALIZED_SHADER_RECORD_STORED_AS("SamplerParameter")
     uint32_t sampler = 0;
     int32_t bindPoint = 0;
 };
@@ -187,14 +189,14 @@ struct SerializedSubProgram
     dynamic_array<uint16_t> m_KeywordIndices;
     int32_t m_ShaderHardwareTier = 3; // 0-2 one tier, above 2 any (stored as SInt8)
     int32_t m_GpuProgramType = 0;     // stored as SInt8
-    dynamic_array<VectorParameter> m_VectorParams;
-    dynamic_array<MatrixParameter> m_MatrixParams;
-    dynamic_array<TextureParameter> m_TextureParams;
-    dynamic_array<BufferBinding> m_BufferParams;
-    dynamic_array<ConstantBuffer> m_ConstantBuffers;
-    dynamic_array<BufferBinding> m_ConstantBufferBindings;
-    dynamic_array<UAVParameter> m_UAVParams;
-    dynamic_array<SamplerParameter> m_Samplers;
+    dynamic_array<SerializedVectorParameter> m_VectorParams;
+    dynamic_array<SerializedMatrixParameter> m_MatrixParams;
+    dynamic_array<SerializedTextureParameter> m_TextureParams;
+    dynamic_array<SerializedBufferBinding> m_BufferParams;
+    dynamic_array<SerializedConstantBuffer> m_ConstantBuffers;
+    dynamic_array<SerializedBufferBinding> m_ConstantBufferBindings;
+    dynamic_array<SerializedUAVParameter> m_UAVParams;
+    dynamic_array<SerializedSamplerParameter> m_Samplers;
     int32_t m_ShaderRequirements = 0;
 };
 
@@ -305,3 +307,4 @@ struct SerializedShader
 };
 
 #undef SERIALIZED_SHADER_RECORD
+#undef SERIALIZED_SHADER_RECORD_STORED_AS

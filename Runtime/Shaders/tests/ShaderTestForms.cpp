@@ -32,15 +32,15 @@ void BuildTestForm(SerializedShader& form)
     channel.target = 13;
     vertex.m_Channels.m_Channels.push_back(channel);
     vertex.m_Channels.m_SourceMap = 1;
-    VectorParameter& color = vertex.m_VectorParams.emplace_back();
+    SerializedVectorParameter& color = vertex.m_VectorParams.emplace_back();
     color.m_Name = "_Color";
     color.m_Dim = 4;
-    MatrixParameter& matrix = vertex.m_MatrixParams.emplace_back();
+    SerializedMatrixParameter& matrix = vertex.m_MatrixParams.emplace_back();
     matrix.m_Name = "brume_ObjectToWorld";
     matrix.m_RowCount = 4;
     SerializedSubProgram& fragment = pass.m_Programs[2].m_SubPrograms.emplace_back();
     fragment.m_BlobIndex = 1;
-    TextureParameter& texture = fragment.m_TextureParams.emplace_back();
+    SerializedTextureParameter& texture = fragment.m_TextureParams.emplace_back();
     texture.m_Name = "_MainTex";
     texture.m_Dim = 2;
 }
