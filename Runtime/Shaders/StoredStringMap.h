@@ -1,8 +1,8 @@
 #pragma once
-// A stored "map" keyed by strings: a count, then the "pair" elements, with no
-// align step after it. Read into a sorted array: keys compare byte by byte
-// over the shorter length, then the shorter first; of two equal keys the one
-// read first stays.
+// A stored "map": a count, then the "pair" elements, with no align step
+// after it. Maps keyed by strings are read into a sorted array
+// (SortKeepFirst): keys compare byte by byte over the shorter length, then
+// the shorter first; of two equal keys the one read first stays.
 #include <algorithm>
 #include <cstring>
 
