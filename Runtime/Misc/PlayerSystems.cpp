@@ -21,6 +21,7 @@
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerScripting.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/CommandLine.h"
 
 namespace
@@ -283,9 +284,10 @@ void GUIClearEvents()
     GetGUIEventManager().Clear();
 }
 
-// Shaders report no compile or load errors until shaders load.
+// Shaders whose programs failed while drawing fall to the error shader.
 void ShaderHandleErrors()
 {
+    Shader::HandleDeferredErrors();
 }
 
 void ResetInputAxis()

@@ -1,12 +1,17 @@
 #include "Runtime/Shaders/Shader.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/StoredStringMap.h"
 #include "Runtime/Utilities/Compression/Compression.h"
 #include "serialize/TransferKinds.h"
@@ -88,15 +93,266 @@ void DecompressPlatformSlice(const ShaderProgramBlob& blob, uint32_t index, dyna
     }
 }
 
+namespace
+{
+Shader* g_ErrorShader = nullptr;
+Shader* g_ClearShader = nullptr;
+Prismel::ParsedShader* g_DefaultParsedShader = nullptr;
+dynamic_array<int32_t>* g_DropList = nullptr;
+dynamic_array<int32_t>* g_RecheckList = nullptr;
+
+dynamic_array<int32_t>& DeferredList(dynamic_array<int32_t>*& list)
+{
+    if (list == nullptr)
+        list = BRUME_NEW(dynamic_array<int32_t>, kMemShader)(kMemShader);
+    return *list;
+}
+
+Shader* LoadBuiltinShader(const char* name)
+{
+    Object* found = GetBuiltinResourceManager().GetResource(TypeOf<Shader>(), name);
+    return found != nullptr && found->Is<Shader>() ? static_cast<Shader*>(found) : nullptr;
+}
+} // namespace
+
 Shader::Shader(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_ShaderName(kMemString), m_ProgramData(kMemDynamicArray)
 {
+    m_ParsedShader = g_DefaultParsedShader;
     m_ParsedForm = BRUME_NEW_ALIGNED(SerializedShader, kMemShader, 16)();
 }
 
 Shader::~Shader()
 {
+    if (g_ErrorShader == this)
+        g_ErrorShader = nullptr;
+    if (g_ClearShader == this)
+        g_ClearShader = nullptr;
+    DropParsedShader();
     ReleaseParsedForm();
+}
+
+void Shader::DropParsedShader()
+{
+    if (m_ParsedShader != nullptr && m_ParsedShader != g_DefaultParsedShader)
+        BRUME_DELETE(m_ParsedShader, kMemShader);
+    m_ParsedShader = nullptr;
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+}
+
+void Shader::PrepareForDestroy()
+{
+    if (g_ErrorShader == this && g_DefaultParsedShader == m_ParsedShader)
+        g_DefaultParsedShader = nullptr;
+    DropParsedShader();
+    ReleaseParsedForm();
+}
+
+void Shader::AfterLoadThreaded()
+{
+    if (m_ParsedShader == g_DefaultParsedShader)
+    {
+        m_ParsedShader = nullptr;
+        m_ShadowCasterPass = nullptr;
+        m_ShadowCasterPassIndex = 0;
+        m_NeedsParse = true;
+    }
+}
+
+void Shader::AfterLoad(AfterLoadMode)
+{
+    ParseIfNeeded();
+}
+
+bool Shader::IsSupported() const
+{
+    return m_ParsedShader != g_DefaultParsedShader;
+}
+
+void Shader::ParseIfNeeded()
+{
+    if (!m_NeedsParse && m_ParsedShader != nullptr)
+        return;
+    Parse();
+    RefreshPassCache();
+}
+
+void Shader::Parse()
+{
+    m_NeedsParse = false;
+    if (m_ParsedShader != g_DefaultParsedShader)
+        DropParsedShader();
+    if (m_ParsedForm != nullptr && !m_ParsedForm->m_Name.empty())
+        m_ShaderName = m_ParsedForm->m_Name;
+    Prismel::ParsedShader* parsed = nullptr;
+    if (m_ParsedForm != nullptr)
+    {
+        dynamic_array<int32_t> referenced(kMemTempAlloc);
+        for (const PPtr<Shader>& dependency : m_Dependencies)
+            referenced.push_back(dependency.GetInstanceID());
+        parsed = Prismel::CreateParsedShader(*m_ParsedForm, referenced,
+                                             m_ShaderIsBaked ? uint32_t(Prismel::kCreateOnlyListed) : 0u, this);
+    }
+    ReleaseParsedForm();
+    m_ProgramData.clear_dealloc();
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+    if (parsed != nullptr && !parsed->subShaders.empty())
+    {
+        m_ParsedShader = parsed;
+        return;
+    }
+    if (parsed != nullptr)
+    {
+        ConsolePrintf("ERROR: Shader ");
+        ConsolePrintf("%s - Has No SubShaders - Setting to default shader.\n", GetShaderName());
+        char message[256];
+        std::snprintf(message, sizeof(message), "No valid subshaders in '%s'.shader", GetShaderName());
+        LOG_ERROR_OBJ(GetInstanceID(), "%s", message);
+        BRUME_DELETE(parsed, kMemShader);
+    }
+    else
+    {
+        ConsolePrintf("WARNING: Shader ");
+        ConsolePrintf("Unsupported: '%s' - Setting to default shader.\n", GetShaderName());
+    }
+    m_ParsedShader = g_DefaultParsedShader;
+}
+
+void Shader::RefreshPassCache()
+{
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+    if (m_ParsedShader == nullptr)
+        return;
+    m_ParsedShader->ComputeActiveSubShader(this);
+    const int32_t caster = ShaderTags::GetPassTypeValue(ShaderTags::kPassShadowCaster);
+    for (Prismel::SubShader* sub : m_ParsedShader->subShaders)
+        for (size_t i = 0; i < sub->passes.size(); ++i)
+            if (ShaderTags::FindTag(sub->passes[i]->tags, ShaderTags::kLightMode) == caster)
+            {
+                m_ShadowCasterPass = sub->passes[i];
+                m_ShadowCasterPassIndex = int32_t(i);
+                return;
+            }
+}
+
+int Shader::GetActiveSubShaderIndex() const
+{
+    return m_ParsedShader != nullptr ? m_ParsedShader->activeSubShader : 0;
+}
+
+int Shader::FindSubShaderWithTag(int32_t tag, int32_t value) const
+{
+    if (m_ParsedShader == nullptr)
+        return -1;
+    for (size_t i = 0; i < m_ParsedShader->subShaders.size(); ++i)
+        if (ShaderTags::FindTag(m_ParsedShader->subShaders[i]->tags, tag) == value)
+            return int(i);
+    return -1;
+}
+
+void Shader::SetMaximumLOD(int32_t lod)
+{
+    if (m_ParsedShader != nullptr)
+        m_ParsedShader->SetMaximumLOD(this, lod);
+}
+
+Shader* Shader::GetDefault()
+{
+    if (g_ErrorShader == nullptr)
+    {
+        g_ErrorShader = LoadBuiltinShader("Internal-ErrorShader.shader");
+        if (g_ErrorShader != nullptr)
+            g_DefaultParsedShader = g_ErrorShader->m_ParsedShader;
+    }
+    return g_ErrorShader;
+}
+
+Shader* Shader::GetDefaultIfLoaded()
+{
+    return g_ErrorShader;
+}
+
+Shader* Shader::GetClearShader()
+{
+    if (g_ClearShader == nullptr)
+        g_ClearShader = LoadBuiltinShader("Internal-Clear.shader");
+    return g_ClearShader;
+}
+
+Prismel::ParsedShader* Shader::GetDefaultParsedShader()
+{
+    return g_DefaultParsedShader;
+}
+
+void Shader::UnloadDefaultParsedShader()
+{
+    if (g_DefaultParsedShader != nullptr)
+        BRUME_DELETE(g_DefaultParsedShader, kMemShader);
+    g_DefaultParsedShader = nullptr;
+    if (g_ErrorShader != nullptr)
+    {
+        g_ErrorShader->m_ParsedShader = nullptr;
+        g_ErrorShader->m_ShadowCasterPass = nullptr;
+    }
+}
+
+void Shader::UnloadDefaultShaders()
+{
+    UnloadDefaultParsedShader();
+    ShaderTags::Cleanup();
+    g_ClearShader = nullptr;
+}
+
+void Shader::DeferDropParsedShader(const Shader* shader)
+{
+    DeferredList(g_DropList).push_back(shader != nullptr ? shader->GetInstanceID() : 0);
+}
+
+void Shader::DeferRecheckSubShaders(const Shader* shader)
+{
+    DeferredList(g_RecheckList).push_back(shader != nullptr ? shader->GetInstanceID() : 0);
+}
+
+void Shader::HandleDeferredErrors()
+{
+    const bool recheck = g_RecheckList != nullptr && !g_RecheckList->empty();
+    const bool drop = g_DropList != nullptr && !g_DropList->empty();
+    if (!recheck && !drop)
+        return;
+    if (recheck)
+    {
+        dynamic_array<int32_t> ids(kMemTempAlloc);
+        ids.swap(*g_RecheckList);
+        g_RecheckList->clear_dealloc();
+        for (int32_t id : ids)
+        {
+            Shader* shader = PPtr<Shader>(id).Get();
+            if (shader == nullptr || shader->m_ParsedShader == g_DefaultParsedShader || shader->m_ParsedShader == nullptr)
+                continue;
+            shader->m_ParsedShader->RemoveUnsupportedSubShaders(GetGraphicsCaps());
+            if (shader->m_ShadowCasterPass != nullptr)
+                shader->RefreshPassCache();
+            if (shader->m_ParsedShader->subShaders.empty())
+                DeferDropParsedShader(shader);
+        }
+    }
+    if (g_DropList != nullptr)
+    {
+        dynamic_array<int32_t> ids(kMemTempAlloc);
+        ids.swap(*g_DropList);
+        g_DropList->clear_dealloc();
+        for (int32_t id : ids)
+        {
+            Shader* shader = PPtr<Shader>(id).Get();
+            if (shader == nullptr || shader->m_ParsedShader == g_DefaultParsedShader)
+                continue;
+            shader->DropParsedShader();
+            shader->m_ParsedShader = g_DefaultParsedShader;
+        }
+    }
 }
 
 void Shader::ReleaseParsedForm()

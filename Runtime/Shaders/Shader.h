@@ -2,7 +2,8 @@
 // Shader (class id 48): one shader asset. A read leaves it holding its stored
 // description (SerializedShader) and the decompressed program data of the
 // running device's shader platform; both are released once the runtime form
-// is built.
+// (Prismel::ParsedShader) is built. A shader whose runtime form cannot be
+// built shares the error shader's ("Internal-ErrorShader.shader").
 #include <cstdint>
 
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -11,6 +12,11 @@
 #include "Runtime/Containers/dynamic_array.h"
 
 struct SerializedShader;
+namespace Prismel
+{
+class ParsedShader;
+class Pass;
+} // namespace Prismel
 
 // The stored programs of every platform: parallel arrays with one entry per
 // slice of the compressed blob.
@@ -51,6 +57,9 @@ public:
     explicit Shader(MemLabelId label, ObjectCreationMode mode);
     ~Shader() override;
 
+    void AfterLoadThreaded() override;
+    void AfterLoad(AfterLoadMode mode) override;
+    void PrepareForDestroy() override;
     const char* GetName() const override { return GetShaderName(); }
     void SetName(const char* name) override;
     // The stored description's name while it is held and not empty, else the object's.
@@ -69,6 +78,41 @@ public:
     // The shader-compiler platform of a renderer id (21: none).
     static uint32_t GetShaderCompilerPlatform(int32_t renderer);
 
+    // --- the runtime form --------------------------------------------------
+    Prismel::ParsedShader* GetParsedShader() const { return m_ParsedShader; }
+    // Its runtime form is its own (not the error shader's).
+    bool IsSupported() const;
+    // Builds the runtime form from the description (which is then released);
+    // without a usable one the shader shares the error shader's.
+    void Parse();
+    void ParseIfNeeded();
+    // Chooses the active subshader and finds the first shadow-caster pass.
+    void RefreshPassCache();
+    Prismel::Pass* GetShadowCasterPass(int& passIndex) const
+    {
+        passIndex = m_ShadowCasterPassIndex;
+        return m_ShadowCasterPass;
+    }
+    int GetActiveSubShaderIndex() const;
+    // The first subshader whose tag has that value; -1 when none.
+    int FindSubShaderWithTag(int32_t tag, int32_t value) const;
+    void SetMaximumLOD(int32_t lod);
+
+    // The error shader, loaded from the built-in resources on first use (null when missing).
+    static Shader* GetDefault();
+    static Shader* GetDefaultIfLoaded();
+    static Shader* GetClearShader();
+    static Prismel::ParsedShader* GetDefaultParsedShader();
+    static void UnloadDefaultParsedShader();
+    // Player shutdown: the default runtime form, the tag names, the clear shader.
+    static void UnloadDefaultShaders();
+    // Render code asks for a shader to fall to the error shader, or to have
+    // its subshaders checked again; HandleDeferredErrors works both lists off
+    // (re-checks first).
+    static void DeferDropParsedShader(const Shader* shader);
+    static void DeferRecheckSubShaders(const Shader* shader);
+    static void HandleDeferredErrors();
+
     // For the asset writer of the tools: the programs a write stores with a
     // held description (a loaded shader writes none).
     void SetProgramsForWriting(const ShaderProgramBlob* blob) { m_ProgramsForWriting = blob; }
@@ -81,6 +125,12 @@ private:
     static int32_t GetRendererForSlices();
     void ReleaseParsedForm();
 
+    void DropParsedShader();
+
+    Prismel::ParsedShader* m_ParsedShader = nullptr;
+    Prismel::Pass* m_ShadowCasterPass = nullptr;
+    int32_t m_ShadowCasterPassIndex = 0;
+    bool m_NeedsParse = false;
     core::string m_ShaderName;
     dynamic_array<uint8_t> m_ProgramData;
     dynamic_array<PPtr<Shader>> m_Dependencies;
