@@ -9,6 +9,7 @@
 #include "platform/scripting-runtime/ScriptClass.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
 #include "scripting-api/Core/Application.h"
+#include "scripting-api/Core/AsyncOperation.h"
 #include "scripting-api/Core/BindingAttributes.h"
 #include "scripting-api/Core/BrumeEvent.h"
 #include "scripting-api/Core/BrumeLogWriter.h"
@@ -112,6 +113,7 @@ void DescribeDefinedClasses()
     BrumeSynchronizationContext::StaticClass();
     Coroutine::StaticClass();
     AsyncOperation::StaticClass();
+    CustomWaitInstruction::StaticClass();
     sys::ValueClass<Vector2>::Get();
     sys::ValueClass<Vector3>::Get();
     sys::ValueClass<Vector4>::Get();

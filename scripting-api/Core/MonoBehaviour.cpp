@@ -11,17 +11,6 @@ namespace MonoBehaviourCalls
 {
 BRUME_MONO_BEHAVIOUR_BINDINGS(BRUME_SCRIPT_SLOT)
 } // namespace MonoBehaviourCalls
-namespace CoroutineCalls
-{
-BRUME_COROUTINE_BINDINGS(BRUME_SCRIPT_SLOT)
-} // namespace CoroutineCalls
-
-// A record exists only where the engine made it, so the call is there.
-Coroutine::~Coroutine()
-{
-    if (m_Ptr != nullptr)
-        CoroutineCalls::ReleaseCoroutine(reinterpret_cast<intptr_t>(m_Ptr));
-}
 
 namespace
 {

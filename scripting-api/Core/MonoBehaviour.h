@@ -4,6 +4,7 @@
 // which exception a script sees. The native side is MonoBehaviourBindings.
 #include <cstdint>
 
+#include "scripting-api/Core/AsyncOperation.h"
 #include "scripting-api/Core/GameObject.h"
 #include "scripting-api/Core/ScriptableObject.h"
 

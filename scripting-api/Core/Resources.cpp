@@ -1,6 +1,7 @@
 #include "scripting-api/Core/Resources.h"
 
 #include "Runtime/Export/ResourcesBindings.h"
+#include "scripting-api/Core/AsyncOperation.h"
 #include "platform/scripting-runtime/ScriptBuilder.h"
 #include "scripting-api/Core/Bindings.h"
 #include "scripting-api/Core/ScriptableObject.h"

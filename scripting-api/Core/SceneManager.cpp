@@ -2,6 +2,7 @@
 
 #include "Runtime/Export/SceneManagerBindings.h"
 #include "scripting-api/Core/Application.h"
+#include "scripting-api/Core/AsyncOperation.h"
 #include "scripting-api/Core/Bindings.h"
 #include "scripting-api/Core/GameObject.h"
 #include "scripting-api/Core/ScriptableObject.h"

@@ -127,8 +127,3 @@ BRUME_SCRIPT_CLASS_IMPL(MovedFromAttribute, kCoreModule, "BrumeEngine.Scripting.
                                 .Field("m_IsInDifferentAssembly", &MovedFromAttribute::m_IsInDifferentAssembly,
                                        sys::kFieldPrivate);
                         })
-BRUME_SCRIPT_CLASS_IMPL(Coroutine, kCoreModule, "BrumeEngine",
-                        [](sys::ClassBuilder<Coroutine>& c) { c.Field("m_Ptr", &Coroutine::m_Ptr, sys::kFieldPrivate); })
-BRUME_SCRIPT_CLASS_IMPL(AsyncOperation, kCoreModule, "BrumeEngine", [](sys::ClassBuilder<AsyncOperation>& c) {
-    c.Field("m_Ptr", &AsyncOperation::m_Ptr, sys::kFieldPrivate);
-})

@@ -101,21 +101,4 @@ public:
     sys::Ref<sys::String> m_SourceNamespace;
     bool m_IsInDifferentAssembly = false;
 };
-
-// Handles the engine waits on: the first field is what it reads.
-class Coroutine : public YieldInstruction
-{
-    BRUME_SCRIPT_CLASS(Coroutine, YieldInstruction)
-public:
-    // Releases the native record with the scripting handle.
-    ~Coroutine() override;
-    void* m_Ptr = nullptr; // the native coroutine record
-};
-
-class AsyncOperation : public YieldInstruction
-{
-    BRUME_SCRIPT_CLASS(AsyncOperation, YieldInstruction)
-public:
-    void* m_Ptr = nullptr; // the native operation
-};
 } // namespace BrumeEngine
