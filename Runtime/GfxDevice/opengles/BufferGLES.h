@@ -10,6 +10,18 @@
 
 class DataBufferGLES;
 
+// What compute use records of a buffer: write stamps against the barrier
+// counter and the atomic-counter slot its counter lives in.
+struct BufferGPURecordGLES
+{
+    uint64_t writeStamp = 0;
+    int32_t counterBinding = -1;
+    int32_t counterOffset = 0;
+    int32_t atomicSlot = -1;
+    uint64_t counterStamp = 0;
+    uint32_t bufferTexture = 0;
+};
+
 class BufferGLES : public GfxBuffer
 {
 public:
@@ -32,4 +44,5 @@ public:
     uint64_t writeOffset = 0;
     uint64_t mappedLength = 0;  // bytes of the mapping a write may fill
     uint64_t stagingLength = 0; // bytes of the staged write in progress
+    BufferGPURecordGLES gpu;
 };

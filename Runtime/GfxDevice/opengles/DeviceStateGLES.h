@@ -43,6 +43,12 @@ struct TextureUnitGLES
 };
 
 constexpr int kTextureUnitsGLES = 64;
+// The GL memory-barrier bits the device tracks, in index order.
+constexpr int kTrackedBarrierCount = 13;
+constexpr int kRandomWriteSlotsGLES = 8;
+constexpr int kAtomicCounterSlotsGLES = 256;
+class BufferGLES;
+class DataBufferGLES;
 constexpr int kSamplerKeysGLES = 512;
 
 struct DeviceStateGLES
@@ -72,4 +78,22 @@ struct DeviceStateGLES
     int32_t srgbWrite = -1;
     int32_t targetNotSRGB = -1;
     bool srgbWriteRequested = false;
+
+    // Shader writes need explicit barriers before later use: when each bit
+    // was last issued, against the stamps of what was written.
+    uint64_t barrierCounter = 1;
+    uint64_t lastBarrier[kTrackedBarrierCount] = {};
+    uint32_t pendingBarriers = 0;
+    uint32_t autoBarriers = 15407;
+    // glMemoryBarrier calls made and the bits of the last (statistics).
+    uint32_t barriersIssued = 0;
+    uint32_t lastBarrierBits = 0;
+
+    TextureID randomWriteTextures[kRandomWriteSlotsGLES] = {};
+    BufferGLES* randomWriteBuffers[kRandomWriteSlotsGLES] = {};
+    int32_t maxRandomWriteIndex = -1;
+
+    // 256 four-byte counter slots and which buffer's counter each holds.
+    DataBufferGLES* atomicCounterBuffer = nullptr;
+    BufferGLES* atomicCounterOwners[kAtomicCounterSlotsGLES] = {};
 };

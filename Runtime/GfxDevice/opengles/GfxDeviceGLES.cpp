@@ -172,6 +172,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     MakeMainDisplayContextCurrent();
     GetGlobalCallbacks().graphicsDeviceEvent.Invoke(1);
     ReleaseSkinningPrograms(api);
+    ReleaseAtomicCounters();
     ReleaseDeviceBuffers();
     state.constantBufferSet.Clear();
     DeleteDynamicVBO();
@@ -284,6 +285,7 @@ bool GfxDeviceGLES::HandleInvalidState()
         return false;
     if (lost)
     {
+        ReleaseAtomicCounters();
         GetBufferManager().ReleaseAll();
         ReleaseSkinningPrograms(api);
         ReleaseDeviceBuffers();
@@ -1104,6 +1106,7 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
 {
     if (buffer == nullptr)
         return;
+    ForgetComputeBuffer(static_cast<BufferGLES*>(buffer));
     UnlinkBuffer(buffer);
     BRUME_DELETE(static_cast<BufferGLES*>(buffer), kMemGfxDevice);
 }

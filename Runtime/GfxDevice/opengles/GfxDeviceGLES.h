@@ -11,7 +11,10 @@
 #include "Runtime/GfxDevice/opengles/GLDispatch.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESCreate.h"
 
+class BufferGLES;
+class DataBufferGLES;
 class GLContextTable;
+struct ComputeUniformGLES;
 class FramebufferManagerGLES;
 class GlslGpuProgramGLES;
 class VertexDeclarationCacheGLES;
@@ -153,6 +156,30 @@ public:
     bool ReadPixelsIntoImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY);
     DynamicVBO* CreateDynamicVBO() override;
 
+    // ---- compute (ES 3.1 and later)
+    ComputeProgram* CreateComputeProgram(const uint8_t* code, size_t size, const char* name) override;
+    void DestroyComputeProgram(ComputeProgram*& program) override;
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset) override;
+    // Refuses ranges outside the buffer; copies nothing when the mapping fails.
+    void GetComputeBufferData(GfxBuffer* buffer, void* destination, size_t size, size_t offset) override;
+    void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value) override;
+    void CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t offset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, GfxBuffer* buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTargets() const override;
+    void DispatchComputeProgram(ComputeProgram* program, int x, int y, int z) override;
+    void DispatchComputeProgramIndirect(ComputeProgram* program, GfxBuffer* args, uint32_t offset) override;
+    void SetComputeUniformGLES(ComputeProgram* program, const ComputeUniformGLES& uniform, uint32_t byteSize,
+                               const void* data);
+    // Binds a buffer for a shader (binding kNoBufferBinding: its counter
+    // only) and its counter at a slot of the atomic-counter buffer; false
+    // for a counter offset outside the 256 slots.
+    bool BindComputeBuffer(GfxBuffer* buffer, int32_t binding, int32_t counterBinding, int32_t counterOffset,
+                           bool markUsed, bool markWritten);
+    void IssueBarrierIfNeeded(uint64_t stamp, int index);
+    void IssueAutoBarriers();
+
     // ---- GPU skinning through transform feedback (the pose buffer is a
     // TransformFeedbackSkinPoseBuffer, the job data a SkinPoseJobDataGLES and
     // the skin source a SkinOnGPUArgsGLES)
@@ -203,6 +230,11 @@ private:
     void ResetTextureUnitsGLES();
     void NotAvailableYet(const char* operation) const;
     void UploadBuiltinMatrices();
+    void MemoryBarrierGLES(uint32_t bits);
+    void AddPendingBarrierIfWritten(int index, uint64_t stamp);
+    DataBufferGLES* CounterStore(BufferGLES& buffer);
+    void ForgetComputeBuffer(BufferGLES* buffer);
+    void ReleaseAtomicCounters();
 
     GLContextTable* contexts = nullptr;
     GLDispatch api;
