@@ -53,9 +53,20 @@ bool IsGLESDisplayValid()
     return true;
 }
 
+namespace
+{
+bool g_InjectedLoss = false;
+}
+
+void InjectGLESContextLossForTesting()
+{
+    g_InjectedLoss = true;
+}
+
 bool HandleInvalidGLESDisplay(bool& lost)
 {
-    lost = false;
+    lost = g_InjectedLoss;
+    g_InjectedLoss = false;
     return true;
 }
 

@@ -22,8 +22,10 @@ EAGLContext* GetSharedGLESContext();
 bool IsGLESDisplayValid();
 // Destroys the main display's context (the player's shutdown, after the device).
 void ShutdownGLESDisplay();
-// Whether the context was lost: never on this platform.
+// Whether the context was lost: never on this platform, unless a test
+// injected one loss.
 bool HandleInvalidGLESDisplay(bool& lost);
+void InjectGLESContextLossForTesting();
 // Graphics memory estimate: the physical memory in MiB rounded up to a power
 // of two, divided by 4.
 float GetGraphicsMemoryMB();

@@ -286,12 +286,16 @@ bool GfxDeviceGLES::HandleInvalidState()
     if (lost)
     {
         ReleaseAtomicCounters();
-        GetBufferManager().ReleaseAll();
         ReleaseSkinningPrograms(api);
         ReleaseDeviceBuffers();
         DeleteDynamicVBO();
+        // Last: the buffers above hand their stores back to the pool, whose
+        // names belonged to the lost context and must not be handed out again.
+        GetBufferManager().ReleaseAll();
         ReloadDeviceResources(7);
         contexts->ReleaseAll();
+        // The device draws on with the main context's fresh state.
+        SetCurrentContext(GLContextTable::kMainContext);
         InvalidateState();
     }
     InvalidateState();
