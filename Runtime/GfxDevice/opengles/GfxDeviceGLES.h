@@ -130,6 +130,12 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
                          uint32_t format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int srcElement, int srcMip, int srcMipCount, TextureID destination,
+                            int dstElement, int dstMip, int dstMipCount) override;
+    void CopyTextureRegion(TextureID source, int srcElement, int srcMip, int srcMipCount, int x, int y, int width,
+                           int height, TextureID destination, int dstElement, int dstMip, int dstMipCount, int dstX,
+                           int dstY) override;
 
     // ---- frames
     bool IsReadyToRender() const override { return true; }

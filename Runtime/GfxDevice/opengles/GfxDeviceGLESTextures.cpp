@@ -337,3 +337,91 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     api.BindFramebuffer(0, draw.name, draw.context);
     api.BindFramebuffer(1, read.name, read.context);
 }
+
+// ---- copies between textures
+
+namespace
+{
+// The GL internal format of a record (uploads leave the record's own unset).
+int InternalFormatOf(GLDispatch& api, const TextureGLES& record)
+{
+    return int(record.internalFormat != 0 ? record.internalFormat
+                                          : api.Translation().GetFormatDesc(record.format).internalFormat);
+}
+
+bool CheckTextureCopy(GLDispatch& api, const TextureGLES* source, const TextureGLES* destination)
+{
+    if (source == nullptr || source->name == 0)
+    {
+        LOG_ERROR("Graphics.CopyTexture could not find source GL texture object. Maybe it is a RenderTexture that is "
+                  "not created yet?");
+        return false;
+    }
+    if (destination == nullptr || destination->name == 0)
+    {
+        LOG_ERROR("Graphics.CopyTexture could not find destination GL texture object. Maybe it is a RenderTexture "
+                  "that is not created yet?");
+        return false;
+    }
+    const uint32_t sourceBlock = GetBlockSize(GraphicsFormat(source->format));
+    const uint32_t destinationBlock = GetBlockSize(GraphicsFormat(destination->format));
+    if (sourceBlock == destinationBlock)
+        return true;
+    LOG_ERROR("Graphics.CopyTexture can only copy between same texture format groups (OpenGL internal formats: "
+              "src=%i, blockSize=%i ; dst=%i, blockSize=%i)",
+              InternalFormatOf(api, *source), int(sourceBlock), InternalFormatOf(api, *destination),
+              int(destinationBlock));
+    return false;
+}
+
+GLDispatch::TextureRegionGLES Region(const TextureGLES& record, int element, int mip, int x, int y)
+{
+    GLDispatch::TextureRegionGLES region;
+    region.name = record.name;
+    region.target = record.target;
+    region.slice = element;
+    region.level = mip;
+    region.x = x;
+    region.y = y;
+    region.z = record.target == GL_TEXTURE_3D ? element : 0;
+    return region;
+}
+} // namespace
+
+void GfxDeviceGLES::CopyTexture(TextureID source, TextureID destination)
+{
+    const TextureGLES* from = GetTextureGLES(source);
+    const TextureGLES* to = GetTextureGLES(destination);
+    if (!CheckTextureCopy(api, from, to))
+        return;
+    const bool volume = to->target == GL_TEXTURE_3D;
+    api.CopyTextureImage(Region(*from, 0, 0, 0, 0), Region(*to, 0, 0, 0, 0), volume ? 1 : int(from->depth),
+                         int(from->mipCount), int(from->width), int(from->height), volume ? int(from->depth) : 1);
+}
+
+void GfxDeviceGLES::CopyTextureElement(TextureID source, int srcElement, int srcMip, int srcMipCount,
+                                       TextureID destination, int dstElement, int dstMip, int dstMipCount)
+{
+    (void)srcMipCount, (void)dstMipCount;
+    const TextureGLES* from = GetTextureGLES(source);
+    const TextureGLES* to = GetTextureGLES(destination);
+    if (!CheckTextureCopy(api, from, to))
+        return;
+    const int width = std::max(int(from->width) >> srcMip, 1);
+    const int height = std::max(int(from->height) >> srcMip, 1);
+    api.CopyTextureImage(Region(*from, srcElement, srcMip, 0, 0), Region(*to, dstElement, dstMip, 0, 0), 1, 1, width,
+                         height, 1);
+}
+
+void GfxDeviceGLES::CopyTextureRegion(TextureID source, int srcElement, int srcMip, int srcMipCount, int x, int y,
+                                      int width, int height, TextureID destination, int dstElement, int dstMip,
+                                      int dstMipCount, int dstX, int dstY)
+{
+    (void)srcMipCount, (void)dstMipCount;
+    const TextureGLES* from = GetTextureGLES(source);
+    const TextureGLES* to = GetTextureGLES(destination);
+    if (!CheckTextureCopy(api, from, to))
+        return;
+    api.CopyTextureImage(Region(*from, srcElement, srcMip, x, y), Region(*to, dstElement, dstMip, dstX, dstY), 1, 1,
+                         width, height, 1);
+}

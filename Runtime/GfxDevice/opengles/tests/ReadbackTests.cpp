@@ -18,6 +18,24 @@ namespace
 {
 using ReadbackTest = GfxDeviceGLESTest;
 
+// A 4x4 RGBA texture of four colours, bottom row first.
+std::vector<uint8_t> FourColourTexels()
+{
+    const uint8_t red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255}, blue[4] = {0, 0, 255, 255},
+                  white[4] = {255, 255, 255, 255};
+    std::vector<uint8_t> texels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const uint8_t* c = y < 2 ? (x < 2 ? red : green) : (x < 2 ? blue : white);
+            texels.insert(texels.end(), c, c + 4);
+        }
+    return texels;
+}
+
+constexpr GraphicsFormat kFormatR8UNorm = 5;
+constexpr GraphicsFormat kFormatEtc2RGB = 120;
+
 const char kOutOfBounds[] = "Reading pixels out of bounds of the current active render texture";
 
 TEST_F(ReadbackTest, TriangleMatchesItsGolden)
@@ -120,16 +138,7 @@ TEST_F(ReadbackTest, TexturedQuadMatchesItsGolden)
 {
     TexturedQuadScene scene(*m_Device);
     ASSERT_TRUE(scene.Ready());
-    // A 4x4 texture of four colours, bottom row first.
-    const uint8_t red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255}, blue[4] = {0, 0, 255, 255},
-                  white[4] = {255, 255, 255, 255};
-    std::vector<uint8_t> texels;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-        {
-            const uint8_t* c = y < 2 ? (x < 2 ? red : green) : (x < 2 ? blue : white);
-            texels.insert(texels.end(), c, c + 4);
-        }
+    const std::vector<uint8_t> texels = FourColourTexels();
     const TextureID texture = m_Device->CreateTextureID();
     m_Device->UploadTexture2D(texture, 2, texels.data(), int(texels.size()), 4, 4, kFormatR8G8B8A8_UNorm, 1, 0, 0);
     RenderSurfaceHandle color = Color(16, 16, 1, true);
@@ -139,6 +148,55 @@ TEST_F(ReadbackTest, TexturedQuadMatchesItsGolden)
     scene.Draw(texture);
     ExpectTargetMatchesGolden(*m_Device, 16, "textured-quad");
     m_Device->DeleteTexture(texture);
+}
+
+TEST_F(ReadbackTest, EtcTexturedQuadMatchesItsGolden)
+{
+    TexturedQuadScene scene(*m_Device);
+    ASSERT_TRUE(scene.Ready());
+    // Four ETC2 RGB blocks in individual mode (8x8 texels): red, green, blue
+    // and grey bases, every texel at the first modifier.
+    const uint8_t blocks[32] = {0xFF, 0x00, 0x00, 0, 0, 0, 0, 0, 0x00, 0xFF, 0x00, 0, 0, 0, 0, 0,
+                                0x00, 0x00, 0xFF, 0, 0, 0, 0, 0, 0x88, 0x88, 0x88, 0, 0, 0, 0, 0};
+    const TextureID texture = m_Device->CreateTextureID();
+    m_Device->UploadTexture2D(texture, 2, blocks, int(sizeof(blocks)), 8, 8, kFormatEtc2RGB, 1, 0, 0);
+    ClearedTarget(16, ColorRGBAf(0, 0, 0, 1));
+    scene.Draw(texture);
+    EXPECT_EQ(m_Device->Api().glGetError(), GLenum(GL_NO_ERROR));
+    ExpectTargetMatchesGolden(*m_Device, 16, "textured-quad-etc2");
+    m_Device->DeleteTexture(texture);
+}
+
+TEST_F(ReadbackTest, CopiesNeedCreatedTexturesOfOneBlockSize)
+{
+    TexturedQuadScene scene(*m_Device);
+    ASSERT_TRUE(scene.Ready());
+    const std::vector<uint8_t> texels = FourColourTexels();
+    const std::vector<uint8_t> black(texels.size(), 0);
+    const TextureID source = m_Device->CreateTextureID();
+    const TextureID whole = m_Device->CreateTextureID();
+    const TextureID single = m_Device->CreateTextureID();
+    m_Device->UploadTexture2D(source, 2, texels.data(), int(texels.size()), 4, 4, kFormatR8G8B8A8_UNorm, 1, 0, 0);
+    m_Device->UploadTexture2D(whole, 2, black.data(), int(black.size()), 4, 4, kFormatR8G8B8A8_UNorm, 1, 0, 0);
+    m_Device->CopyTexture(source, whole);
+    ClearedTarget(16, ColorRGBAf(0, 0, 0, 1));
+    scene.Draw(whole);
+    EXPECT_EQ(m_Device->Api().glGetError(), GLenum(GL_NO_ERROR));
+    ExpectTargetMatchesGolden(*m_Device, 16, "textured-quad");
+
+    LogCapture log;
+    m_Device->UploadTexture2D(single, 2, black.data(), 16, 4, 4, kFormatR8UNorm, 1, 0, 0);
+    m_Device->CopyTextureRegion(source, 0, 0, 1, 0, 0, 2, 2, single, 0, 0, 1, 0, 0);
+    m_Device->CopyTextureElement(m_Device->CreateTextureID(), 0, 0, 1, whole, 0, 0, 1);
+    m_Device->CopyTexture(source, m_Device->CreateTextureID());
+    const std::vector<std::string> messages = log.Messages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0], "Graphics.CopyTexture can only copy between same texture format groups (OpenGL internal "
+                           "formats: src=32856, blockSize=4 ; dst=33321, blockSize=1)");
+    EXPECT_EQ(messages[1].rfind("Graphics.CopyTexture could not find source GL texture object.", 0), 0u);
+    EXPECT_EQ(messages[2].rfind("Graphics.CopyTexture could not find destination GL texture object.", 0), 0u);
+    for (TextureID t : {source, whole, single})
+        m_Device->DeleteTexture(t);
 }
 
 TEST_F(ReadbackTest, UploadsStopWhereTheirDataEnds)
