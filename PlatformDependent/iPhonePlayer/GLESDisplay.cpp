@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "Classes/RenderingAPI.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Utilities/StartupClock.h"
 #include "platform/opengles/EAGLContext.h"
 
@@ -22,7 +23,10 @@ bool InitializeGLESDisplay(int32_t api)
                                                                               : kEAGLRenderingAPIOpenGLES3);
     if (g_MainContext == nullptr)
         return false;
-    return MakeMainDisplayContextCurrent();
+    const bool current = MakeMainDisplayContextCurrent();
+    if (RenderManager* cameras = GetRenderManagerPtr())
+        cameras->UpdateCameraAspects();
+    return current;
 }
 
 bool MakeMainDisplayContextCurrent()

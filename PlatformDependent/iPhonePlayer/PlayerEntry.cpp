@@ -497,7 +497,10 @@ void AfterMainSurfaceRecreated(RenderSurfaceBase* color, RenderSurfaceBase* dept
         real.SetRenderTargets(setup);
     }
     // No render-texture system yet to tell of the new size.
-    GetScreenManager().SetSize(color->width, color->height);
+    if (ScreenManagerIPhone* platform = PlatformScreen())
+        platform->SetScreenSize(color->width, color->height);
+    else
+        GetScreenManager().SetSize(color->width, color->height);
     if (device != nullptr)
         device->ReleaseThreadOwnership();
 }

@@ -1,5 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 
+#include "Runtime/Camera/RenderManager.h"
+
 #include "Classes/AppControllerHooks.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -97,4 +99,11 @@ void ScreenManagerIPhone::GetCurrentResolution(int& width, int& height, int& ref
 int ScreenManagerIPhone::GetDPI() const
 {
     return ScreenDPI();
+}
+
+void ScreenManagerIPhone::SetScreenSize(int width, int height)
+{
+    SetSize(width, height);
+    if (RenderManager* cameras = GetRenderManagerPtr())
+        cameras->UpdateCameraAspects();
 }

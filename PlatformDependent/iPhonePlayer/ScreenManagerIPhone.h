@@ -26,8 +26,8 @@ public:
     // ---- the shell's side
     // On each layout change of the rendering view; the orientation in effect.
     int UpdateScreenState(uint32_t viewWidth, uint32_t viewHeight, int orientation);
-    // After the rendering surface was made again.
-    void SetScreenSize(int width, int height) { SetSize(width, height); }
+    // After the rendering surface was made again; cameras follow the new aspect.
+    void SetScreenSize(int width, int height);
     int GetOrientationForShell() const { return m_OrientationRequested ? m_RequestedOrientation : m_CurrentOrientation; }
     bool IsAutoRotation() const { return m_AutoRotation; }
     // A script request the shell has not yet acted on; clearing forgets it

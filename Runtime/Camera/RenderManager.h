@@ -37,6 +37,11 @@ public:
     int GetOffscreenRenderCount() const { return m_OffscreenRenderCount; }
     int GetDisplayRenderCount() const { return m_DisplayRenderCount; }
 
+    // The screen's size changed: cameras that follow its aspect ratio
+    // recompute it. Counted until the camera component lands.
+    void UpdateCameraAspects() { ++m_AspectUpdateCount; }
+    int GetAspectUpdateCount() const { return m_AspectUpdateCount; }
+
     // Script components with OnRenderObject join first in the list; they
     // leave by unlinking their node.
     void AddOnRenderObject(BehaviourListNode& node);
@@ -51,6 +56,7 @@ private:
     bool m_FrameResetRequested = false;
     int m_OffscreenRenderCount = 0;
     int m_DisplayRenderCount = 0;
+    int m_AspectUpdateCount = 0;
 };
 
 void CreateRenderManager();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "platform/uikit/UIApplication.h"
 
 namespace
@@ -60,5 +61,17 @@ TEST(ScreenManagerIPhone, SleepTimeoutFollowsTheIdleTimer)
     screen.SetSleepTimeout(30);
     EXPECT_FALSE(UIApplicationIsIdleTimerDisabled());
     EXPECT_EQ(15, screen.GetSleepTimeout());
+}
+
+TEST(ScreenManagerIPhone, ANewSurfaceSizeTellsTheCamerasOnce)
+{
+    ScreenManagerIPhone screen;
+    screen.SetScreenSize(320, 240); // no render manager yet: only the size
+    EXPECT_EQ(320, screen.GetWidth());
+    CreateRenderManager();
+    screen.SetScreenSize(640, 480);
+    EXPECT_EQ(1, GetRenderManager().GetAspectUpdateCount());
+    EXPECT_EQ(480, screen.GetHeight());
+    DestroyRenderManager();
 }
 } // namespace
