@@ -138,6 +138,57 @@ TEST(ParsedShaderRules, FallbackCopiesSharePasses)
     EXPECT_EQ(copy.parsed->subShaders[0]->passes[0]->type, ShaderTags::kPassForwardBase);
 }
 
+TEST(ShaderCreation, VariantsForThisDevice)
+{
+    GraphicsCaps caps;
+    caps.activeTier = 2;
+    caps.maxTexUnits = 8;
+    caps.shaderCaps = 0x3;
+    struct Row
+    {
+        const char* what;
+        void (*setUp)(SerializedSubProgram&);
+        bool made;
+        size_t warnings;
+    };
+    const Row rows[] = {
+        {"any tier", [](SerializedSubProgram&) {}, true, 0},
+        {"the device's tier", [](SerializedSubProgram& s) { s.m_ShaderHardwareTier = 2; }, true, 0},
+        {"another tier", [](SerializedSubProgram& s) { s.m_ShaderHardwareTier = 1; }, false, 0},
+        {"requirements met", [](SerializedSubProgram& s) { s.m_ShaderRequirements = 0x2; }, true, 0},
+        {"requirements not met", [](SerializedSubProgram& s) { s.m_ShaderRequirements = 0x4; }, false, 0},
+        {"a constant buffer of 20 bytes",
+         [](SerializedSubProgram& s) { s.m_ConstantBuffers.emplace_back().m_Size = 20; }, true, 0},
+        {"a negative constant-buffer size",
+         [](SerializedSubProgram& s) { s.m_ConstantBuffers.emplace_back().m_Size = -4; }, false, 1},
+        {"a constant-buffer size that rounds past the int range",
+         [](SerializedSubProgram& s) { s.m_ConstantBuffers.emplace_back().m_Size = 0x7FFFFFF9; }, false, 1},
+        {"nine textures for eight units",
+         [](SerializedSubProgram& s) {
+             for (int i = 0; i < 9; ++i)
+                 s.m_TextureParams.emplace_back().m_Name = "_Tex" + core::string(1, char('0' + i));
+         },
+         false, 1},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        SerializedSubProgram stored;
+        row.setUp(stored);
+        LogCapture log;
+        SubProgram* sub = CreateSubProgram(stored, nullptr, nullptr, nullptr, caps);
+        EXPECT_EQ(sub != nullptr, row.made);
+        EXPECT_EQ(log.Count(), row.warnings);
+        if (sub != nullptr && !stored.m_ConstantBuffers.empty())
+        {
+            ASSERT_EQ(sub->GetHolder().m_Params.m_ConstantBuffers.size(), 1u);
+            EXPECT_EQ(sub->GetHolder().m_Params.m_ConstantBuffers[0].size, 32);
+        }
+        if (sub != nullptr)
+            BRUME_DELETE(sub, kMemShader);
+    }
+}
+
 // ---------------------------------------------------------------- shader objects
 
 TEST(ShaderObject, WriterMadeShaderBuildsItsRuntimeForm)
