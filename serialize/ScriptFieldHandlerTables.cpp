@@ -390,6 +390,39 @@ void RunNestedArrayElements(const ScriptFieldDescriptor& command, ScriptFieldCon
 
 // --- objects and references -------------------------------------------------------------------
 
+namespace
+{
+int32_t* RectOffsetRecord(ScriptingObjectPtr object)
+{
+    if (object == nullptr)
+        return nullptr;
+    intptr_t record = 0;
+    std::memcpy(&record, reinterpret_cast<const char*>(object) + sizeof(sys::Object), sizeof(record));
+    return reinterpret_cast<int32_t*>(record);
+}
+} // namespace
+
+void CopyRectOffsetFromManaged(ScriptingObjectPtr object, int32_t insets[4])
+{
+    const int32_t* record = RectOffsetRecord(object);
+    for (int i = 0; i < 4; ++i)
+        insets[i] = record != nullptr ? record[i] : 0;
+}
+
+void CopyRectOffsetToManaged(const int32_t insets[4], void* slot, ScriptingClassPtr klass)
+{
+    ScriptingObjectPtr object = ScriptReferenceOfClass(LoadScriptReference(slot), klass);
+    if (object == nullptr)
+    {
+        object = NewScriptObjectConstructed(klass);
+        if (object == nullptr)
+            return;
+        StoreScriptReference(slot, object);
+    }
+    if (int32_t* record = RectOffsetRecord(object))
+        std::memcpy(record, insets, 4 * sizeof(int32_t));
+}
+
 ScriptingObjectPtr NewScriptObjectConstructed(ScriptingClassPtr klass)
 {
     if (klass == nullptr)

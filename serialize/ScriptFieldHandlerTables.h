@@ -181,6 +181,14 @@ ScriptingObjectPtr ScriptReferenceOfClass(ScriptingObjectPtr object, ScriptingCl
 // Calls a serialization callback on the value the context addresses.
 void InvokeScriptFieldCallback(const ScriptFieldDescriptor& command, const ScriptFieldContext& context);
 
+// The four insets (left, right, top, bottom) of a scripting RectOffset's
+// native record, which its first field holds; zeros for a null object or
+// record.
+void CopyRectOffsetFromManaged(ScriptingObjectPtr object, int32_t insets[4]);
+// Stores the insets in the RectOffset of the field at `slot`; a null field
+// first gets a new one of `klass` (constructor run).
+void CopyRectOffsetToManaged(const int32_t insets[4], void* slot, ScriptingClassPtr klass);
+
 // Wrapper of an engine object by instance id, loading it or (with
 // NoReferenceLoading) producing it without reading.
 ScriptingObjectPtr ScriptingWrapperForInstanceId(int32_t instanceID, uint32_t options);

@@ -100,6 +100,13 @@ void ReadSingle(const ScriptFieldDescriptor& command, ScriptFieldContext& contex
     }
     else if (const ScriptValueShape* shape = ScriptFieldValueShape(Type))
         ReadValue(transfer, command.name, *shape, address);
+    else if (const ScriptValueShape* held = ScriptFieldReferenceValueShape(Type))
+    {
+        // Into zeros: insets the stored data lacks become 0.
+        int32_t insets[4] = {};
+        if (ReadValue(transfer, command.name, *held, reinterpret_cast<char*>(insets)))
+            CopyRectOffsetToManaged(insets, address, command.klass);
+    }
 }
 
 // Reads the stored "vector" of `command` into elements of `stride` bytes;
@@ -334,10 +341,11 @@ void FillTable(ScriptFieldHandlerTable& table, std::integer_sequence<int, I...>)
     ScriptFieldTypeHandlers handlers[kHandledTypeCount] = {
         ScriptFieldTypeHandlers{&ReadSingle<ScriptFieldHandledType(I)>, &ReadArray<ScriptFieldHandledType(I)>,
                                 &ReadFixedBuffer<ScriptFieldHandledType(I)>}...};
-    // Curves, gradients and rect offsets need their scripting wrappers,
-    // which this build lacks.
-    for (ScriptFieldHandledType type : {kHandledAnimationCurve, kHandledGradient, kHandledRectOffset})
+    // Curves and gradients need their scripting wrappers, which this build
+    // lacks; rect offsets have single fields only so far.
+    for (ScriptFieldHandledType type : {kHandledAnimationCurve, kHandledGradient})
         handlers[type] = {};
+    handlers[kHandledRectOffset].array = handlers[kHandledRectOffset].fixedBuffer = nullptr;
     FillScriptFieldHandlerEntries(table, handlers);
     table.invokeCallbackHandler = &ReadCallback;
     table.collectionHandler = &ReadCollection;

@@ -29,6 +29,8 @@ const ScriptValueChild kMatrix[] = {
     FLOAT_CHILD("e30", 3), FLOAT_CHILD("e31", 7), FLOAT_CHILD("e32", 11), FLOAT_CHILD("e33", 15)};
 const ScriptValueChild kBits[] = {{"m_Bits", "unsigned int", 4, 0x400001, 0, nullptr}};
 const ScriptValueChild kPropertyName[] = {INT_CHILD("id", 0)};
+const ScriptValueChild kInsets[] = {INT_CHILD("m_Left", 0), INT_CHILD("m_Right", 1), INT_CHILD("m_Top", 2),
+                                    INT_CHILD("m_Bottom", 3)};
 
 #undef FLOAT_CHILD
 #undef INT_CHILD
@@ -51,6 +53,7 @@ const ScriptValueShape kRectIntShape = {"RectInt", 1, 0, kRectInt, 4, false, 16}
 const ScriptValueShape kMatrix4x4 = {"Matrix4x4f", 1, 0, kMatrix, 16, false, 64};
 const ScriptValueShape kLayerMask = {"BitField", 2, 0, kBits, 1, false, 4};
 const ScriptValueShape kPropertyNameShape = {"string", 1, 0, kPropertyName, 1, true, 4};
+const ScriptValueShape kRectOffsetShape = {"RectOffset", 1, 0, kInsets, 4, false, 16};
 } // namespace
 
 ScriptPrimitiveShape ScriptFieldPrimitiveShape(ScriptFieldHandledType type)
@@ -94,6 +97,11 @@ const ScriptValueShape* ScriptFieldValueShape(ScriptFieldHandledType type)
     case kHandledPropertyName: return &kPropertyNameShape;
     default: return nullptr;
     }
+}
+
+const ScriptValueShape* ScriptFieldReferenceValueShape(ScriptFieldHandledType type)
+{
+    return type == kHandledRectOffset ? &kRectOffsetShape : nullptr;
 }
 
 ScriptFieldHandledType ScriptFieldHandledTypeOf(ScriptingClassPtr klass)

@@ -40,6 +40,9 @@ struct ScriptPrimitiveShape
 ScriptPrimitiveShape ScriptFieldPrimitiveShape(ScriptFieldHandledType type);
 // The value shape of an engine value type (null: none).
 const ScriptValueShape* ScriptFieldValueShape(ScriptFieldHandledType type);
+// The shape of the value a field of `type` holds by reference (RectOffset:
+// its native record); null for the other types.
+const ScriptValueShape* ScriptFieldReferenceValueShape(ScriptFieldHandledType type);
 // The handled type of an entry's class (kHandledTypeCount: none).
 ScriptFieldHandledType ScriptFieldHandledTypeOf(ScriptingClassPtr klass);
 

@@ -270,6 +270,22 @@ void WriteFixedBuffer(const ScriptFieldDescriptor& command, ScriptFieldContext& 
     transfer.Align();
 }
 
+// --- rect offsets: four insets, through a temporary
+
+void ReadRectOffsetField(const ScriptFieldDescriptor& command, ScriptFieldContext& context)
+{
+    int32_t insets[4] = {};
+    Reader(context).ReadDirect(insets, sizeof(insets));
+    CopyRectOffsetToManaged(insets, context.FieldAddress(command), command.klass);
+}
+
+void WriteRectOffsetField(const ScriptFieldDescriptor& command, ScriptFieldContext& context)
+{
+    int32_t insets[4];
+    CopyRectOffsetFromManaged(LoadScriptReference(context.FieldAddress(command)), insets);
+    Writer(context).GetWriter().Write(insets, sizeof(insets));
+}
+
 // --- strings
 
 ScriptingStringPtr ReadString(StreamReadTransfer& transfer)
@@ -478,13 +494,14 @@ void FillTable(ScriptFieldHandlerTable& table, std::integer_sequence<int, I...>)
 {
     ScriptFieldTypeHandlers handlers[kHandledTypeCount] = {
         (Reading ? ReadHandlersOf<ScriptFieldHandledType(I)>() : WriteHandlersOf<ScriptFieldHandledType(I)>())...};
-    // Values without a fixed form: strings; curves, gradients and rect
-    // offsets need their scripting wrappers, which this build lacks.
+    // Values without a fixed form: strings and rect offsets; curves and
+    // gradients need their scripting wrappers, which this build lacks.
     for (int i = 0; i < kHandledTypeCount; ++i)
         if (!IsFixedForm(ScriptFieldHandledType(i)))
             handlers[i] = {};
     handlers[kHandledString] = Reading ? ScriptFieldTypeHandlers{&ReadStringField, &ReadStringArray, nullptr}
                                        : ScriptFieldTypeHandlers{&WriteStringField, &WriteStringArray, nullptr};
+    handlers[kHandledRectOffset] = {Reading ? &ReadRectOffsetField : &WriteRectOffsetField, nullptr, nullptr};
     FillScriptFieldHandlerEntries(table, handlers);
     table.invokeCallbackHandler = Reading ? &ReadCallback : &WriteCallback;
     table.collectionHandler = Reading ? &ReadCollection : &WriteCollection;

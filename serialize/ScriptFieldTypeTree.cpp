@@ -110,6 +110,8 @@ void DescribeSingle(const ScriptFieldDescriptor& command, ScriptFieldContext& co
         DescribeString(transfer, command.name, command.metaFlags);
     else if (const ScriptValueShape* shape = ScriptFieldValueShape(Type))
         DescribeValue(transfer, command.name, *shape, AddressOf(command, context), command.metaFlags);
+    else if (const ScriptValueShape* held = ScriptFieldReferenceValueShape(Type))
+        DescribeValue(transfer, command.name, *held, nullptr, command.metaFlags);
     else
         DescribePrimitive(transfer, command.name, ScriptFieldPrimitiveShape(Type), AddressOf(command, context),
                           command.metaFlags);
@@ -195,10 +197,11 @@ void FillTable(ScriptFieldHandlerTable& table, std::integer_sequence<int, I...>)
     ScriptFieldTypeHandlers handlers[kHandledTypeCount] = {ScriptFieldTypeHandlers{
         &DescribeSingle<ScriptFieldHandledType(I)>, &DescribeCollection<ScriptFieldHandledType(I)>,
         &DescribeCollection<ScriptFieldHandledType(I)>}...};
-    // Curves, gradients and rect offsets need their scripting wrappers,
-    // which this build lacks.
-    for (ScriptFieldHandledType type : {kHandledAnimationCurve, kHandledGradient, kHandledRectOffset})
+    // Curves and gradients need their scripting wrappers, which this build
+    // lacks; rect offsets have single fields only so far.
+    for (ScriptFieldHandledType type : {kHandledAnimationCurve, kHandledGradient})
         handlers[type] = {};
+    handlers[kHandledRectOffset].array = handlers[kHandledRectOffset].fixedBuffer = nullptr;
     FillScriptFieldHandlerEntries(table, handlers);
     table.invokeCallbackHandler = &NoCallback;
     table.collectionHandler = &DescribeCollectionField;

@@ -257,6 +257,23 @@ void TransferSingle(const ScriptFieldDescriptor& command, ScriptFieldContext& co
         ShapedValue value{shape, address};
         transfer.TransferWithTypeString(value, command.name, shape->typeName, command.metaFlags);
     }
+    else if (const ScriptValueShape* held = ScriptFieldReferenceValueShape(Type))
+    {
+        // Through a temporary of zeros: members the text lacks become 0.
+        int32_t insets[4] = {};
+        ShapedValue value{held, reinterpret_cast<char*>(insets)};
+        if constexpr (kReading<TransferType>)
+        {
+            transfer.TransferWithTypeString(value, command.name, held->typeName, command.metaFlags);
+            if (transfer.DidReadLastField())
+                CopyRectOffsetToManaged(insets, address, command.klass);
+        }
+        else
+        {
+            CopyRectOffsetFromManaged(LoadScriptReference(address), insets);
+            transfer.TransferWithTypeString(value, command.name, held->typeName, command.metaFlags);
+        }
+    }
 }
 
 // Arrays of scalars, strings and engine values through a native temporary.
@@ -460,9 +477,12 @@ void FillTable(ScriptFieldHandlerTable& table, std::integer_sequence<int, I...>)
     for (int i = 0; i < kHandledTypeCount; ++i)
     {
         const ScriptFieldHandledType type = ScriptFieldHandledType(i);
-        // Curves, gradients and rect offsets need their scripting wrappers.
-        if (type == kHandledAnimationCurve || type == kHandledGradient || type == kHandledRectOffset)
+        // Curves and gradients need their scripting wrappers; rect offsets
+        // have single fields only so far.
+        if (type == kHandledAnimationCurve || type == kHandledGradient)
             handlers[i] = {};
+        if (type == kHandledRectOffset)
+            handlers[i].array = handlers[i].fixedBuffer = nullptr;
     }
     FillScriptFieldHandlerEntries(table, handlers);
     table.invokeCallbackHandler = &TransferCallback<TransferType>;

@@ -826,6 +826,81 @@ TEST_F(ScriptFields, JsonUtilityInternalCallsReachTheEntryPoints)
     EXPECT_EQ(raised([&] { fromJson(bad.Get(), copy.Get(), nullptr); }), "ArgumentException");
 }
 
+namespace
+{
+std::vector<int32_t> Insets(const sys::Ref<RectOffset>& offset)
+{
+    if (offset.Get() == nullptr)
+        return {};
+    return std::vector<int32_t>(offset->Insets(), offset->Insets() + 4);
+}
+
+sys::Ref<RectOffset> MakeOffset(std::vector<int32_t> insets)
+{
+    sys::Ref<RectOffset> offset = Make<RectOffset>();
+    std::copy(insets.begin(), insets.end(), offset->Insets());
+    return offset;
+}
+} // namespace
+
+TEST_F(ScriptFields, RectOffsetFieldsInEveryKind)
+{
+    sys::Ref<OffsetHolder> holder = Make<OffsetHolder>();
+    holder->padding = MakeOffset({1, 2, 3, 4});
+    holder->after = 77;
+    const std::vector<int32_t> zeros{0, 0, 0, 0};
+
+    // Streamed: four ints; a null field is written as zeros and read back
+    // into a new offset, an existing one is overwritten in place.
+    dynamic_array<uint8_t> bytes = WriteFields(holder.Get());
+    ASSERT_EQ(bytes.size(), 36u);
+    sys::Ref<OffsetHolder> read = Make<OffsetHolder>();
+    sys::Ref<RectOffset> kept = MakeOffset({9, 9, 9, 9});
+    read->padding = kept;
+    ASSERT_TRUE(ReadFields(read.Get(), bytes));
+    EXPECT_EQ(read->padding.Get(), kept.Get());
+    EXPECT_EQ(Insets(read->padding), std::vector<int32_t>({1, 2, 3, 4}));
+    EXPECT_EQ(Insets(read->margin), zeros);
+    EXPECT_EQ(read->after, 77);
+
+    // Type tree: the native record's shape.
+    TypeTree tree;
+    ScriptTree(holder.Get(), tree);
+    TypeTreeIterator padding = Child(tree, "padding");
+    ASSERT_FALSE(padding.IsNull());
+    EXPECT_STREQ(padding.Type(), "RectOffset");
+    std::vector<std::string> names;
+    for (TypeTreeIterator it = padding.FirstChild(); !it.IsNull(); it = it.Next())
+        names.push_back(std::string(it.Name()) + ":" + it.Type());
+    EXPECT_EQ(names, std::vector<std::string>({"m_Left:int", "m_Right:int", "m_Top:int", "m_Bottom:int"}));
+
+    // Stored tree of an older layout without m_Top: the missing inset is 0,
+    // not the previous value; an absent field stays null.
+    sys::Ref<StoredOffsets> stored = Make<StoredOffsets>();
+    stored->padding = {5, 6, 8};
+    stored->after = 3;
+    TypeTree storedTree;
+    ScriptTree(stored.Get(), storedTree);
+    sys::Ref<OffsetHolder> safe = Make<OffsetHolder>();
+    safe->padding = MakeOffset({1, 2, 3, 4});
+    ASSERT_TRUE(SafeReadFields(safe.Get(), storedTree, WriteFields(stored.Get())));
+    EXPECT_EQ(Insets(safe->padding), std::vector<int32_t>({5, 6, 0, 8}));
+    EXPECT_EQ(safe->margin.Get(), nullptr);
+    EXPECT_EQ(safe->after, 3);
+
+    // JSON: the four members; a read starts from zeros.
+    EXPECT_EQ(ToJson(holder.Get()), "{\"padding\":{\"m_Left\":1,\"m_Right\":2,\"m_Top\":3,\"m_Bottom\":4},"
+                                    "\"margin\":{\"m_Left\":0,\"m_Right\":0,\"m_Top\":0,\"m_Bottom\":0},"
+                                    "\"after\":77}");
+    sys::Ref<OffsetHolder> json = Make<OffsetHolder>();
+    json->padding = MakeOffset({1, 2, 3, 4});
+    ASSERT_EQ(FromJsonError("{\"padding\":{\"m_Left\":9},\"margin\":{\"m_Bottom\":2}}", json.Get(), nullptr), "");
+    EXPECT_EQ(Insets(json->padding), std::vector<int32_t>({9, 0, 0, 0}));
+    EXPECT_EQ(Insets(json->margin), std::vector<int32_t>({0, 0, 0, 2}));
+    ASSERT_EQ(FromJsonError("{}", json.Get(), nullptr), "");
+    EXPECT_EQ(Insets(json->padding), std::vector<int32_t>({9, 0, 0, 0}));
+}
+
 TEST_F(ScriptFields, JsonCallsOnBeforeSerializeOnceAndOnAfterDeserializeOnRead)
 {
     sctests::Log().clear();

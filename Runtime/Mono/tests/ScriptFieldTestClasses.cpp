@@ -210,6 +210,19 @@ BRUME_SCRIPT_CLASS_IMPL(StoredLayout, kGame, "", [](sys::ClassBuilder<StoredLayo
 BRUME_SCRIPT_CLASS_IMPL(EndianShape, kGame, "", [](sys::ClassBuilder<EndianShape>& c) {
     c.Field("number", &EndianShape::number).Field("tint", &EndianShape::tint);
 })
+BRUME_SCRIPT_CLASS_IMPL(RectOffset, kCore, "BrumeEngine", [](sys::ClassBuilder<RectOffset>&) {})
+BRUME_SCRIPT_VALUE_TYPE_IMPL(sftests::OldInsets, kGame, "", [](sys::ClassBuilder<sftests::OldInsets>& c) {
+    c.Flags(sys::kClassSerializable)
+        .Field("m_Left", &OldInsets::m_Left)
+        .Field("m_Right", &OldInsets::m_Right)
+        .Field("m_Bottom", &OldInsets::m_Bottom);
+})
+BRUME_SCRIPT_CLASS_IMPL(OffsetHolder, kGame, "", [](sys::ClassBuilder<OffsetHolder>& c) {
+    c.Field("padding", &OffsetHolder::padding).Field("margin", &OffsetHolder::margin).Field("after", &OffsetHolder::after);
+})
+BRUME_SCRIPT_CLASS_IMPL(StoredOffsets, kGame, "", [](sys::ClassBuilder<StoredOffsets>& c) {
+    c.Field("padding", &StoredOffsets::padding).Field("after", &StoredOffsets::after);
+})
 BRUME_SCRIPT_VALUE_TYPE_IMPL(sftests::WidePoint, kGame, "", [](sys::ClassBuilder<sftests::WidePoint>& c) {
     c.Flags(sys::kClassSerializable).Field("a", &WidePoint::a).Field("extra", &WidePoint::extra).Field("b", &WidePoint::b);
 })

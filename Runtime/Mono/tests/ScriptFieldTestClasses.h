@@ -56,6 +56,11 @@ struct LayerMask
 {
     uint32_t m_Mask = 0;
 };
+// An older layout of a rect offset, without m_Top.
+struct OldInsets
+{
+    int32_t m_Left = 0, m_Right = 0, m_Bottom = 0;
+};
 // An older layout of Point: one more field between its two.
 struct WidePoint
 {
@@ -305,6 +310,33 @@ public:
     sys::Ref<GameObjectWrapper> target;
     BufferHolder holder;
 };
+// The core module's RectOffset: a handle on a native record of four insets
+// (left, right, top, bottom), which it owns.
+class RectOffset : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(RectOffset, sys::Object)
+public:
+    RectOffset() : m_Record(reinterpret_cast<intptr_t>(new int32_t[4]{})) {}
+    ~RectOffset() override { delete[] Insets(); }
+    int32_t* Insets() const { return reinterpret_cast<int32_t*>(m_Record); }
+    intptr_t m_Record;
+};
+class OffsetHolder : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(OffsetHolder, sys::Object)
+public:
+    sys::Ref<RectOffset> padding;
+    sys::Ref<RectOffset> margin;
+    int32_t after = 0;
+};
+class StoredOffsets : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(StoredOffsets, sys::Object)
+public:
+    OldInsets padding;
+    int32_t after = 0;
+};
+
 // Arrays of nested values as stored by an older layout and as running.
 class StoredPoints : public sys::Object
 {
@@ -334,6 +366,7 @@ public:
 BRUME_SCRIPT_VALUE_TYPE(sftests::Vector3)
 BRUME_SCRIPT_VALUE_TYPE(sftests::LayerMask)
 BRUME_SCRIPT_VALUE_TYPE(sftests::WidePoint)
+BRUME_SCRIPT_VALUE_TYPE(sftests::OldInsets)
 BRUME_SCRIPT_VALUE_TYPE(sftests::Matrix4x4)
 BRUME_SCRIPT_VALUE_TYPE(sftests::Color)
 BRUME_SCRIPT_VALUE_TYPE(sftests::Color32)
