@@ -164,6 +164,8 @@ BRUME_CORLIB_EXCEPTION(NotSupportedException, SystemException)
 BRUME_CORLIB_EXCEPTION(InvalidCastException, SystemException)
 BRUME_CORLIB_EXCEPTION(ArrayTypeMismatchException, SystemException)
 BRUME_CORLIB_EXCEPTION(FormatException, SystemException)
+BRUME_CORLIB_EXCEPTION(ArithmeticException, SystemException)
+BRUME_CORLIB_EXCEPTION(OverflowException, ArithmeticException)
 #undef BRUME_CORLIB_EXCEPTION
 
 class ArgumentException : public SystemException

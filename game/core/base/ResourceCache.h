@@ -2,6 +2,7 @@
 // The game's typed asset loads go through the resource cache's loader. Only
 // the forwarding the generic code needs so far; the loader loads from the
 // built-in resources until bundles are wired in.
+#include "Runtime/Containers/basic_string.h"
 #include "game/core/generic/List.h"
 #include "game/core/generic/Singleton.h"
 #include "scripting-api/Core/Resources.h"
@@ -43,7 +44,15 @@ public:
         return m_Loader->template Load<T>(path);
     }
 
+    // The master-data text tables (resource kind 5), found by name as
+    // "<folder>/<name>.txt" through the engine's file systems; a name that
+    // would leave the folder is refused. False when there is no such table.
+    void set_MasterDataFolder(const char* folder);
+    const core::string& get_MasterDataFolder() const { return m_MasterDataFolder; }
+    bool LoadTableBytes(const char* name, core::string& bytes) const;
+
 private:
     sys::Ref<AssetLoader> m_Loader;
+    core::string m_MasterDataFolder;
 };
 } // namespace game
