@@ -25,6 +25,7 @@
 #include "scripting-api/Core/Quaternion.h"
 #include "scripting-api/Core/Rect.h"
 #include "scripting-api/Core/RectOffset.h"
+#include "scripting-api/Core/RectTransform.h"
 #include "scripting-api/Core/Resources.h"
 #include "scripting-api/Core/SceneManager.h"
 #include "scripting-api/Core/ScriptableObject.h"
@@ -33,6 +34,7 @@
 #include "scripting-api/Core/Transform.h"
 #include "scripting-api/Core/UnhandledExceptionHandler.h"
 #include "scripting-api/Core/Vectors.h"
+#include "scripting-api/Core/WaitForRealtimeSeconds.h"
 
 namespace BrumeEngine
 {
@@ -107,6 +109,7 @@ void DescribeDefinedClasses()
     WaitForSeconds::StaticClass();
     WaitForEndOfFrame::StaticClass();
     WaitForFixedUpdate::StaticClass();
+    WaitForRealtimeSeconds::StaticClass();
     Z2I::SpriteAtlasManager::StaticClass();
     UnhandledExceptionHandler::StaticClass();
     BrumeLogWriter::StaticClass();

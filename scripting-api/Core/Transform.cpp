@@ -1,5 +1,7 @@
 #include "scripting-api/Core/Transform.h"
 
+#include "scripting-api/Core/RectTransform.h"
+
 #include "Runtime/Export/TransformBindings.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Quaternionf.h"
@@ -239,4 +241,3 @@ BRUME_SCRIPT_CLASS_IMPL(Transform::Enumerator, kCoreModule, "BrumeEngine", [](sy
         .Method("get_Current", &Transform::Enumerator::get_Current)
         .Method("Reset", &Transform::Enumerator::Reset);
 })
-BRUME_SCRIPT_CLASS_IMPL(RectTransform, kCoreModule, "BrumeEngine", [](sys::ClassBuilder<RectTransform>&) {})

@@ -91,12 +91,6 @@ public:
     Vector3 InverseTransformPoint(Vector3 position);
 };
 
-// The rect transform's own members come with the UI rectangle API.
-class RectTransform : public Transform
-{
-    BRUME_SCRIPT_CLASS(RectTransform, Transform)
-};
-static_assert(sizeof(RectTransform) == sizeof(Object), "engine wrappers add no field");
 template <class T>
 T* Object::Instantiate(T* original, const Vector3& position, const Quaternion& rotation)
 {

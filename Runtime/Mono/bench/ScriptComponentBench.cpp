@@ -5,10 +5,10 @@
 // virtual calls. Prints our time as a ratio to the peer's.
 #include <benchmark/benchmark.h>
 
-#include <coroutine>
 #include <memory>
 #include <vector>
 
+#include "Runtime/Allocator/BenchHandleLoop.h"
 #include "Runtime/Allocator/BenchRatioReporter.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -84,41 +84,17 @@ void BM_ScriptCoroutineResume(benchmark::State& state)
     world.Stop();
 }
 
-// A C++20 coroutine suspending forever, resumed by its handle.
-struct Loop
-{
-    struct promise_type
-    {
-        Loop get_return_object() { return Loop{std::coroutine_handle<promise_type>::from_promise(*this)}; }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
-        std::suspend_always yield_value(std::nullptr_t) { return {}; }
-        void return_void() {}
-        void unhandled_exception() {}
-    };
-    std::coroutine_handle<promise_type> handle;
-};
-
-Loop Spin()
-{
-    for (;;)
-    {
-        ++g_Steps;
-        co_yield nullptr;
-    }
-}
-
 void BM_HandleResume(benchmark::State& state)
 {
-    std::vector<Loop> loops;
+    std::vector<BenchHandleLoop> loops;
     for (int i = 0; i < kCount; ++i)
-        loops.push_back(Spin());
+        loops.push_back(BenchSpin(&g_Steps));
     const int before = g_Steps;
     for (auto _ : state)
-        for (Loop& loop : loops)
+        for (BenchHandleLoop& loop : loops)
             loop.handle.resume();
     state.counters["resumes"] = benchmark::Counter(double(g_Steps - before), benchmark::Counter::kAvgIterations);
-    for (Loop& loop : loops)
+    for (BenchHandleLoop& loop : loops)
         loop.handle.destroy();
 }
 

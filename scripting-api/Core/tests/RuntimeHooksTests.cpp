@@ -19,6 +19,8 @@
 #include "scripting-api/Core/BrumeSynchronizationContext.h"
 #include "scripting-api/Core/SpriteAtlasManager.h"
 #include "scripting-api/Core/UnhandledExceptionHandler.h"
+#include "scripting-api/Core/WaitForRealtimeSeconds.h"
+#include "scripting-api/Core/YieldInstructions.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
 #include "scripting-api/Core/tests/TestSupport.h"
 
@@ -295,4 +297,24 @@ TEST_F(RuntimeHooksTest, BrumeExceptionCarriesTheInvalidPointerCode)
     EXPECT_EQ(static_cast<int32_t>(0x80004003u), told->m_HResult);
     EXPECT_FALSE(Text(plain->get_Message()).empty());
     EXPECT_EQ("told", Text(told->get_Message()));
+}
+
+// --- yield instructions ------------------------------------------------------------------------------
+
+TEST_F(RuntimeHooksTest, RealtimeWaitsOfZeroOrLessEndAtTheFirstPoll)
+{
+    for (float seconds : {0.0f, -1.0f})
+    {
+        sys::Ref<BE::WaitForRealtimeSeconds> wait = sys::New<BE::WaitForRealtimeSeconds>(seconds);
+        EXPECT_FALSE(wait->get_keepWaiting()) << seconds;
+    }
+    // The runner polls it as an enumerator: MoveNext through the interface.
+    sys::Ref<BE::WaitForRealtimeSeconds> wait = sys::New<BE::WaitForRealtimeSeconds>(3600.0f);
+    sys::ScriptMethod* moveNext =
+        sys::RuntimeCorlibClass("System.Collections", "IEnumerator")->FindMethod("MoveNext", 0);
+    sys::Object* raised = nullptr;
+    sys::Object* result = sys::RuntimeInvoke(moveNext, wait.Get(), nullptr, &raised);
+    ASSERT_EQ(nullptr, raised);
+    EXPECT_TRUE(*static_cast<bool*>(sys::Unbox(result)));
+    EXPECT_EQ(nullptr, wait->get_Current());
 }

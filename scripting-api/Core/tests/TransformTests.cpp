@@ -10,6 +10,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
 #include "scripting-api/Core/Bindings.h"
+#include "scripting-api/Core/RectTransform.h"
 #include "scripting-api/Core/Transform.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
 #include "scripting-api/Core/tests/TestSupport.h"
