@@ -2,6 +2,7 @@
 // case-insensitive order of their namespace-qualified names.
 #include "Runtime/Export/ApplicationBindings.h"
 #include "Runtime/Export/BindingsUtility.h"
+#include "Runtime/Export/CachingBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Export/GameObjectBindings.h"
@@ -27,6 +28,8 @@ const InternalCallEntry kInternalCalls[] = {
     BRUME_APPLICATION_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_BEHAVIOUR_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_BRUME_LOG_WRITER_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_CACHE_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_CACHING_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_COMPONENT_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_COROUTINE_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_DEBUG_BINDINGS(BRUME_BINDING_ENTRY)

@@ -12,6 +12,7 @@
 #include "scripting-api/Core/AsyncOperation.h"
 #include "scripting-api/Core/BindingAttributes.h"
 #include "scripting-api/Core/BrumeEvent.h"
+#include "scripting-api/Core/Caching.h"
 #include "scripting-api/Core/BrumeLogWriter.h"
 #include "scripting-api/Core/BrumeSynchronizationContext.h"
 #include "scripting-api/Core/Color.h"
@@ -117,6 +118,9 @@ void DescribeDefinedClasses()
     Coroutine::StaticClass();
     AsyncOperation::StaticClass();
     CustomWaitInstruction::StaticClass();
+    Caching::StaticClass();
+    sys::ValueClass<Cache>::Get();
+    sys::ValueClass<CachedAssetBundle>::Get();
     sys::ValueClass<Vector2>::Get();
     sys::ValueClass<Vector3>::Get();
     sys::ValueClass<Vector4>::Get();
