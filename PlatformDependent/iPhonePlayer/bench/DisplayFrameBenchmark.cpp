@@ -9,7 +9,6 @@
 
 #include <GLES3/gl3.h>
 
-#include <chrono>
 #include <vector>
 
 #include "Classes/RenderingAPI.h"
@@ -18,6 +17,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerEntry.h"
 #include "Runtime/File/VirtualFileSystem.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/bench/PairedFrames.h"
 #include "Runtime/GfxDevice/opengles/tests/DrawHelpers.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Math/ColorRGBAf.h"
@@ -25,13 +25,7 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1280, kHeight = 720;
-
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 std::vector<uint8_t> Texels()
 {
@@ -169,37 +163,7 @@ void BM_DisplayFrame(benchmark::State& state)
         const DirectFrame peer;
         auto direct = [&](int frame) { peer.Draw(float(frame & 255) / 255.0f); };
 
-        for (int warm = 0; warm < 10; ++warm)
-        {
-            ours(warm);
-            device->InvalidateState();
-            direct(warm);
-            device->InvalidateState();
-        }
-        double oursSeconds = 0, directSeconds = 0;
-        int frame = 0;
-        for (auto _ : state)
-        {
-            Clock::time_point start = Clock::now();
-            ours(frame);
-            oursSeconds += Seconds(start);
-            // The direct calls bypass the device's GL state cache: it forgets
-            // its view of the state around them (outside the timings).
-            state.PauseTiming();
-            device->InvalidateState();
-            state.ResumeTiming();
-            start = Clock::now();
-            direct(frame);
-            directSeconds += Seconds(start);
-            state.PauseTiming();
-            device->InvalidateState();
-            state.ResumeTiming();
-            ++frame;
-        }
-        const double frames = double(state.iterations());
-        state.counters["device_fps"] = frames / oursSeconds;
-        state.counters["direct_fps"] = frames / directSeconds;
-        state.counters["ratio_device_to_direct"] = (frames / oursSeconds) / (frames / directSeconds);
+        RunPairedFrames(state, *device, 10, ours, direct);
         device->DeleteTexture(texture);
     }
     DestroyEngineBuffersAllDisplays();

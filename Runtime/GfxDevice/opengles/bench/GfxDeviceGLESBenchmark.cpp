@@ -14,18 +14,13 @@
 #include "Runtime/GfxDevice/opengles/FramebufferManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/GLContextTable.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/bench/PairedFrames.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Math/ColorRGBAf.h"
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
 constexpr int kSize = 256;
-
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 struct DirectTarget
 {
@@ -88,38 +83,10 @@ void BM_ClearAndReadBack(benchmark::State& state)
     DirectTarget directTargets[2];
     auto direct = [&](int frame) { directTargets[frame & 1].Frame(float(frame & 255) / 255.0f, pixels.data()); };
 
-    for (int warm = 0; warm < 20; ++warm)
-    {
-        ours(warm);
-        device->InvalidateState();
-        direct(warm);
-        device->InvalidateState();
-    }
-    double oursSeconds = 0, directSeconds = 0;
-    int frame = 0;
-    for (auto _ : state)
-    {
-        Clock::time_point start = Clock::now();
+    RunPairedFrames(state, *device, 20, [&](int frame) {
         ours(frame);
-        oursSeconds += Seconds(start);
-        // The direct calls bypass the cache, so the device resets its view
-        // of the GL state before and after them (outside the timings).
-        state.PauseTiming();
-        device->InvalidateState();
-        state.ResumeTiming();
-        start = Clock::now();
-        direct(frame);
-        directSeconds += Seconds(start);
-        state.PauseTiming();
-        device->InvalidateState();
-        state.ResumeTiming();
         benchmark::DoNotOptimize(pixels.data());
-        ++frame;
-    }
-    const double frames = double(state.iterations());
-    state.counters["device_fps"] = frames / oursSeconds;
-    state.counters["direct_fps"] = frames / directSeconds;
-    state.counters["ratio_device_to_direct"] = (frames / oursSeconds) / (frames / directSeconds);
+    }, direct);
     device->SetRenderTargets(device->Framebuffers().DefaultSetup());
     device->DestroyRenderSurface(color);
     device->DestroyRenderSurface(second);
