@@ -53,6 +53,9 @@ set(BRUME_MODULE_DIRS
   Modules/AssetBundle
   tls
   scripting-api/WebRequest
+  scripting-api/JSONSerialize
+  scripting-api/AssetBundle
+  scripting-api/Animation
   Classes/Brume
   Modules/BrumeWebRequest
   Modules/BrumeWebRequestAssetBundle

@@ -7,6 +7,8 @@
 #include "Modules/JSONSerialize/JSONScriptFields.h"
 #include "Modules/JSONSerialize/JsonWriteTransfer.h"
 #include "Runtime/Containers/basic_string.h"
+#include "Runtime/Export/BindingsUtility.h"
+#include "Runtime/Export/JsonUtilityBindings.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
 #include "platform/scripting-runtime/ScriptClass.h"
@@ -150,9 +152,7 @@ ScriptingObjectPtr JsonToObject(const core::string& text, ScriptingObjectPtr obj
 }
 } // namespace JsonSerialization
 
-namespace
-{
-sys::String* ToJsonInternal(sys::Object* object, bool prettyPrint)
+sys::String* JsonUtility_ToJsonInternal(sys::Object* object, bool prettyPrint)
 {
     if (object == nullptr)
         sys::Raise(sys::RuntimeNewArgumentNullException("obj"));
@@ -160,21 +160,20 @@ sys::String* ToJsonInternal(sys::Object* object, bool prettyPrint)
     return sys::String::NewUTF8(text.c_str(), text.size());
 }
 
-sys::Object* FromJsonInternal(sys::String* json, sys::Object* objectToOverwrite, sys::TypeObject* type)
+sys::Object* JsonUtility_FromJsonInternal(sys::String* json, sys::Object* objectToOverwrite, sys::Object* type)
 {
     const core::string text = ScriptingStringToCore(json);
     ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr result = JsonSerialization::JsonToObject(text, objectToOverwrite,
-                                                                type != nullptr ? type->Class() : nullptr, &exception);
+    ScriptingObjectPtr result =
+        JsonSerialization::JsonToObject(text, objectToOverwrite, ScriptingClassFromSystemType(type), &exception);
     if (exception != nullptr)
         sys::Raise(exception);
     return result;
 }
-} // namespace
 
 void RegisterJsonUtilityBindings()
 {
-    ScriptingRegisterInternalCall("BrumeEngine.JsonUtility::ToJsonInternal", reinterpret_cast<const void*>(&ToJsonInternal));
-    ScriptingRegisterInternalCall("BrumeEngine.JsonUtility::FromJsonInternal",
-                                  reinterpret_cast<const void*>(&FromJsonInternal));
+    static const InternalCallEntry kCalls[] = {BRUME_JSON_UTILITY_BINDINGS(BRUME_BINDING_ENTRY)};
+    for (const InternalCallEntry& entry : kCalls)
+        ScriptingRegisterInternalCall(entry.name, entry.function);
 }

@@ -28,5 +28,6 @@ JSONReadTransfer* OpenObjectDocument(char* text, core::string& message, uint32_t
 const char* ParseErrorText(int code);
 } // namespace JsonSerialization
 
-// Binds "BrumeEngine.JsonUtility::ToJsonInternal" and "::FromJsonInternal".
+// Registers the JsonUtility calls of Runtime/Export/JsonUtilityBindings.h
+// (the player does it at start).
 void RegisterJsonUtilityBindings();

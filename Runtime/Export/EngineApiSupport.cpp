@@ -5,6 +5,8 @@
 #include "Runtime/Export/EngineApiSupport.h"
 
 #include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Export/BindingsUtility.h"
+#include "Runtime/Export/CullingGroupBindings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -104,6 +106,16 @@ void CullingGroup_Bindings::FinalizerFailure(CullingGroup* group)
     LOG_ERROR("Culling group was not disposed. You have to call Dispose explicitly from the main thread. This will "
               "likely result in a crash.");
     Dispose(group);
+}
+
+void CullingGroup_DisposeInternal(ScriptingObjectPtr self)
+{
+    CullingGroup_Bindings::Dispose(static_cast<CullingGroup*>(bindings::RequireHandle(self)));
+}
+
+void CullingGroup_FinalizerFailure(ScriptingObjectPtr self)
+{
+    CullingGroup_Bindings::FinalizerFailure(static_cast<CullingGroup*>(bindings::RequireHandle(self)));
 }
 
 // --- playables --------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "Runtime/Export/BindingsUtility.h"
 #include "Runtime/Export/CachingBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
+#include "Runtime/Export/CullingGroupBindings.h"
 #include "Runtime/Export/DebugBindings.h"
 #include "Runtime/Export/GameObjectBindings.h"
 #include "Runtime/Export/Hash128Bindings.h"
@@ -32,6 +33,7 @@ const InternalCallEntry kInternalCalls[] = {
     BRUME_CACHING_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_COMPONENT_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_COROUTINE_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_CULLING_GROUP_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_DEBUG_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_DEBUG_LOG_HANDLER_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_GAME_OBJECT_BINDINGS(BRUME_BINDING_ENTRY)

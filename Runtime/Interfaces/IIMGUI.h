@@ -8,6 +8,15 @@
 
 struct BehaviourListNode;
 
+// A script component's GUI state: the component makes the record on its
+// first GUI event and frees it with itself; the contents are the module's,
+// released through the function it stores beside them.
+struct ObjectGUIState
+{
+    void* contents = nullptr;
+    void (*releaseContents)(void* contents) = nullptr;
+};
+
 class IIMGUI
 {
 public:

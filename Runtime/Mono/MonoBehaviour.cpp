@@ -16,6 +16,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -24,6 +25,7 @@
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/IPhysics2D.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -79,7 +81,8 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour()
 {
-    m_GUIState = nullptr;
+    ReleaseGUIState();
+    ReleaseAudioFilter();
     // Objects destroyed without the registry never ran PrepareForDestroy.
     RemoveFromAllLists();
     if (m_ScriptCache != nullptr)
@@ -575,8 +578,8 @@ void MonoBehaviour::AddToManager()
         if (!Alive(instance) || !GetEnabled())
             return;
     }
-    // Image filters and the audio filter's bypass come with the camera and
-    // audio hooks.
+    AddImageFilter();
+    SetAudioFilterBypass(false);
 }
 
 void MonoBehaviour::AddToBehaviourManagers()
@@ -634,6 +637,8 @@ void MonoBehaviour::RemoveFromManager()
 {
     RemoveFromAllLists();
     ScriptingObjectPtr instance = GetInstance();
+    if (instance != nullptr && HasMethod(kSlotOnRenderImage))
+        RemoveImageFilter();
     if (instance == nullptr)
         return;
     if (m_DidAwake)
@@ -655,6 +660,7 @@ void MonoBehaviour::RemoveFromManager()
     // next enable files the start again.
     if (HasMethod(kSlotCoroutineStart) || HasMethod(kSlotCoroutineMain))
         GetDelayedCallManager().CancelCallDelayed(GetInstanceID(), DelayedStartCall, nullptr, nullptr);
+    SetAudioFilterBypass(true);
 }
 
 void MonoBehaviour::BeforeDestroyComponent()
@@ -691,6 +697,7 @@ void MonoBehaviour::BeforeDestroyComponent()
 void MonoBehaviour::PrepareForDestroy()
 {
     RemoveFromAllLists();
+    ReleaseAudioFilter();
     // Records must not outlive their owner (a waiting link would resume a
     // freed behaviour).
     StopAllCoroutines();
@@ -777,7 +784,120 @@ bool MonoBehaviour::DoGUI(int32_t a, int32_t b, int32_t c)
     if (!Alive(instance) || gui == nullptr)
         return false;
     // The GUI state's contents are the module's; it fills the record.
-    return gui->DoGUI(c, m_GUIState, a, b, onGUI, GetInstanceID());
+    return gui->DoGUI(c, &GetOrCreateGUIState(), a, b, onGUI, GetInstanceID());
+}
+
+ObjectGUIState& MonoBehaviour::GetOrCreateGUIState()
+{
+    if (m_GUIState == nullptr)
+        m_GUIState = BRUME_NEW(ObjectGUIState, kMemScriptManager)();
+    return *m_GUIState;
+}
+
+void MonoBehaviour::ReleaseGUIState()
+{
+    if (m_GUIState == nullptr)
+        return;
+    if (m_GUIState->contents != nullptr && m_GUIState->releaseContents != nullptr)
+        m_GUIState->releaseContents(m_GUIState->contents);
+    BRUME_DELETE(m_GUIState, kMemScriptManager);
+    m_GUIState = nullptr;
+}
+
+// --- image filters -----------------------------------------------------------------------
+
+void MonoBehaviour::AddImageFilter()
+{
+    // An invalid script may have no method table at all.
+    ScriptingMethodPtr method = GetMethod(kSlotOnRenderImage);
+    GameObject* go = GetGameObjectPtr();
+    if (method == nullptr || go == nullptr)
+        return;
+    ImageFilters* filters = GetCameraImageFilters(*go);
+    if (filters == nullptr)
+        return;
+    // Attribute classes the core table could not resolve count as absent.
+    auto carries = [method](ScriptingClassPtr attribute) {
+        return attribute != nullptr && ScriptingMethodHasAttribute(method, attribute);
+    };
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    ImageFilterEntry entry;
+    entry.behaviour = this;
+    entry.callback = &RenderImageFilterCallback;
+    entry.transformsToLDR = carries(core.ImageEffectTransformsToLDR);
+    entry.passNumber = carries(core.ImageEffectOpaque)       ? kImageFilterPassOpaque
+                       : carries(core.ImageEffectAfterScale) ? kImageFilterPassAfterScale
+                                                             : kImageFilterPassDefault;
+    filters->Add(entry);
+}
+
+void MonoBehaviour::RemoveImageFilter()
+{
+    GameObject* go = GetGameObjectPtr();
+    if (ImageFilters* filters = go != nullptr ? GetCameraImageFilters(*go) : nullptr)
+        filters->Remove(this, &RenderImageFilterCallback);
+}
+
+void MonoBehaviour::RenderImageFilterCallback(Object* behaviour, Object* source, Object* destination)
+{
+    MonoBehaviour& self = *static_cast<MonoBehaviour*>(behaviour);
+    ScriptingObjectPtr instance = self.GetInstance();
+    if (instance == nullptr)
+        return;
+    self.CallStartIfNeeded();
+    ScriptingMethodPtr method = self.GetMethod(kSlotOnRenderImage);
+    if (!Alive(instance) || method == nullptr)
+        return;
+    ScriptingInvocation invocation;
+    invocation.InitWithObjectAndMethod(instance, method);
+    invocation.AddObject(source != nullptr ? ScriptingWrapperForObject(source) : nullptr);
+    invocation.AddObject(destination != nullptr ? ScriptingWrapperForObject(destination) : nullptr);
+    invocation.objectInstanceID = self.GetInstanceID();
+    invocation.logException = true;
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.InvokeChecked(&exception);
+}
+
+// --- script audio filter -----------------------------------------------------------------
+
+audiokit::DSP* MonoBehaviour::GetOrCreateAudioFilterDSP()
+{
+    IAudio* audio = ModuleInterfaces::GetAudio();
+    if (audio == nullptr)
+        return nullptr;
+    if (m_AudioFilter == nullptr)
+    {
+        if (!HasMethod(kSlotOnAudioFilterRead) || !IsGameObjectActive())
+            return nullptr;
+        m_AudioFilter = audio->CreateCustomFilter(*this);
+        if (m_AudioFilter == nullptr)
+            return nullptr;
+    }
+    return audio->GetOrCreateCustomFilterDSP(m_AudioFilter);
+}
+
+audiokit::DSP* MonoBehaviour::GetAudioFilterDSP() const
+{
+    IAudio* audio = ModuleInterfaces::GetAudio();
+    return audio != nullptr && m_AudioFilter != nullptr ? audio->GetCustomFilterDSP(m_AudioFilter) : nullptr;
+}
+
+void MonoBehaviour::SetAudioFilterBypass(bool bypass)
+{
+    IAudio* audio = ModuleInterfaces::GetAudio();
+    if (audio == nullptr)
+        return;
+    if (audiokit::DSP* dsp = GetOrCreateAudioFilterDSP())
+        audio->SetDSPBypass(dsp, bypass);
+}
+
+void MonoBehaviour::ReleaseAudioFilter()
+{
+    if (m_AudioFilter == nullptr)
+        return;
+    if (IAudio* audio = ModuleInterfaces::GetAudio())
+        audio->DestroyCustomFilter(m_AudioFilter);
+    m_AudioFilter = nullptr;
 }
 
 // --- calls by name ---------------------------------------------------------------------------

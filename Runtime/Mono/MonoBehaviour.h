@@ -12,8 +12,14 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
+class AudioCustomFilter;
 class MonoScript;
 class MonoScriptCache;
+struct ObjectGUIState;
+namespace audiokit
+{
+class DSP;
+}
 struct NativeCoroutine;
 struct MessageData;
 
@@ -95,6 +101,20 @@ public:
     // One GUI event from the immediate-mode GUI module: Start first when it
     // has not run; false without script instance, OnGUI or module.
     bool DoGUI(int32_t a, int32_t b, int32_t c);
+    // Made on first use, freed with the behaviour.
+    ObjectGUIState& GetOrCreateGUIState();
+    ObjectGUIState* GetGUIState() const { return m_GUIState; }
+    // The camera of the game object runs OnRenderImage through the filter
+    // entry this adds (nothing without OnRenderImage or camera).
+    void AddImageFilter();
+    void RemoveImageFilter();
+    static void RenderImageFilterCallback(Object* behaviour, Object* source, Object* destination);
+    // The DSP of the script audio filter: made by the audio module on first
+    // demand while the script has OnAudioFilterRead and the game object is
+    // active; null without module or filter.
+    audiokit::DSP* GetOrCreateAudioFilterDSP();
+    audiokit::DSP* GetAudioFilterDSP() const;
+    void SetAudioFilterBypass(bool bypass);
     static int32_t DelayedStartCall(Object* object, void* userData);
 
     // By name: instance methods, bases searched (null without script).
@@ -140,6 +160,8 @@ private:
     void RemoveFromAllLists();
     bool HasMethod(int32_t slot) const { return GetMethod(slot) != nullptr; }
     bool IsGameObjectActive() const;
+    void ReleaseGUIState();
+    void ReleaseAudioFilter();
 
     int32_t m_Script = 0;
     core::string m_Name;
@@ -151,13 +173,13 @@ private:
     BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_GUINode;
     BehaviourListNode m_RenderObjectNode;
-    void* m_GUIState = nullptr;
+    ObjectGUIState* m_GUIState = nullptr;
     uint32_t m_GUITargetMask = 1;
     uint8_t m_DidAwake = 0;
     uint8_t m_DidStart = 0;
     uint8_t m_UseGUILayout = 1;
     uint8_t m_IsDestroying = 0;
-    void* m_AudioFilter = nullptr;
+    AudioCustomFilter* m_AudioFilter = nullptr;
 };
 
 bool IsObjectMonoBehaviour(const Object* object);

@@ -102,6 +102,19 @@ TypeObject* RuntimeClassGetSystemType(ScriptClass* klass)
     return TypeObject::For(klass);
 }
 
+Array* RuntimeClassGetCustomAttributes(ScriptClass* klass, ScriptClass* attributeType, bool inherit)
+{
+    std::vector<ScriptClass*> found;
+    for (ScriptClass* owner = klass; owner != nullptr; owner = inherit ? owner->parent : nullptr)
+        for (ScriptClass* attribute : owner->attributes)
+            if (attribute->factory != nullptr && attribute->IsSubclassOf(attributeType))
+                found.push_back(attribute);
+    Array* result = Array::New(attributeType, found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        result->SetRef(i, RuntimeNewObject(found[i]));
+    return result;
+}
+
 ScriptClass* RuntimeArrayClassGet(ScriptClass* elementClass, int32_t rank)
 {
     return Array::ClassOf(elementClass, rank);

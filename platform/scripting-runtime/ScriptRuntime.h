@@ -58,6 +58,10 @@ ScriptMethod* RuntimeObjectGetVirtualMethod(Object* object, ScriptMethod* method
 // Field value size: 1 bool/8-bit, 2 char/16-bit, 4, 8 references; -1 unknown.
 int32_t RuntimeClassValueSize(ScriptClass* klass);
 TypeObject* RuntimeClassGetSystemType(ScriptClass* klass);
+// The class's attributes of the attribute type (or derived), its own first,
+// then its bases' when inheriting: an array of attributeType holding a new
+// instance of each (attributes carry no arguments here).
+Array* RuntimeClassGetCustomAttributes(ScriptClass* klass, ScriptClass* attributeType, bool inherit);
 
 // --- objects -----------------------------------------------------------------
 // A fresh object of the class made by its C++ constructor; null for abstract

@@ -1,6 +1,7 @@
 #include <atomic>
 
 #include "Modules/BrumeWebRequest/Public/BrumeWebRequest.h"
+#include "Modules/BrumeWebRequest/Public/WebRequestBindings.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
@@ -34,6 +35,7 @@ void UpdateManager()
 void InitializeModule(void*)
 {
     GetBrumeWebRequestManager().Initialize();
+    RegisterWebRequestBindings();
     GetPlayerLoopCallbacks().systems[kEarlyUpdate_BrumeWebRequestUpdate] = &UpdateManager;
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "platform/scripting-runtime/ScriptBuilder.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
+#include "platform/scripting-runtime/ScriptRuntime.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
 #include "scripting-api/Core/tests/TestSupport.h"
 
@@ -16,6 +17,14 @@ using namespace scriptapitests;
 
 namespace
 {
+// A scripting culling-group handle: the native group first.
+class CullingGroupHandle : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(CullingGroupHandle, sys::Object)
+public:
+    void* m_Ptr = nullptr;
+};
+
 // The scripting GradientColorKey's layout: colour, then time.
 struct TestColorKey
 {
@@ -23,6 +32,7 @@ struct TestColorKey
 };
 } // namespace
 BRUME_SCRIPT_VALUE_TYPE(TestColorKey)
+BRUME_SCRIPT_CLASS_IMPL(CullingGroupHandle, "Tests.dll", "", [](sys::ClassBuilder<CullingGroupHandle>&) {})
 BRUME_SCRIPT_VALUE_TYPE_IMPL(TestColorKey, "Tests.dll", "", [](sys::ClassBuilder<TestColorKey>& c) {
     c.Field("r", &TestColorKey::r).Field("g", &TestColorKey::g).Field("b", &TestColorKey::b);
     c.Field("a", &TestColorKey::a).Field("time", &TestColorKey::time);
@@ -77,6 +87,29 @@ TEST(EngineApiSupport, CullingGroupFinalizer)
     LogCapture log;
     CullingGroup_Bindings::FinalizerFailure(new CullingGroup());
     CullingGroup_Bindings::Dispose(nullptr);
+    EXPECT_EQ(1u, log.Count("Culling group was not disposed. You have to call Dispose explicitly from the main thread. "
+                            "This will likely result in a crash."));
+}
+
+TEST(EngineApiSupport, CullingGroupCallsAreRegistered)
+{
+    StartScriptingApi();
+    using Call = void (*)(sys::Object*);
+    const Call dispose = reinterpret_cast<Call>(sys::RuntimeResolveInternalCall("BrumeEngine.CullingGroup::DisposeInternal()"));
+    const Call finalizerFailure =
+        reinterpret_cast<Call>(sys::RuntimeResolveInternalCall("BrumeEngine.CullingGroup::FinalizerFailure()"));
+    ASSERT_NE(nullptr, dispose);
+    ASSERT_NE(nullptr, finalizerFailure);
+    LogCapture log;
+    sys::Ref<CullingGroupHandle> handle = sys::New<CullingGroupHandle>();
+    // A released handle is refused before anything is freed.
+    const Raised released = RaisedBy([&] { dispose(handle.Get()); });
+    EXPECT_EQ("ArgumentNullException", released.className);
+    EXPECT_EQ("_brume_self", released.parameter);
+    handle->m_Ptr = new CullingGroup();
+    dispose(handle.Get());
+    handle->m_Ptr = new CullingGroup();
+    finalizerFailure(handle.Get());
     EXPECT_EQ(1u, log.Count("Culling group was not disposed. You have to call Dispose explicitly from the main thread. "
                             "This will likely result in a crash."));
 }

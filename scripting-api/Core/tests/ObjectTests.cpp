@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/tests/StoredHierarchy.h"
 #include "platform/scripting-runtime/ScriptBuilder.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
+#include "scripting-api/Core/GameObject.h"
 #include "scripting-api/Core/Object.h"
 #include "scripting-api/Core/ScriptableObject.h"
 #include "scripting-api/Core/Transform.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
 #include "scripting-api/Core/tests/TestSupport.h"
+#include "serialize/PersistentManager.h"
+#include "serialize/tests/SerializedFileTestUtility.h"
 
 using namespace scriptapitests;
 using ScriptObject = BrumeEngine::Object;
@@ -89,6 +94,36 @@ TEST_F(ObjectTest, InstanceIdReadsTheNativeObject)
     EXPECT_EQ(Wrap<ScriptObject>(go), ScriptObject::FindObjectFromInstanceID(go->GetInstanceID()));
     EXPECT_EQ(nullptr, ScriptObject::FindObjectFromInstanceID(0));
     DestroyTestGameObject(go);
+}
+
+TEST_F(ObjectTest, FindObjectFromInstanceIDLoadsFromAWrittenFile)
+{
+    using namespace storedhierarchy;
+    SerializedFileWriter writer;
+    StoredGameObject stored;
+    stored.m_Name = "FromFile";
+    stored.m_Component.emplace_back().component = Local<ComponentRef>(2);
+    StoredTransform transform;
+    transform.m_GameObject = Local<GameObjectRef>(1);
+    ASSERT_TRUE(AddStoredData(writer, 1, 1, "GameObject", stored));
+    ASSERT_TRUE(AddStoredData(writer, 2, 4, "Transform", transform));
+    const std::string path = FreshPath("lookup.assets");
+    ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+
+    PersistentManager& files = *GetPersistentManager();
+    const int32_t id = files.InstanceIdForPathAndLocalId(core::string(path.c_str()), 1);
+    ASSERT_NE(0, id);
+    ASSERT_EQ(nullptr, ObjectRegistry::Get()->Find(id));
+    // The lookup loads the object and answers its wrapper.
+    ScriptObject* found = ScriptObject::FindObjectFromInstanceID(id);
+    ASSERT_NE(nullptr, found);
+    EXPECT_EQ(BrumeEngine::GameObject::StaticClass(), found->GetClass());
+    EXPECT_EQ("FromFile", Text(found->get_name()));
+    EXPECT_NE(nullptr, ObjectRegistry::Get()->Find(id));
+    // An id of the file that holds no object there answers null.
+    EXPECT_EQ(nullptr, ScriptObject::FindObjectFromInstanceID(
+                           files.InstanceIdForPathAndLocalId(core::string(path.c_str()), 7)));
+    ScriptObject::DestroyImmediate(found, true);
 }
 
 TEST_F(ObjectTest, NamesAndText)

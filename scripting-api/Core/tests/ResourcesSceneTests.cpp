@@ -11,14 +11,18 @@
 #include "Runtime/Export/ResourcesBindings.h"
 #include "Runtime/Export/SceneManagerBindings.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/BrumeScene.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/tests/StoredHierarchy.h"
 #include "platform/scripting-runtime/ScriptBuilder.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
+#include "scripting-api/Core/AttributeHelperEngine.h"
 #include "scripting-api/Core/GameObject.h"
 #include "scripting-api/Core/MonoBehaviour.h"
 #include "scripting-api/Core/Resources.h"
@@ -26,6 +30,8 @@
 #include "scripting-api/Core/Transform.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
 #include "scripting-api/Core/tests/TestSupport.h"
+#include "serialize/PersistentManager.h"
+#include "serialize/tests/SerializedFileTestUtility.h"
 
 using namespace scriptapitests;
 namespace BE = BrumeEngine;
@@ -66,6 +72,33 @@ public:
     }
 };
 
+// Attributes of the first-attribute query: a kind and a derived kind on a
+// base class, another kind and the first kind on derived classes.
+class MarkAttribute : public sys::Attribute
+{
+    BRUME_SCRIPT_CLASS(MarkAttribute, sys::Attribute)
+};
+class SubMarkAttribute : public MarkAttribute
+{
+    BRUME_SCRIPT_CLASS(SubMarkAttribute, MarkAttribute)
+};
+class OtherAttribute : public sys::Attribute
+{
+    BRUME_SCRIPT_CLASS(OtherAttribute, sys::Attribute)
+};
+class MarkedBase : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(MarkedBase, sys::Object)
+};
+class InheritsMark : public MarkedBase
+{
+    BRUME_SCRIPT_CLASS(InheritsMark, MarkedBase)
+};
+class OwnMark : public MarkedBase
+{
+    BRUME_SCRIPT_CLASS(OwnMark, MarkedBase)
+};
+
 sys::String* S(const char* text)
 {
     return sys::String::NewUTF8(text);
@@ -99,6 +132,14 @@ protected:
 BRUME_SCRIPT_CLASS_IMPL(SelfDestroyer, "Tests.dll", "", [](sys::ClassBuilder<SelfDestroyer>& c) {
     c.Method("Awake", &SelfDestroyer::Awake);
 })
+BRUME_SCRIPT_CLASS_IMPL(MarkAttribute, "Tests.dll", "", [](sys::ClassBuilder<MarkAttribute>&) {})
+BRUME_SCRIPT_CLASS_IMPL(SubMarkAttribute, "Tests.dll", "", [](sys::ClassBuilder<SubMarkAttribute>&) {})
+BRUME_SCRIPT_CLASS_IMPL(OtherAttribute, "Tests.dll", "", [](sys::ClassBuilder<OtherAttribute>&) {})
+BRUME_SCRIPT_CLASS_IMPL(MarkedBase, "Tests.dll", "",
+                        [](sys::ClassBuilder<MarkedBase>& c) { c.Attribute<SubMarkAttribute>(); })
+BRUME_SCRIPT_CLASS_IMPL(InheritsMark, "Tests.dll", "",
+                        [](sys::ClassBuilder<InheritsMark>& c) { c.Attribute<OtherAttribute>(); })
+BRUME_SCRIPT_CLASS_IMPL(OwnMark, "Tests.dll", "", [](sys::ClassBuilder<OwnMark>& c) { c.Attribute<MarkAttribute>(); })
 BRUME_SCRIPT_CLASS_IMPL(SceneListener, "Tests.dll", "", [](sys::ClassBuilder<SceneListener>& c) {
     c.Method("Loaded", &SceneListener::Loaded).Method("Unloaded", &SceneListener::Unloaded).Method("Changed",
                                                                                                   &SceneListener::Changed);
@@ -308,4 +349,91 @@ TEST_F(ResourcesSceneTest, NotificationsReachTheListeners)
     BE::SceneManager::sceneLoaded = nullptr;
     BE::SceneManager::sceneUnloaded = nullptr;
     BE::SceneManager::activeSceneChanged = nullptr;
+}
+
+TEST_F(ResourcesSceneTest, FirstAttributeOfAKind)
+{
+    using Helper = BE::AttributeHelperEngine;
+    // Inherited, and derived kinds count.
+    sys::Object* inherited = Helper::FirstAttributeOf<MarkAttribute>(sys::TypeObject::For(InheritsMark::StaticClass()));
+    ASSERT_NE(inherited, nullptr);
+    EXPECT_EQ(inherited->GetClass(), SubMarkAttribute::StaticClass());
+    // The class's own attribute comes before its base's.
+    sys::Object* own = Helper::FirstAttributeOf<MarkAttribute>(sys::TypeObject::For(OwnMark::StaticClass()));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetClass(), MarkAttribute::StaticClass());
+    EXPECT_EQ(Helper::FirstAttributeOf<OtherAttribute>(sys::TypeObject::For(OwnMark::StaticClass())), nullptr);
+    EXPECT_EQ(RaisedBy([] { Helper::FirstAttributeOf<MarkAttribute>(nullptr); }).className, "NullReferenceException");
+}
+
+// A build of one scene, "Assets/Scenes/Dugout.brume", whose file (written
+// by the project's writer) holds the root game object "Bench".
+class BuildSceneTest : public ResourcesSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        ResourcesSceneTest::SetUp();
+        using namespace storedhierarchy;
+        SerializedFileWriter writer;
+        StoredGameObject bench;
+        bench.m_Name = "Bench";
+        bench.m_Component.emplace_back().component = Local<ComponentRef>(2);
+        StoredTransform transform;
+        transform.m_GameObject = Local<GameObjectRef>(1);
+        ASSERT_TRUE(AddStoredData(writer, 1, 1, "GameObject", bench));
+        ASSERT_TRUE(AddStoredData(writer, 2, 4, "Transform", transform));
+        const std::string path = FreshPath("level0");
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+        GetPersistentManager()->SetPathRemap(core::string("level0"), core::string(path.c_str()));
+        settings = NewTestObject<BuildSettings>();
+        settings->scenes.emplace_back("Assets/Scenes/Dugout.brume");
+        settings->RebuildLevelNames();
+        GameManagerTable::Set(kBuildSettingsSlot, settings);
+    }
+    void TearDown() override
+    {
+        GetPreloadManager().CompleteAll();
+        GameManagerTable::Set(kBuildSettingsSlot, nullptr);
+        Object::DestroyAndFree(settings);
+        ResourcesSceneTest::TearDown();
+    }
+    // Runs the loading queue until the scene's presence is as asked.
+    static bool WaitForDugout(bool present)
+    {
+        for (int i = 0; i < 100000; ++i)
+        {
+            if ((GetSceneManager().GetSceneByName("Dugout") != nullptr) == present)
+                return true;
+            GetPreloadManager().UpdatePreloading();
+        }
+        return false;
+    }
+    BuildSettings* settings = nullptr;
+};
+
+TEST_F(BuildSceneTest, LoadModesAndUnloadingByPath)
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    const int32_t previous = scenes.CreateAndActivateEmptyScene()->GetHandle();
+
+    // Mode 1 loads beside the scenes there are.
+    ASSERT_NE(nullptr, BE::SceneManager::LoadSceneAsync(S("Dugout"), static_cast<BE::LoadSceneMode>(1)));
+    GetPreloadManager().CompleteAll();
+    ASSERT_TRUE(WaitForDugout(true));
+    EXPECT_NE(nullptr, scenes.GetSceneByHandle(previous));
+
+    // A path with '/' names the scene by its path under Assets.
+    ASSERT_NE(nullptr, BE::SceneManager::UnloadSceneAsync(S("Scenes/Dugout")));
+    ASSERT_TRUE(WaitForDugout(false));
+    EXPECT_NE(nullptr, scenes.GetSceneByHandle(previous));
+
+    // Any other mode, 2 included, replaces the loaded scenes.
+    ASSERT_NE(nullptr, BE::SceneManager::LoadSceneAsync(S("Dugout"), static_cast<BE::LoadSceneMode>(2)));
+    GetPreloadManager().CompleteAll();
+    ASSERT_TRUE(WaitForDugout(true));
+    EXPECT_EQ(nullptr, scenes.GetSceneByHandle(previous));
+    BrumeScene* dugout = scenes.GetSceneByName("Dugout");
+    ASSERT_NE(nullptr, dugout);
+    EXPECT_EQ(1, BE::Scene{dugout->GetHandle()}.get_rootCount());
 }

@@ -10,6 +10,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IIMGUI.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -61,14 +63,110 @@ class StubGUI : public IIMGUI
 {
 public:
     ScriptingClassPtr GetGUIStyleClass() override { return nullptr; }
-    bool DoGUI(int32_t, void*, int32_t, int32_t, ScriptingMethodPtr, int32_t) override
+    bool DoGUI(int32_t, void* guiState, int32_t, int32_t, ScriptingMethodPtr, int32_t) override
     {
         GuiScript::Calls().push_back("DoGUI");
+        states.push_back(guiState);
         return true;
     }
     void AddGUIBehaviour(BehaviourListNode&) override { ++added; }
     uint32_t GetGUITargetMask(ScriptingClassPtr) override { return 2; }
     int added = 0;
+    std::vector<void*> states;
+};
+
+// The core module's texture and image-effect attribute classes, as the core
+// class table finds them.
+constexpr const char* kCoreModule = "BrumeEngine.CoreModule.dll";
+class TestRenderTexture : public BE::Object
+{
+    BRUME_SCRIPT_CLASS(TestRenderTexture, BE::Object)
+};
+class TestImageEffectOpaque : public sys::Attribute
+{
+    BRUME_SCRIPT_CLASS(TestImageEffectOpaque, sys::Attribute)
+};
+class TestImageEffectAfterScale : public sys::Attribute
+{
+    BRUME_SCRIPT_CLASS(TestImageEffectAfterScale, sys::Attribute)
+};
+class TestImageEffectTransformsToLDR : public sys::Attribute
+{
+    BRUME_SCRIPT_CLASS(TestImageEffectTransformsToLDR, sys::Attribute)
+};
+
+// Image effects: OnRenderImage without attributes, opaque and after scale
+// (opaque wins), after scale with the LDR mark.
+class PlainEffect : public BE::MonoBehaviour
+{
+    BRUME_SCRIPT_CLASS(PlainEffect, BE::MonoBehaviour)
+public:
+    static std::vector<std::string>& Calls()
+    {
+        static std::vector<std::string> calls;
+        return calls;
+    }
+    void Start() { Calls().push_back("Start"); }
+    void OnRenderImage(TestRenderTexture*, TestRenderTexture*) { Calls().push_back("OnRenderImage"); }
+};
+class OpaqueEffect : public BE::MonoBehaviour
+{
+    BRUME_SCRIPT_CLASS(OpaqueEffect, BE::MonoBehaviour)
+public:
+    void OnRenderImage(TestRenderTexture*, TestRenderTexture*) {}
+};
+class AfterScaleEffect : public BE::MonoBehaviour
+{
+    BRUME_SCRIPT_CLASS(AfterScaleEffect, BE::MonoBehaviour)
+public:
+    void OnRenderImage(TestRenderTexture*, TestRenderTexture*) {}
+};
+
+// The camera stand-in: one game object has the filter list.
+GameObject* g_CameraObject = nullptr;
+ImageFilters* g_CameraFilters = nullptr;
+ImageFilters* CameraFiltersOf(GameObject& go)
+{
+    return &go == g_CameraObject ? g_CameraFilters : nullptr;
+}
+
+class AudioScript : public BE::MonoBehaviour
+{
+    BRUME_SCRIPT_CLASS(AudioScript, BE::MonoBehaviour)
+public:
+    void OnAudioFilterRead(sys::Object*, int32_t) {}
+};
+
+// The audio module's stand-in: one filter and DSP token, the bypass calls.
+class StubAudio : public IAudio
+{
+public:
+    void SetPaused(bool) override {}
+    void StopVideoTextures() override {}
+    AudioCustomFilter* CreateCustomFilter(MonoBehaviour&) override
+    {
+        ++created;
+        return reinterpret_cast<AudioCustomFilter*>(&filterToken);
+    }
+    void DestroyCustomFilter(AudioCustomFilter* filter) override
+    {
+        if (filter == reinterpret_cast<AudioCustomFilter*>(&filterToken))
+            ++destroyed;
+    }
+    audiokit::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter*) override { return Dsp(); }
+    audiokit::DSP* GetCustomFilterDSP(AudioCustomFilter*) override { return Dsp(); }
+    int32_t SetDSPBypass(audiokit::DSP* dsp, bool bypass) override
+    {
+        if (dsp == Dsp())
+            bypasses.push_back(bypass);
+        return 0;
+    }
+    audiokit::DSP* Dsp() { return reinterpret_cast<audiokit::DSP*>(&dspToken); }
+    int filterToken = 0;
+    int dspToken = 0;
+    int created = 0;
+    int destroyed = 0;
+    std::vector<bool> bypasses;
 };
 
 // A stream over a few bytes that records its reads.
@@ -123,6 +221,32 @@ BRUME_SCRIPT_CLASS_IMPL(GuiScript, "Tests.dll", "", [](sys::ClassBuilder<GuiScri
     c.Method("Start", &GuiScript::Start).Method("OnGUI", &GuiScript::OnGUI);
 })
 BRUME_SCRIPT_CLASS_IMPL(TestStream, "Tests.dll", "", [](sys::ClassBuilder<TestStream>&) {})
+BRUME_SCRIPT_CLASS_IMPL(TestRenderTexture, kCoreModule, "BrumeEngine",
+                        [](sys::ClassBuilder<TestRenderTexture>& c) { c.Name("RenderTexture"); })
+BRUME_SCRIPT_CLASS_IMPL(TestImageEffectOpaque, kCoreModule, "BrumeEngine",
+                        [](sys::ClassBuilder<TestImageEffectOpaque>& c) { c.Name("ImageEffectOpaque"); })
+BRUME_SCRIPT_CLASS_IMPL(TestImageEffectAfterScale, kCoreModule, "BrumeEngine",
+                        [](sys::ClassBuilder<TestImageEffectAfterScale>& c) { c.Name("ImageEffectAfterScale"); })
+BRUME_SCRIPT_CLASS_IMPL(TestImageEffectTransformsToLDR, kCoreModule, "BrumeEngine",
+                        [](sys::ClassBuilder<TestImageEffectTransformsToLDR>& c) {
+                            c.Name("ImageEffectTransformsToLDR");
+                        })
+BRUME_SCRIPT_CLASS_IMPL(PlainEffect, "Tests.dll", "", [](sys::ClassBuilder<PlainEffect>& c) {
+    c.Method("Start", &PlainEffect::Start).Method("OnRenderImage", &PlainEffect::OnRenderImage);
+})
+BRUME_SCRIPT_CLASS_IMPL(OpaqueEffect, "Tests.dll", "", [](sys::ClassBuilder<OpaqueEffect>& c) {
+    c.Method("OnRenderImage", &OpaqueEffect::OnRenderImage)
+        .Attribute<TestImageEffectAfterScale>()
+        .Attribute<TestImageEffectOpaque>();
+})
+BRUME_SCRIPT_CLASS_IMPL(AfterScaleEffect, "Tests.dll", "", [](sys::ClassBuilder<AfterScaleEffect>& c) {
+    c.Method("OnRenderImage", &AfterScaleEffect::OnRenderImage)
+        .Attribute<TestImageEffectAfterScale>()
+        .Attribute<TestImageEffectTransformsToLDR>();
+})
+BRUME_SCRIPT_CLASS_IMPL(AudioScript, "Tests.dll", "", [](sys::ClassBuilder<AudioScript>& c) {
+    c.Method("OnAudioFilterRead", &AudioScript::OnAudioFilterRead);
+})
 
 TEST_F(ScriptComponentTest, RepeatRates)
 {
@@ -366,4 +490,105 @@ TEST_F(ScriptComponentTest, OnGUIBeforeTheFirstUpdateRunsStart)
     ModuleInterfaces::SetIMGUI(nullptr);
     EXPECT_FALSE(native.DoGUI(0, 0, 0));
     EXPECT_FALSE(Native().DoGUI(0, 0, 0)); // no OnGUI
+}
+
+TEST_F(ScriptComponentTest, GUIStateIsMadeOnceAndFreedWithTheBehaviour)
+{
+    StubGUI gui;
+    ModuleInterfaces::SetIMGUI(&gui);
+    GuiScript* script = go->AddComponent<GuiScript>();
+    ASSERT_NE(nullptr, script);
+    ::MonoBehaviour& native = *static_cast<::MonoBehaviour*>(script->m_CachedPtr);
+    EXPECT_EQ(nullptr, native.GetGUIState());
+    native.DoGUI(0, 0, 0);
+    native.DoGUI(0, 0, 0);
+    ASSERT_EQ(2u, gui.states.size());
+    EXPECT_NE(nullptr, gui.states[0]);
+    EXPECT_EQ(gui.states[0], gui.states[1]);
+    EXPECT_EQ(gui.states[0], native.GetGUIState());
+    // The module's contents go with the record.
+    static int released = 0;
+    static int contents = 0;
+    released = 0;
+    native.GetOrCreateGUIState().contents = &contents;
+    native.GetOrCreateGUIState().releaseContents = [](void* c) { released += c == &contents ? 1 : 100; };
+    BE::Object::DestroyImmediate(script);
+    EXPECT_EQ(1, released);
+    ModuleInterfaces::SetIMGUI(nullptr);
+}
+
+TEST_F(ScriptComponentTest, ImageFiltersTakeTheirPassFromTheAttributes)
+{
+    ImageFilters filters;
+    g_CameraObject = static_cast<GameObject*>(go->m_CachedPtr);
+    g_CameraFilters = &filters;
+    SetCameraImageFiltersLookup(&CameraFiltersOf);
+
+    PlainEffect::Calls().clear();
+    PlainEffect* plain = go->AddComponent<PlainEffect>();
+    OpaqueEffect* opaque = go->AddComponent<OpaqueEffect>();
+    AfterScaleEffect* afterScale = go->AddComponent<AfterScaleEffect>();
+    ASSERT_TRUE(plain != nullptr && opaque != nullptr && afterScale != nullptr);
+    // The component without OnRenderImage registers nothing.
+    ASSERT_EQ(3u, filters.GetEntries().size());
+    struct Row
+    {
+        BE::MonoBehaviour* script;
+        int32_t pass;
+        bool transformsToLDR;
+    } const kRows[] = {{plain, 1, false}, {opaque, 0, false}, {afterScale, 2, true}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const ImageFilterEntry& entry = filters.GetEntries()[i];
+        EXPECT_EQ(kRows[i].script->m_CachedPtr, entry.behaviour);
+        EXPECT_EQ(kRows[i].pass, entry.passNumber);
+        EXPECT_EQ(kRows[i].transformsToLDR, entry.transformsToLDR);
+    }
+
+    // Disabled: removed; enabled again: added at the end.
+    opaque->set_enabled(false);
+    EXPECT_EQ(2u, filters.GetEntries().size());
+    opaque->set_enabled(true);
+    ASSERT_EQ(3u, filters.GetEntries().size());
+    EXPECT_EQ(opaque->m_CachedPtr, filters.GetEntries()[2].behaviour);
+
+    // The camera's call runs Start first.
+    const ImageFilterEntry first = filters.GetEntries()[0];
+    first.callback(first.behaviour, nullptr, nullptr);
+    EXPECT_EQ((std::vector<std::string>{"Start", "OnRenderImage"}), PlainEffect::Calls());
+
+    // A game object without a camera: nothing registered, nothing fails.
+    sys::Ref<BE::GameObject> other = BE::GameObject::Create(S("NoCamera"));
+    EXPECT_NE(nullptr, other->AddComponent<PlainEffect>());
+    EXPECT_EQ(3u, filters.GetEntries().size());
+    BE::Object::DestroyImmediate(other.Get());
+
+    BE::Object::DestroyImmediate(plain);
+    BE::Object::DestroyImmediate(opaque);
+    BE::Object::DestroyImmediate(afterScale);
+    EXPECT_TRUE(filters.GetEntries().empty());
+    SetCameraImageFiltersLookup(nullptr);
+    g_CameraObject = nullptr;
+    g_CameraFilters = nullptr;
+}
+
+TEST_F(ScriptComponentTest, AudioFilterBypassFollowsTheEnabledState)
+{
+    StubAudio audio;
+    ModuleInterfaces::SetAudio(&audio);
+    AudioScript* script = go->AddComponent<AudioScript>();
+    ASSERT_NE(nullptr, script);
+    ::MonoBehaviour& native = *static_cast<::MonoBehaviour*>(script->m_CachedPtr);
+    EXPECT_EQ(1, audio.created);
+    EXPECT_EQ(audio.Dsp(), native.GetAudioFilterDSP());
+    script->set_enabled(false);
+    script->set_enabled(true);
+    EXPECT_EQ((std::vector<bool>{false, true, false}), audio.bypasses);
+    // Scripts without OnAudioFilterRead get no filter.
+    EXPECT_EQ(nullptr, Native().GetOrCreateAudioFilterDSP());
+    EXPECT_EQ(1, audio.created);
+    BE::Object::DestroyImmediate(script);
+    EXPECT_EQ(1, audio.destroyed);
+    ModuleInterfaces::SetAudio(nullptr);
 }

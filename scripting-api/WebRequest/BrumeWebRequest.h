@@ -1,0 +1,63 @@
+#pragma once
+// The scripting side of a web request, as far as a finished request is read:
+// its state and error, and its download handler through the checked
+// accessor DownloadHandler::GetReadyHandler<T>. Both are handle classes: the
+// native pointer is the first field.
+#include <cstdint>
+
+#include "platform/scripting-runtime/ScriptCorlib.h"
+#include "platform/scripting-runtime/ScriptObject.h"
+#include "platform/scripting-runtime/ScriptRuntime.h"
+
+namespace BrumeEngine::Networking
+{
+class BrumeWebRequest;
+
+class DownloadHandler : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(DownloadHandler, sys::Object)
+public:
+    void* m_Ptr = nullptr;
+
+    // The handler of a finished request that did not fail at network level,
+    // as a T (null when it has none). NullReferenceException for a null
+    // request; InvalidOperationException while it runs, then for a network
+    // error (with the request's error text).
+    template <class T>
+    static T* GetReadyHandler(BrumeWebRequest* request);
+};
+
+class BrumeWebRequest : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(BrumeWebRequest, sys::Object)
+public:
+    void* m_Ptr = nullptr;
+    sys::Ref<DownloadHandler> m_DownloadHandler;
+    sys::Ref<sys::Object> m_UploadHandler;
+    sys::Ref<sys::Object> m_CertificateHandler;
+    sys::Ref<sys::Object> m_Uri;
+    bool disposesCertificateHandler = true;
+    bool disposesDownloadHandler = true;
+    bool disposesUploadHandler = true;
+
+    bool get_isDone();
+    bool get_isNetworkError();
+    bool get_isHttpError();
+    // Null unless the request failed (network or HTTP); then the text of
+    // its error code.
+    sys::String* get_error();
+    DownloadHandler* get_downloadHandler() const { return m_DownloadHandler.Get(); }
+    // The text of codes 2 to 38, else null.
+    static sys::String* GetWebErrorString(int32_t code);
+
+    // Raises what GetReadyHandler<T> raises before its cast.
+    static void CheckReady(BrumeWebRequest* request);
+};
+
+template <class T>
+T* DownloadHandler::GetReadyHandler(BrumeWebRequest* request)
+{
+    BrumeWebRequest::CheckReady(request);
+    return sys::Cast<T>(request->get_downloadHandler());
+}
+} // namespace BrumeEngine::Networking
