@@ -31,7 +31,9 @@
 #include "scripting-api/Core/SceneManager.h"
 #include "scripting-api/Core/ScriptableObject.h"
 #include "scripting-api/Core/SpriteAtlasManager.h"
+#include "scripting-api/Core/SystemInfo.h"
 #include "scripting-api/Core/Time.h"
+#include "scripting-api/Core/TouchScreenKeyboard.h"
 #include "scripting-api/Core/Transform.h"
 #include "scripting-api/Core/UnhandledExceptionHandler.h"
 #include "scripting-api/Core/Vectors.h"
@@ -139,6 +141,12 @@ void DescribeDefinedClasses()
     sys::ValueClass<Rect>::Get();
     RectOffset::StaticClass();
     sys::ValueClass<Touch>::Get();
+    sys::ValueClass<TextureFormat>::Get();
+    sys::ValueClass<RenderTextureFormat>::Get();
+    sys::ValueClass<RangeInt>::Get();
+    sys::ValueClass<TouchScreenKeyboard_InternalConstructorHelperArguments>::Get();
+    SystemInfo::StaticClass();
+    TouchScreenKeyboard::StaticClass();
     Events::ListenerCallBase::StaticClass();
     Events::ListenerCall::StaticClass();
     Events::BrumeEventBase::StaticClass();
