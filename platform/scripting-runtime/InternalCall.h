@@ -42,7 +42,7 @@ public:
             function = ResolveInternalCallOrRaise(m_Name);
             m_Function.store(function, std::memory_order_relaxed);
         }
-        return reinterpret_cast<Function>(function);
+        return reinterpret_cast<Function>(const_cast<void*>(function));
     }
     const char* Name() const { return m_Name; }
     bool IsBound() const { return m_Function.load(std::memory_order_relaxed) != nullptr; }
