@@ -284,6 +284,12 @@ void MonoManager::AfterLoad(AfterLoadMode)
         invocation.Invoke();
     }
     GetCommonScriptingClasses().Build();
+    if (ScriptingMethodPtr init = GetCoreScriptingClasses().ClassLibraryInitializer_Init)
+    {
+        ScriptingInvocation invocation;
+        invocation.InitWithMethod(init);
+        invocation.Invoke();
+    }
     if (ScriptingMethodPtr setFolder = GetCoreScriptingClasses().StackTraceUtility_SetProjectFolder)
     {
         const core::string folder = GetCurrentDirectory() + "/";

@@ -6,6 +6,7 @@
 #include "platform/scripting-runtime/ScriptBuilder.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
 #include "scripting-api/Core/Bindings.h"
+#include "scripting-api/Core/BrumeLogWriter.h"
 #include "scripting-api/Core/ListenerActions.h"
 #include "scripting-api/Core/SceneManager.h"
 
@@ -221,6 +222,11 @@ BootConfigData* BootConfigData::WrapBootConfigData(void* nativeHandle)
 {
     return sys::New<BootConfigData>(nativeHandle).Get();
 }
+
+void ClassLibraryInitializer::Init()
+{
+    BrumeLogWriter::Install();
+}
 } // namespace BrumeEngine
 
 using namespace BrumeEngine;
@@ -240,3 +246,8 @@ BRUME_SCRIPT_CLASS_IMPL(BootConfigData, kCoreModule, "BrumeEngine", [](sys::Clas
     c.Field("m_NativeHandle", &BootConfigData::m_NativeHandle, sys::kFieldPrivate)
         .Method("WrapBootConfigData", &BootConfigData::WrapBootConfigData);
 })
+BRUME_SCRIPT_CLASS_IMPL(ClassLibraryInitializer, kCoreModule, "BrumeEngine",
+                        [](sys::ClassBuilder<ClassLibraryInitializer>& c) {
+                            c.Flags(sys::kClassSealed | sys::kClassAbstract)
+                                .Method("Init", &ClassLibraryInitializer::Init);
+                        })

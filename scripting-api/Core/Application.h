@@ -91,4 +91,13 @@ public:
 private:
     BootConfigData() = default;
 };
+
+// The engine calls Init once when it starts the scripting layer: the class
+// library's console output goes to the engine's log from then on.
+class ClassLibraryInitializer : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(ClassLibraryInitializer, sys::Object)
+public:
+    static void Init();
+};
 } // namespace BrumeEngine

@@ -12,6 +12,8 @@
 #include "PlatformDependent/iPhonePlayer/CrashReport.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Scripting/ScriptingClassLookup.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "platform/scripting-runtime/AppDomain.h"
 #include "platform/scripting-runtime/ScriptBuilder.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
@@ -232,7 +234,12 @@ bool CapturePrint(LogType, const char* format, va_list arguments)
 
 TEST_F(RuntimeHooksTest, ConsoleOutputReachesTheEngineConsoleAsItStands)
 {
-    BE::BrumeLogWriter::Install();
+    // The engine installs the writer through the class library's initializer.
+    ScriptingMethodPtr init = ScriptingLookupMethod("BrumeEngine.dll", "BrumeEngine", "ClassLibraryInitializer", "Init");
+    ASSERT_NE(nullptr, init);
+    ScriptingInvocation invocation;
+    invocation.InitWithMethod(init);
+    invocation.Invoke();
     ASSERT_EQ(BE::BrumeLogWriter::StaticClass(), sys::Console::get_Out()->GetClass());
     EXPECT_EQ(sys::Encoding::get_UTF8(), sys::Console::get_Out()->get_Encoding());
     EXPECT_EQ("ArgumentNullException", RaisedBy([] { sys::Console::SetOut(nullptr); }).className);
