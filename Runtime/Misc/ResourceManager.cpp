@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Containers/StringOrder.h"
 #include "Runtime/Containers/hash_set.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -31,17 +32,9 @@ Object* Resolve(int32_t instanceID)
 ResourceManager::ClassQuery g_ClassQuery = ClassWithoutLoading;
 ResourceManager::Resolver g_Resolver = Resolve;
 
-// Byte-wise over the shorter length, then the shorter first.
-bool KeyLess(const core::string& a, const core::string& b)
-{
-    const size_t common = std::min(a.size(), b.size());
-    const int order = std::memcmp(a.c_str(), b.c_str(), common);
-    return order < 0 || (order == 0 && a.size() < b.size());
-}
-
 bool EntryLess(const ResourcePathEntry& a, const ResourcePathEntry& b)
 {
-    return KeyLess(a.first, b.first);
+    return StoredKeyLess(a.first, b.first);
 }
 
 bool DependencyLess(const ResourceManager_Dependency& a, const ResourceManager_Dependency& b)

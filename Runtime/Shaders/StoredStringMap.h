@@ -4,9 +4,8 @@
 // (SortKeepFirst): keys compare byte by byte over the shorter length, then
 // the shorter first; of two equal keys the one read first stays.
 #include <algorithm>
-#include <cstring>
 
-#include "Runtime/Containers/basic_string.h"
+#include "Runtime/Containers/StringOrder.h"
 #include "Runtime/Containers/dynamic_array.h"
 
 template<class Pair>
@@ -20,13 +19,6 @@ struct StoredStringMap
         transfer.TransferSTLStyleArray(pairs, 0);
     }
 };
-
-inline bool StoredKeyLess(const core::string& a, const core::string& b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    const int c = n != 0 ? std::memcmp(a.c_str(), b.c_str(), n) : 0;
-    return c != 0 ? c < 0 : a.size() < b.size();
-}
 
 template<class Pair>
 void SortKeepFirst(dynamic_array<Pair>& pairs)
