@@ -64,8 +64,8 @@ set(BRUME_MODULE_DIRS
   game/core/generic
   game/presentation
   game/core/base
-  game/data
   game/data/userdata
+  game/data
   game/core
   scripting-api/UI
   game/ui

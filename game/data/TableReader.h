@@ -35,6 +35,9 @@ class TableReader
 public:
     // A version line starts with this prefix; the rest is the version.
     static constexpr const char* kVersionPrefix = "#VER";
+    // The folder the master tables name when they open a table (it shows in
+    // the reader's error; tables are found by name).
+    static constexpr const char* kMasterDataFolder = "MasterData";
 
     TableReader() = default;
     ~TableReader() { Close(); }
