@@ -294,7 +294,9 @@ uint64_t ComputeImageSize(int width, int height, GraphicsFormat format)
     const uint64_t w = uint64_t(std::max(width, m));
     const uint64_t h = uint64_t(std::max(height, m));
     const FormatDesc& d = kFormatTable[format];
-    if (format >= 110 && format <= 128)
+    // PVRTC is sized by bits per pixel over its minimum size; every other
+    // block format (ETC and EAC too) in whole blocks.
+    if (format >= 110 && format <= 117)
     {
         const uint64_t bpp = (uint64_t(d.blockSize) * 8 / d.blockWidth) / d.blockHeight;
         return (bpp * std::max<uint64_t>(w, d.blockWidth) * std::max<uint64_t>(h, d.blockHeight) + 7) / 8;

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/opengles/TextureGLES.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
@@ -27,24 +28,6 @@ GraphicsFormat UploadFormat(GraphicsFormat format)
         return format;
     const GraphicsFormat fallback = caps.FindSupportedFallback(format, kUsageSample);
     return fallback == kFormatNone ? format : fallback;
-}
-
-// Converts one level between uncompressed formats; false when no CPU
-// conversion exists (compressed data: nothing decompresses it here).
-bool ConvertLevel(const uint8_t* source, GraphicsFormat from, uint8_t* destination, GraphicsFormat to, int width,
-                  int height)
-{
-    if (IsCompressedFormat(from) || IsCompressedFormat(to))
-        return false;
-    const TextureFormat fromTexture = GetTextureFormat(from);
-    const TextureFormat toTexture = GetTextureFormat(to);
-    BitmapRef in, out;
-    in.Init(width, height, GetRowSize(width, from), fromTexture, const_cast<uint8_t*>(source));
-    out.Init(width, height, GetRowSize(width, to), toTexture, destination);
-    if (in.pixels == nullptr || out.pixels == nullptr)
-        return false;
-    BlitImage(in, out, kBlitCopy);
-    return true;
 }
 
 void SetSwizzle(GLDispatch& api, GLenum target, GraphicsFormat format)
@@ -88,7 +71,7 @@ uint64_t UploadTextureLevelsGLES(TextureGLES& record, uint32_t format, const uin
     record.height = uint32_t(std::max(height, 1));
     record.depth = uint32_t(std::max(depth, 1));
     if (upload != format && IsCompressedFormat(format))
-        ConsolePrintf("WARNING: %s format is not supported, decompressing texture\n", GetDesc(format).name);
+        WarnDecompressingFormat(format);
     const bool arrayKind = record.target == GL_TEXTURE_2D_ARRAY || record.target == GL_TEXTURE_CUBE_MAP_ARRAY;
     const bool cube = record.target == GL_TEXTURE_CUBE_MAP;
     const int baseDepth = cube ? 6 : std::max(depth, 1);
@@ -127,11 +110,8 @@ uint64_t UploadTextureLevelsGLES(TextureGLES& record, uint32_t format, const uin
             if (upload != format)
             {
                 converted.resize_uninitialized(size_t(uploadSize));
-                if (!ConvertLevel(source, format, converted.data(), upload, w, h * d))
-                {
-                    offset += levelSize;
-                    continue;
-                }
+                // A slice the converter refuses goes up black (it reports it).
+                ConvertImages(format, source, levelSize, upload, converted.data(), w, h, d);
                 source = converted.data();
             }
             api.UploadTexture(record.name, record.target, slice, upload, level, w, h, d, int(uploadSize), source);
@@ -179,7 +159,7 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
     }
     dynamic_array<uint8_t> converted(kMemTempAlloc);
     converted.resize_uninitialized(size_t(ComputeImageSize(width, height, upload)));
-    if (ConvertLevel(data, format, converted.data(), upload, width, height))
+    if (ConvertImages(format, data, uint64_t(dataSize), upload, converted.data(), width, height, 1))
         api.UploadTextureSubData(record->name, GL_TEXTURE_2D, upload, mipLevel, x, y, 0, width, height, 1,
                                  int(converted.size()), converted.data());
 }

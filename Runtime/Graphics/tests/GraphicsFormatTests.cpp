@@ -13,10 +13,14 @@ TEST(GraphicsFormat, ImageSizes)
         uint64_t expected;
     };
     static const Case kCases[] = {
-        // block-minimum formats count bits per pixel over at least one block
+        // PVRTC counts bits per pixel over at least one block
         {1, 1, 113, 32},
         {1, 1, 111, 64},
-        {6, 6, 118, 18},
+        {12, 12, 116, 72},
+        // ETC and EAC take whole blocks: 6 x 6 is four blocks
+        {6, 6, 118, 32},
+        {6, 6, 123, 64},
+        {1, 1, 125, 8},
         // plain block formats round up to whole blocks
         {5, 5, 96, 32},
         {2, 2, 130, 16},
