@@ -60,91 +60,57 @@ void TableRow::Refuse(const char* nameSpace, const char* name, const char* reaso
     sys::RaiseNew(nameSpace, name, message.c_str());
 }
 
-const core::string& TableRow::Text(size_t column) const
+template <class Convert>
+auto TableRow::Converted(size_t column, Convert convert) const
 {
     try
     {
-        return TableField::Column(*m_Fields, column);
+        return convert(TableField::Column(*m_Fields, column));
     }
     catch (const sys::ScriptException&)
     {
         Rethrow(column);
     }
+}
+
+const core::string& TableRow::Text(size_t column) const
+{
+    return *Converted(column, [](const core::string& field) { return &field; });
 }
 
 int32_t TableRow::Int(size_t column) const
 {
-    try
-    {
-        return TableField::ToInt32(TableField::Column(*m_Fields, column));
-    }
-    catch (const sys::ScriptException&)
-    {
-        Rethrow(column);
-    }
+    return Converted(column, TableField::ToInt32);
 }
 
 int64_t TableRow::Int64(size_t column) const
 {
-    try
-    {
-        return TableField::ToInt64(TableField::Column(*m_Fields, column));
-    }
-    catch (const sys::ScriptException&)
-    {
-        Rethrow(column);
-    }
+    return Converted(column, TableField::ToInt64);
 }
 
 uint8_t TableRow::Byte(size_t column) const
 {
-    try
-    {
-        const int32_t value = TableField::ToInt32(TableField::Column(*m_Fields, column));
+    return Converted(column, [](const core::string& field) {
+        const int32_t value = TableField::ToInt32(field);
         if (value < 0 || value > 255)
             sys::RaiseNew("System", "OverflowException", "The value is out of the range of a byte.");
         return static_cast<uint8_t>(value);
-    }
-    catch (const sys::ScriptException&)
-    {
-        Rethrow(column);
-    }
+    });
 }
 
 bool TableRow::Flag(size_t column) const
 {
-    try
-    {
-        return TableField::ToFlag(TableField::Column(*m_Fields, column));
-    }
-    catch (const sys::ScriptException&)
-    {
-        Rethrow(column);
-    }
+    return Converted(column, TableField::ToFlag);
 }
 
 float TableRow::Float(size_t column) const
 {
-    try
-    {
-        return TableField::ToFloat(TableField::Column(*m_Fields, column));
-    }
-    catch (const sys::ScriptException&)
-    {
-        Rethrow(column);
-    }
+    return Converted(column, TableField::ToFloat);
 }
 
 int32_t TableRow::Enum(size_t column, const TableField::EnumName* names, size_t count) const
 {
-    try
-    {
-        return TableField::ToEnum(TableField::Column(*m_Fields, column), names, count);
-    }
-    catch (const sys::ScriptException&)
-    {
-        Rethrow(column);
-    }
+    return Converted(column, [&](const core::string& field) { return TableField::ToEnum(field, names, count); });
 }
 
 bool TableRows::Next()

@@ -68,6 +68,9 @@ public:
     [[noreturn]] void Refuse(const char* nameSpace, const char* name, const char* reason) const;
 
 private:
+    // The conversion of one column; its error rethrown with the place.
+    template <class Convert>
+    auto Converted(size_t column, Convert convert) const;
     [[noreturn]] void Rethrow(size_t column) const;
 
     const char* m_Table;
