@@ -131,9 +131,14 @@ void Resources_Bindings::LoadAll(const char* folder, ScriptingObjectPtr systemTy
 
 ScriptingObjectPtr WrapAsyncOperation(AsyncOperation* operation)
 {
+    return WrapAsyncOperation(operation, GetCoreScriptingClasses().AsyncOperation);
+}
+
+ScriptingObjectPtr WrapAsyncOperation(AsyncOperation* operation, ScriptingClassPtr klass)
+{
     if (operation == nullptr)
         return nullptr;
-    ScriptingObjectPtr wrapper = ScriptingNewObject(GetCoreScriptingClasses().AsyncOperation);
+    ScriptingObjectPtr wrapper = ScriptingNewObject(klass);
     if (wrapper == nullptr)
     {
         operation->Release();

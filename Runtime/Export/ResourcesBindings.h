@@ -38,3 +38,5 @@ bool IsPathInFolder(const char* path, const char* folder);
 // A new scripting AsyncOperation holding the operation (the caller's
 // reference passes to it); null for null.
 ScriptingObjectPtr WrapAsyncOperation(AsyncOperation* operation);
+// The same with a scripting class derived from AsyncOperation.
+ScriptingObjectPtr WrapAsyncOperation(AsyncOperation* operation, ScriptingClassPtr klass);

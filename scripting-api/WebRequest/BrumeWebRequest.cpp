@@ -62,6 +62,29 @@ BRUME_SCRIPT_CLASS_IMPL(BrumeEngine::Networking::DownloadHandler, kWebRequestMod
                         [](sys::ClassBuilder<BrumeEngine::Networking::DownloadHandler>& c) {
                             c.Field("m_Ptr", &BrumeEngine::Networking::DownloadHandler::m_Ptr, sys::kFieldPrivate);
                         })
+BRUME_SCRIPT_CLASS_IMPL(BrumeEngine::Networking::DownloadHandlerBuffer, kWebRequestModule, "BrumeEngine.Networking",
+                        [](sys::ClassBuilder<BrumeEngine::Networking::DownloadHandlerBuffer>&) {})
+BRUME_SCRIPT_CLASS_IMPL(BrumeEngine::Networking::DownloadHandlerAssetBundle, kWebRequestModule,
+                        "BrumeEngine.Networking",
+                        [](sys::ClassBuilder<BrumeEngine::Networking::DownloadHandlerAssetBundle>&) {})
+BRUME_SCRIPT_CLASS_IMPL(BrumeEngine::Networking::UploadHandler, kWebRequestModule, "BrumeEngine.Networking",
+                        [](sys::ClassBuilder<BrumeEngine::Networking::UploadHandler>& c) {
+                            c.Field("m_Ptr", &BrumeEngine::Networking::UploadHandler::m_Ptr, sys::kFieldPrivate);
+                        })
+BRUME_SCRIPT_CLASS_IMPL(BrumeEngine::Networking::UploadHandlerRaw, kWebRequestModule, "BrumeEngine.Networking",
+                        [](sys::ClassBuilder<BrumeEngine::Networking::UploadHandlerRaw>&) {})
+BRUME_SCRIPT_CLASS_IMPL(BrumeEngine::Networking::CertificateHandler, kWebRequestModule, "BrumeEngine.Networking",
+                        [](sys::ClassBuilder<BrumeEngine::Networking::CertificateHandler>& c) {
+                            c.Field("m_Ptr", &BrumeEngine::Networking::CertificateHandler::m_Ptr,
+                                    sys::kFieldPrivate);
+                        })
+BRUME_SCRIPT_CLASS_IMPL(BrumeEngine::Networking::BrumeWebRequestAsyncOperation, kWebRequestModule,
+                        "BrumeEngine.Networking",
+                        [](sys::ClassBuilder<BrumeEngine::Networking::BrumeWebRequestAsyncOperation>& c) {
+                            c.Field("webRequest",
+                                    &BrumeEngine::Networking::BrumeWebRequestAsyncOperation::webRequest,
+                                    sys::kFieldPrivate);
+                        })
 BRUME_SCRIPT_CLASS_IMPL(BrumeEngine::Networking::BrumeWebRequest, kWebRequestModule, "BrumeEngine.Networking",
                         [](sys::ClassBuilder<BrumeEngine::Networking::BrumeWebRequest>& c) {
                             using R = BrumeEngine::Networking::BrumeWebRequest;

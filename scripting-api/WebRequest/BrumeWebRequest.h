@@ -1,11 +1,13 @@
 #pragma once
 // The scripting side of a web request, as far as a finished request is read:
 // its state and error, and its download handler through the checked
-// accessor DownloadHandler::GetReadyHandler<T>. Both are handle classes: the
+// accessor DownloadHandler::GetReadyHandler<T>; and the handler and operation
+// classes the engine's calls create and fill. All are handle classes: the
 // native pointer is the first field.
 #include <cstdint>
 
 #include "platform/scripting-runtime/ScriptCorlib.h"
+#include "scripting-api/Core/AsyncOperation.h"
 #include "platform/scripting-runtime/ScriptObject.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
 
@@ -25,6 +27,43 @@ public:
     // error (with the request's error text).
     template <class T>
     static T* GetReadyHandler(BrumeWebRequest* request);
+};
+
+class DownloadHandlerBuffer : public DownloadHandler
+{
+    BRUME_SCRIPT_CLASS(DownloadHandlerBuffer, DownloadHandler)
+};
+
+class DownloadHandlerAssetBundle : public DownloadHandler
+{
+    BRUME_SCRIPT_CLASS(DownloadHandlerAssetBundle, DownloadHandler)
+};
+
+class UploadHandler : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(UploadHandler, sys::Object)
+public:
+    void* m_Ptr = nullptr;
+};
+
+class UploadHandlerRaw : public UploadHandler
+{
+    BRUME_SCRIPT_CLASS(UploadHandlerRaw, UploadHandler)
+};
+
+class CertificateHandler : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(CertificateHandler, sys::Object)
+public:
+    void* m_Ptr = nullptr;
+};
+
+// What BeginWebRequest answers; the caller sets webRequest.
+class BrumeWebRequestAsyncOperation : public AsyncOperation
+{
+    BRUME_SCRIPT_CLASS(BrumeWebRequestAsyncOperation, AsyncOperation)
+public:
+    sys::Ref<BrumeWebRequest> webRequest;
 };
 
 class BrumeWebRequest : public sys::Object

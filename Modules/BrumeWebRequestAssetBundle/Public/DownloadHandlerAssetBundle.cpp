@@ -4,9 +4,13 @@
 #include "Modules/AssetBundle/AssetBundleLoadFromStreamAsyncOperation.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Export/BindingsUtility.h"
+#include "Runtime/Export/WebRequestAssetBundleBindings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Utilities/GlobalCallbackLists.h"
 
 namespace
 {
@@ -169,10 +173,43 @@ AssetBundle* DownloadHandlerAssetBundle::TakeBundle()
     return m_Bundle;
 }
 
-ScriptingObjectPtr DownloadHandlerAssetBundle_Get_assetBundle(DownloadHandlerAssetBundle* handler)
+// --- internal calls -----------------------------------------------------------------------------
+
+intptr_t DownloadHandlerAssetBundle_CreateCached_Injected(ScriptingObjectPtr wrapper, ScriptingStringPtr url,
+                                                          ScriptingStringPtr name, const Hash128* hash, uint32_t crc)
 {
-    if (handler == nullptr)
-        ScriptingRaiseNullReferenceExceptionFormat("DownloadHandler has already been destroyed");
-    AssetBundle* bundle = handler->TakeBundle();
+    bindings::StringMarshaller urlText(url);
+    bindings::StringMarshaller nameText(name);
+    DownloadHandlerAssetBundle* handler =
+        DownloadHandlerAssetBundle::Create(urlText.Get().c_str(), nameText.Get().c_str(), *hash, crc, wrapper);
+    return reinterpret_cast<intptr_t>(static_cast<DownloadHandler*>(handler));
+}
+
+ScriptingObjectPtr DownloadHandlerAssetBundle_get_assetBundle(ScriptingObjectPtr self)
+{
+    DownloadHandler* base = static_cast<DownloadHandler*>(bindings::RequireHandle(self));
+    AssetBundle* bundle = static_cast<DownloadHandlerAssetBundle*>(base)->TakeBundle();
     return bundle != nullptr ? ScriptingWrapperForObject(bundle) : nullptr;
 }
+
+void RegisterWebRequestAssetBundleBindings()
+{
+    static const InternalCallEntry kCalls[] = {BRUME_DOWNLOAD_HANDLER_ASSET_BUNDLE_BINDINGS(BRUME_BINDING_ENTRY)};
+    for (const InternalCallEntry& entry : kCalls)
+        ScriptingRegisterInternalCall(entry.name, entry.function);
+}
+
+namespace
+{
+void InitializeModule(void*)
+{
+    RegisterWebRequestAssetBundleBindings();
+}
+
+void RegisterModule(GlobalCallbackLists& lists)
+{
+    lists.moduleInitialize.Register(&InitializeModule);
+}
+
+ModuleRegistration s_ModuleRegistration(&RegisterModule);
+} // namespace

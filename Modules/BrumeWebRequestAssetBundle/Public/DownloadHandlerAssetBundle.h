@@ -60,6 +60,6 @@ private:
     friend void BrumeDeleteWithLabel(T* ptr, MemLabelId label);
 };
 
-// "BrumeEngine.Networking.DownloadHandlerAssetBundle::get_assetBundle()":
-// the bundle's scripting object, or null.
-ScriptingObjectPtr DownloadHandlerAssetBundle_Get_assetBundle(DownloadHandlerAssetBundle* handler);
+// Registers the handler's internal calls (Runtime/Export/
+// WebRequestAssetBundleBindings.h); the module does it when it initialises.
+void RegisterWebRequestAssetBundleBindings();

@@ -84,17 +84,3 @@ float DownloadHandlerBuffer::GetProgress()
         return 0.0f;
     return std::min(float(double(m_Data.size()) / double(whole)), 1.0f);
 }
-
-ScriptingArrayPtr DownloadHandler_InternalGetByteArray(DownloadHandler* handler)
-{
-    if (handler == nullptr)
-        ScriptingRaiseNullReferenceExceptionFormat("DownloadHandler has already been destroyed");
-    const uint64_t length = handler->GetDataLength();
-    if (length > uint64_t(INT32_MAX))
-        ScriptingRaiseArgumentException("Downloaded data is too large for a byte array (%llu bytes)",
-                                        static_cast<unsigned long long>(length));
-    ScriptingArrayPtr array = ScriptingNewArray(GetCommonScriptingClasses().byte, 1, uintptr_t(length));
-    if (length != 0)
-        std::memcpy(ScriptingArrayElementAddress(array, 0, 1), handler->GetData(), size_t(length));
-    return array;
-}

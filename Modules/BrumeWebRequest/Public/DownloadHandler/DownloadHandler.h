@@ -75,9 +75,3 @@ private:
     dynamic_array<uint8_t> m_Data{kMemWebRequest};
     uint64_t m_AnnouncedLength = 0;
 };
-
-// "BrumeEngine.Networking.DownloadHandler::InternalGetByteArray": a copy of
-// the data in a new byte array. A body too long for a script array raises
-// ArgumentException instead of making one; a destroyed handler raises
-// NullReferenceException "DownloadHandler has already been destroyed".
-ScriptingArrayPtr DownloadHandler_InternalGetByteArray(DownloadHandler* handler);
