@@ -117,10 +117,3 @@ private:
     core::hash_map<int32_t, const AssetInfo*> m_AssetInfoById;
     core::hash_map<int32_t, const TypeRecord*> m_ClassById;
 };
-
-// The scripting side's calls ("BrumeEngine.AssetBundle::..."): a null
-// bundle raises NullReferenceException, a refused load the exception the
-// bundle returns.
-ScriptingObjectPtr AssetBundle_LoadAsset_Internal(AssetBundle* bundle, const char* name, ScriptingClassPtr type);
-ScriptingArrayPtr AssetBundle_LoadAssetWithSubAssets_Internal(AssetBundle* bundle, const char* name, ScriptingClassPtr type);
-ScriptingArrayPtr AssetBundle_GetAllScenePaths(AssetBundle* bundle);

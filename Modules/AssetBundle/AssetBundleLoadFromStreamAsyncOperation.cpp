@@ -347,13 +347,3 @@ AssetBundle* LoadFromMemory(const void* bytes, uint64_t size, uint32_t crc)
     operation->Release();
     return object != nullptr && object->Is<AssetBundle>() ? static_cast<AssetBundle*>(object) : nullptr;
 }
-
-ScriptingObjectPtr AssetBundle_LoadFromMemory_Internal(ScriptingArrayPtr bytes, uint32_t crc)
-{
-    if (bytes == nullptr)
-        return nullptr;
-    const uintptr_t length = ScriptingArrayLength(bytes);
-    const void* data = length != 0 ? ScriptingArrayElementAddress(bytes, 0, 1) : nullptr;
-    AssetBundle* bundle = LoadFromMemory(data, length, crc);
-    return bundle != nullptr ? ScriptingWrapperForObject(bundle) : nullptr;
-}

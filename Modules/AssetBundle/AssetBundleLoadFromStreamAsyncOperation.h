@@ -77,5 +77,3 @@ public:
 // Loads a bundle from bytes at once: null for no bytes, or when the load
 // failed (the failure is logged, a cancellation excepted).
 AssetBundle* LoadFromMemory(const void* bytes, uint64_t size, uint32_t crc);
-// "BrumeEngine.AssetBundle::LoadFromMemory_Internal": the bundle's wrapper or null.
-ScriptingObjectPtr AssetBundle_LoadFromMemory_Internal(ScriptingArrayPtr bytes, uint32_t crc);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Modules/AssetBundle/AssetBundle.h"
+#include "Modules/AssetBundle/AssetBundleBindings.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/File/Archive/ArchiveStorageReader.h"
 #include "Runtime/Interfaces/IAssetBundle.h"
@@ -111,6 +112,7 @@ IAssetBundle& GetAssetBundleInterfaceImpl()
 void InstallAssetBundleInterface(void*)
 {
     ModuleInterfaces::SetAssetBundle(&g_Interface);
+    RegisterAssetBundleBindings();
 }
 
 void RemoveAssetBundleInterface(void*)

@@ -1,20 +1,19 @@
 #include "scripting-api/AssetBundle/AssetBundle.h"
 
+#include "Runtime/Export/AssetBundleBindings.h"
 #include "platform/scripting-runtime/InternalCall.h"
 #include "platform/scripting-runtime/ScriptBuilder.h"
 #include "scripting-api/Core/Bindings.h"
 
 namespace BrumeEngine
 {
+namespace AssetBundleCalls
+{
+BRUME_ASSET_BUNDLE_BINDINGS(BRUME_SCRIPT_SLOT)
+} // namespace AssetBundleCalls
+
 namespace
 {
-// The engine's bundle calls come with the bundle bindings; these slots take
-// their names from there.
-constinit sys::InternalCall<sys::Object*(sys::Object*, sys::String*, sys::Object*)> s_LoadAsset_Internal{
-    "BrumeEngine.AssetBundle::LoadAsset_Internal(System.String,System.Type)"};
-constinit sys::InternalCall<sys::Array*(sys::Object*, sys::String*, sys::Object*)>
-    s_LoadAssetWithSubAssets_Internal{"BrumeEngine.AssetBundle::LoadAssetWithSubAssets_Internal(System.String,System.Type)"};
-
 [[noreturn]] void RaiseNullReference(const char* message)
 {
     sys::RaiseNew("System", "NullReferenceException", message);
@@ -30,14 +29,14 @@ Object* AssetBundle::LoadAsset(sys::String* name, sys::TypeObject* type)
         RaiseArgumentException("The name of the asset to load must not be empty.");
     if (type == nullptr)
         RaiseNullReference(kNullType);
-    return static_cast<Object*>(s_LoadAsset_Internal(this, name, type));
+    return static_cast<Object*>(AssetBundleCalls::LoadAsset_Internal(this, name, type));
 }
 
 sys::Array* AssetBundle::LoadAllAssets(sys::TypeObject* type)
 {
     if (type == nullptr)
         RaiseNullReference(kNullType);
-    return s_LoadAssetWithSubAssets_Internal(this, sys::String::NewUTF8(""), type);
+    return AssetBundleCalls::LoadAssetWithSubAssets_Internal(this, sys::String::NewUTF8(""), type);
 }
 } // namespace BrumeEngine
 

@@ -1,7 +1,7 @@
 #pragma once
 // The scripting side of a loaded asset bundle, as far as assets are loaded
 // from it by name and type. The loads are the bundle's internal calls, bound
-// by name: until the engine registers them they raise MissingMethodException.
+// by name and registered by the asset-bundle module when it initialises.
 #include "platform/scripting-runtime/ScriptCorlib.h"
 #include "scripting-api/Core/Casts.h"
 #include "scripting-api/Core/Object.h"

@@ -1,6 +1,6 @@
 // Loads from a bundle: the checks before the engine call, the name it is
 // given and the conversions of what comes back (stand-ins of the engine's
-// bundle calls).
+// bundle calls, which record what they are given).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,8 +51,7 @@ TEST(AssetBundleTest, ChecksInOrderThenTheEngineCallAndTheCasts)
     sys::Ref<BE::AssetBundle> bundle =
         static_cast<BE::AssetBundle*>(sys::RuntimeNewObject(BE::AssetBundle::StaticClass()));
 
-    // Until the engine registers its call.
-    EXPECT_EQ(RaisedBy([&] { bundle->LoadAsset<BE::GameObject>(S("bat")); }).className, "MissingMethodException");
+    // Stand-ins in place of the engine's calls.
     sys::RuntimeAddInternalCall("BrumeEngine.AssetBundle::LoadAsset_Internal",
                                 reinterpret_cast<const void*>(&LoadAssetStandIn));
     sys::RuntimeAddInternalCall("BrumeEngine.AssetBundle::LoadAssetWithSubAssets_Internal",
