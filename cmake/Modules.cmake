@@ -65,6 +65,7 @@ set(BRUME_MODULE_DIRS
   game/presentation
   game/core/base
   game/data/userdata
+  game/data/templates
   game/data
   game/core
   scripting-api/UI

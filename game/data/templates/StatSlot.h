@@ -1,0 +1,31 @@
+#pragma once
+// One slot of an ability block: an id (the slot is active when it is above
+// 0) and two values.
+#include <cstdint>
+
+#include "platform/scripting-runtime/ScriptObject.h"
+
+namespace game
+{
+class StatSlot : public sys::Object
+{
+public:
+    StatSlot() = default;
+    explicit StatSlot(int32_t slotId) : id(slotId) {}
+
+    int32_t get_Value0() const { return values[0]; }
+    int32_t get_Value1() const { return values[1]; }
+    bool IsActive() const { return id > 0; }
+    // 0 when inactive; else the sum of both values, halved when positive
+    // (the sum saturates at the 32-bit limits).
+    int32_t GetCombinedValue() const;
+    void ClearValues()
+    {
+        values[0] = 0;
+        values[1] = 0;
+    }
+
+    int32_t id = 0;
+    int32_t values[2] = {0, 0};
+};
+} // namespace game
