@@ -115,6 +115,7 @@ public:
     audiokit::DSP* GetOrCreateAudioFilterDSP();
     audiokit::DSP* GetAudioFilterDSP() const;
     void SetAudioFilterBypass(bool bypass);
+    AudioCustomFilter* GetAudioCustomFilter() const { return m_AudioFilter; }
     static int32_t DelayedStartCall(Object* object, void* userData);
 
     // By name: instance methods, bases searched (null without script).

@@ -422,6 +422,8 @@ Result Channel::setPriority(int priority)
 Result Channel::setPosition(unsigned position, unsigned unit)
 {
     AUDIOKIT_CHANNEL_CHECK();
+    if (m_Sound == nullptr)
+        return unit == kTimeUnitPcm || unit == kTimeUnitMs ? kOK : kErrInvalidParam;  // a unit's output has no position
     uint64_t frames = position;
     if (unit == kTimeUnitMs)
         frames = MsToFrames(position, m_Sound->m_Frequency);
@@ -440,7 +442,7 @@ Result Channel::getPosition(unsigned* position, unsigned unit) const
     if (unit == kTimeUnitPcm)
         *position = unsigned(frames);
     else if (unit == kTimeUnitMs)
-        *position = unsigned(frames * 1000 / uint64_t(m_Sound->m_Frequency));
+        *position = m_Sound != nullptr ? unsigned(frames * 1000 / uint64_t(m_Sound->m_Frequency)) : 0;
     else
         return kErrInvalidParam;
     return kOK;

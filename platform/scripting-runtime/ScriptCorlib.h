@@ -51,6 +51,10 @@ public:
     static ScriptClass* ClassOf(ScriptClass* element, int32_t rank = 1);
 
     uintptr_t Length() const { return m_Length; }
+    // Shows fewer (or again more) of the elements the array was made with,
+    // so a buffer handed to scripts again and again is not reallocated. The
+    // caller keeps `length` within the length given to New.
+    void SetLength(uintptr_t length) { m_Length = length; }
     ScriptClass* ElementClass() const;
     int32_t ElementSize() const;
     bool HoldsReferences() const;

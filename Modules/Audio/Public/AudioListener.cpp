@@ -1,5 +1,6 @@
 #include "Modules/Audio/Public/AudioListener.h"
 
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioFilter.h"
 #include "Modules/Audio/Public/AudioKitCheck.h"
 #include "Modules/Audio/Public/AudioManager.h"
@@ -8,6 +9,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
 #include "platform/audiokit/AudioKit.h"
 
@@ -113,9 +116,27 @@ void AudioListener::ApplyFilters()
     for (size_t i = 0; i < go->GetComponentCount(); ++i)
     {
         Brume::Component* component = go->GetComponentAtIndex(i);
-        if (!component->GetTypeRecord()->IsDerivedFrom(&AudioFilter::s_TypeRecord))
-            continue;
-        audiokit::DSP* dsp = static_cast<AudioFilter*>(component)->GetOrCreateDSP();
+        audiokit::DSP* dsp = nullptr;
+        if (component->GetTypeRecord()->IsDerivedFrom(&AudioFilter::s_TypeRecord))
+            dsp = static_cast<AudioFilter*>(component)->GetOrCreateDSP();
+        else if (component->GetTypeRecord()->IsDerivedFrom(&MonoBehaviour::s_TypeRecord))
+        {
+            MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(component);
+            dsp = behaviour->GetOrCreateAudioFilterDSP();
+            AudioCustomFilter* filter = behaviour->GetAudioCustomFilter();
+            if (dsp == nullptr || filter == nullptr)
+                continue;
+            if (filter->GetPlayingSource() != nullptr)
+            {
+                LOG_WARNING_OBJ(GetInstanceID(),
+                                "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like "
+                                "lowpass are instantiated separately, the custom script DSP filter components may only be used by "
+                                "either the AudioSource or AudioListener at a time. In this case it was attached to the AudioSource "
+                                "firstly, so it remains connected to that.");
+                continue;
+            }
+            filter->SetListener(this);
+        }
         if (dsp == nullptr)
             continue;
         AUDIOKIT_CHECK(dsp->remove());
@@ -133,5 +154,8 @@ void AudioListener::ReleaseFilterDSPs()
         Brume::Component* component = go->GetComponentAtIndex(i);
         if (component->GetTypeRecord()->IsDerivedFrom(&AudioFilter::s_TypeRecord))
             static_cast<AudioFilter*>(component)->ReleaseDSP();
+        else if (component->GetTypeRecord()->IsDerivedFrom(&MonoBehaviour::s_TypeRecord))
+            if (AudioCustomFilter* filter = static_cast<MonoBehaviour*>(component)->GetAudioCustomFilter())
+                filter->Cleanup();
     }
 }

@@ -4,15 +4,18 @@
 #include <cstring>
 
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioKitCheck.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioReverbZone.h"
 #include "Modules/Audio/Public/AudioSampleProvider.h"
+#include "Modules/Audio/Public/AudioScriptBuffers.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -107,7 +110,17 @@ AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode) : GlobalGa
 {
 }
 
-AudioManager::~AudioManager() = default;
+AudioManager::~AudioManager()
+{
+    delete m_ScriptBuffers;
+}
+
+AudioScriptBuffers& AudioManager::GetScriptBuffers()
+{
+    if (m_ScriptBuffers == nullptr)
+        m_ScriptBuffers = new AudioScriptBuffers();
+    return *m_ScriptBuffers;
+}
 
 void AudioManager::ResetToDefaults()
 {
@@ -340,6 +353,9 @@ bool AudioManager::InitFMOD(int outputType)
     m_AppliedVirtualVoiceCount = m_VirtualVoiceCount;
     m_AppliedRealVoiceCount = m_RealVoiceCount;
     CreateSoundManager();
+    // Script arrays follow the new block length and channel count.
+    if (m_ScriptBuffers != nullptr)
+        m_ScriptBuffers->Refresh();
     return true;
 }
 
@@ -465,6 +481,8 @@ void AudioManager::PrepareForDestroy()
         m_FMODSystem->release();
         m_FMODSystem = nullptr;
     }
+    delete m_ScriptBuffers;
+    m_ScriptBuffers = nullptr;
     GlobalGameManager::PrepareForDestroy();
 }
 
@@ -757,8 +775,30 @@ void AudioManager::DestroySoundManager()
     m_SoundManager = nullptr;
 }
 
+namespace
+{
+template<class F>
+void ForEachCustomFilter(F&& function)
+{
+    dynamic_array<Object*> behaviours(kMemTempAlloc);
+    Object::FindAllObjectsOfType(&MonoBehaviour::s_TypeRecord, behaviours);
+    for (Object* behaviour : behaviours)
+        if (AudioCustomFilter* filter = static_cast<MonoBehaviour*>(behaviour)->GetAudioCustomFilter())
+            function(*filter);
+}
+} // namespace
+
 void AudioManager::ReleaseComponents()
 {
+    // Script filters keep their bypass across the rebuild.
+    ForEachCustomFilter([](AudioCustomFilter& filter) {
+        if (audiokit::DSP* dsp = filter.GetDSP())
+        {
+            bool bypass = false;
+            AUDIOKIT_CHECK(dsp->getBypass(&bypass));
+            filter.SetSavedBypassState(bypass);
+        }
+    });
     AudioSampleProviderChannel::DropAllSoundChannels();
     dynamic_array<Object*> sources(kMemTempAlloc);
     Object::FindAllObjectsOfType(&AudioSource::s_TypeRecord, sources);
@@ -772,6 +812,8 @@ void AudioManager::ReleaseComponents()
     Object::FindAllObjectsOfType(&AudioReverbZone::s_TypeRecord, zones);
     for (Object* zone : zones)
         static_cast<AudioReverbZone*>(zone)->ReleaseKitReverb();
+    // Script filters outside any chain hold kit DSPs too.
+    ForEachCustomFilter([](AudioCustomFilter& filter) { filter.Cleanup(); });
 }
 
 void AudioManager::ReloadComponents()
@@ -787,6 +829,10 @@ void AudioManager::ReloadComponents()
     m_Listeners.ForEach([](AudioListener* listener) {
         listener->ApplyFilters();
         listener->UpdateAttributes();
+    });
+    ForEachCustomFilter([](AudioCustomFilter& filter) {
+        if (audiokit::DSP* dsp = filter.GetOrCreateDSP())
+            AUDIOKIT_CHECK(dsp->setBypass(filter.GetSavedBypassState()));
     });
     m_ReverbZones.ForEach([](AudioReverbZone* zone) { zone->AddToManager(); });
 }

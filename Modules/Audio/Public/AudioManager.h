@@ -21,6 +21,7 @@ class DSP;
 class AudioSource;
 class AudioListener;
 class AudioReverbZone;
+class AudioScriptBuffers;
 class Behaviour;
 class SoundManager;
 
@@ -58,6 +59,8 @@ public:
     audiokit::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVolume; }
     audiokit::DSP* GetMasterDSP() const { return m_MasterDSP; }
     SoundManager* GetSoundManager() const { return m_SoundManager; }
+    // The arrays scripts get from the kit's callbacks, made on first use.
+    AudioScriptBuffers& GetScriptBuffers();
 
     void SetPause(bool pause);
     void SetApplicationPause(bool pause);
@@ -161,6 +164,7 @@ private:
     audiokit::ChannelGroup* m_ChannelGroup_NoFX_UseVolume = nullptr;
     audiokit::DSP* m_MasterDSP = nullptr;
     SoundManager* m_SoundManager = nullptr;
+    AudioScriptBuffers* m_ScriptBuffers = nullptr;
 
     float m_AppliedVolume = 1.0f;
     int m_AppliedSpeakerMode = 2;

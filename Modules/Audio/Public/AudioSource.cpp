@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioFilter.h"
 #include "Modules/Audio/Public/AudioKitCheck.h"
 #include "Modules/Audio/Public/AudioListener.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/AnimationCurveTransfer.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Transform/Transform.h"
@@ -234,6 +236,12 @@ void AudioSource::PlayWithTime(double time)
     }
     if (clip)
         m_Channel = clip->CreateChannel(true);
+    else
+    {
+        PlayCustomFilter();
+        if (m_PlayingCustomFilter != nullptr && m_Channel.IsNull())
+            return;  // the kit refused the voice (logged)
+    }
     if (SoundChannelInstance* instance = m_Channel.Get())
     {
         instance->setChannelGroup(m_DryGroup);
@@ -247,6 +255,60 @@ void AudioSource::PlayWithTime(double time)
     InvokeOnAudioSourcePlay(*this);
 }
 
+void AudioSource::PlayCustomFilter()
+{
+    GameObject& go = GetGameObject();
+    for (size_t i = 0; i < go.GetComponentCount(); ++i)
+    {
+        Brume::Component* component = go.GetComponentAtIndex(i);
+        if (component->GetTypeRecord()->IsDerivedFrom(&AudioFilter::s_TypeRecord))
+        {
+            LOG_WARNING_OBJ(0, "Only custom filters can be played. Please add a custom filter or an audioclip to the "
+                               "audiosource (%s).",
+                            go.GetName());
+            return;
+        }
+        if (!component->GetTypeRecord()->IsDerivedFrom(&MonoBehaviour::s_TypeRecord))
+            continue;
+        MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(component);
+        if (audiokit::DSP* dsp = behaviour.GetOrCreateAudioFilterDSP())
+        {
+            PlayCustomFilterDSP(behaviour, dsp);
+            return;
+        }
+    }
+}
+
+void AudioSource::PlayCustomFilterDSP(MonoBehaviour& behaviour, audiokit::DSP* dsp)
+{
+    AudioCustomFilter* filter = behaviour.GetAudioCustomFilter();
+    if (filter == nullptr)
+        return;
+    m_PlayingCustomFilter = filter;
+    filter->SetPlayingSource(this);
+    AUDIOKIT_CHECK(dsp->remove());
+    audiokit::System* system = GetAudioManager().GetFMODSystem();
+    audiokit::Channel* kitChannel = nullptr;
+    const audiokit::Result result = system->playDSP(audiokit::kChannelFree, dsp, true, &kitChannel);
+    if (result == audiokit::kErrChannelAlloc)
+    {
+        LOG_WARNING_OBJ(GetInstanceID(), "Ran out of virtual channels. Sound will not be played.");
+        return;
+    }
+    if (result != audiokit::kOK || kitChannel == nullptr)
+    {
+        LOG_ERROR_OBJ(GetInstanceID(), "Sound could not be played. FMOD Error: %s", audiokit::ErrorString(result));
+        return;
+    }
+    AUDIOKIT_CHECK(kitChannel->setMode(0x52));
+    int rate = 0;
+    AUDIOKIT_CHECK(system->getSoftwareFormat(&rate, nullptr));
+    AUDIOKIT_CHECK(kitChannel->setFrequency(float(rate)));
+    m_Channel = SoundChannel::Create(SoundHandle(), true);
+    if (SoundChannelInstance* instance = m_Channel.Get())
+        instance->SetFMODChannel(kitChannel);
+}
+
 void AudioSource::StopPlayback()
 {
     m_PlayOnAwakePending = false;
@@ -254,6 +316,13 @@ void AudioSource::StopPlayback()
     if (SoundChannelInstance* instance = m_Channel.Get())
         instance->Stop();
     m_Channel = SoundChannel();
+    if (AudioCustomFilter* filter = m_PlayingCustomFilter)
+    {
+        if (audiokit::DSP* dsp = filter->GetDSP())
+            AUDIOKIT_CHECK(dsp->remove());
+        filter->SetPlayingSource(nullptr);
+        m_PlayingCustomFilter = nullptr;
+    }
     ReleaseFiltersWhenIdle(false);
 }
 
@@ -278,10 +347,18 @@ bool AudioSource::CollectFilterDSPs(bool create, std::vector<audiokit::DSP*>& ou
     for (size_t i = 0; i < go->GetComponentCount(); ++i)
     {
         Brume::Component* component = go->GetComponentAtIndex(i);
-        if (!component->GetTypeRecord()->IsDerivedFrom(&AudioFilter::s_TypeRecord))
-            continue;
-        AudioFilter* filter = static_cast<AudioFilter*>(component);
-        if (audiokit::DSP* dsp = create ? filter->GetOrCreateDSP() : filter->GetDSP())
+        audiokit::DSP* dsp = nullptr;
+        if (component->GetTypeRecord()->IsDerivedFrom(&AudioFilter::s_TypeRecord))
+        {
+            AudioFilter* filter = static_cast<AudioFilter*>(component);
+            dsp = create ? filter->GetOrCreateDSP() : filter->GetDSP();
+        }
+        else if (component->GetTypeRecord()->IsDerivedFrom(&MonoBehaviour::s_TypeRecord))
+        {
+            MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(component);
+            dsp = create ? behaviour->GetOrCreateAudioFilterDSP() : behaviour->GetAudioFilterDSP();
+        }
+        if (dsp != nullptr)
             out.push_back(dsp);
     }
     return !out.empty();
@@ -293,8 +370,11 @@ void AudioSource::ApplyFilters()
         return;
     std::vector<audiokit::DSP*> dsps;
     CollectFilterDSPs(true, dsps);
+    audiokit::DSP* playing = m_PlayingCustomFilter != nullptr ? m_PlayingCustomFilter->GetDSP() : nullptr;
     for (audiokit::DSP* dsp : dsps)
     {
+        if (dsp == playing)
+            continue;
         AUDIOKIT_CHECK(dsp->remove());
         AUDIOKIT_CHECK(m_WetGroup->addDSP(dsp, nullptr));
     }
@@ -436,6 +516,9 @@ void AudioSource::ReleaseKitObjects()
             Brume::Component* component = go->GetComponentAtIndex(i);
             if (component->GetTypeRecord()->IsDerivedFrom(&AudioFilter::s_TypeRecord))
                 static_cast<AudioFilter*>(component)->ReleaseDSP();
+            else if (component->GetTypeRecord()->IsDerivedFrom(&MonoBehaviour::s_TypeRecord))
+                if (AudioCustomFilter* filter = static_cast<MonoBehaviour*>(component)->GetAudioCustomFilter())
+                    filter->Cleanup();
         }
     if (m_DryGroup)
         AUDIOKIT_CHECK(m_DryGroup->release());

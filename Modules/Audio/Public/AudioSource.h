@@ -15,6 +15,8 @@
 #include "Runtime/Math/Vector3f.h"
 
 class AudioClip;
+class AudioCustomFilter;
+class MonoBehaviour;
 
 enum AudioRolloffMode : int32_t
 {
@@ -97,6 +99,7 @@ public:
     AudioClip* GetAudioClip() const;
     void SetAudioClip(AudioClip* clip);
     SoundChannel& GetChannel() { return m_Channel; }
+    AudioCustomFilter* GetPlayingCustomFilter() const { return m_PlayingCustomFilter; }
 
     void SetupGroups();
     void ApplyOutputRouting();
@@ -135,6 +138,9 @@ private:
     // The DSPs of the filters on the game object, in component order.
     bool CollectFilterDSPs(bool create, std::vector<audiokit::DSP*>& out) const;
     void SetSpatializerActive(bool active);
+    // Without a clip: the first script filter on the game object plays as the sound.
+    void PlayCustomFilter();
+    void PlayCustomFilterDSP(MonoBehaviour& behaviour, audiokit::DSP* dsp);
     void UpdateLowPassByDistance();
 
     // No mixer groups exist yet: the reference is kept as stored.
@@ -162,6 +168,7 @@ private:
     AnimationCurve m_ReverbZoneMixCustomCurve;
 
     SoundChannel m_Channel;
+    AudioCustomFilter* m_PlayingCustomFilter = nullptr;
     audiokit::ChannelGroup* m_DryGroup = nullptr;
     audiokit::ChannelGroup* m_WetGroup = nullptr;
     bool m_PlayOnAwakePending = false;

@@ -56,13 +56,7 @@ protected:
         return listenerObject->QueryComponent<AudioListener>();
     }
     // Left channel of a render.
-    std::vector<float> RenderLeft(unsigned frames)
-    {
-        std::vector<float> both = Render(frames), left;
-        for (unsigned i = 0; i < frames; ++i)
-            left.push_back(both[size_t(i) * 2]);
-        return left;
-    }
+    std::vector<float> RenderLeft(unsigned frames) { return RenderLeftChannel(*manager->GetFMODSystem(), frames); }
 
     TestResourceFile file{"source-tests.resource"};
     AudioClip* clip = nullptr;

@@ -20,6 +20,16 @@ inline float RampSample(int i)
     return float(100 * (i % 300 + 1)) / 32768.0f;
 }
 
+// The left channel of `frames` stereo frames mixed by the kit.
+inline std::vector<float> RenderLeftChannel(audiokit::System& system, unsigned frames)
+{
+    std::vector<float> both(size_t(frames) * 2), left;
+    system.mix(both.data(), frames);
+    for (unsigned i = 0; i < frames; ++i)
+        left.push_back(both[size_t(i) * 2]);
+    return left;
+}
+
 // A mono 16-bit ramp.
 inline std::vector<uint8_t> RampWav(int frames, int rate)
 {
