@@ -49,6 +49,7 @@ set(BRUME_MODULE_DIRS
   Runtime/GfxDevice/threaded
   Runtime/GfxDevice
   Runtime/GfxDevice/opengles
+  Runtime/Graphics/Mesh
   Modules/ImageConversion
   Modules/AssetBundle
   tls

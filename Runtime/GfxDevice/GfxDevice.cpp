@@ -544,7 +544,7 @@ void ReleaseGPUFenceOnDevice(GfxGPUFence fence)
 
 // ---------------------------------------------------------------- vertex declarations, draws
 
-VertexDeclaration* GfxDevice::GetRecentVertexDeclaration(const VertexChannelsInfo& channels, int cacheIndex)
+VertexDeclaration* GfxDevice::GetRecentVertexDeclaration(const ChannelInfoArray& channels, int cacheIndex)
 {
     RecentVertexDeclCache& cache = m_RecentVertexDecls[cacheIndex];
     int freeSlotPosition = -1;

@@ -163,7 +163,7 @@ public:
     virtual void EndBufferWrite(GfxBuffer* buffer, uint64_t bytesWritten) = 0;
     virtual void DeleteBuffer(GfxBuffer* buffer) = 0;
     virtual void DrawImmediateGeometry(const void* geometry) { (void)geometry; }
-    virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) { (void)channels; return nullptr; }
+    virtual VertexDeclaration* GetVertexDeclaration(const ChannelInfoArray& channels) { (void)channels; return nullptr; }
     virtual GfxBuffer* GetDefaultVertexBuffer(int kind, int vertexCount, uint32_t& outStride);
     virtual void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexStride, const VertexStreamSource* vertexStreams,
                              int streamCount, const DrawBuffersRange* ranges, int rangeCount,
@@ -520,7 +520,7 @@ public:
     void UnlinkBuffer(GfxBuffer* buffer);
     TextureID CreateDeviceTextureID();
     RenderSurfaceHandle AliasRenderSurface(TextureID newTexture, RenderSurfaceHandle source);
-    VertexDeclaration* GetRecentVertexDeclaration(const VertexChannelsInfo& channels, int cacheIndex);
+    VertexDeclaration* GetRecentVertexDeclaration(const ChannelInfoArray& channels, int cacheIndex);
     void DrawBuffersWithIndexStride(GfxBuffer* indexBuffer, const VertexStreamSource* vertexStreams, int streamCount,
                                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* vertexDecl);
     void SetStereoEyeIndex(int eye);

@@ -17,8 +17,8 @@ struct RecordingBuffer : GfxBuffer
 
 struct RecordingDeclaration : VertexDeclaration
 {
-    explicit RecordingDeclaration(const VertexChannelsInfo& channels) : VertexDeclaration(channels), info(channels) {}
-    VertexChannelsInfo info;
+    explicit RecordingDeclaration(const ChannelInfoArray& channels) : VertexDeclaration(channels), info(channels) {}
+    ChannelInfoArray info;
 };
 
 // Plain memory per chunk, kept until the chunk is released.
@@ -94,7 +94,7 @@ public:
         for (VertexDeclaration* d : made)
             delete d;
     }
-    VertexDeclaration* CreateDeclaration(const VertexChannelsInfo& channels) override
+    VertexDeclaration* CreateDeclaration(const ChannelInfoArray& channels) override
     {
         made.push_back(new RecordingDeclaration(channels));
         return made.back();
@@ -323,7 +323,7 @@ void RecordingGfxDevice::DeleteBuffer(GfxBuffer* buffer)
     UnlinkBuffer(buffer);
     delete static_cast<RecordingBuffer*>(buffer);
 }
-VertexDeclaration* RecordingGfxDevice::GetVertexDeclaration(const VertexChannelsInfo& channels)
+VertexDeclaration* RecordingGfxDevice::GetVertexDeclaration(const ChannelInfoArray& channels)
 {
     Record("GetVertexDeclaration");
     return m_Declarations->FindOrCreateDeclaration(channels);

@@ -4,7 +4,7 @@
 
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
 
-bool VertexChannelsInfo::operator<(const VertexChannelsInfo& o) const
+bool ChannelInfoArray::operator<(const ChannelInfoArray& o) const
 {
     uint64_t a[7], b[7];
     std::memcpy(a, this, sizeof(a));
@@ -21,7 +21,7 @@ int GetVertexFormatSize(int format)
     return format >= 0 && format < kVertexFormatCount ? kSizes[format] : 0;
 }
 
-VertexDeclaration::VertexDeclaration(const VertexChannelsInfo& channels)
+VertexDeclaration::VertexDeclaration(const ChannelInfoArray& channels)
 {
     for (bool& used : m_StreamUsed)
         used = false;
@@ -32,12 +32,12 @@ VertexDeclaration::VertexDeclaration(const VertexChannelsInfo& channels)
 
 struct VertexDeclarationCache::Map
 {
-    std::map<VertexChannelsInfo, VertexDeclaration*> entries;
+    std::map<ChannelInfoArray, VertexDeclaration*> entries;
 };
 
 struct VertexDeclarationDoubleCache
 {
-    GfxDoubleCache<VertexChannelsInfo, VertexDeclaration*> cache;
+    GfxDoubleCache<ChannelInfoArray, VertexDeclaration*> cache;
 };
 
 VertexDeclarationCache::VertexDeclarationCache(bool useDoubleCache)
@@ -53,11 +53,11 @@ VertexDeclarationCache::~VertexDeclarationCache()
     delete m_Map;
 }
 
-VertexDeclaration* VertexDeclarationCache::FindOrCreateDeclaration(const VertexChannelsInfo& channels)
+VertexDeclaration* VertexDeclarationCache::FindOrCreateDeclaration(const ChannelInfoArray& channels)
 {
     if (m_UseDoubleCache)
         return m_DoubleCache->cache.FindOrCreate(
-            channels, [this](const VertexChannelsInfo& key) { return CreateDeclaration(key); });
+            channels, [this](const ChannelInfoArray& key) { return CreateDeclaration(key); });
     auto it = m_Map->entries.find(channels);
     if (it != m_Map->entries.end())
         return it->second;

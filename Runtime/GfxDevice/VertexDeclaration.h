@@ -19,15 +19,15 @@ struct ChannelInfo
 
 // The key of vertex declarations: 56 bytes of plain data, compared as seven
 // 64-bit words (ordering from the last word down).
-struct VertexChannelsInfo
+struct ChannelInfoArray
 {
     ChannelInfo channels[kShaderChannelCount];
 
-    bool operator==(const VertexChannelsInfo& o) const { return std::memcmp(this, &o, sizeof(*this)) == 0; }
-    bool operator!=(const VertexChannelsInfo& o) const { return !(*this == o); }
-    bool operator<(const VertexChannelsInfo& o) const;
+    bool operator==(const ChannelInfoArray& o) const { return std::memcmp(this, &o, sizeof(*this)) == 0; }
+    bool operator!=(const ChannelInfoArray& o) const { return !(*this == o); }
+    bool operator<(const ChannelInfoArray& o) const;
 };
-static_assert(sizeof(VertexChannelsInfo) == 56, "vertex channel key is 56 bytes");
+static_assert(sizeof(ChannelInfoArray) == 56, "vertex channel key is 56 bytes");
 
 // Vertex format codes and the byte size of one component.
 enum VertexFormat : uint8_t
@@ -54,7 +54,7 @@ int GetVertexFormatSize(int format);
 class VertexDeclaration
 {
 public:
-    explicit VertexDeclaration(const VertexChannelsInfo& channels);
+    explicit VertexDeclaration(const ChannelInfoArray& channels);
     virtual ~VertexDeclaration() = default;
 
     bool m_StreamUsed[4];
@@ -63,7 +63,7 @@ public:
 // The four tiny most-recently-used caches of a device.
 struct RecentVertexDeclCache
 {
-    VertexChannelsInfo keys[4];
+    ChannelInfoArray keys[4];
     VertexDeclaration* declarations[4];
     uint8_t order[4]; // slot numbers, most recent first; 0xFF = free
 
@@ -85,11 +85,11 @@ public:
     explicit VertexDeclarationCache(bool useDoubleCache);
     virtual ~VertexDeclarationCache();
 
-    VertexDeclaration* FindOrCreateDeclaration(const VertexChannelsInfo& channels);
+    VertexDeclaration* FindOrCreateDeclaration(const ChannelInfoArray& channels);
     void Clear();
     bool UsesDoubleCache() const { return m_UseDoubleCache; }
 
-    virtual VertexDeclaration* CreateDeclaration(const VertexChannelsInfo& channels) = 0;
+    virtual VertexDeclaration* CreateDeclaration(const ChannelInfoArray& channels) = 0;
     virtual void DestroyDeclaration(VertexDeclaration* declaration) = 0;
 
 private:

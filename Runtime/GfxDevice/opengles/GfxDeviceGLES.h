@@ -81,7 +81,7 @@ public:
     bool IsShaderActive(ShaderType stage) const override;
     void DestroySubProgram(SubProgram* subProgram) override;
     void DestroyGpuProgram(GpuProgram* program) override;
-    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+    VertexDeclaration* GetVertexDeclaration(const ChannelInfoArray& channels) override;
 
     // ---- buffers and draws (drawing comes with the GLSL programs)
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
@@ -102,7 +102,7 @@ public:
     // The per-range loop of DrawBuffers (the stereo helper's entry).
     void DrawBufferRanges(GfxBuffer* indexBuffer, uint32_t indexStride, const VertexStreamSource* vertexStreams,
                           int streamCount, const DrawBuffersRange* ranges, int rangeCount,
-                          const VertexChannelsInfo& channels, uint32_t inputMask, uint32_t vertexCountBound,
+                          const ChannelInfoArray& channels, uint32_t inputMask, uint32_t vertexCountBound,
                           bool doubleInstances);
 
     // ---- render surfaces and targets

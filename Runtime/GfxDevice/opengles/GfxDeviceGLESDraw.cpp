@@ -125,7 +125,7 @@ void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
     delete program;
 }
 
-VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelsInfo& channels)
+VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const ChannelInfoArray& channels)
 {
     return m_VertexDeclarations->FindOrCreateDeclaration(channels);
 }
@@ -191,7 +191,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexStride, co
 {
     if (vertexDecl == nullptr || rangeCount <= 0)
         return;
-    const VertexChannelsInfo& channels = static_cast<VertexDeclarationGLES*>(vertexDecl)->Channels();
+    const ChannelInfoArray& channels = static_cast<VertexDeclarationGLES*>(vertexDecl)->Channels();
     const uint32_t inputMask = m_Program != nullptr ? m_Program->m_VertexInputMask : 0;
     uint32_t vertexCountBound = 0;
     for (int i = 0; i < rangeCount; ++i)
@@ -212,7 +212,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexStride, co
 void GfxDeviceGLES::DrawBufferRanges(GfxBuffer* indexBuffer, uint32_t indexStride,
                                      const VertexStreamSource* vertexStreams, int streamCount,
                                      const DrawBuffersRange* ranges, int rangeCount,
-                                     const VertexChannelsInfo& channels, uint32_t inputMask,
+                                     const ChannelInfoArray& channels, uint32_t inputMask,
                                      uint32_t vertexCountBound, bool doubleInstances)
 {
     const bool baseVertexDraws = CurrentCapsGLES().hasBaseVertex;

@@ -276,7 +276,7 @@ const SkinningProgram* BuildSkinningProgram(uint64_t key, uint32_t channels, uin
 void BindSkinningInputs(const SkinningJob& job)
 {
     GLDispatch& api = Api();
-    const VertexChannelsInfo& info = job.declaration->Channels();
+    const ChannelInfoArray& info = job.declaration->Channels();
     int order[5];
     int n = 0;
     order[n++] = 0;

@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 
-void BindVertexAttributes(uint32_t channelMask, const VertexChannelsInfo& channels,
+void BindVertexAttributes(uint32_t channelMask, const ChannelInfoArray& channels,
                           const VertexStreamSource* streams, int streamCount, int baseVertex,
                           int defaultBufferVertexCount)
 {

@@ -2,7 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 
-VertexDeclaration* VertexDeclarationCacheGLES::CreateDeclaration(const VertexChannelsInfo& channels)
+VertexDeclaration* VertexDeclarationCacheGLES::CreateDeclaration(const ChannelInfoArray& channels)
 {
     VertexDeclaration* declaration = BRUME_NEW_ALIGNED(VertexDeclarationGLES, kMemGfxDevice, 16)(channels);
     m_Made.push_back(declaration);

@@ -9,14 +9,14 @@
 class VertexDeclarationGLES : public VertexDeclaration
 {
 public:
-    explicit VertexDeclarationGLES(const VertexChannelsInfo& channels)
+    explicit VertexDeclarationGLES(const ChannelInfoArray& channels)
         : VertexDeclaration(channels), m_Channels(channels)
     {
     }
-    const VertexChannelsInfo& Channels() const { return m_Channels; }
+    const ChannelInfoArray& Channels() const { return m_Channels; }
 
 private:
-    VertexChannelsInfo m_Channels;
+    ChannelInfoArray m_Channels;
 };
 
 class VertexDeclarationCacheGLES : public VertexDeclarationCache
@@ -27,7 +27,7 @@ public:
     {
     }
     ~VertexDeclarationCacheGLES() override { DestroyAll(); }
-    VertexDeclaration* CreateDeclaration(const VertexChannelsInfo& channels) override;
+    VertexDeclaration* CreateDeclaration(const ChannelInfoArray& channels) override;
     void DestroyDeclaration(VertexDeclaration* declaration) override;
     // Empties the cache and destroys every declaration it made.
     void DestroyAll();

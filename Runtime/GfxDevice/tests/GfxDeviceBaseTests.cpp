@@ -380,7 +380,7 @@ TEST_F(GfxDeviceBase, ViewResetsWorldAndStateRoundTrips)
 
 TEST_F(GfxDeviceBase, RecentVertexDeclarationCache)
 {
-    VertexChannelsInfo keys[5];
+    ChannelInfoArray keys[5];
     std::memset(keys, 0, sizeof(keys));
     for (int i = 0; i < 5; ++i)
     {
@@ -399,7 +399,7 @@ TEST_F(GfxDeviceBase, RecentVertexDeclarationCache)
     EXPECT_EQ(device.Count("GetVertexDeclaration"), 1u);
 
     // a channel with dimension 0 marks no stream
-    VertexChannelsInfo info;
+    ChannelInfoArray info;
     std::memset(&info, 0, sizeof(info));
     info.channels[2].stream = 3;
     info.channels[0].stream = 1;

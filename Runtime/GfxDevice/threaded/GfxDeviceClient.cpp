@@ -780,7 +780,7 @@ void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
     m_Writer.Publish();
 }
 
-VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsInfo& channels)
+VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const ChannelInfoArray& channels)
 {
     return SyncedRealDevice().GetVertexDeclaration(channels);
 }

@@ -109,7 +109,7 @@ public:
     void* BeginBufferWrite(GfxBuffer* buffer, uint64_t offset, uint64_t size) override;
     void EndBufferWrite(GfxBuffer* buffer, uint64_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
-    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+    VertexDeclaration* GetVertexDeclaration(const ChannelInfoArray& channels) override;
     void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexStride, const VertexStreamSource* vertexStreams,
                      int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                      VertexDeclaration* vertexDecl) override;

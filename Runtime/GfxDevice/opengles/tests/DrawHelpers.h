@@ -89,7 +89,7 @@ public:
         desc.stride = 12;
         m_Vertices = device.CreateBuffer(desc);
         device.UpdateBuffer(m_Vertices, positions, 0);
-        VertexChannelsInfo channels;
+        ChannelInfoArray channels;
         std::memset(&channels, 0, sizeof(channels));
         channels.channels[0] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
         m_Declaration = device.GetVertexDeclaration(channels);
@@ -162,7 +162,7 @@ public:
         desc.stride = 16;
         m_Vertices = device.CreateBuffer(desc);
         device.UpdateBuffer(m_Vertices, vertices, 0);
-        VertexChannelsInfo channels;
+        ChannelInfoArray channels;
         std::memset(&channels, 0, sizeof(channels));
         channels.channels[0] = ChannelInfo{0, 0, kVertexFormatFloat, 2};
         channels.channels[4] = ChannelInfo{0, 8, kVertexFormatFloat, 2};

@@ -60,7 +60,7 @@ protected:
         }
         if (m_Program == nullptr || !m_Program->IsSupported())
             return -1;
-        VertexChannelsInfo channels;
+        ChannelInfoArray channels;
         std::memset(&channels, 0, sizeof(channels));
         channels.channels[0] = ChannelInfo{0, 0, kVertexFormatFloat, 2};
         channels.channels[3] = ChannelInfo{0, 8, kVertexFormatUNorm8, 4};
@@ -100,7 +100,7 @@ TEST_F(DynamicVBOTest, ContextLossReleasesDeviceResourcesAndTheNextFrameIsUnchan
 {
     ASSERT_EQ(DrawQuadChunk(), 1);
     // Skinning programs and pooled stores to be released.
-    VertexChannelsInfo channels;
+    ChannelInfoArray channels;
     std::memset(&channels, 0, sizeof(channels));
     channels.channels[0] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
     channels.channels[5] = ChannelInfo{0, 0, kVertexFormatFloat, 1};

@@ -237,7 +237,7 @@ TEST_F(GfxDeviceGLESTest, VertexChannelsBecomeConsecutiveAttributes)
     GfxBuffer* buffer = m_Device->CreateBuffer(desc);
     std::vector<uint8_t> bytes(64, 1);
     m_Device->UpdateBuffer(buffer, bytes.data(), 0);
-    VertexChannelsInfo channels = {};
+    ChannelInfoArray channels = {};
     channels.channels[0] = {0, 0, kVertexFormatFloat, 3};
     channels.channels[3] = {0, 12, kVertexFormatColor, 4};
     const VertexStreamSource streams[1] = {{buffer, 16}};

@@ -58,7 +58,7 @@ struct SkinSource
         destination = device.CreateBuffer(desc);
         const std::vector<float> untouched(vertices.size() * 3, -7.0f);
         device.UpdateBuffer(destination, untouched.data(), 0);
-        VertexChannelsInfo channels;
+        ChannelInfoArray channels;
         std::memset(&channels, 0, sizeof(channels));
         channels.channels[0] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
         channels.channels[5] = ChannelInfo{0, 12, kVertexFormatFloat, 2};
@@ -316,7 +316,7 @@ TEST_F(SkinningTest, SkinnedMeshMatchesItsGolden)
     GpuProgramCode code{reinterpret_cast<const uint8_t*>(kText), sizeof(kText) - 1};
     auto* program = static_cast<GlslGpuProgramGLES*>(CreateGlslGpuProgramGLES(code, holder));
     ASSERT_TRUE(program != nullptr && program->IsSupported());
-    VertexChannelsInfo channels;
+    ChannelInfoArray channels;
     std::memset(&channels, 0, sizeof(channels));
     channels.channels[0] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
     VertexDeclaration* declaration = m_Device->GetVertexDeclaration(channels);
