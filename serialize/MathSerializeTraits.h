@@ -6,6 +6,7 @@
 // absent leaves the value's component as it was; one stored under another
 // type goes through the reader's converter.
 #include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/Math/Vector3f.h"
@@ -92,5 +93,25 @@ struct SerializeTraits<GUID>
         transfer.Transfer(value.data[1], "data[1]");
         transfer.Transfer(value.data[2], "data[2]");
         transfer.Transfer(value.data[3], "data[3]");
+    }
+};
+
+// "Matrix4x4f": sixteen floats "e00" to "e33" written row by row; the
+// matrix is column-major in memory, so the first four are elements 0, 4, 8, 12.
+template<>
+struct SerializeTraits<Matrix4x4f>
+{
+    static const char* GetTypeString() { return COMMON_STRING(Matrix4x4f); }
+    static constexpr bool IsBasicType() { return false; }
+    static constexpr bool MightContainReferences() { return false; }
+    static constexpr uint32_t MinimumStreamSize() { return 64; }
+    template<class TransferFunction>
+    static void Transfer(Matrix4x4f& value, TransferFunction& transfer)
+    {
+        static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+                                               "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                transfer.Transfer(value.Get(r, c), kNames[r * 4 + c]);
     }
 };

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/NativeResourceMap.h"
 #include "Runtime/Graphics/DynamicVBO.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -362,12 +363,16 @@ void GfxDevice::UpdateConstantBuffersFromBlocks(JobFence* fence, void** blocks, 
 
 // ---------------------------------------------------------------- releases
 
-// The shared mesh, texture and async-command data types belong to the mesh
-// and texture modules, which are not built yet; nothing creates them.
+// The reference a mesh upload handed over; dropped once the device has
+// consumed the uploads queued before it (at once on a direct device).
 void GfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
 {
-    (void)data;
+    if (data)
+        data->Release();
 }
+
+// The texture and async-command data types belong to the texture module,
+// which is not built yet; nothing creates them.
 
 void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
 {

@@ -13,7 +13,7 @@
 #include "Runtime/Interfaces/IAssetBundle.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
-#include "Runtime/Graphics/Mesh.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RendererSeams.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"

@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/Graphics/Mesh.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/tests/ComponentTestClasses.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"

@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/File/VirtualFileSystem.h"
-#include "Runtime/Graphics/Mesh.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -111,20 +111,7 @@ COMPONENT(FakeCameraB, FakeCamera, "CameraB", false)
 COMPONENT(ProbeComponent, Brume::Component, "ProbeComponent", false)
 COMPONENT(FakeAsset, NamedObject, "FakeAsset", true)
 #undef COMPONENT
-// Assets carry the built-in resource table's class ids.
-TypeRecord FakeMesh::s_TypeRecord;
-const TypeRecord* FakeMesh::GetTypeRecord() const
-{
-    return TypeOf<Mesh>();
-}
-namespace
-{
-const TypeRegistrationDescriptor kFakeMeshDescriptor = {
-    {&FakeAsset::s_TypeRecord, ObjectFactoryFor<FakeMesh, false>(), "Mesh", "", "Core", 43,
-     static_cast<int32_t>(sizeof(FakeMesh)), kUndefinedRuntimeTypeIndex, 0, 0, 0, {0, 0}, nullptr, 0},
-    &Mesh::s_TypeRecord, nullptr, nullptr, nullptr};
-const ObjectClassRegistration g_FakeMeshRegistration(kFakeMeshDescriptor);
-}
+// Assets carry the built-in resource table's class ids (meshes are the engine's own).
 BRUME_IMPLEMENT_OBJECT_CLASS(FakeTexture2D, &FakeAsset::s_TypeRecord, "Texture2D", "", 28, false, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(FakeMaterial, &FakeAsset::s_TypeRecord, "Material", "", 21, false, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(FakeFont, &FakeAsset::s_TypeRecord, "Font", "", 128, false, nullptr, nullptr, nullptr)

@@ -92,15 +92,6 @@ public:
     using NamedObject::NamedObject;
     BRUME_DECLARE_OBJECT_CLASS
 };
-// Registered as the engine's Mesh record itself, which primitive creation
-// asks for by record.
-class FakeMesh : public FakeAsset
-{
-public:
-    using FakeAsset::FakeAsset;
-    const TypeRecord* GetTypeRecord() const override;
-    static TypeRecord s_TypeRecord; // unused; TypeOf<Mesh>() names the class
-};
 FAKE_COMPONENT(FakeTexture2D, FakeAsset)
 FAKE_COMPONENT(FakeMaterial, FakeAsset)
 FAKE_COMPONENT(FakeFont, FakeAsset)

@@ -5,7 +5,7 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
-#include "Runtime/Graphics/Mesh.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/tests/ComponentTestClasses.h"

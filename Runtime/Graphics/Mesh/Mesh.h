@@ -1,0 +1,284 @@
+#pragma once
+// The geometry asset: vertex channels in up to four streams, an index buffer
+// cut into submeshes, bounds, blend shapes, bind poses and the device
+// buffers made from them. The geometry and the device buffers are records
+// shared copy-on-write with the threads and renderers that draw them.
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Containers/basic_string.h"
+#include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/GfxDevice/Intersection.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Math/Matrix4x4f.h"
+
+class GfxBuffer;
+class VertexDeclaration;
+class MessageIdentifier;
+namespace Brume
+{
+class Component;
+}
+
+enum MeshTopology : int32_t
+{
+    kTopologyTriangles = 0,
+    kTopologyTriangleStrip = 1,
+    kTopologyQuads = 2,
+    kTopologyLines = 3,
+    kTopologyLineStrip = 4,
+    kTopologyPoints = 5,
+};
+
+enum MeshIndexFormat : int32_t
+{
+    kIndexFormat16 = 0,
+    kIndexFormat32 = 1,
+};
+
+struct SubMesh
+{
+    uint32_t triangulatedFirstByte = 0;
+    uint32_t triangulatedIndexCount = 0;
+    AABB localAABB{Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
+    uint32_t firstByte = 0;
+    uint32_t indexCount = 0;
+    int32_t topology = kTopologyTriangles;
+    uint32_t baseVertex = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+
+    static const char* GetTypeString() { return "SubMesh"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct BlendShapeVertex
+{
+    Vector3f vertex{0, 0, 0};
+    Vector3f normal{0, 0, 0};
+    Vector3f tangent{0, 0, 0};
+    uint32_t index = 0;
+
+    static const char* GetTypeString() { return "BlendShapeVertex"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct MeshBlendShape
+{
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    bool hasNormals = false;
+    bool hasTangents = false;
+
+    static const char* GetTypeString() { return "MeshBlendShape"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct MeshBlendShapeChannel
+{
+    core::string name;
+    uint32_t nameHash = 0;
+    int32_t frameIndex = 0;
+    int32_t frameCount = 0;
+
+    static const char* GetTypeString() { return "MeshBlendShapeChannel"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct BlendShapeData
+{
+    explicit BlendShapeData(MemLabelId label = kMemVertexData);
+    dynamic_array<BlendShapeVertex> vertices;
+    dynamic_array<MeshBlendShape> shapes;
+    dynamic_array<MeshBlendShapeChannel> channels;
+    dynamic_array<float> fullWeights;
+
+    void Clear();
+    static const char* GetTypeString() { return "BlendShapeData"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct BoneWeights4
+{
+    float weight[4];
+    int32_t boneIndex[4];
+};
+
+// The geometry that a mesh may share with the device and other holders.
+struct SharedMeshData
+{
+    explicit SharedMeshData(MemLabelId label);
+    SharedMeshData(MemLabelId label, const SharedMeshData& other);
+
+    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    // Destroys the record when the last reference goes.
+    void Release();
+    int GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
+    uint32_t GetIndexSize() const { return m_IndexFormat == kIndexFormat32 ? 4 : 2; }
+
+    MemLabelId m_Label;
+    std::atomic<int> m_RefCount{1};
+    VertexData m_VertexData;
+    dynamic_array<uint8_t> m_IndexBuffer;
+    dynamic_array<SubMesh> m_SubMeshes;
+    dynamic_array<Matrix4x4f> m_BindPose;
+    dynamic_array<int32_t> m_OneBoneSkin;
+    dynamic_array<uint8_t> m_TwoBoneSkin; // 16-byte records
+    dynamic_array<BoneWeights4> m_FourBoneSkin;
+    int32_t m_IndexFormat = kIndexFormat16;
+};
+
+// The device buffers made from a mesh's geometry.
+struct SharedMeshRenderingData
+{
+    explicit SharedMeshRenderingData(MemLabelId label) : m_Label(label) {}
+    SharedMeshRenderingData(MemLabelId label, const SharedMeshRenderingData& other);
+
+    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release();
+    int GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
+
+    MemLabelId m_Label;
+    std::atomic<int> m_RefCount{1};
+    GfxBuffer* m_IndexBuffer = nullptr;
+    GfxBuffer* m_VertexBuffers[kVertexStreamCount] = {};
+    uint32_t m_VertexStrides[kVertexStreamCount] = {};
+    VertexDeclaration* m_VertexLayout = nullptr;
+};
+
+struct MeshDrawRange
+{
+    int32_t topology = kTopologyTriangles;
+    uint32_t firstByte = 0;
+    uint32_t indexCount = 0;
+    uint32_t baseVertex = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+};
+
+extern MessageIdentifier kDidModifyMeshDelete;
+extern MessageIdentifier kDidModifyMeshBounds;
+extern MessageIdentifier kDidModifyMesh;
+
+class Mesh : public NamedObject
+{
+public:
+    enum DirtyFlags : uint8_t
+    {
+        kVerticesDirty = 1,
+        kIndicesDirty = 2,
+        kDynamic = 4,
+        kSecondBufferMode = 8,
+    };
+    enum UsageFlags : uint32_t
+    {
+        kCreateConvexOnLoad = 8,
+        kCreateTriangleMeshOnLoad = 16,
+    };
+    static constexpr int kClassVersion = 9;
+
+    Mesh(MemLabelId label, ObjectCreationMode mode);
+    ~Mesh() override;
+
+    void PrepareForDestroy() override;
+    void AfterLoad(AfterLoadMode mode) override;
+    bool ExcludedFromReferenceWalk() const override { return true; }
+
+    // Copy on write.
+    void UnshareMeshData();
+    void UnshareRenderingData();
+    SharedMeshData* AcquireSharedMeshData() const;
+    SharedMeshRenderingData* AcquireRenderingData() const;
+    const SharedMeshData& GetSharedData() const { return *m_SharedData; }
+    // Unshares first.
+    SharedMeshData& GetSharedDataForWrite();
+    const SharedMeshRenderingData& GetRenderingData() const { return *m_RenderingData; }
+
+    // Vertex layout.
+    StreamChannelMasks GetStreamsLayout(uint32_t channelMask) const;
+    void ResizeVertices(uint32_t vertexCount, uint32_t channelMask);
+    void ResizeVerticesWithFormats(uint32_t vertexCount, uint32_t channelMask, uint32_t recreateChannels,
+                                   const VertexChannelFormats& formats);
+    void ResizeVerticesWithLayout(uint32_t vertexCount, uint32_t channelMask, uint32_t recreateChannels,
+                                  const VertexChannelFormats& formats, const StreamChannelMasks& streams);
+    void AddChannels(uint32_t channelMask);
+    void SetChannelFormat(int channel, int format, int dimension);
+    void RemoveChannels(uint32_t channelMask);
+    const VertexData& GetVertexData() const { return m_SharedData->m_VertexData; }
+    uint32_t GetVertexCount() const { return m_SharedData->m_VertexData.GetVertexCount(); }
+    uint32_t GetAvailableChannels() const { return m_SharedData->m_VertexData.GetChannelMask(); }
+
+    // Dirty flags and notifications.
+    void SetChannelsDirty(uint32_t channelMask, bool indicesChanged);
+    uint8_t GetDirtyFlags() const { return m_DirtyFlags; }
+    void MarkDynamic();
+    void AddObjectUser(Brume::Component* user);
+    void RemoveObjectUser(Brume::Component* user);
+    void NotifyObjectUsers(const MessageIdentifier& message);
+    void NotifyBoundsChanged();
+
+    // Upload.
+    void UploadToDevice();
+    void UploadMeshData(bool markNoLongerReadable);
+
+    // Index data and submeshes.
+    int32_t GetIndexFormat() const { return m_SharedData->m_IndexFormat; }
+    size_t GetSubMeshCount() const { return m_SharedData->m_SubMeshes.size(); }
+    const SubMesh& GetSubMesh(size_t index) const { return m_SharedData->m_SubMeshes[index]; }
+    const uint8_t* GetSubMeshIndexData(size_t index) const;
+    uint32_t GetTotalIndexCount() const;
+    MeshDrawRange GetSubMeshDrawRange(size_t index, bool stripsConverted) const;
+    void SwapIndexBytes();
+
+    // Clears vertices (keeping the layout unless asked), indices, submeshes
+    // (leaving one empty one), bind poses, skin and blend shapes.
+    void Clear(bool keepVertexLayout);
+
+    const AABB& GetLocalAABB() const { return m_LocalAABB; }
+    void SetLocalAABB(const AABB& aabb) { m_LocalAABB = aabb; }
+    float GetMeshMetric(int uvSetIndex) const;
+    bool GetIsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    uint32_t GetInternalMeshID() const { return m_InternalMeshID; }
+    BlendShapeData& GetBlendShapeData() { return m_Shapes; }
+    const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
+
+    // The check a loaded mesh gets once, before anything uses its geometry:
+    // false after clearing a mesh whose layout, indices or submeshes are out
+    // of range (one error names it). Draw ranges that do not cover the
+    // indices are recomputed and broken blend shapes dropped.
+    bool CheckLoadedData();
+
+    DECLARE_OBJECT_SERIALIZE()
+    BRUME_DECLARE_OBJECT_CLASS
+
+    uint8_t m_MeshCompression = 0;
+    bool m_KeepVertices = false;
+    bool m_KeepIndices = false;
+    uint32_t m_MeshUsageFlags = 0;
+    dynamic_array<uint32_t> m_BoneNameHashes;
+    uint32_t m_RootBoneNameHash = 0;
+    float m_MeshMetrics[2] = {1.0f, 1.0f};
+
+private:
+    void Triangulate(dynamic_array<uint8_t>& out);
+    void DeleteDeviceBuffers();
+
+    SharedMeshData* m_SharedData = nullptr;
+    SharedMeshRenderingData* m_RenderingData = nullptr;
+    bool m_IsReadable = true;
+    uint8_t m_DirtyFlags = kVerticesDirty | kIndicesDirty;
+    AABB m_LocalAABB{Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
+    BlendShapeData m_Shapes;
+    dynamic_array<BoundsMinMax> m_CachedBonesAABB;
+    int32_t m_MaxBoneIndex = -1;
+    uint32_t m_InternalMeshID = 0;
+    int32_t m_OwnerComponentID = 0;
+    dynamic_array<Brume::Component*> m_ObjectUsers;
+};

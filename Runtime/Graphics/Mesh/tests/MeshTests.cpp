@@ -1,0 +1,415 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "serialize/TransferOptions.h"
+#include "serialize/tests/SerializeTestUtility.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+class MeshTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Previous = GetGfxDevicePointer();
+        SetGfxDevice(&m_Device);
+    }
+    void TearDown() override
+    {
+        for (Mesh* m : m_Meshes)
+            Object::DestroyAndFree(m);
+        SetGfxDevice(m_Previous);
+    }
+    Mesh* NewMesh(const char* name = "m")
+    {
+        Mesh* m = NewTestObject<Mesh>();
+        m->SetName(name);
+        m_Meshes.push_back(m);
+        return m;
+    }
+    // Four positions of a unit quad, 16-bit indices in one submesh.
+    Mesh* MakeQuadMesh(int topology, std::vector<uint16_t> indices, uint32_t vertices = 5)
+    {
+        Mesh* m = NewMesh("quad");
+        m->ResizeVertices(vertices, 0x1);
+        SharedMeshData& d = m->GetSharedDataForWrite();
+        for (uint32_t v = 0; v < vertices; ++v)
+        {
+            float p[3] = {float(v), float(v % 2), 0};
+            std::memcpy(d.m_VertexData.GetChannelDataPtr(0) + v * 12, p, 12);
+        }
+        d.m_IndexBuffer.resize_initialized(indices.size() * 2, 0);
+        std::memcpy(d.m_IndexBuffer.data(), indices.data(), indices.size() * 2);
+        d.m_SubMeshes[0].indexCount = uint32_t(indices.size());
+        d.m_SubMeshes[0].topology = topology;
+        d.m_SubMeshes[0].vertexCount = vertices;
+        m->SetChannelsDirty(0x1, true);
+        return m;
+    }
+    static std::vector<uint16_t> IndexBytes(GfxBuffer* buffer, uint32_t first, uint32_t count)
+    {
+        std::vector<uint16_t> out(count);
+        if (count != 0)
+            std::memcpy(out.data(), RecordingGfxDevice::BufferData(buffer) + first, count * 2);
+        return out;
+    }
+
+    RecordingGfxDevice m_Device;
+    GfxDevice* m_Previous = nullptr;
+    std::vector<Mesh*> m_Meshes;
+};
+
+TEST_F(MeshTest, NewMeshAndCopyOnWrite)
+{
+    Mesh* m = NewMesh();
+    EXPECT_EQ(m->GetSubMeshCount(), 1u);
+    EXPECT_EQ(m->GetSubMesh(0).indexCount, 0u);
+    EXPECT_EQ(m->GetVertexCount(), 0u);
+    EXPECT_EQ(m->GetDirtyFlags(), Mesh::kVerticesDirty | Mesh::kIndicesDirty);
+    EXPECT_TRUE(m->GetIsReadable());
+    EXPECT_EQ(m->GetLocalAABB().m_Extent.x, 0.0f);
+
+    m->ResizeVertices(3, 0x1);
+    SharedMeshData* held = m->AcquireSharedMeshData();
+    EXPECT_EQ(held->GetRefCount(), 2);
+    m->ResizeVertices(6, 0x1);
+    EXPECT_NE(&m->GetSharedData(), held);
+    EXPECT_EQ(held->m_VertexData.GetVertexCount(), 3u); // the holder's copy is unchanged
+    EXPECT_EQ(held->GetRefCount(), 1);
+    EXPECT_EQ(m->GetSharedData().GetRefCount(), 1);
+    held->Release();
+
+    LogCapture log;
+    EXPECT_EQ(m->GetMeshMetric(2), 1.0f);
+    EXPECT_EQ(log.Count("Invalid uvSetIndex 2 for GetMeshMetric on m"), 1u);
+}
+
+TEST_F(MeshTest, StreamsLayoutFollowsSkinningAndExtraStreams)
+{
+    Mesh* m = NewMesh();
+    StreamChannelMasks skinned = m->GetStreamsLayout(0x3011);
+    EXPECT_EQ(skinned.masks[0], 0x7u);
+    EXPECT_EQ(skinned.masks[1], 0xFF8u);
+    EXPECT_EQ(skinned.masks[2], 0x3000u);
+    m->ResizeVerticesWithLayout(2, 0x11, 0, kDefaultChannelFormats, kSplitStreamMasks);
+    StreamChannelMasks plain = m->GetStreamsLayout(0x13);
+    EXPECT_EQ(plain.masks[1], 0x10u);
+    EXPECT_EQ(plain.masks[0], 0x3FFFu & ~0x10u);
+}
+
+TEST_F(MeshTest, UploadTriangulatesQuadsAndStrips)
+{
+    struct Case
+    {
+        int topology;
+        std::vector<uint16_t> indices;
+        std::vector<uint16_t> drawn;
+    };
+    const Case cases[] = {
+        {kTopologyQuads, {0, 1, 2, 3, 1, 2, 3, 4}, {0, 1, 2, 0, 2, 3, 1, 2, 3, 1, 3, 4}},
+        {kTopologyQuads, {0, 1, 2}, {}},
+        {kTopologyTriangleStrip, {0, 1, 2, 3, 4}, {0, 1, 2, 2, 1, 3, 2, 3, 4}},
+        {kTopologyTriangleStrip, {0, 0, 1, 2}, {1, 0, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh* m = MakeQuadMesh(c.topology, c.indices);
+        m->UploadToDevice();
+        const bool strip = c.topology == kTopologyTriangleStrip;
+        const MeshDrawRange r = m->GetSubMeshDrawRange(0, strip);
+        EXPECT_EQ(r.topology, kTopologyTriangles);
+        EXPECT_EQ(r.indexCount, c.drawn.size());
+        EXPECT_EQ(r.firstByte, c.indices.size() * 2);
+        GfxBuffer* ib = m->GetRenderingData().m_IndexBuffer;
+        ASSERT_NE(ib, nullptr);
+        EXPECT_EQ(IndexBytes(ib, r.firstByte, r.indexCount), c.drawn);
+        // the CPU index buffer keeps the authored topology
+        EXPECT_EQ(m->GetTotalIndexCount(), c.indices.size());
+        EXPECT_EQ(m->GetSubMesh(0).topology, c.topology);
+    }
+}
+
+TEST_F(MeshTest, DynamicMeshesUpdateTheirBuffersInPlace)
+{
+    for (bool dynamic : {false, true})
+    {
+        Mesh* m = MakeQuadMesh(kTopologyTriangles, {0, 1, 2});
+        if (dynamic)
+            m->MarkDynamic();
+        m->UploadToDevice();
+        m_Device.ClearEvents();
+        m->SetChannelsDirty(0x1, true);
+        m->UploadToDevice();
+        EXPECT_EQ(m_Device.Count("DeleteBuffer"), dynamic ? 0u : 2u);
+        EXPECT_EQ(m_Device.Count("CreateBuffer"), dynamic ? 0u : 2u);
+        EXPECT_EQ(m_Device.Count("UpdateBuffer"), 2u);
+        EXPECT_EQ(m->GetDirtyFlags() & 3, 0);
+    }
+}
+
+TEST_F(MeshTest, AbnormalBoundsClearTheMesh)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        Vector3f center, extent;
+        bool uploaded;
+    };
+    const Case cases[] = {
+        {Vector3f(nan, 0, 0), Vector3f(1, 1, 1), false},
+        {Vector3f(inf, 0, 0), Vector3f(1, 1, 1), false},
+        {Vector3f(0, 0, 0), Vector3f(nan, 1, 1), true},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh* m = MakeQuadMesh(kTopologyTriangles, {0, 1, 2});
+        m->SetLocalAABB(AABB(c.center, c.extent));
+        m_Device.ClearEvents();
+        LogCapture log;
+        m->UploadToDevice();
+        EXPECT_EQ(m_Device.Count("CreateBuffer") != 0, c.uploaded);
+        EXPECT_EQ(log.Count() == 0, c.uploaded);
+        if (!c.uploaded)
+        {
+            EXPECT_NE(log.Messages()[0].find("Mesh 'quad': abnormal mesh bounds"), std::string::npos);
+            EXPECT_NE(log.Messages()[0].find("min=("), std::string::npos);
+            EXPECT_EQ(m->GetVertexCount(), 0u);
+            EXPECT_EQ(m->GetAvailableChannels(), 0x1u); // the layout stays
+            EXPECT_EQ(m->GetTotalIndexCount(), 0u);
+        }
+    }
+}
+
+TEST_F(MeshTest, NonReadableMeshesDropTheirCPUCopiesUnlessKept)
+{
+    struct Case
+    {
+        bool keepVertices, keepIndices, skinned;
+    };
+    for (const Case& c : {Case{false, false, false}, Case{true, false, false}, Case{false, true, false},
+                          Case{false, false, true}})
+    {
+        Mesh* m = MakeQuadMesh(kTopologyTriangles, {0, 1, 2});
+        if (c.skinned)
+            m->ResizeVertices(5, 0x1 | 0x3000);
+        m->m_KeepVertices = c.keepVertices;
+        m->m_KeepIndices = c.keepIndices;
+        m->UploadMeshData(true);
+        EXPECT_FALSE(m->GetIsReadable());
+        EXPECT_EQ(m->GetVertexData().GetDataPtr() != nullptr, c.keepVertices || c.skinned);
+        EXPECT_EQ(m->GetTotalIndexCount() != 0, c.keepIndices || c.skinned);
+        EXPECT_EQ(m->GetVertexData().GetChannelMask() & 1, 1u); // descriptions remain
+    }
+}
+
+// ---------------------------------------------------------------- stored form
+
+Mesh* FillForStorage(Mesh* m)
+{
+    m->ResizeVerticesWithLayout(4, 0x1 | 0x8 | 0x10, 0,
+                                [] {
+                                    VertexChannelFormats f = kDefaultChannelFormats;
+                                    f.pairs[4] = {kVertexFormatFloat16, 2};
+                                    return f;
+                                }(),
+                                kSplitStreamMasks);
+    SharedMeshData& d = m->GetSharedDataForWrite();
+    VertexData& vd = d.m_VertexData;
+    for (uint32_t v = 0; v < 4; ++v)
+    {
+        float p[3] = {float(v), 2.0f * v, -1.0f};
+        std::memcpy(vd.GetChannelDataPtr(0) + v * vd.GetChannelStride(0), p, 12);
+        uint8_t color[4] = {uint8_t(v), 20, 30, 255};
+        std::memcpy(vd.GetChannelDataPtr(3) + v * vd.GetChannelStride(3), color, 4);
+        uint16_t uv[2] = {uint16_t(0x3C00 + v), 0x3800};
+        std::memcpy(vd.GetChannelDataPtr(4) + v * vd.GetChannelStride(4), uv, 4);
+    }
+    d.m_IndexFormat = kIndexFormat32;
+    const uint32_t indices[] = {0, 1, 2, 3, 0, 1, 2, 3};
+    d.m_IndexBuffer.resize_initialized(sizeof(indices), 0);
+    std::memcpy(d.m_IndexBuffer.data(), indices, sizeof(indices));
+    d.m_SubMeshes[0] = SubMesh();
+    d.m_SubMeshes[0].indexCount = 4;
+    d.m_SubMeshes[0].topology = kTopologyQuads;
+    d.m_SubMeshes[0].vertexCount = 4;
+    SubMesh strip;
+    strip.firstByte = 16;
+    strip.indexCount = 4;
+    strip.topology = kTopologyTriangleStrip;
+    strip.vertexCount = 4;
+    d.m_SubMeshes.push_back(strip);
+    d.m_BindPose.push_back(Matrix4x4f::identity);
+    d.m_BindPose[0].Get(0, 3) = 5.0f;
+    BlendShapeData& shapes = m->GetBlendShapeData();
+    shapes.vertices.push_back(BlendShapeVertex{Vector3f(1, 0, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0), 3});
+    shapes.shapes.push_back(MeshBlendShape{0, 1, false, false});
+    MeshBlendShapeChannel channel;
+    channel.name = "smile";
+    channel.frameCount = 1;
+    shapes.channels.push_back(channel);
+    shapes.fullWeights.push_back(100.0f);
+    m->SetLocalAABB(AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
+    m->m_MeshMetrics[1] = 7.0f;
+    return m;
+}
+
+void ExpectSameMesh(const Mesh& a, const Mesh& b)
+{
+    const VertexData& va = a.GetVertexData();
+    const VertexData& vb = b.GetVertexData();
+    EXPECT_EQ(va.GetChannels(), vb.GetChannels());
+    EXPECT_EQ(va.GetVertexCount(), vb.GetVertexCount());
+    ASSERT_NE(vb.GetDataPtr(), nullptr);
+    EXPECT_EQ(std::memcmp(va.GetDataPtr(), vb.GetDataPtr(), va.GetDataSize()), 0);
+    EXPECT_EQ(a.GetSharedData().m_IndexBuffer.size(), b.GetSharedData().m_IndexBuffer.size());
+    EXPECT_EQ(std::memcmp(a.GetSharedData().m_IndexBuffer.data(), b.GetSharedData().m_IndexBuffer.data(),
+                          a.GetSharedData().m_IndexBuffer.size()),
+              0);
+    EXPECT_EQ(b.GetIndexFormat(), kIndexFormat32);
+    ASSERT_EQ(b.GetSubMeshCount(), 2u);
+    EXPECT_EQ(b.GetSubMesh(1).topology, kTopologyTriangleStrip);
+    EXPECT_EQ(b.GetSubMesh(1).firstByte, 16u);
+    ASSERT_EQ(b.GetSharedData().m_BindPose.size(), 1u);
+    EXPECT_EQ(b.GetSharedData().m_BindPose[0].Get(0, 3), 5.0f);
+    ASSERT_EQ(b.GetBlendShapeData().channels.size(), 1u);
+    EXPECT_EQ(b.GetBlendShapeData().channels[0].name, "smile");
+    EXPECT_EQ(b.GetBlendShapeData().vertices[0].index, 3u);
+    EXPECT_EQ(b.GetLocalAABB().m_Extent.z, 6.0f);
+    EXPECT_EQ(b.m_MeshMetrics[1], 7.0f);
+}
+
+TEST_F(MeshTest, StoredFormRoundTrips)
+{
+    Mesh* source = FillForStorage(NewMesh("stored"));
+    dynamic_array<uint8_t> bytes = WriteStream(*source);
+
+    // streamed
+    Mesh* streamed = NewMesh();
+    ASSERT_TRUE(ReadStream(*streamed, bytes));
+    ExpectSameMesh(*source, *streamed);
+
+    // by type tree, in both byte orders (the big-endian file holds its
+    // vertex and index bytes big-endian as well)
+    TypeTree tree;
+    MakeTypeTree(*source, "Mesh", tree);
+    for (bool bigEndian : {false, true})
+    {
+        Mesh* swapped = NewMesh();
+        ASSERT_TRUE(ReadStream(*swapped, bytes));
+        if (bigEndian)
+        {
+            swapped->GetSharedDataForWrite().m_VertexData.SwapEndianness();
+            swapped->SwapIndexBytes();
+        }
+        dynamic_array<uint8_t> stored = WriteStream(*swapped);
+        SerializedFileWriter writer;
+        writer.SetBigEndian(bigEndian);
+        ASSERT_TRUE(writer.ToStoredForm(tree, stored));
+        Mesh* read = NewMesh();
+        ASSERT_TRUE(SafeRead(*read, "Mesh", tree, stored, bigEndian ? TransferOptions::SwapEndianness : 0));
+        ExpectSameMesh(*source, *read);
+    }
+
+    // the read mesh uploads and draws its quads and strips as triangles
+    streamed->UploadToDevice();
+    EXPECT_EQ(streamed->GetSubMeshDrawRange(0, false).indexCount, 6u);
+    EXPECT_EQ(streamed->GetSubMeshDrawRange(1, true).indexCount, 6u);
+    EXPECT_NE(streamed->GetRenderingData().m_VertexBuffers[1], nullptr);
+}
+
+TEST_F(MeshTest, MalformedMeshesAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        void (*damage)(Mesh& m);
+        const char* problem; // null: refused parts dropped or mended, the mesh kept
+    };
+    const Case cases[] = {
+        {"index format 2", [](Mesh& m) { m.GetSharedDataForWrite().m_IndexFormat = 2; }, "index format"},
+        {"odd index bytes", [](Mesh& m) { m.GetSharedDataForWrite().m_IndexBuffer.push_back(0); }, "index byte count"},
+        {"topology 6", [](Mesh& m) { m.GetSharedDataForWrite().m_SubMeshes[0].topology = 6; }, "submesh topology"},
+        {"negative topology", [](Mesh& m) { m.GetSharedDataForWrite().m_SubMeshes[0].topology = -1; },
+         "submesh topology"},
+        {"submesh past the indices", [](Mesh& m) { m.GetSharedDataForWrite().m_SubMeshes[1].indexCount = 5; },
+         "submesh index range"},
+        {"submesh range wraps 32 bits",
+         [](Mesh& m) {
+             m.GetSharedDataForWrite().m_SubMeshes[1].firstByte = 16;
+             m.GetSharedDataForWrite().m_SubMeshes[1].indexCount = 0x40000000;
+         },
+         "submesh index range"},
+        {"index past the vertices", [](Mesh& m) { m.GetSharedDataForWrite().m_IndexBuffer[0] = 4; },
+         "index past the vertices"},
+        {"base vertex past the vertices", [](Mesh& m) { m.GetSharedDataForWrite().m_SubMeshes[0].baseVertex = 1; },
+         "index past the vertices"},
+        {"stream 4",
+         [](Mesh& m) {
+             m.GetSharedDataForWrite().m_VertexData.GetChannelForWrite(0).stream = 4;
+         },
+         "vertex layout"},
+        {"dimension 5",
+         [](Mesh& m) { m.GetSharedDataForWrite().m_VertexData.GetChannelForWrite(0).dimension = 5; }, "vertex layout"},
+        {"short vertex bytes",
+         [](Mesh& m) {
+             VertexData& vd = m.GetSharedDataForWrite().m_VertexData;
+             vd.AllocateBlock(vd.GetDataSize() - 1);
+         },
+         "vertex layout"},
+        {"blend frame past the vertices", [](Mesh& m) { m.GetBlendShapeData().shapes[0].vertexCount = 2; }, nullptr},
+        {"blend channel past the frames", [](Mesh& m) { m.GetBlendShapeData().channels[0].frameCount = 2; }, nullptr},
+        {"short full weights", [](Mesh& m) { m.GetBlendShapeData().fullWeights.clear(); }, nullptr},
+        {"blend vertex index", [](Mesh& m) { m.GetBlendShapeData().vertices[0].index = 4; }, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh* source = FillForStorage(NewMesh("bad"));
+        c.damage(*source);
+        dynamic_array<uint8_t> bytes = WriteStream(*source);
+        Mesh* read = NewMesh();
+        LogCapture log;
+        ReadStream(*read, bytes);
+        ASSERT_EQ(log.Count(), 1u) << c.name;
+        if (c.problem)
+        {
+            EXPECT_EQ(log.Messages()[0], std::string("Mesh 'bad' has corrupt data (") + c.problem + "); it is cleared.")
+                << c.name;
+            EXPECT_EQ(read->GetVertexCount(), 0u) << c.name;
+            EXPECT_EQ(read->GetTotalIndexCount(), 0u) << c.name;
+            EXPECT_EQ(read->GetSubMeshCount(), 1u) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(log.Messages()[0], "Mesh 'bad' has corrupt blend shapes; they are dropped.") << c.name;
+            EXPECT_TRUE(read->GetBlendShapeData().channels.empty()) << c.name;
+            EXPECT_EQ(read->GetVertexCount(), 4u) << c.name;
+        }
+        read->UploadToDevice(); // a cleared mesh still uploads (nothing)
+    }
+}
+
+TEST_F(MeshTest, StoredDrawRangesAreMendedToCoverTheIndices)
+{
+    Mesh* source = FillForStorage(NewMesh("ranges"));
+    source->GetSharedDataForWrite().m_SubMeshes[1].firstVertex = 2;
+    source->GetSharedDataForWrite().m_SubMeshes[1].vertexCount = 1;
+    dynamic_array<uint8_t> bytes = WriteStream(*source);
+    Mesh* read = NewMesh();
+    LogCapture log;
+    ASSERT_TRUE(ReadStream(*read, bytes));
+    EXPECT_EQ(log.Count(), 0u);
+    EXPECT_EQ(read->GetSubMesh(1).firstVertex, 0u);
+    EXPECT_EQ(read->GetSubMesh(1).vertexCount, 4u);
+}
+} // namespace
