@@ -343,14 +343,20 @@ uint32_t Mesh::GetTotalIndexCount() const
     return uint32_t(m_SharedData->m_IndexBuffer.size() / m_SharedData->GetIndexSize());
 }
 
-MeshDrawRange Mesh::GetSubMeshDrawRange(size_t index, bool stripsConverted) const
+DrawBuffersRange Mesh::GetSubMeshDrawRange(size_t index, bool stripsConverted) const
 {
     const SubMesh& sm = m_SharedData->m_SubMeshes[index];
-    MeshDrawRange r{sm.topology, sm.firstByte, sm.indexCount, sm.baseVertex, sm.firstVertex, sm.vertexCount};
-    if ((stripsConverted && sm.topology == kTopologyTriangleStrip) || (!stripsConverted && sm.topology == kTopologyQuads))
+    DrawBuffersRange r;
+    r.topology = GfxPrimitiveType(sm.topology);
+    r.firstIndexByte = sm.firstByte;
+    r.indexCount = sm.indexCount;
+    r.baseVertex = sm.baseVertex;
+    r.firstVertex = sm.firstVertex;
+    r.vertexCount = sm.vertexCount;
+    if ((stripsConverted && sm.topology == kPrimitiveTriangleStrip) || (!stripsConverted && sm.topology == kPrimitiveQuads))
     {
-        r.topology = kTopologyTriangles;
-        r.firstByte = sm.triangulatedFirstByte;
+        r.topology = kPrimitiveTriangles;
+        r.firstIndexByte = sm.triangulatedFirstByte;
         r.indexCount = sm.triangulatedIndexCount;
     }
     return r;
@@ -405,6 +411,27 @@ void Mesh::Clear(bool keepVertexLayout)
 
 // ---------------------------------------------------------------- upload
 
+namespace
+{
+// Appends a strip's triangles to index bytes; returns their index count.
+template <typename I>
+uint32_t AppendStrip(const uint8_t* src, uint32_t count, dynamic_array<uint8_t>& out)
+{
+    dynamic_array<I> strip(kMemTempAlloc), triangles(kMemTempAlloc);
+    strip.resize_uninitialized(count);
+    std::memcpy(strip.data(), src, size_t(count) * sizeof(I));
+    if constexpr (sizeof(I) == 4)
+        AppendStripTriangles32(strip.data(), count, triangles);
+    else
+        AppendStripTriangles16(strip.data(), count, triangles);
+    const size_t start = out.size();
+    out.resize_initialized(start + triangles.size() * sizeof(I), 0);
+    if (!triangles.empty())
+        std::memcpy(out.data() + start, triangles.data(), triangles.size() * sizeof(I));
+    return uint32_t(triangles.size());
+}
+} // namespace
+
 void Mesh::Triangulate(dynamic_array<uint8_t>& out)
 {
     SharedMeshData& d = *m_SharedData;
@@ -413,13 +440,13 @@ void Mesh::Triangulate(dynamic_array<uint8_t>& out)
     out.assign(d.m_IndexBuffer.begin(), d.m_IndexBuffer.end());
     for (SubMesh& sm : d.m_SubMeshes)
     {
-        if (sm.topology != kTopologyQuads && sm.topology != kTopologyTriangleStrip)
+        if (sm.topology != kPrimitiveQuads && sm.topology != kPrimitiveTriangleStrip)
             continue;
         const size_t start = out.size();
         sm.triangulatedFirstByte = uint32_t(start);
         sm.triangulatedIndexCount = 0;
         const uint8_t* src = d.m_IndexBuffer.data() + sm.firstByte;
-        if (sm.topology == kTopologyQuads && sm.indexCount >= 4)
+        if (sm.topology == kPrimitiveQuads && sm.indexCount >= 4)
         {
             const uint32_t groups = sm.indexCount / 4;
             out.resize_initialized(start + size_t(groups) * 6 * size, 0);
@@ -430,35 +457,9 @@ void Mesh::Triangulate(dynamic_array<uint8_t>& out)
                     std::memcpy(dst, src + (size_t(g) * 4 + kOrder[k]) * size, size);
             sm.triangulatedIndexCount = groups * 6;
         }
-        else if (sm.topology == kTopologyTriangleStrip && sm.indexCount >= 3)
-        {
-            if (wide)
-            {
-                dynamic_array<uint32_t> strip(kMemTempAlloc);
-                strip.resize_uninitialized(sm.indexCount);
-                std::memcpy(strip.data(), src, size_t(sm.indexCount) * 4);
-                const uint32_t n = CountStripTriangles32(strip.data(), sm.indexCount) * 3;
-                out.resize_initialized(start + size_t(n) * 4, 0);
-                dynamic_array<uint32_t> tri(kMemTempAlloc);
-                tri.resize_uninitialized(n);
-                StripToTriangles32(strip.data(), sm.indexCount, tri.data());
-                std::memcpy(out.data() + start, tri.data(), size_t(n) * 4);
-                sm.triangulatedIndexCount = n;
-            }
-            else
-            {
-                dynamic_array<uint16_t> strip(kMemTempAlloc);
-                strip.resize_uninitialized(sm.indexCount);
-                std::memcpy(strip.data(), src, size_t(sm.indexCount) * 2);
-                const uint32_t n = CountStripTriangles16(strip.data(), sm.indexCount) * 3;
-                out.resize_initialized(start + size_t(n) * 2, 0);
-                dynamic_array<uint16_t> tri(kMemTempAlloc);
-                tri.resize_uninitialized(n);
-                StripToTriangles16(strip.data(), sm.indexCount, tri.data());
-                std::memcpy(out.data() + start, tri.data(), size_t(n) * 2);
-                sm.triangulatedIndexCount = n;
-            }
-        }
+        else if (sm.topology == kPrimitiveTriangleStrip && sm.indexCount >= 3)
+            sm.triangulatedIndexCount = wide ? AppendStrip<uint32_t>(src, sm.indexCount, out)
+                                             : AppendStrip<uint16_t>(src, sm.indexCount, out);
     }
 }
 
@@ -513,7 +514,7 @@ void Mesh::UploadToDevice()
     {
         bool needed = false;
         for (const SubMesh& sm : m_SharedData->m_SubMeshes)
-            needed |= sm.topology == kTopologyQuads || sm.topology == kTopologyTriangleStrip;
+            needed |= sm.topology == kPrimitiveQuads || sm.topology == kPrimitiveTriangleStrip;
         if (needed)
         {
             UnshareMeshData();
@@ -675,7 +676,7 @@ bool Mesh::CheckLoadedData()
     for (size_t i = 0; i < d.m_SubMeshes.size() && !problem; ++i)
     {
         SubMesh& sm = d.m_SubMeshes[i];
-        if (sm.topology < kTopologyTriangles || sm.topology > kTopologyPoints)
+        if (sm.topology < kPrimitiveTriangles || sm.topology > kPrimitivePoints)
             problem = "submesh topology";
         else if (uint64_t(sm.firstByte) + uint64_t(sm.indexCount) * size > d.m_IndexBuffer.size())
             problem = "submesh index range";
@@ -698,4 +699,45 @@ bool Mesh::CheckLoadedData()
         m_Shapes.Clear();
     }
     return true;
+}
+
+// ---------------------------------------------------------------- skin
+
+namespace
+{
+// Blend weights and indices as BoneWeights4 records: one stream of both channels, default formats.
+void InitBoneWeightLayout(VertexData& layout, uint32_t count)
+{
+    const StreamChannelMasks streams = {{0x3000, 0, 0, 0}};
+    layout.SetChannelLayout(count, 0x3000, 0, streams, kDefaultChannelFormats);
+}
+} // namespace
+
+bool Mesh::GetBoneWeights(dynamic_array<BoneWeights4>& out) const
+{
+    const VertexData& vd = m_SharedData->m_VertexData;
+    if ((vd.GetChannelMask() & 0x3000) != 0x3000 || !vd.GetDataPtr())
+        return false;
+    VertexData layout(kMemTempAlloc);
+    InitBoneWeightLayout(layout, vd.GetVertexCount());
+    out.resize_initialized(vd.GetVertexCount(), BoneWeights4{});
+    ConvertVertexChannelsTo(vd.GetVertexCount(), 0x3000, vd, vd.GetDataPtr(), layout,
+                            reinterpret_cast<uint8_t*>(out.data()));
+    return true;
+}
+
+void Mesh::SetBoneWeightsUnchecked(const BoneWeights4* weights, uint32_t count)
+{
+    VertexData& current = m_SharedData->m_VertexData;
+    if ((current.GetChannelMask() & 0x3000) != 0x3000)
+        ResizeVertices(count, current.GetChannelMask() | 0x3000);
+    UnshareMeshData();
+    VertexData& vd = m_SharedData->m_VertexData;
+    if (!vd.GetDataPtr() || count != vd.GetVertexCount())
+        return;
+    VertexData layout(kMemTempAlloc);
+    InitBoneWeightLayout(layout, count);
+    ConvertVertexChannelsTo(count, 0x3000, layout, reinterpret_cast<const uint8_t*>(weights), vd, vd.GetDataPtr());
+    m_DirtyFlags |= kVerticesDirty;
+    m_MaxBoneIndex = -1;
 }

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/Intersection.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/Matrix4x4f.h"
@@ -20,16 +21,6 @@ namespace Brume
 {
 class Component;
 }
-
-enum MeshTopology : int32_t
-{
-    kTopologyTriangles = 0,
-    kTopologyTriangleStrip = 1,
-    kTopologyQuads = 2,
-    kTopologyLines = 3,
-    kTopologyLineStrip = 4,
-    kTopologyPoints = 5,
-};
 
 enum MeshIndexFormat : int32_t
 {
@@ -44,7 +35,7 @@ struct SubMesh
     AABB localAABB{Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
     uint32_t firstByte = 0;
     uint32_t indexCount = 0;
-    int32_t topology = kTopologyTriangles;
+    int32_t topology = kPrimitiveTriangles; // a GfxPrimitiveType
     uint32_t baseVertex = 0;
     uint32_t firstVertex = 0;
     uint32_t vertexCount = 0;
@@ -152,16 +143,6 @@ struct SharedMeshRenderingData
     VertexDeclaration* m_VertexLayout = nullptr;
 };
 
-struct MeshDrawRange
-{
-    int32_t topology = kTopologyTriangles;
-    uint32_t firstByte = 0;
-    uint32_t indexCount = 0;
-    uint32_t baseVertex = 0;
-    uint32_t firstVertex = 0;
-    uint32_t vertexCount = 0;
-};
-
 extern MessageIdentifier kDidModifyMeshDelete;
 extern MessageIdentifier kDidModifyMeshBounds;
 extern MessageIdentifier kDidModifyMesh;
@@ -233,12 +214,19 @@ public:
     const SubMesh& GetSubMesh(size_t index) const { return m_SharedData->m_SubMeshes[index]; }
     const uint8_t* GetSubMeshIndexData(size_t index) const;
     uint32_t GetTotalIndexCount() const;
-    MeshDrawRange GetSubMeshDrawRange(size_t index, bool stripsConverted) const;
+    DrawBuffersRange GetSubMeshDrawRange(size_t index, bool stripsConverted) const;
     void SwapIndexBytes();
 
     // Clears vertices (keeping the layout unless asked), indices, submeshes
     // (leaving one empty one), bind poses, skin and blend shapes.
     void Clear(bool keepVertexLayout);
+
+    // Skin: the bone weights of every vertex (from the blend channels, in any
+    // format); false without blend channels.
+    bool GetBoneWeights(dynamic_array<BoneWeights4>& out) const;
+    // Writes the weights into the blend channels (created when missing);
+    // `count` must be the vertex count.
+    void SetBoneWeightsUnchecked(const BoneWeights4* weights, uint32_t count);
 
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
     void SetLocalAABB(const AABB& aabb) { m_LocalAABB = aabb; }

@@ -3,6 +3,7 @@
 // transfer kind. Reading ends with the mesh's one check of its data.
 #include <cstring>
 
+#include "Runtime/Graphics/Mesh/CompressedMesh.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "serialize/MathSerializeTraits.h"
@@ -149,80 +150,6 @@ void BlendShapeData::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-// The bit vectors of a compressed mesh.
-struct PackedBitVectorFloatFields
-{
-    uint32_t m_NumItems = 0;
-    float m_Range = 0;
-    float m_Start = 0;
-    dynamic_array<uint8_t> m_Data{kMemTempAlloc};
-    uint8_t m_BitSize = 0;
-
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_NumItems);
-        TRANSFER(m_Range);
-        TRANSFER(m_Start);
-        TRANSFER(m_Data);
-        transfer.Align();
-        TRANSFER(m_BitSize);
-        transfer.Align();
-    }
-};
-
-struct PackedBitVectorIntFields
-{
-    uint32_t m_NumItems = 0;
-    dynamic_array<uint8_t> m_Data{kMemTempAlloc};
-    uint8_t m_BitSize = 0;
-
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_NumItems);
-        TRANSFER(m_Data);
-        transfer.Align();
-        TRANSFER(m_BitSize);
-        transfer.Align();
-    }
-};
-
-struct CompressedMeshFields
-{
-    PackedBitVectorFloatFields m_Vertices, m_UV, m_Normals, m_Tangents;
-    PackedBitVectorIntFields m_Weights, m_NormalSigns, m_TangentSigns;
-    PackedBitVectorFloatFields m_FloatColors;
-    PackedBitVectorIntFields m_BoneIndices, m_Triangles;
-    uint32_t m_UVInfo = 0;
-
-    bool IsEmpty() const
-    {
-        return m_Vertices.m_NumItems == 0 && m_UV.m_NumItems == 0 && m_Normals.m_NumItems == 0 &&
-               m_Tangents.m_NumItems == 0 && m_Weights.m_NumItems == 0 && m_FloatColors.m_NumItems == 0 &&
-               m_BoneIndices.m_NumItems == 0 && m_Triangles.m_NumItems == 0;
-    }
-
-    static const char* GetTypeString() { return "CompressedMesh"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_Vertices);
-        TRANSFER(m_UV);
-        TRANSFER(m_Normals);
-        TRANSFER(m_Tangents);
-        TRANSFER(m_Weights);
-        TRANSFER(m_NormalSigns);
-        TRANSFER(m_TangentSigns);
-        TRANSFER(m_FloatColors);
-        TRANSFER(m_BoneIndices);
-        TRANSFER(m_Triangles);
-        TRANSFER(m_UVInfo);
-    }
-};
-
 template<class TransferFunction>
 void Mesh::Transfer(TransferFunction& transfer)
 {
@@ -239,18 +166,14 @@ void Mesh::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_BoneNameHashes, "m_BoneNameHashes", 1);
     transfer.Align();
     transfer.Transfer(m_RootBoneNameHash, "m_RootBoneNameHash", 1);
-    // With no compressor in this player a mesh is always written plain.
-    uint8_t compression = TransferFunction::IsWriting() ? 0 : m_MeshCompression;
-    transfer.Transfer(compression, "m_MeshCompression", 1);
-    if constexpr (TransferFunction::IsReading())
-        m_MeshCompression = compression;
+    transfer.Transfer(m_MeshCompression, "m_MeshCompression", 1);
     transfer.Transfer(m_IsReadable, "m_IsReadable", 1);
     transfer.Transfer(m_KeepVertices, "m_KeepVertices", 1);
     transfer.Transfer(m_KeepIndices, "m_KeepIndices", 1);
     transfer.Align();
 
     // Stored compressed, the index buffer and vertex data are placeholders.
-    const bool compressed = compression != 0 && !transfer.HasOption(TransferOptions::InMemoryCopy);
+    const bool compressed = m_MeshCompression != 0 && !transfer.HasOption(TransferOptions::InMemoryCopy);
     transfer.Transfer(d.m_IndexFormat, "m_IndexFormat", 1);
     if (compressed)
     {
@@ -270,7 +193,10 @@ void Mesh::Transfer(TransferFunction& transfer)
         transfer.Transfer(vertexRecord, "m_VertexData", 1);
         transfer.Align();
     }
-    CompressedMeshFields compressedMesh;
+    CompressedMesh compressedMesh;
+    if constexpr (TransferFunction::IsWriting())
+        if (compressed)
+            CompressMesh(compressedMesh, *this, GetCompressionBits(m_MeshCompression));
     transfer.Transfer(compressedMesh, "m_CompressedMesh", 1);
     transfer.Transfer(m_LocalAABB, "m_LocalAABB", 1);
     transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", 1);
@@ -292,11 +218,8 @@ void Mesh::Transfer(TransferFunction& transfer)
                 d.m_VertexData.SwapEndianness();
         }
         m_DirtyFlags |= kVerticesDirty | kIndicesDirty;
-        if (compressed && !compressedMesh.IsEmpty())
-        {
-            LOG_ERROR_OBJ(GetInstanceID(), "Mesh '%s' is stored compressed, which this player cannot read.", GetName());
+        if (compressed && !DecompressMesh(compressedMesh, *this))
             Clear(false);
-        }
         CheckLoadedData();
     }
 }

@@ -116,23 +116,23 @@ TEST_F(MeshTest, UploadTriangulatesQuadsAndStrips)
         std::vector<uint16_t> drawn;
     };
     const Case cases[] = {
-        {kTopologyQuads, {0, 1, 2, 3, 1, 2, 3, 4}, {0, 1, 2, 0, 2, 3, 1, 2, 3, 1, 3, 4}},
-        {kTopologyQuads, {0, 1, 2}, {}},
-        {kTopologyTriangleStrip, {0, 1, 2, 3, 4}, {0, 1, 2, 2, 1, 3, 2, 3, 4}},
-        {kTopologyTriangleStrip, {0, 0, 1, 2}, {1, 0, 2}},
+        {kPrimitiveQuads, {0, 1, 2, 3, 1, 2, 3, 4}, {0, 1, 2, 0, 2, 3, 1, 2, 3, 1, 3, 4}},
+        {kPrimitiveQuads, {0, 1, 2}, {}},
+        {kPrimitiveTriangleStrip, {0, 1, 2, 3, 4}, {0, 1, 2, 2, 1, 3, 2, 3, 4}},
+        {kPrimitiveTriangleStrip, {0, 0, 1, 2}, {1, 0, 2}},
     };
     for (const Case& c : cases)
     {
         Mesh* m = MakeQuadMesh(c.topology, c.indices);
         m->UploadToDevice();
-        const bool strip = c.topology == kTopologyTriangleStrip;
-        const MeshDrawRange r = m->GetSubMeshDrawRange(0, strip);
-        EXPECT_EQ(r.topology, kTopologyTriangles);
+        const bool strip = c.topology == kPrimitiveTriangleStrip;
+        const DrawBuffersRange r = m->GetSubMeshDrawRange(0, strip);
+        EXPECT_EQ(r.topology, kPrimitiveTriangles);
         EXPECT_EQ(r.indexCount, c.drawn.size());
-        EXPECT_EQ(r.firstByte, c.indices.size() * 2);
+        EXPECT_EQ(r.firstIndexByte, c.indices.size() * 2);
         GfxBuffer* ib = m->GetRenderingData().m_IndexBuffer;
         ASSERT_NE(ib, nullptr);
-        EXPECT_EQ(IndexBytes(ib, r.firstByte, r.indexCount), c.drawn);
+        EXPECT_EQ(IndexBytes(ib, r.firstIndexByte, r.indexCount), c.drawn);
         // the CPU index buffer keeps the authored topology
         EXPECT_EQ(m->GetTotalIndexCount(), c.indices.size());
         EXPECT_EQ(m->GetSubMesh(0).topology, c.topology);
@@ -143,7 +143,7 @@ TEST_F(MeshTest, DynamicMeshesUpdateTheirBuffersInPlace)
 {
     for (bool dynamic : {false, true})
     {
-        Mesh* m = MakeQuadMesh(kTopologyTriangles, {0, 1, 2});
+        Mesh* m = MakeQuadMesh(kPrimitiveTriangles, {0, 1, 2});
         if (dynamic)
             m->MarkDynamic();
         m->UploadToDevice();
@@ -173,7 +173,7 @@ TEST_F(MeshTest, AbnormalBoundsClearTheMesh)
     };
     for (const Case& c : cases)
     {
-        Mesh* m = MakeQuadMesh(kTopologyTriangles, {0, 1, 2});
+        Mesh* m = MakeQuadMesh(kPrimitiveTriangles, {0, 1, 2});
         m->SetLocalAABB(AABB(c.center, c.extent));
         m_Device.ClearEvents();
         LogCapture log;
@@ -200,7 +200,7 @@ TEST_F(MeshTest, NonReadableMeshesDropTheirCPUCopiesUnlessKept)
     for (const Case& c : {Case{false, false, false}, Case{true, false, false}, Case{false, true, false},
                           Case{false, false, true}})
     {
-        Mesh* m = MakeQuadMesh(kTopologyTriangles, {0, 1, 2});
+        Mesh* m = MakeQuadMesh(kPrimitiveTriangles, {0, 1, 2});
         if (c.skinned)
             m->ResizeVertices(5, 0x1 | 0x3000);
         m->m_KeepVertices = c.keepVertices;
@@ -241,12 +241,12 @@ Mesh* FillForStorage(Mesh* m)
     std::memcpy(d.m_IndexBuffer.data(), indices, sizeof(indices));
     d.m_SubMeshes[0] = SubMesh();
     d.m_SubMeshes[0].indexCount = 4;
-    d.m_SubMeshes[0].topology = kTopologyQuads;
+    d.m_SubMeshes[0].topology = kPrimitiveQuads;
     d.m_SubMeshes[0].vertexCount = 4;
     SubMesh strip;
     strip.firstByte = 16;
     strip.indexCount = 4;
-    strip.topology = kTopologyTriangleStrip;
+    strip.topology = kPrimitiveTriangleStrip;
     strip.vertexCount = 4;
     d.m_SubMeshes.push_back(strip);
     d.m_BindPose.push_back(Matrix4x4f::identity);
@@ -278,7 +278,7 @@ void ExpectSameMesh(const Mesh& a, const Mesh& b)
               0);
     EXPECT_EQ(b.GetIndexFormat(), kIndexFormat32);
     ASSERT_EQ(b.GetSubMeshCount(), 2u);
-    EXPECT_EQ(b.GetSubMesh(1).topology, kTopologyTriangleStrip);
+    EXPECT_EQ(b.GetSubMesh(1).topology, kPrimitiveTriangleStrip);
     EXPECT_EQ(b.GetSubMesh(1).firstByte, 16u);
     ASSERT_EQ(b.GetSharedData().m_BindPose.size(), 1u);
     EXPECT_EQ(b.GetSharedData().m_BindPose[0].Get(0, 3), 5.0f);
