@@ -12,6 +12,7 @@
 #include "Runtime/Export/TimeBindings.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Random.h"
@@ -121,25 +122,11 @@ int32_t Mathf_ClosestPowerOfTwo(int32_t value)
 }
 float Mathf_GammaToLinearSpace(float v)
 {
-    if (v <= 0.04045f)
-        return v / 12.92f;
-    if (v < 1.0f)
-        return std::pow((v + 0.055f) / 1.055f, 2.4f);
-    if (v == 1.0f)
-        return 1.0f;
-    return std::pow(v, 2.2f);
+    return GammaToLinearSpace(v);
 }
 float Mathf_LinearToGammaSpace(float v)
 {
-    if (v <= 0.0f)
-        return 0.0f;
-    if (v <= 0.0031308f)
-        return v * 12.92f;
-    if (v < 1.0f)
-        return 1.055f * std::pow(v, 0.4166667f) - 0.055f;
-    if (v == 1.0f)
-        return 1.0f;
-    return std::pow(v, 0.45454547f);
+    return LinearToGammaSpace(v);
 }
 
 // --- Matrix4x4 -----------------------------------------------------------------------------

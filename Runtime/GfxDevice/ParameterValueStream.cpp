@@ -92,7 +92,7 @@ void WriteListOneSheet(const ValueParameterList& list, const ShaderPropertySheet
     {
         const ValueParameter& p = list.values[i];
         const int group = GroupOf(list, i);
-        const int index = sheet.FindInSection(p.name, kSection[group]);
+        const int index = sheet.FindProperty(p.name, kSection[group]);
         if (index < 0)
             continue;
         const uint32_t count = std::min<uint32_t>(uint32_t(sheet.GetElementCount(index)),
@@ -180,7 +180,7 @@ void WriteParameterValuesOneSheet(const ProgramParameterSet& params, const Shade
     uint32_t written = 0;
     for (const TextureParameter& t : params.m_Textures)
     {
-        const int index = sheet.FindInSection(t.name, kShaderPropTexture);
+        const int index = sheet.FindProperty(t.name, kShaderPropTexture);
         if (index < 0)
             continue;
         ShaderPropertyValue v;
@@ -194,7 +194,7 @@ void WriteParameterValuesOneSheet(const ProgramParameterSet& params, const Shade
     w.Patch(countAt, written);
     for (size_t i = 0; i < params.m_RandomWrites.size(); ++i)
     {
-        const int index = sheet.FindInSection(params.m_RandomWrites[i].name, kShaderPropBuffer);
+        const int index = sheet.FindProperty(params.m_RandomWrites[i].name, kShaderPropBuffer);
         if (index < 0)
             continue;
         uint32_t value;

@@ -1,5 +1,7 @@
 #include "Runtime/Math/ColorUtility.h"
 
+#include <cmath>
+
 #include "Runtime/Containers/basic_string.h"
 
 namespace
@@ -15,6 +17,30 @@ int PlayerSettingsActiveColorSpace()
 void SetActiveColorSpaceQuery(ActiveColorSpaceQuery query)
 {
     g_ActiveColorSpaceQuery = query;
+}
+
+float GammaToLinearSpace(float v)
+{
+    if (v <= 0.04045f)
+        return v / 12.92f;
+    if (v < 1.0f)
+        return std::pow((v + 0.055f) / 1.055f, 2.4f);
+    if (v == 1.0f)
+        return 1.0f;
+    return std::pow(v, 2.2f);
+}
+
+float LinearToGammaSpace(float v)
+{
+    if (v <= 0.0f)
+        return 0.0f;
+    if (v <= 0.0031308f)
+        return v * 12.92f;
+    if (v < 1.0f)
+        return 1.055f * std::pow(v, 0.41666667f) - 0.055f;
+    if (v == 1.0f)
+        return 1.0f;
+    return std::pow(v, 0.45454547f);
 }
 
 ColorRGBAf CorrelatedColorTemperatureToRGB(float kelvin)

@@ -17,6 +17,11 @@ int PlayerSettingsActiveColorSpace();
 typedef int (*ActiveColorSpaceQuery)();
 void SetActiveColorSpaceQuery(ActiveColorSpaceQuery query);
 
+// One channel from gamma to linear space and back (sRGB curve below 1, a
+// 2.2 power above; 1 maps to exactly 1).
+float GammaToLinearSpace(float value);
+float LinearToGammaSpace(float value);
+
 // RGB tint (alpha 1) of a colour temperature in kelvin; clamped to
 // 1000-40000 K.
 ColorRGBAf CorrelatedColorTemperatureToRGB(float kelvin);

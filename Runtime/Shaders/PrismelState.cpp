@@ -204,7 +204,7 @@ void ShaderState::CollectStateProperties(const ShaderPropertySheet* defaults, dy
             if (name == v.name)
                 return;
         names.push_back(v.name);
-        if (defaults == nullptr || defaults->FindInSection(v.name, kShaderPropFloat) < 0)
+        if (defaults == nullptr || defaults->FindProperty(v.name, kShaderPropFloat) < 0)
             dynamic = true;
     };
     const int targets = separateBlend ? 8 : 1;

@@ -535,10 +535,10 @@ void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& prope
         m_RealDevice->SetShaderPropertiesCopied(properties);
         return;
     }
-    // The render thread rebuilds a sheet of its own from the serialised form.
+    // The render thread reads a sheet of its own over the flat form.
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    bytes.resize_uninitialized(properties.GetSerializedSize());
-    properties.Serialize(bytes.data());
+    bytes.resize_uninitialized(properties.GetFlatSize());
+    properties.WriteFlat(bytes.data());
     m_Writer.WriteCommand(kGfxCmd_SetShaderPropertiesCopied);
     m_Writer.WriteAlignedValue(bytes.size());
     m_Writer.WriteDataBlock(bytes.data(), bytes.size());

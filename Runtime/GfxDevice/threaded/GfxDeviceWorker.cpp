@@ -303,7 +303,7 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
         const uint64_t size = reader.ReadAlignedValue();
         const void* data = reader.ReadDataBlock(size);
         ShaderPropertySheet sheet;
-        if (sheet.Deserialize(data, size_t(size)))
+        if (sheet.ReadFlat(data, size_t(size)))
             device.SetShaderPropertiesCopied(sheet);
         else
             LOG_ERROR("SetShaderPropertiesCopied: malformed property sheet of %llu bytes", (unsigned long long)size);

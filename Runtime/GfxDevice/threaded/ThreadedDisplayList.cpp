@@ -31,7 +31,7 @@ int FindSource(const ShaderPropertySheet* sheet, const ValuePatch& patch, int se
     if (index >= sheet->GetSectionStart(section) && index < sheet->GetSectionEnd(section) &&
         size_t(index) < sheet->m_Names.size() && sheet->m_Names[size_t(index)] == patch.name)
         return index;
-    return sheet->FindInSection(patch.name, section);
+    return sheet->FindProperty(patch.name, section);
 }
 
 void FillDefaults(int kind, uint8_t* destination, uint32_t from, uint32_t slots)
