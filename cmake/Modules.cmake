@@ -65,6 +65,7 @@ set(BRUME_MODULE_DIRS
   game/core/generic
   game/presentation
   game/core/base
+  game/net
   game/data/userdata
   game/data/templates
   game/data

@@ -171,6 +171,7 @@ ScriptImage* RuntimeGetCorlib()
         NotSupportedException::StaticClass();
         InvalidCastException::StaticClass();
         ArrayTypeMismatchException::StaticClass();
+        EndOfStreamException::StaticClass();
         List::StaticClass();
         return RuntimeImageGetOrCreate(kCorlib);
     }();
@@ -212,6 +213,8 @@ BRUME_CORLIB_EXCEPTION_IMPL(OverflowException)
 BRUME_CORLIB_EXCEPTION_IMPL(ArgumentNullException)
 BRUME_CORLIB_EXCEPTION_IMPL(ArgumentOutOfRangeException)
 #undef BRUME_CORLIB_EXCEPTION_IMPL
+BRUME_SCRIPT_CLASS_IMPL(IOException, kCorlib, "System.IO", [](ClassBuilder<IOException>&) {})
+BRUME_SCRIPT_CLASS_IMPL(EndOfStreamException, kCorlib, "System.IO", [](ClassBuilder<EndOfStreamException>&) {})
 BRUME_SCRIPT_CLASS_IMPL(ArgumentException, kCorlib, "System", [](ClassBuilder<ArgumentException>& c) {
     c.Field("m_paramName", &ArgumentException::m_ParamName, kFieldPrivate);
 })

@@ -170,6 +170,9 @@ BRUME_CORLIB_EXCEPTION(ArrayTypeMismatchException, SystemException)
 BRUME_CORLIB_EXCEPTION(FormatException, SystemException)
 BRUME_CORLIB_EXCEPTION(ArithmeticException, SystemException)
 BRUME_CORLIB_EXCEPTION(OverflowException, ArithmeticException)
+// System.IO
+BRUME_CORLIB_EXCEPTION(IOException, SystemException)
+BRUME_CORLIB_EXCEPTION(EndOfStreamException, IOException)
 #undef BRUME_CORLIB_EXCEPTION
 
 class ArgumentException : public SystemException
