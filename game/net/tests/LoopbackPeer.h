@@ -7,6 +7,7 @@
 // message 3 with message 4 (both adjustable), and sends pushes, raw bytes
 // and faults on demand.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,7 +62,8 @@ public:
     // bound; true when done.
     bool RunUntil(const std::function<bool()>& done, const std::function<void()>& step, int maxMilliseconds = 3000);
 
-    std::vector<Connection>& Connections() { return m_Connections; }
+    // Stable: connections never move once accepted.
+    std::deque<Connection>& Connections() { return m_Connections; }
     Connection* Last() { return m_Connections.empty() ? nullptr : &m_Connections.back(); }
 
     void Send(Connection& c, uint16_t id, uint8_t kind, const Bytes& body);
@@ -88,6 +90,6 @@ private:
     void Read(Connection& c);
     int m_Listener = -1;
     uint16_t m_Port = 0;
-    std::vector<Connection> m_Connections;
+    std::deque<Connection> m_Connections;
 };
 } // namespace loopback

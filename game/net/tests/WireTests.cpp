@@ -226,7 +226,9 @@ TEST_F(WireTest, CipherTables)
         size_t plain;
         size_t sealed;
     } kSizes[] = {{0, 16}, {1, 16}, {15, 16}, {16, 32}, {17, 32}, {300, 304}};
-    game::PayloadCipher cipher;
+    // A fixed key: a corrupted block deciphers to the same bytes every run.
+    const uint8_t fixedKey[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+    game::PayloadCipher cipher(fixedKey);
     for (const auto& row : kSizes)
     {
         SCOPED_TRACE(row.plain);
