@@ -12,9 +12,9 @@ void PinchHitterRule::Read(const TableRow& row)
     situationId = row.Int(5);
 }
 
-void DefensiveSubRule::Read(const TableRow& row)
+void SubstitutionRule::Read(const TableRow& row)
 {
-    position = row.Int(0);
+    target = row.Int(0);
     condition = row.Int(1);
     abilityTest = row.Flag(2);
     firstInning = row.Int(3);
@@ -28,15 +28,6 @@ void ReliefPitcherRule::Read(const TableRow& row)
     lowestAttribute = row.Float(12);
     for (size_t i = 0; i < candidates.size(); ++i)
         candidates[i] = row.Int(16 + i);
-}
-
-void PinchRunnerRule::Read(const TableRow& row)
-{
-    base = row.Int(0);
-    condition = row.Int(1);
-    abilityTest = row.Flag(2);
-    firstInning = row.Int(3);
-    situationId = row.Int(4);
 }
 
 void SituationRule::Read(const TableRow& row)

@@ -22,15 +22,19 @@ struct PinchHitterRule
     void Read(const TableRow& row);
 };
 
-struct DefensiveSubRule
+// The defensive and pinch-runner rules: whom to replace, a condition, an
+// ability test, the first inning and the situation rule.
+struct SubstitutionRule
 {
-    int32_t position;     // 2-9, the fielder to replace
+    int32_t target;       // defensive: the position (2-9); runner: the base (1-3)
     int32_t condition;    // -1 any
     bool abilityTest;
     int32_t firstInning;
     int32_t situationId;
     void Read(const TableRow& row);
 };
+using DefensiveSubRule = SubstitutionRule;
+using PinchRunnerRule = SubstitutionRule;
 
 struct ReliefPitcherRule
 {
@@ -41,16 +45,6 @@ struct ReliefPitcherRule
     std::array<int32_t, 16> conditions;
     float lowestAttribute; // column 12, -1 any
     std::array<int32_t, 6> candidates; // positions tried in order
-    void Read(const TableRow& row);
-};
-
-struct PinchRunnerRule
-{
-    int32_t base;         // 1, 2 or 3
-    int32_t condition;    // -1 any
-    bool abilityTest;
-    int32_t firstInning;
-    int32_t situationId;
     void Read(const TableRow& row);
 };
 
@@ -81,33 +75,20 @@ struct SituationChance
     void Read(const TableRow& row);
 };
 
-class PinchHitterRuleTable : public RuleListTable<PinchHitterRule>, public Singleton<PinchHitterRuleTable>
-{
-public:
-    PinchHitterRuleTable();
-    static const std::vector<PinchHitterRule>& GetRows() { return get_Instance()->m_Rows; }
-};
+// A rule list reached through its singleton.
+#define BRUME_RULE_TABLE(Name, Row)                                                                                    \
+    class Name : public RuleListTable<Row>, public Singleton<Name>                                                     \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        Name();                                                                                                        \
+        static const std::vector<Row>& GetRows() { return get_Instance()->m_Rows; }                                    \
+    };
 
-class DefensiveSubRuleTable : public RuleListTable<DefensiveSubRule>, public Singleton<DefensiveSubRuleTable>
-{
-public:
-    DefensiveSubRuleTable();
-    static const std::vector<DefensiveSubRule>& GetRows() { return get_Instance()->m_Rows; }
-};
-
-class ReliefPitcherRuleTable : public RuleListTable<ReliefPitcherRule>, public Singleton<ReliefPitcherRuleTable>
-{
-public:
-    ReliefPitcherRuleTable();
-    static const std::vector<ReliefPitcherRule>& GetRows() { return get_Instance()->m_Rows; }
-};
-
-class PinchRunnerRuleTable : public RuleListTable<PinchRunnerRule>, public Singleton<PinchRunnerRuleTable>
-{
-public:
-    PinchRunnerRuleTable();
-    static const std::vector<PinchRunnerRule>& GetRows() { return get_Instance()->m_Rows; }
-};
+BRUME_RULE_TABLE(PinchHitterRuleTable, PinchHitterRule)
+BRUME_RULE_TABLE(DefensiveSubRuleTable, DefensiveSubRule)
+BRUME_RULE_TABLE(ReliefPitcherRuleTable, ReliefPitcherRule)
+BRUME_RULE_TABLE(PinchRunnerRuleTable, PinchRunnerRule)
+#undef BRUME_RULE_TABLE
 
 class SituationRuleTable : public RuleListTable<SituationRule>, public Singleton<SituationRuleTable>
 {
