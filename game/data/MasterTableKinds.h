@@ -131,8 +131,8 @@ struct TableKeyHash
 class MasterTable : public IMasterTable
 {
 public:
-    // The folder every table is read from (tables are found by name).
-    static constexpr const char* kFolder = "MasterData";
+    // The folder every table names (tables are found by name).
+    static constexpr const char* kFolder = TableReader::kMasterDataFolder;
     // The shared miss format of index and key lookups: {0} the description,
     // {1}... the key parts.
     static constexpr const char* kMissFormat = "{0}: no entry for {1}.";

@@ -1,0 +1,21 @@
+#pragma once
+// The game's start and stop, as far as they are built: the master data.
+// Nothing starts it by itself: the start code of the first scenes calls
+// Initialize when IsInitialized is false, the restart routine Shutdown then
+// Initialize.
+
+namespace game
+{
+struct GameBootstrap
+{
+    static bool IsInitialized() { return s_Initialized; }
+    // Loads the master tables (unless they are loaded) and marks the game
+    // initialised; true.
+    static bool Initialize();
+    // Clears the mark, then the master tables.
+    static void Shutdown();
+
+private:
+    static inline bool s_Initialized = false;
+};
+} // namespace game
