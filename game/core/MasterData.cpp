@@ -3,8 +3,11 @@
 #include "game/core/MatchRuleTables.h"
 #include "game/core/ParamTables.h"
 #include "game/core/base/GameLog.h"
+#include "game/data/CardTables.h"
 #include "game/data/MasterTableKinds.h"
 #include "game/data/MasterTableRegistry.h"
+#include "game/data/ModeTables.h"
+#include "game/data/SkillDiffTables.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
 
 namespace game
@@ -19,13 +22,15 @@ void RegisterTables()
 }
 } // namespace
 
-// Group A: the widely read tables, among them the match engine's rule,
-// parameter and tuning tables.
+// Group A: the widely read tables, among them the card tables and the match
+// engine's rule, parameter, tuning and skill tables.
 void MasterTableSetup::RegisterGroupA()
 {
+    RegisterTables<SkillSlotTable, TemplateNumberTable, TemplateTextTable, LinkPairTable, LinkAssetTable>();
     RegisterTables<PinchHitterRuleTable, DefensiveSubRuleTable, ReliefPitcherRuleTable, PinchRunnerRuleTable, SituationRuleTable,
                    SituationChanceTable, MatchParamTable, CurveParamTable, PlayParamList, FieldParamList, EffectParamList,
-                   ActorParamList, ParamListA, ParamListB, ParamListC, ParamListD, ParamListE, ModeParamTable, EngineTuningGrid>();
+                   ActorParamList, ParamListA, ParamListB, ParamListC, ParamListD, ParamListE, ModeParamTable, EngineTuningGrid,
+                   SkillDiffCurve, SkillDiffParams>();
 }
 
 void MasterTableSetup::RegisterGroupB() {}
@@ -38,7 +43,13 @@ void MasterTableSetup::RegisterGroupC()
 
 void MasterTableSetup::RegisterGroupD() {}
 void MasterTableSetup::RegisterGroupE() {}
-void MasterTableSetup::RegisterGroupF() {}
+// Group F: the league and stage-mode tables, in their fixed order (the
+// stage and point tables join between them when they are built).
+void MasterTableSetup::RegisterGroupF()
+{
+    RegisterTables<TripleValueTable, DualListTable, PairKeyRewardTable, TripleKeyItemTable, PairKeyItemTable, PairKeyItemTableB,
+                   ValueRowTable, SortedQuadTable, PairValueTable>();
+}
 void MasterTableSetup::RegisterGroupG() {}
 void MasterTableSetup::RegisterGroupH() {}
 void MasterTableSetup::RegisterGroupI() {}

@@ -1,0 +1,96 @@
+#pragma once
+// The master tables of the player cards: skill slots, numbers and texts by
+// template id, and two tables by a template's link key. A miss logs the
+// table and the key and gives null.
+#include <array>
+#include <cstdint>
+
+#include "game/core/generic/Singleton.h"
+#include "game/data/MasterTableKinds.h"
+
+namespace game
+{
+// One skill of a template: its id and two values.
+struct SkillEntry
+{
+    int32_t skillId = 0;
+    std::array<int32_t, 2> values{};
+};
+
+struct SkillSlotRow
+{
+    int32_t templateId;
+    std::array<SkillEntry, 8> entries; // columns 1-24, three per entry
+    void Read(const TableRow& row);
+    int32_t GetKey() const { return templateId; }
+};
+
+struct TemplateNumberRow
+{
+    int32_t templateId;
+    std::array<float, 22> numbers; // columns 1-22
+    void Read(const TableRow& row);
+    int32_t GetKey() const { return templateId; }
+};
+
+struct TemplateTextRow
+{
+    int32_t id;
+    core::string text;
+    void Read(const TableRow& row);
+    int32_t GetKey() const { return id; }
+};
+
+struct LinkPairRow
+{
+    int32_t linkKey;
+    int32_t first;
+    int32_t second;
+    void Read(const TableRow& row);
+    int32_t GetKey() const { return linkKey; }
+};
+
+struct LinkAssetRow
+{
+    int32_t linkKey;
+    int32_t kind = 2;
+    int32_t value2;
+    int32_t value3;
+    std::array<core::string, 9> names; // columns 4-12
+    void Read(const TableRow& row);
+    int32_t GetKey() const { return linkKey; }
+};
+
+#define BRUME_CARD_TABLE(Name, Row)                                                                                    \
+    class Name : public KeyedTable<Row>, public Singleton<Name>                                                        \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        Name();                                                                                                        \
+        static const Row* Get(int32_t key) { return get_Instance()->KeyedTable::Get(key); }                            \
+    };
+
+BRUME_CARD_TABLE(TemplateTextTable, TemplateTextRow)
+BRUME_CARD_TABLE(LinkPairTable, LinkPairRow)
+BRUME_CARD_TABLE(LinkAssetTable, LinkAssetRow)
+#undef BRUME_CARD_TABLE
+
+class SkillSlotTable : public KeyedTable<SkillSlotRow>, public Singleton<SkillSlotTable>
+{
+public:
+    SkillSlotTable();
+    static const SkillSlotRow* Get(int32_t templateId) { return get_Instance()->KeyedTable::Get(templateId); }
+    static int32_t Count() { return get_Instance()->Size(); }
+};
+
+// A repeated template id is logged at information level before the row is
+// refused.
+class TemplateNumberTable : public KeyedTable<TemplateNumberRow>, public Singleton<TemplateNumberTable>
+{
+public:
+    TemplateNumberTable();
+    static const TemplateNumberRow* Get(int32_t templateId) { return get_Instance()->KeyedTable::Get(templateId); }
+
+protected:
+    bool ReadRows(TableRows& rows) override;
+};
+} // namespace game
