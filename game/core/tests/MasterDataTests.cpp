@@ -10,6 +10,7 @@
 #include "game/data/MasterTableRegistry.h"
 #include "game/data/TextTable.h"
 #include "game/data/tests/MasterDataFolder.h"
+#include "game/data/tests/TableTestHelpers.h"
 
 namespace
 {
@@ -28,10 +29,7 @@ size_t ReportLines()
 
 std::string Rows(int count, const std::string& line)
 {
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += line + "\n";
-    return text;
+    return gametest::RepeatLines(count, line);
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "game/core/ParamTables.h"
 #include "game/core/base/GameLog.h"
 #include "game/data/tests/MasterDataFolder.h"
+#include "game/data/tests/TableTestHelpers.h"
 
 namespace
 {
@@ -15,19 +16,12 @@ using gametest::MasterDataFolder;
 
 std::vector<std::string> Errors()
 {
-    std::vector<std::string> texts;
-    for (const gametest::LogLine& line : gametest::GameLogLines())
-        if (line.level == game::kGameLogError)
-            texts.push_back(line.text);
-    return texts;
+    return gametest::ErrorTexts();
 }
 
 std::string Rows(int count, const std::string& line)
 {
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += line + "\n";
-    return text;
+    return gametest::RepeatLines(count, line);
 }
 
 std::string Fields(int count)

@@ -7,6 +7,7 @@
 #include "game/data/MasterTableKinds.h"
 #include "game/data/MasterTableRegistry.h"
 #include "game/data/tests/MasterDataFolder.h"
+#include "game/data/tests/TableTestHelpers.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
 
 namespace
@@ -19,37 +20,12 @@ void ClearLog()
     gametest::ClearGameLog();
 }
 
-// The log's texts at one level (0: all), oldest first.
-std::vector<std::string> LogTexts(int32_t level = 0)
-{
-    std::vector<std::string> texts;
-    for (const gametest::LogLine& line : gametest::GameLogLines())
-        if (level == 0 || line.level == level)
-            texts.push_back(line.text);
-    return texts;
-}
-
-// "" when nothing is raised; else the raised class and message.
-template <class F>
-std::string Raised(F&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const sys::ScriptException& e)
-    {
-        return game::ExceptionText(e.Get()).c_str();
-    }
-    return "";
-}
+using gametest::LogTexts;
+using gametest::Raised;
 
 std::string Lines(int count, const std::string& line)
 {
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += line + "\n";
-    return text;
+    return gametest::RepeatLines(count, line);
 }
 
 struct Rule

@@ -9,6 +9,7 @@
 #include "game/data/ModeTables.h"
 #include "game/data/SkillDiffTables.h"
 #include "game/data/tests/MasterDataFolder.h"
+#include "game/data/tests/TableTestHelpers.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
 
 namespace
@@ -18,32 +19,14 @@ using gametest::MasterDataFolder;
 
 std::vector<std::string> Errors()
 {
-    std::vector<std::string> texts;
-    for (const gametest::LogLine& line : gametest::GameLogLines())
-        if (line.level == game::kGameLogError)
-            texts.push_back(line.text);
-    return texts;
+    return gametest::ErrorTexts();
 }
 
-std::string Raised(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const sys::ScriptException& e)
-    {
-        return game::ExceptionText(e.Get()).c_str();
-    }
-    return "";
-}
+using gametest::Raised;
 
 std::string Rows(int count, const std::string& line)
 {
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += line + "\n";
-    return text;
+    return gametest::RepeatLines(count, line);
 }
 } // namespace
 
