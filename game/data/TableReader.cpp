@@ -49,8 +49,12 @@ void DecodeUtf8(const uint8_t* p, size_t size, core::string& out)
         const uint8_t lead = p[i];
         if (lead < 0x80)
         {
-            out.push_back(static_cast<char>(lead));
-            ++i;
+            // Runs of ASCII are copied whole.
+            size_t run = i + 1;
+            while (run < size && p[run] < 0x80)
+                ++run;
+            out.append(reinterpret_cast<const char*>(p + i), run - i);
+            i = run;
             continue;
         }
         size_t length = 0;
@@ -205,7 +209,7 @@ bool TextLineReader::ReadLine(core::string& line)
     size_t stop = m_Position;
     while (stop < m_Text.size() && m_Text[stop] != '\n' && m_Text[stop] != '\r')
         ++stop;
-    line = m_Text.substr(m_Position, stop - m_Position);
+    line.assign(m_Text.c_str() + m_Position, stop - m_Position);
     if (stop < m_Text.size() && m_Text[stop] == '\r' && stop + 1 < m_Text.size() && m_Text[stop + 1] == '\n')
         ++stop;
     m_Position = stop < m_Text.size() ? stop + 1 : stop;
@@ -281,23 +285,28 @@ bool TableReader::ReadNonEmptyLine(core::string& line)
 
 bool TableReader::ReadRow(dynamic_array<core::string>& fields)
 {
-    fields.clear();
-    core::string line;
-    if (!ReadNonEmptyLine(line))
-        return false;
-    size_t start = 0;
-    for (;;)
+    if (!ReadNonEmptyLine(m_Line))
     {
-        const size_t comma = line.find(',', start);
-        if (comma == core::string::npos)
-        {
-            fields.push_back(line.substr(start));
-            break;
-        }
-        fields.push_back(line.substr(start, comma - start));
-        start = comma + 1;
+        fields.clear();
+        return false;
     }
-    return !fields.empty();
+    // The caller's field strings are reused: their room stays from row to row.
+    const char* text = m_Line.c_str();
+    const size_t length = m_Line.size();
+    size_t count = 1;
+    for (size_t i = 0; i < length; ++i)
+        count += text[i] == ',';
+    fields.resize(count);
+    size_t start = 0;
+    for (size_t field = 0; field < count; ++field)
+    {
+        size_t stop = start;
+        while (stop < length && text[stop] != ',')
+            ++stop;
+        fields[field].assign(text + start, stop - start);
+        start = stop + 1;
+    }
+    return true;
 }
 
 bool TableReader::ReadLine(core::string& line)

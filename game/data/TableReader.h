@@ -74,6 +74,7 @@ private:
 
     std::unique_ptr<core::string> m_Stream; // the table's bytes
     std::unique_ptr<TextLineReader> m_Reader;
+    core::string m_Line; // the row being split
 };
 
 // Field conversions. Errors raise the runtime's exceptions: FormatException
