@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Export/BindingsUtility.h"
 #include "Runtime/Scripting/ScriptingInternalCalls.h"
+#include "Runtime/Utilities/GlobalCallbackLists.h"
 
 namespace
 {
@@ -71,3 +72,22 @@ void RegisterIMGUIBindings()
     for (const InternalCallEntry& entry : kIMGUIInternalCalls)
         ScriptingRegisterInternalCall(entry.name, entry.function);
 }
+
+namespace
+{
+void InitializeModule(void*)
+{
+    RegisterIMGUIBindings();
+}
+
+const char kModuleDescriptor[] = "IMGUI";
+
+void RegisterModule(GlobalCallbackLists& lists)
+{
+    lists.moduleRecords.push_back(kModuleDescriptor);
+    lists.moduleInitialize.Register(&InitializeModule);
+}
+
+// The player links the module whole, so this runs at every engine start.
+ModuleRegistration s_ModuleRegistration(&RegisterModule);
+} // namespace

@@ -227,6 +227,56 @@ BRUME_SCRIPT_CLASS_IMPL(List, kCorlib, "System.Collections.Generic", [](ClassBui
         .Field("_version", &List::m_Version, kFieldPrivate);
 })
 BRUME_SCRIPT_CLASS_IMPL(Stream, kCorlib, "System.IO", [](ClassBuilder<Stream>&) {})
+BRUME_SCRIPT_CLASS_IMPL(Stack, kCorlib, "System.Collections", [](ClassBuilder<Stack>& c) {
+    c.Field("_array", &Stack::m_Array, kFieldPrivate)
+        .Field("_size", &Stack::m_Size, kFieldPrivate)
+        .Field("_version", &Stack::m_Version, kFieldPrivate);
+})
+
+Stack::Stack(int32_t capacity)
+{
+    if (capacity < 0)
+        RaiseNew("System", "ArgumentOutOfRangeException", "Non-negative number required.");
+    m_Array = Array::New(Object::StaticClass(), uintptr_t(capacity));
+}
+
+void Stack::Push(Object* item)
+{
+    if (uintptr_t(m_Size) == m_Array->Length())
+    {
+        Ref<Array> grown = Array::New(Object::StaticClass(), m_Array->Length() == 0 ? 16 : 2 * m_Array->Length());
+        for (int32_t i = 0; i < m_Size; ++i)
+            grown->SetRef(uintptr_t(i), m_Array->GetRef(uintptr_t(i)));
+        m_Array = grown;
+    }
+    m_Array->SetRef(uintptr_t(m_Size++), item);
+    ++m_Version;
+}
+
+Object* Stack::Peek() const
+{
+    if (m_Size == 0)
+        RaiseNew("System", "InvalidOperationException", "Stack empty.");
+    return m_Array->GetRef(uintptr_t(m_Size - 1));
+}
+
+Object* Stack::Pop()
+{
+    // Raw pointers stay good until the next safe point, so the slot may let
+    // go of the object before it is returned.
+    Object* item = Peek();
+    m_Array->SetRef(uintptr_t(--m_Size), nullptr);
+    ++m_Version;
+    return item;
+}
+
+void Stack::Clear()
+{
+    for (int32_t i = 0; i < m_Size; ++i)
+        m_Array->SetRef(uintptr_t(i), nullptr);
+    m_Size = 0;
+    ++m_Version;
+}
 
 static_assert(sizeof(Array) == 32, "array elements start at byte 32");
 

@@ -203,6 +203,25 @@ public:
     int32_t m_Version = 0;
 };
 
+// System.Collections.Stack: objects, last in first out; the array grows by
+// doubling. Pop and Peek on an empty stack raise InvalidOperationException.
+class Stack : public Object
+{
+    BRUME_SCRIPT_CLASS(Stack, Object)
+public:
+    Stack() : Stack(16) {}
+    explicit Stack(int32_t capacity);
+    int32_t get_Count() const { return m_Size; }
+    void Push(Object* item);
+    Object* Pop();
+    Object* Peek() const;
+    void Clear();
+
+    Ref<Array> m_Array;
+    int32_t m_Size = 0;
+    int32_t m_Version = 0;
+};
+
 // System.IO.Stream: what the engine's stream callbacks use of it.
 class Stream : public Object
 {

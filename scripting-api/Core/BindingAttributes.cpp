@@ -73,4 +73,14 @@ BRUME_ATTRIBUTE_CLASS(BindingClassAttribute)
 BRUME_ATTRIBUTE_CLASS(BindingMarkerAttribute)
 BRUME_ATTRIBUTE_CLASS(AssetExtensionAttribute)
 BRUME_ATTRIBUTE_CLASS(ModuleVisibilityAttribute)
+BRUME_SCRIPT_CLASS_IMPL(ResultTypeRuleAttribute, kCoreModule, kNamespace,
+                        [](sys::ClassBuilder<ResultTypeRuleAttribute>& c) {
+                            c.Field("m_Rule", &ResultTypeRuleAttribute::m_Rule, sys::kFieldPrivate);
+                        })
 #undef BRUME_ATTRIBUTE_CLASS
+BRUME_SCRIPT_CLASS_IMPL(BrumeEngine::ApiVersionAttribute, kCoreModule, "BrumeEngine",
+                        [](sys::ClassBuilder<BrumeEngine::ApiVersionAttribute>& c) {
+                            c.Field("m_Version", &BrumeEngine::ApiVersionAttribute::m_Version, sys::kFieldPrivate);
+                        })
+BRUME_SCRIPT_CLASS_IMPL(BrumeEngine::ObjectStack, kCoreModule, "BrumeEngine",
+                        [](sys::ClassBuilder<BrumeEngine::ObjectStack>&) {})

@@ -170,4 +170,34 @@ public:
     ModuleVisibilityAttribute() = default;
     explicit ModuleVisibilityAttribute(sys::Array* /*moduleNames*/) {}
 };
+// The rule by which a native method's result type is chosen, as text;
+// ToString gives it back.
+class ResultTypeRuleAttribute : public sys::Attribute
+{
+    BRUME_SCRIPT_CLASS(ResultTypeRuleAttribute, sys::Attribute)
+public:
+    ResultTypeRuleAttribute() = default;
+    explicit ResultTypeRuleAttribute(sys::String* rule) : m_Rule(rule) {}
+    sys::String* ToString() const { return m_Rule.Get(); }
+    sys::Ref<sys::String> m_Rule;
+};
 } // namespace BrumeEngine::Bindings
+
+namespace BrumeEngine
+{
+// The API version a module was written against.
+class ApiVersionAttribute : public sys::Attribute
+{
+    BRUME_SCRIPT_CLASS(ApiVersionAttribute, sys::Attribute)
+public:
+    ApiVersionAttribute() = default;
+    explicit ApiVersionAttribute(sys::String* version) : m_Version(version) {}
+    sys::Ref<sys::String> m_Version;
+};
+
+// The class library's object stack, nothing added (empty, capacity 16).
+class ObjectStack : public sys::Stack
+{
+    BRUME_SCRIPT_CLASS(ObjectStack, sys::Stack)
+};
+} // namespace BrumeEngine

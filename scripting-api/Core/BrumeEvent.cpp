@@ -33,6 +33,11 @@ bool ListenerCallBase::CanInvoke(sys::Delegate* action)
 
 // --- the action field ------------------------------------------------------------------------
 
+sys::Ref<sys::Delegate> detail::NewListenerAction(sys::Object* target, sys::ScriptMethod* method)
+{
+    return DelegateHelpers::CreateDelegate(method, sys::TypeObject::For(sys::Delegate::StaticClass()), target);
+}
+
 bool ListenerActionField::Matches(sys::Object* target, sys::ScriptMethod* method) const
 {
     sys::Delegate* action = Get();
@@ -40,7 +45,7 @@ bool ListenerActionField::Matches(sys::Object* target, sys::ScriptMethod* method
         sys::ThrowNullReference();
     if (action->Target() != target)
         return false;
-    return action->Method() == method;
+    return DelegateHelpers::GetMethodInfo(action) == method;
 }
 
 // --- the parameterless call ------------------------------------------------------------------
@@ -48,7 +53,7 @@ bool ListenerActionField::Matches(sys::Object* target, sys::ScriptMethod* method
 ListenerCall::ListenerCall(sys::Object* target, sys::ScriptMethod* method) : ListenerCallBase(target, method)
 {
     detail::CheckListenerMethod(method, {});
-    m_Action.Add(sys::Delegate::Create(target, method).Get());
+    m_Action.Add(detail::NewListenerAction(target, method).Get());
 }
 
 void ListenerCall::Invoke()
@@ -343,7 +348,7 @@ void BrumeEvent::RemoveListener(sys::Delegate* action)
 {
     if (action == nullptr)
         detail::RaiseNullAction();
-    BrumeEventBase::RemoveListener(action->Target(), action->Method());
+    BrumeEventBase::RemoveListener(action->Target(), DelegateHelpers::GetMethodInfo(action));
 }
 sys::Ref<ListenerCallBase> BrumeEvent::GetDelegate(sys::Object* target, sys::ScriptMethod* method)
 {

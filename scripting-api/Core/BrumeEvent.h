@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/scripting-runtime/ScriptCorlib.h"
+#include "scripting-api/Core/DelegateHelpers.h"
 #include "scripting-api/Core/ListenerActions.h"
 
 namespace BrumeEngine::Events
@@ -34,6 +35,8 @@ namespace detail
 // type its own class, a reference a class it accepts. A call never hands a
 // method arguments it cannot read.
 void CheckListenerMethod(const sys::ScriptMethod* method, std::span<sys::ScriptClass* const> arguments);
+// The action of a listener call: the method bound to the target.
+sys::Ref<sys::Delegate> NewListenerAction(sys::Object* target, sys::ScriptMethod* method);
 } // namespace detail
 
 class ListenerCallBase : public sys::Object
@@ -147,7 +150,7 @@ public:
         : ListenerCallBase(target, method)
     {
         detail::CheckListenerMethod(method, std::span<sys::ScriptClass* const>(classes.begin(), classes.size()));
-        m_Action.Add(sys::Delegate::Create(target, method).Get());
+        m_Action.Add(detail::NewListenerAction(target, method).Get());
     }
 
     void AddAction(sys::Delegate* action) { m_Action.Add(action); }
@@ -340,7 +343,7 @@ public:
     {
         if (action == nullptr)
             detail::RaiseNullAction();
-        BrumeEventBase::RemoveListener(action->Target(), action->Method());
+        BrumeEventBase::RemoveListener(action->Target(), DelegateHelpers::GetMethodInfo(action));
     }
     sys::Ref<ListenerCallBase> GetDelegate(sys::Object* target, sys::ScriptMethod* method) override
     {

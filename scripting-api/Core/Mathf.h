@@ -10,8 +10,9 @@
 
 namespace BrumeEngine
 {
-// Limits of single precision the math statics are read from.
-struct FloatLimits
+// Limits of single precision the math statics are read from (constants:
+// nothing is left to publish at class initialisation).
+struct FloatLimitsInternal
 {
     static constexpr float MinNormal = std::bit_cast<float>(0x00800000u);
     static constexpr float MinDenormal = std::bit_cast<float>(0x00000001u);
@@ -22,7 +23,7 @@ struct Mathf
 {
     // Class initialisation is constant: the smallest normal single, as
     // denormals are flushed.
-    static constexpr float Epsilon = FloatLimits::FlushToZero ? FloatLimits::MinNormal : FloatLimits::MinDenormal;
+    static constexpr float Epsilon = FloatLimitsInternal::FlushToZero ? FloatLimitsInternal::MinNormal : FloatLimitsInternal::MinDenormal;
 
     static int32_t ClosestPowerOfTwo(int32_t value); // internal call
     static float GammaToLinearSpace(float value);    // internal call

@@ -659,3 +659,37 @@ TEST_F(ScriptRuntime, CastsAndArrayStoresCheckClasses)
     EXPECT_EQ("ArrayTypeMismatchException", raisedBy([&] { sys::RuntimeArrayStoreRef(floats.Get(), 0, nullptr); }));
     EXPECT_EQ("NullReferenceException", raisedBy([&] { sys::RuntimeArrayStoreRef(nullptr, 0, nullptr); }));
 }
+
+TEST_F(ScriptRuntime, StackIsLastInFirstOutAcrossGrowthAndRefusesEmptyReads)
+{
+    sys::Ref<sys::Stack> stack = sys::New<sys::Stack>();
+    EXPECT_EQ(16u, stack->m_Array->Length());
+    std::vector<sys::Ref<Tracked>> pushed;
+    for (int i = 0; i < 40; ++i)
+    {
+        pushed.push_back(sys::New<Tracked>());
+        pushed.back()->m_Value = i;
+        stack->Push(pushed.back().Get());
+    }
+    EXPECT_EQ(40, stack->get_Count());
+    EXPECT_EQ(pushed[39].Get(), stack->Peek());
+    for (int i = 39; i >= 0; --i)
+        EXPECT_EQ(i, static_cast<Tracked*>(stack->Pop())->m_Value);
+
+    for (auto read : {+[](sys::Stack* s) { s->Pop(); }, +[](sys::Stack* s) { s->Peek(); }})
+    {
+        try
+        {
+            read(stack.Get());
+            FAIL();
+        }
+        catch (const sys::ScriptException& e)
+        {
+            EXPECT_EQ("InvalidOperationException", ClassName(e.Get()));
+        }
+    }
+    stack->Push(pushed[0].Get());
+    stack->Clear();
+    EXPECT_EQ(0, stack->get_Count());
+    EXPECT_EQ(nullptr, stack->m_Array->GetRef(0)); // the slot lets go
+}

@@ -227,3 +227,35 @@ TEST_F(EventTest, ArgumentArraysAndFixedArguments)
     EXPECT_EQ("ArgumentNullException", RaisedBy([&] { sys::New<ListenerCall>(nullptr, Method("Note")); }).className);
     EXPECT_EQ("ArgumentNullException", RaisedBy([&] { sys::New<ListenerCall>(a, nullptr); }).className);
 }
+
+TEST_F(EventTest, DelegateHelpersCheckWhatTheyBind)
+{
+    Recorder* target = MakeRecorder("a");
+    sys::TypeObject* actionType = sys::TypeObject::For(sys::Delegate::StaticClass());
+    sys::Ref<sys::Delegate> made = BE::DelegateHelpers::CreateDelegate(Method("Note"), actionType, target);
+    EXPECT_EQ(made->Target(), target);
+    EXPECT_EQ(BE::DelegateHelpers::GetMethodInfo(made.Get()), Method("Note"));
+
+    struct Case
+    {
+        const char* name;
+        sys::ScriptMethod* method;
+        sys::TypeObject* type;
+        sys::Object* target;
+        const char* raised;
+    };
+    const Case cases[] = {
+        {"no method", nullptr, actionType, target, "ArgumentNullException"},
+        {"no type", Method("Note"), nullptr, target, "ArgumentNullException"},
+        {"not a delegate type", Method("Note"), sys::TypeObject::For(Recorder::StaticClass()), target,
+         "ArgumentException"},
+        {"instance method without a target", Method("Note"), actionType, nullptr, "ArgumentException"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RaisedBy([&] { BE::DelegateHelpers::CreateDelegate(c.method, c.type, c.target); }).className,
+                  c.raised);
+    }
+    EXPECT_EQ(RaisedBy([] { BE::DelegateHelpers::GetMethodInfo(nullptr); }).className, "NullReferenceException");
+}

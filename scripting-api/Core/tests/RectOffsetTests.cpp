@@ -3,6 +3,7 @@
 
 #include "Modules/IMGUI/RectOffset.h"
 #include "Modules/IMGUI/RectOffsetBindings.h"
+#include "Runtime/Utilities/GlobalCallbackLists.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
 #include "scripting-api/Core/RectOffset.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
@@ -70,4 +71,16 @@ TEST_F(RectOffsetTest, BorrowedRecordOutlivesItsWrapper)
     EXPECT_EQ(1u, owner->GetRefCount());
     EXPECT_EQ(12, record.top);
     EXPECT_EQ(9, record.left);
+}
+
+TEST(IMGUIModule, TakesPartInTheEngineStartOfModules)
+{
+    // Linked whole, the module adds its record and its start hook, which
+    // registers the calls above when the engine initialises its modules.
+    GlobalCallbackLists& lists = GlobalCallbackLists::Get();
+    RunModuleStartupOnce(lists);
+    bool found = false;
+    for (const void* record : lists.moduleRecords)
+        found = found || std::string(static_cast<const char*>(record)) == "IMGUI";
+    EXPECT_TRUE(found);
 }
