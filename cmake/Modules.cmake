@@ -9,6 +9,7 @@ set(BRUME_MODULE_DIRS
   platform/opengles
   platform/coremotion
   platform/physicskit
+  platform/crunch
   Runtime/Allocator
   Runtime/Containers
   platform/scripting-runtime

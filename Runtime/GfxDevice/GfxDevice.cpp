@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/DynamicVBO.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -371,12 +372,11 @@ void GfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
         data->Release();
 }
 
-// The texture and async-command data types belong to the texture module,
-// which is not built yet; nothing creates them.
-
+// The reference a texture upload handed over, dropped the same way.
 void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
 {
-    (void)data;
+    if (data != nullptr)
+        data->Release();
 }
 
 void GfxDevice::ReleaseAsyncCommandArgs(void* args)

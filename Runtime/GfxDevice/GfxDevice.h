@@ -27,7 +27,7 @@ struct GfxAsyncReadbackData;
 struct GfxAsyncReadbackRequest;
 struct GfxDeviceAsyncCommand;
 struct SharedMeshData;
-struct SharedTextureData;
+class SharedTextureData;
 struct ImageReference;
 struct DynamicVBOChunkHandle;
 class ThreadedDisplayList;

@@ -256,6 +256,10 @@ struct GfxTextureSamplerSettings
     int32_t wrapU = 0, wrapV = 0, wrapW = 0;
     int32_t anisoLevel = 1;
     float mipBias = 0;
+    int32_t dimension = 2;
+    bool hasMips = false;
+    int32_t sRGBSampling = 0;
+    int32_t samplingMode = 2;
 };
 
 // Job fence of the geometry jobs (the completion handle's group).

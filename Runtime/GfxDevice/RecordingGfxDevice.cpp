@@ -249,7 +249,8 @@ void RecordingGfxDevice::SetTextureDescriptors(ShaderType stage, int count, cons
 }
 void RecordingGfxDevice::SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings)
 {
-    Record("SetTextureParams", {texture.m_ID, settings.filterMode});
+    Record("SetTextureParams", {texture.m_ID, settings.filterMode, settings.wrapU, settings.wrapV, settings.wrapW,
+                                settings.anisoLevel, settings.dimension});
 }
 void RecordingGfxDevice::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
 {

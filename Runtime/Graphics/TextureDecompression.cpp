@@ -441,8 +441,10 @@ bool ConvertImages(GraphicsFormat from, const uint8_t* source, uint64_t sourceSi
             BitmapRef in, outRef;
             in.Init(width, height, GetRowSize(width, from), sourceTexture, const_cast<uint8_t*>(source + offset));
             outRef.Init(width, height, destinationRowBytes, destinationTexture, out);
+            // Both layouts must hold the texels the blitter steps over.
             if (in.pixels != nullptr && outRef.pixels != nullptr &&
-                int64_t(destinationRowBytes) >= int64_t(width) * GetBytesPerPixel(destinationTexture))
+                int64_t(destinationRowBytes) >= int64_t(width) * GetBytesPerPixel(destinationTexture) &&
+                int64_t(GetRowSize(width, from)) >= int64_t(width) * GetBytesPerPixel(sourceTexture))
             {
                 BlitImage(in, outRef, kBlitCopy);
                 converted = true;

@@ -111,8 +111,6 @@ COMPONENT(FakeCameraB, FakeCamera, "CameraB", false)
 COMPONENT(ProbeComponent, Brume::Component, "ProbeComponent", false)
 COMPONENT(FakeAsset, NamedObject, "FakeAsset", true)
 #undef COMPONENT
-// Assets carry the built-in resource table's class ids (meshes are the engine's own).
-BRUME_IMPLEMENT_OBJECT_CLASS(FakeTexture2D, &FakeAsset::s_TypeRecord, "Texture2D", "", 28, false, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(FakeMaterial, &FakeAsset::s_TypeRecord, "Material", "", 21, false, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(FakeFont, &FakeAsset::s_TypeRecord, "Font", "", 128, false, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(FakeShader, &FakeAsset::s_TypeRecord, "Shader", "", 48, false, nullptr, nullptr, nullptr)

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Graphics/Texture2D.h"
 
 // "Collider" (abstract) and its listed kinds, plus a subclass not listed.
 class FakeCollider : public Brume::Component
@@ -92,11 +93,12 @@ public:
     using NamedObject::NamedObject;
     BRUME_DECLARE_OBJECT_CLASS
 };
-FAKE_COMPONENT(FakeTexture2D, FakeAsset)
 FAKE_COMPONENT(FakeMaterial, FakeAsset)
 FAKE_COMPONENT(FakeFont, FakeAsset)
 FAKE_COMPONENT(FakeShader, FakeAsset)
 #undef FAKE_COMPONENT
+// The engine's own 2D texture class answers to "Texture2D" (class 28).
+using FakeTexture2D = Texture2D;
 
 template<typename T>
 T* NewObject()
