@@ -47,7 +47,7 @@ public:
     // A mip count of -1 is derived (a full chain with kMipChain, else 1).
     bool InitTexture(int width, int height, int32_t format, uint32_t flags, int imageCount, int mipCount,
                      intptr_t nativeTexture, int dimension);
-    void UploadTexture();
+    virtual void UploadTexture();
     void RebuildMipMap();
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
     bool GetWritableImage(BitmapRef& out, int imageIndex, int mipLevel);

@@ -324,11 +324,13 @@ void GLDispatch::TextureBuffer(GLuint name, uint32_t format, GLuint buffer)
 
 void GLDispatch::SetTextureSwizzle(GLenum target, int r, int g, int b, int a)
 {
-    static const GLint kSources[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
-    glTexParameteri(target, GL_TEXTURE_SWIZZLE_R, kSources[r & 3]);
-    glTexParameteri(target, GL_TEXTURE_SWIZZLE_G, kSources[g & 3]);
-    glTexParameteri(target, GL_TEXTURE_SWIZZLE_B, kSources[b & 3]);
-    glTexParameteri(target, GL_TEXTURE_SWIZZLE_A, kSources[a & 3]);
+    // Channel sources 0-3, then the constants 0 and 1 (4 and 5).
+    static const GLint kSources[6] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA, GL_ZERO, GL_ONE};
+    auto source = [](int s) { return kSources[s >= 0 && s < 6 ? s : 0]; };
+    glTexParameteri(target, GL_TEXTURE_SWIZZLE_R, source(r));
+    glTexParameteri(target, GL_TEXTURE_SWIZZLE_G, source(g));
+    glTexParameteri(target, GL_TEXTURE_SWIZZLE_B, source(b));
+    glTexParameteri(target, GL_TEXTURE_SWIZZLE_A, source(a));
 }
 
 bool GLDispatch::TextureStorageSparse(GLenum target, uint32_t format, int levels, int width, int height,

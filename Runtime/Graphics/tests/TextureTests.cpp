@@ -7,6 +7,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/ImageOperations.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -394,5 +395,48 @@ TEST_F(TextureTest, UploadLeavesOutTopLevelsAndDropsUnreadableStores)
     EXPECT_EQ(device.Count("DeleteTexture"), 0u);
     t->UploadTexture();
     EXPECT_EQ(log.Count("No texture data available to upload"), 1u);
+}
+TEST_F(TextureTest, CubemapsAreSquareSixFacedAndUploadAsCubes)
+{
+    LogCapture log;
+    Cubemap* cube = static_cast<Cubemap*>(
+        Object::Produce(TypeOf<Cubemap>(), TypeOf<Cubemap>(), 0, kMemBaseObject, kCreateObjectDefault));
+    cube->ResetToDefaults();
+    EXPECT_FALSE(cube->InitTexture(4, 8, 4, 0, 1));
+    EXPECT_EQ(log.Count("Cubemap faces must be square"), 1u);
+    GetGraphicsCaps().npotSupport = 1;
+    EXPECT_TRUE(cube->InitTexture(6, 6, 4, 0, 1));
+    EXPECT_FALSE(cube->InitTexture(6, 6, 4, Texture2D::kMipChain, 3));
+    EXPECT_EQ(log.Count("NPOT Cubemaps are not supported"), 1u);
+    GetGraphicsCaps().npotSupport = 2;
+
+    ASSERT_TRUE(cube->InitTexture(4, 4, 4, Texture2D::kMipChain, -1));
+    EXPECT_EQ(cube->GetTextureData()->GetImageCount(), 6);
+    EXPECT_EQ(cube->GetDimension(), 4);
+    device.ClearEvents();
+    cube->UploadTexture();
+    const auto uploads = device.Events("UploadTextureCube");
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].args, (std::vector<int64_t>{cube->GetTextureID().m_ID, 6 * 84, 84, 4, 8, 3}));
+    EXPECT_EQ(cube->GetSettings().m_WrapU, 1);
+
+    // Round trip, then a stored cube whose store holds one image is refused
+    // and a cube upload without six images sends nothing.
+    const std::vector<uint8_t> bytes = Write(*cube);
+    Cubemap* copy = static_cast<Cubemap*>(
+        Object::Produce(TypeOf<Cubemap>(), TypeOf<Cubemap>(), 0, kMemBaseObject, kCreateObjectDefault));
+    Read(*copy, bytes);
+    ASSERT_NE(copy->GetTextureData(), nullptr);
+    EXPECT_EQ(copy->GetTextureData()->GetDataSize(), 6u * 84u + 4u);
+    std::vector<uint8_t> oneImage = bytes;
+    Poke(oneImage, kImageCount, 1);
+    Read(*copy, oneImage);
+    EXPECT_EQ(copy->GetTextureData(), nullptr);
+    device.ClearEvents();
+    copy->UploadTexture();
+    EXPECT_EQ(device.Count("UploadTextureCube"), 0u);
+    EXPECT_EQ(log.Count("GetGPUWidth() != GetGPUHeight() || GetImageCount() != 6"), 1u);
+    Object::DestroyAndFree(copy);
+    Object::DestroyAndFree(cube);
 }
 } // namespace
