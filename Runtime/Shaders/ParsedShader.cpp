@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace Prismel
 {
@@ -307,10 +308,19 @@ ParsedShader::ParsedShader()
 
 ParsedShader::~ParsedShader()
 {
+    if (defaultProperties != nullptr)
+        defaultProperties->Release();
     for (SubShader* sub : subShaders)
         BRUME_DELETE(sub, kMemShader);
     for (SubShader* sub : removedSubShaders)
         BRUME_DELETE(sub, kMemShader);
+}
+
+ShaderPropertySheet* ParsedShader::CreatePropertySheet(MemLabelId label) const
+{
+    if (defaultProperties == nullptr)
+        return BRUME_NEW(ShaderPropertySheet, label)(label);
+    return BRUME_NEW(ShaderPropertySheet, label)(label, *defaultProperties);
 }
 
 void ParsedShader::AttachFallback(dynamic_array<int32_t>& referenced, bool onlyListed)
@@ -346,7 +356,7 @@ void ParsedShader::FinishPreparation(dynamic_array<int32_t>& referenced, bool on
         {
             dynamic_array<int32_t> names(kMemTempAlloc);
             bool dynamic = false;
-            pass->state.CollectStateProperties(nullptr, names, dynamic);
+            pass->state.CollectStateProperties(defaultProperties, names, dynamic);
             for (int32_t id : names)
                 if (std::find(stateProperties.begin(), stateProperties.end(), id) == stateProperties.end())
                     stateProperties.push_back(id);

@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/ShaderTags.h"
 
 class Shader;
+class ShaderPropertySheet;
 class GfxDevice;
 struct GraphicsCaps;
 struct SerializedShader;
@@ -114,7 +115,11 @@ public:
     int32_t GetTag(int32_t tag, bool activeOnly) const;
     int32_t GetSubShaderQueue(int index) const;
     const char* FindDependency(const char* dependencyName) const;
+    // A new sheet with the declared properties' default values.
+    ShaderPropertySheet* CreatePropertySheet(MemLabelId label) const;
 
+    // Declared properties with their defaults (flag byte 1); counted.
+    ShaderPropertySheet* defaultProperties = nullptr;
     dynamic_array<SubShader*> subShaders;
     dynamic_array<SubShader*> removedSubShaders;
     int32_t renderPathSubShader[6];

@@ -11,6 +11,7 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/StoredStringMap.h"
 #include "Runtime/Utilities/Compression/Compression.h"
@@ -163,6 +164,13 @@ void Shader::AfterLoadThreaded()
 void Shader::AfterLoad(AfterLoadMode)
 {
     ParseIfNeeded();
+}
+
+ShaderPropertySheet* Shader::MakePropertySheet(MemLabelId label) const
+{
+    if (m_ParsedShader == nullptr)
+        return BRUME_NEW(ShaderPropertySheet, label)(label);
+    return m_ParsedShader->CreatePropertySheet(label);
 }
 
 bool Shader::IsSupported() const

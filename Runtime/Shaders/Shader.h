@@ -12,6 +12,7 @@
 #include "Runtime/Containers/dynamic_array.h"
 
 struct SerializedShader;
+class ShaderPropertySheet;
 namespace Prismel
 {
 class ParsedShader;
@@ -82,6 +83,9 @@ public:
     Prismel::ParsedShader* GetParsedShader() const { return m_ParsedShader; }
     // Its runtime form is its own (not the error shader's).
     bool IsSupported() const;
+    // A new sheet (with that label) holding the declared properties' defaults;
+    // empty without a runtime form.
+    ShaderPropertySheet* MakePropertySheet(MemLabelId label) const;
     // Builds the runtime form from the description (which is then released);
     // without a usable one the shader shares the error shader's.
     void Parse();

@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace Prismel
 {
@@ -267,6 +268,51 @@ SubProgram* CreateSubProgram(const SerializedSubProgram& stored, dynamic_array<i
     return sub;
 }
 
+static ShaderPropertySheet* CreateDefaultProperties(const SerializedProperties& declared)
+{
+    enum
+    {
+        kColor = 0,
+        kVector = 1,
+        kFloat = 2,
+        kRange = 3,
+        kTexture = 4,
+    };
+    constexpr uint32_t kPropertyIsHDR = 0x10;
+    constexpr uint32_t kPropertyIsGamma = 0x20;
+    ShaderPropertySheet* sheet = BRUME_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
+    sheet->m_Flags = 1;
+    for (const SerializedProperty& property : declared.m_Props)
+    {
+        const int32_t name = ShaderPropertyName::IdFromString(property.m_Name.c_str());
+        const float* v = property.m_DefValue;
+        const bool gamma = (property.m_Flags & kPropertyIsGamma) != 0;
+        switch (property.m_Type)
+        {
+            case kColor:
+            {
+                const bool hdrOnly = (property.m_Flags & kPropertyIsHDR) != 0 && !gamma;
+                sheet->SetVector(name, Vector4f(v[0], v[1], v[2], v[3]),
+                                 hdrOnly ? 0 : ShaderPropertySheet::kAddColorTag);
+                break;
+            }
+            case kVector:
+                sheet->SetVector(name, Vector4f(v[0], v[1], v[2], v[3]), gamma ? ShaderPropertySheet::kAddColorTag : 0);
+                break;
+            case kFloat:
+            case kRange:
+                sheet->SetFloat(name, gamma ? ShaderPropertySheet::kAddColorTag : 0, v[0]);
+                break;
+            case kTexture:
+                sheet->AddTextureProperty(name, &property.m_DefTexture);
+                break;
+            default:
+                break;
+        }
+    }
+    return sheet;
+}
+
 ParsedShader* CreateParsedShader(const SerializedShader& form, dynamic_array<int32_t>& referenced, uint32_t flags,
                                  Shader* shader)
 {
@@ -282,6 +328,7 @@ ParsedShader* CreateParsedShader(const SerializedShader& form, dynamic_array<int
     parsed->customEditorName = form.m_CustomEditorName;
     for (const SerializedShaderDependency& dependency : form.m_Dependencies)
         parsed->dependencies.push_back(std::make_pair(dependency.from, dependency.to));
+    parsed->defaultProperties = CreateDefaultProperties(form.m_PropInfo);
     for (const SerializedSubShader& stored : form.m_SubShaders)
         if (SubShader* sub = BuildSubShader(stored, referenced, flags, shader, device, caps))
             parsed->subShaders.push_back(sub);

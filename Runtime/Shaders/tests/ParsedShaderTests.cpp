@@ -11,6 +11,8 @@
 #include "Runtime/Shaders/PrismelProgram.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/tests/ShaderTestAssets.h"
 #include "serialize/tests/SerializeTestUtility.h"
 
@@ -208,6 +210,11 @@ TEST(ShaderObject, WriterMadeShaderBuildsItsRuntimeForm)
     ASSERT_EQ(parsed->subShaders.size(), 1u);
     EXPECT_EQ(parsed->subShaders[0]->passes.size(), 1u);
     EXPECT_EQ(shader->FindSubShaderWithTag(ShaderTags::kRenderType, ShaderTags::GetTagId("Opaque")), 0);
+    ShaderPropertySheet* sheet = shader->MakePropertySheet(kMemMaterial);
+    const int color = sheet->FindProperty(ShaderPropertyName::IdFromString("_Color"), kShaderPropVector);
+    ASSERT_GE(color, 0);
+    EXPECT_FLOAT_EQ(sheet->GetVector(color).x, 0.5f);
+    sheet->Release();
 
     // A copy made now has no description left: one message, empty programs, baked.
     LogCapture log;
