@@ -1,19 +1,24 @@
 #pragma once
 // The game's start and stop, as far as they are built: the master data.
-// Nothing starts it by itself: the start code of the first scenes calls
-// Initialize when IsInitialized is false, the restart routine Shutdown then
-// Initialize.
+// Nothing starts it by itself: the title flow calls PrepareStart, the start
+// code of the first scenes calls Initialize when IsInitialized is false, and
+// the restart routine Shutdown then Initialize.
 
 namespace game
 {
 struct GameBootstrap
 {
     static bool IsInitialized() { return s_Initialized; }
+    // The extra texts, read before the other tables.
+    static void PrepareStart();
     // Loads the master tables (unless they are loaded) and marks the game
     // initialised; true.
     static bool Initialize();
     // Clears the mark, then the master tables.
     static void Shutdown();
+    // Tables are read from the bundle's "MasterData" folder unless a folder
+    // was set before.
+    static void UseBundleMasterData();
 
 private:
     static inline bool s_Initialized = false;
