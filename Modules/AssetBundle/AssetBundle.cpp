@@ -21,7 +21,7 @@
 #include "serialize/PersistentManager.h"
 #include "serialize/TransferKinds.h"
 
-BRUME_IMPLEMENT_OBJECT_CLASS(AssetBundle, &NamedObject::s_TypeRecord, "AssetBundle", "", 142, false, nullptr, nullptr, nullptr)
+BRUME_IMPLEMENT_MODULE_OBJECT_CLASS(AssetBundle, &NamedObject::s_TypeRecord, "AssetBundle", "", "AssetBundle", 142, false, nullptr, nullptr, nullptr)
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Runtime/Containers/basic_string.h"
 #include "serialize/TransferKinds.h"
 
-BRUME_IMPLEMENT_OBJECT_CLASS(AssetBundleManifest, &NamedObject::s_TypeRecord, "AssetBundleManifest", "", 290, false, nullptr,
+BRUME_IMPLEMENT_MODULE_OBJECT_CLASS(AssetBundleManifest, &NamedObject::s_TypeRecord, "AssetBundleManifest", "", "AssetBundle", 290, false, nullptr,
                              nullptr, nullptr)
 
 namespace

@@ -31,13 +31,21 @@ struct ObjectClassRegistration
 
 // __COUNTER__ keeps the names apart when several sources share one jumbo unit.
 #define BRUME_IMPLEMENT_OBJECT_CLASS(Class, Base, nameText, namespaceText, classID, isAbstract, init, postInit, cleanup) \
-    BRUME_IMPLEMENT_OBJECT_CLASS_N(__COUNTER__, Class, Base, nameText, namespaceText, classID, isAbstract, init, postInit, cleanup)
-#define BRUME_IMPLEMENT_OBJECT_CLASS_N(n, Class, Base, nameText, namespaceText, classID, isAbstract, init, postInit, cleanup) \
+    BRUME_IMPLEMENT_OBJECT_CLASS_N(__COUNTER__, Class, Base, nameText, namespaceText, "Core", classID, isAbstract,     \
+                                   init, postInit, cleanup)
+// A class of a feature module: its scripting wrapper class is looked up in
+// "BrumeEngine.<module>Module.dll".
+#define BRUME_IMPLEMENT_MODULE_OBJECT_CLASS(Class, Base, nameText, namespaceText, moduleText, classID, isAbstract,      \
+                                            init, postInit, cleanup)                                                   \
+    BRUME_IMPLEMENT_OBJECT_CLASS_N(__COUNTER__, Class, Base, nameText, namespaceText, moduleText, classID, isAbstract, \
+                                   init, postInit, cleanup)
+#define BRUME_IMPLEMENT_OBJECT_CLASS_N(n, Class, Base, nameText, namespaceText, moduleText, classID, isAbstract, init,   \
+                                       postInit, cleanup)                                                              \
     TypeRecord Class::s_TypeRecord;                                                                                    \
     namespace                                                                                                          \
     {                                                                                                                  \
     const TypeRegistrationDescriptor BRUME_OBJECT_CONCAT(g_TypeDescriptor, n) = {                               \
-        {Base, ObjectFactoryFor<Class, isAbstract>(), nameText, namespaceText, "Core", classID,                        \
+        {Base, ObjectFactoryFor<Class, isAbstract>(), nameText, namespaceText, moduleText, classID,                    \
          static_cast<int32_t>(sizeof(Class)), kUndefinedRuntimeTypeIndex, 0, static_cast<uint8_t>(isAbstract), 0,     \
          {0, 0}, nullptr, 0},                                                                                          \
         &Class::s_TypeRecord,                                                                                          \

@@ -47,11 +47,14 @@ TEST(AssetBundleEngineCalls, ABundleFromBytesGivesItsAssetsByName)
 
     sys::Ref<sys::Object> bundle = Calls::LoadFromMemory_Internal(data.Get(), 0);
     ASSERT_NE(bundle.Get(), nullptr);
+    // The module's own class wraps the bundle.
+    ASSERT_EQ(bundle->GetClass(), BE::AssetBundle::StaticClass());
+    auto* scripted = static_cast<BE::AssetBundle*>(bundle.Get());
 
     sys::Object* asset = Calls::LoadAsset_Internal(bundle.Get(), sys::String::NewUTF8("assets/bat.prefab"), ObjectType());
     ASSERT_NE(asset, nullptr);
     // Found by its name alone too (the bundle indexes file names).
-    EXPECT_EQ(Calls::LoadAsset_Internal(bundle.Get(), sys::String::NewUTF8("bat"), ObjectType()), asset);
+    EXPECT_EQ(Calls::LoadAsset_Internal(scripted, sys::String::NewUTF8("bat"), ObjectType()), asset);
     EXPECT_EQ(Calls::LoadAsset_Internal(bundle.Get(), sys::String::NewUTF8("missing"), ObjectType()), nullptr);
 
     sys::Array* all = Calls::LoadAssetWithSubAssets_Internal(bundle.Get(), sys::String::NewUTF8(""), ObjectType());

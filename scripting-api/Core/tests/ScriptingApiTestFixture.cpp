@@ -29,8 +29,10 @@ void StartScriptingApi()
     names.push_back(core::string("BrumeEngine.CoreModule.dll"));
     // Module assemblies that a test binary does not link are skipped.
     names.push_back(core::string("BrumeEngine.BrumeWebRequestModule.dll"));
+    names.push_back(core::string("BrumeEngine.AssetBundleModule.dll"));
     dynamic_array<int32_t> types;
     types.push_back(0);
+    types.push_back(2);
     types.push_back(2);
     types.push_back(2);
     manager->SetAssemblies(names, types);
