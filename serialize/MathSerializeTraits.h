@@ -5,11 +5,13 @@
 // and "GUID", which carry no flag. A stored component that is
 // absent leaves the value's component as it was; one stored under another
 // type goes through the reader's converter.
+#include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/Math/Vector3f.h"
+#include "Runtime/Math/Vector4f.h"
 #include "Runtime/Utilities/GUID.h"
 #include "serialize/SerializeTraits.h"
 
@@ -113,5 +115,44 @@ struct SerializeTraits<Matrix4x4f>
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
                 transfer.Transfer(value.Get(r, c), kNames[r * 4 + c]);
+    }
+};
+
+// "Vector4f": "x", "y", "z", "w", each a 4-byte "float".
+template<>
+struct SerializeTraits<Vector4f>
+{
+    static const char* GetTypeString() { return "Vector4f"; }
+    static constexpr bool IsBasicType() { return false; }
+    static constexpr bool MightContainReferences() { return false; }
+    static constexpr uint32_t MinimumStreamSize() { return 16; }
+    template<class TransferFunction>
+    static void Transfer(Vector4f& value, TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.GetActiveNode(); })
+            transfer.GetActiveNode().metaFlags |= kMathValueMetaFlag;
+        transfer.Transfer(value.x, "x");
+        transfer.Transfer(value.y, "y");
+        transfer.Transfer(value.z, "z");
+        transfer.Transfer(value.w, "w");
+    }
+};
+
+// A 32-bit colour: "ColorRGBA" (version 2) with one "rgba" child ("unsigned
+// int", r in the least significant byte).
+template<>
+struct SerializeTraits<ColorRGBA32>
+{
+    static const char* GetTypeString() { return COMMON_STRING(ColorRGBA); }
+    static constexpr bool IsBasicType() { return false; }
+    static constexpr bool MightContainReferences() { return false; }
+    static constexpr uint32_t MinimumStreamSize() { return 4; }
+    template<class TransferFunction>
+    static void Transfer(ColorRGBA32& value, TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        uint32_t rgba = uint32_t(value.r) | uint32_t(value.g) << 8 | uint32_t(value.b) << 16 | uint32_t(value.a) << 24;
+        transfer.Transfer(rgba, "rgba");
+        value = ColorRGBA32(uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24));
     }
 };

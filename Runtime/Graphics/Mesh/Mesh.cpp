@@ -716,28 +716,191 @@ void InitBoneWeightLayout(VertexData& layout, uint32_t count)
 bool Mesh::GetBoneWeights(dynamic_array<BoneWeights4>& out) const
 {
     const VertexData& vd = m_SharedData->m_VertexData;
-    if ((vd.GetChannelMask() & 0x3000) != 0x3000 || !vd.GetDataPtr())
+    if ((vd.GetChannelMask() & 0x3000) == 0 || !vd.GetDataPtr())
         return false;
     VertexData layout(kMemTempAlloc);
     InitBoneWeightLayout(layout, vd.GetVertexCount());
     out.resize_initialized(vd.GetVertexCount(), BoneWeights4{});
-    ConvertVertexChannelsTo(vd.GetVertexCount(), 0x3000, vd, vd.GetDataPtr(), layout,
+    ConvertVertexChannelsTo(vd.GetVertexCount(), vd.GetChannelMask() & 0x3000, vd, vd.GetDataPtr(), layout,
                             reinterpret_cast<uint8_t*>(out.data()));
+    if (!vd.HasChannel(kVertexChannelBlendWeights))
+        for (BoneWeights4& w : out)
+            w.weight[0] = 1.0f;
+    return true;
+}
+
+bool Mesh::SetBoneWeights(const BoneWeights4* weights, uint32_t count)
+{
+    if (count != 0 && count != GetVertexCount())
+    {
+        LOG_ERROR_OBJ(GetInstanceID(), "Mesh.boneWeights is out of bounds. The supplied array needs to be the same "
+                                       "size as the Mesh.vertices array.");
+        return false;
+    }
+    SetBoneWeightsUnchecked(weights, count);
+    m_DirtyFlags |= kVerticesDirty;
+    NotifyObjectUsers(kDidModifyMesh);
     return true;
 }
 
 void Mesh::SetBoneWeightsUnchecked(const BoneWeights4* weights, uint32_t count)
 {
-    VertexData& current = m_SharedData->m_VertexData;
-    if ((current.GetChannelMask() & 0x3000) != 0x3000)
-        ResizeVertices(count, current.GetChannelMask() | 0x3000);
     UnshareMeshData();
+    m_CachedBonesAABB.clear();
+    m_SharedData->m_OneBoneSkin.clear();
+    m_SharedData->m_TwoBoneSkin.clear();
+    m_SharedData->m_FourBoneSkin.clear();
+    m_MaxBoneIndex = -1;
+    if (count == 0)
+    {
+        RemoveChannels(0x3000);
+        return;
+    }
     VertexData& vd = m_SharedData->m_VertexData;
-    if (!vd.GetDataPtr() || count != vd.GetVertexCount())
+    if (count != vd.GetVertexCount())
+        return;
+    AddChannels(0x3000);
+    if (!vd.GetDataPtr())
         return;
     VertexData layout(kMemTempAlloc);
     InitBoneWeightLayout(layout, count);
     ConvertVertexChannelsTo(count, 0x3000, layout, reinterpret_cast<const uint8_t*>(weights), vd, vd.GetDataPtr());
     m_DirtyFlags |= kVerticesDirty;
-    m_MaxBoneIndex = -1;
+}
+
+const void* Mesh::GetSkin(int kind)
+{
+    SharedMeshData& d = *m_SharedData;
+    const VertexData& vd = d.m_VertexData;
+    if (!vd.HasChannel(kVertexChannelBlendIndices) || !vd.GetDataPtr())
+        return nullptr;
+    if (kind == 1 && !d.m_OneBoneSkin.empty())
+        return d.m_OneBoneSkin.data();
+    if (kind == 2 && !d.m_TwoBoneSkin.empty())
+        return d.m_TwoBoneSkin.data();
+    const BoneWeights4* source = nullptr;
+    const ChannelInfo& w = vd.GetChannel(kVertexChannelBlendWeights);
+    const ChannelInfo& i = vd.GetChannel(kVertexChannelBlendIndices);
+    if (w.format == kVertexFormatFloat && (w.dimension & 7) == 4 && i.format == kVertexFormatUInt32 &&
+        (i.dimension & 7) == 4 && vd.GetStream(w.stream & 3).channelMask == 0x3000 && w.offset == 0)
+        source = reinterpret_cast<const BoneWeights4*>(vd.GetChannelDataPtr(kVertexChannelBlendWeights));
+    else
+    {
+        if (d.m_FourBoneSkin.empty())
+            GetBoneWeights(d.m_FourBoneSkin);
+        source = d.m_FourBoneSkin.data();
+    }
+    const uint32_t n = vd.GetVertexCount();
+    if (kind == 4)
+        return source;
+    if (kind == 1)
+    {
+        d.m_OneBoneSkin.resize_uninitialized(n);
+        for (uint32_t v = 0; v < n; ++v)
+            d.m_OneBoneSkin[v] = source[v].boneIndex[0];
+        return d.m_OneBoneSkin.data();
+    }
+    if (kind == 2)
+    {
+        d.m_TwoBoneSkin.resize_initialized(size_t(n) * 16, 0);
+        for (uint32_t v = 0; v < n; ++v)
+        {
+            const float sum = source[v].weight[0] + source[v].weight[1];
+            const float record[2] = {source[v].weight[0] / sum, source[v].weight[1] / sum};
+            std::memcpy(d.m_TwoBoneSkin.data() + size_t(v) * 16, record, 8);
+            std::memcpy(d.m_TwoBoneSkin.data() + size_t(v) * 16 + 8, source[v].boneIndex, 8);
+        }
+        return d.m_TwoBoneSkin.data();
+    }
+    return nullptr;
+}
+
+bool Mesh::VerifyBoneIndices(uint32_t boneCount)
+{
+    if (m_MaxBoneIndex == -2)
+        return false;
+    if (m_MaxBoneIndex >= 0)
+        return uint32_t(m_MaxBoneIndex) < boneCount;
+    m_MaxBoneIndex = -2;
+    const BoneWeights4* skin = static_cast<const BoneWeights4*>(GetSkin(4));
+    int32_t top = 0;
+    for (uint32_t v = 0; skin && v < GetVertexCount(); ++v)
+        for (int s = 0; s < 4; ++s)
+        {
+            if (skin[v].boneIndex[s] < 0)
+                return false;
+            top = std::max(top, skin[v].boneIndex[s]);
+        }
+    m_MaxBoneIndex = top;
+    return uint32_t(top) < boneCount;
+}
+
+const dynamic_array<BoundsMinMax>& Mesh::GetCachedBonesBounds()
+{
+    const dynamic_array<Matrix4x4f>& poses = m_SharedData->m_BindPose;
+    const size_t b = poses.size();
+    if (m_CachedBonesAABB.size() == b)
+        return m_CachedBonesAABB;
+    if (!VerifyBoneIndices(uint32_t(b)))
+    {
+        LOG_ERROR_OBJ(GetInstanceID(), "Bone index is not within the number of bones.");
+        m_CachedBonesAABB.clear();
+        return m_CachedBonesAABB;
+    }
+    m_CachedBonesAABB.resize_initialized(b, BoundsMinMax::Empty());
+    const BoneWeights4* skin = static_cast<const BoneWeights4*>(GetSkin(4));
+    const VertexData& vd = m_SharedData->m_VertexData;
+    const uint32_t n = vd.GetVertexCount();
+    if (!skin || !vd.HasChannel(kVertexChannelPosition))
+        return m_CachedBonesAABB;
+    dynamic_array<float> positions(kMemTempAlloc);
+    positions.resize_initialized(size_t(n) * 3, 0.0f);
+    {
+        VertexData layout(kMemTempAlloc);
+        layout.InitSingleChannel(n, kVertexChannelPosition, {kVertexFormatFloat, 3});
+        ConvertVertexChannelsTo(n, 1, vd, vd.GetDataPtr(), layout, reinterpret_cast<uint8_t*>(positions.data()));
+    }
+    dynamic_array<Vector3f> lo(kMemTempAlloc), hi(kMemTempAlloc);
+    lo.resize_uninitialized(n);
+    for (uint32_t v = 0; v < n; ++v)
+        lo[v] = Vector3f(positions[v * 3], positions[v * 3 + 1], positions[v * 3 + 2]);
+    hi.assign(lo.begin(), lo.end());
+    // Blend shapes widen each vertex to the box of its original and moved positions.
+    for (const BlendShapeVertex& bv : m_Shapes.vertices)
+    {
+        if (bv.index >= n)
+            continue;
+        const float* base = positions.data() + size_t(bv.index) * 3;
+        const Vector3f q = Vector3f(base[0], base[1], base[2]) + bv.vertex;
+        Vector3f& a = lo[bv.index];
+        Vector3f& z = hi[bv.index];
+        a = Vector3f(std::min(a.x, q.x), std::min(a.y, q.y), std::min(a.z, q.z));
+        z = Vector3f(std::max(z.x, q.x), std::max(z.y, q.y), std::max(z.z, q.z));
+    }
+    for (uint32_t v = 0; v < n; ++v)
+        for (int s = 0; s < 4; ++s)
+        {
+            if (!(skin[v].weight[s] > 0))
+                continue;
+            const Matrix4x4f& m = poses[size_t(skin[v].boneIndex[s])];
+            BoundsMinMax& box = m_CachedBonesAABB[size_t(skin[v].boneIndex[s])];
+            box.Encapsulate(m.MultiplyPoint3(lo[v]));
+            box.Encapsulate(m.MultiplyPoint3(hi[v]));
+        }
+    return m_CachedBonesAABB;
+}
+
+core::string Mesh::GetBlendShapeChannelName(int channel) const
+{
+    if (channel < 0 || size_t(channel) >= m_Shapes.channels.size())
+        return core::string();
+    return m_Shapes.channels[channel].name;
+}
+
+int Mesh::GetBlendShapeChannelIndex(uint32_t nameHash) const
+{
+    for (size_t c = 0; c < m_Shapes.channels.size(); ++c)
+        if (m_Shapes.channels[c].nameHash == nameHash)
+            return int(c);
+    return -1;
 }

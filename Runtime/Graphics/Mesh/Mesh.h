@@ -99,6 +99,18 @@ struct BoneWeights4
 {
     float weight[4];
     int32_t boneIndex[4];
+
+    static const char* GetTypeString() { return "BoneWeights4"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
+        static const char* const kIndices[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]"};
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(weight[i], kWeights[i]);
+        for (int i = 0; i < 4; ++i)
+            transfer.Transfer(boneIndex[i], kIndices[i]);
+    }
 };
 
 // The geometry that a mesh may share with the device and other holders.
@@ -224,9 +236,21 @@ public:
     // Skin: the bone weights of every vertex (from the blend channels, in any
     // format); false without blend channels.
     bool GetBoneWeights(dynamic_array<BoneWeights4>& out) const;
+    // Count 0 (removes the blend channels) or the vertex count; else an error and false.
+    bool SetBoneWeights(const BoneWeights4* weights, uint32_t count);
     // Writes the weights into the blend channels (created when missing);
-    // `count` must be the vertex count.
+    // `count` must be 0 or the vertex count.
     void SetBoneWeightsUnchecked(const BoneWeights4* weights, uint32_t count);
+    // Kind 1: int32 bone indices; 2: {weight0, weight1, index0, index1}
+    // records; 4: BoneWeights4. Null without bone weights.
+    const void* GetSkin(int kind);
+    // Every bone index of the weights is 0 or more and below boneCount (cached).
+    bool VerifyBoneIndices(uint32_t boneCount);
+    // One box per bind pose, in bind-pose space; empty after an error when
+    // the bone indices are out of range.
+    const dynamic_array<BoundsMinMax>& GetCachedBonesBounds();
+    core::string GetBlendShapeChannelName(int channel) const;
+    int GetBlendShapeChannelIndex(uint32_t nameHash) const;
 
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
     void SetLocalAABB(const AABB& aabb) { m_LocalAABB = aabb; }
@@ -255,6 +279,8 @@ public:
     float m_MeshMetrics[2] = {1.0f, 1.0f};
 
 private:
+    template<class TransferFunction>
+    void ReadLegacyChannels(TransferFunction& transfer);
     void Triangulate(dynamic_array<uint8_t>& out);
     void DeleteDeviceBuffers();
 

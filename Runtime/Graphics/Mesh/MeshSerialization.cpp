@@ -45,6 +45,29 @@ struct SerializeTraits<ChannelInfo>
     }
 };
 
+namespace
+{
+// The per-channel arrays of version 5 and older files.
+struct LegacyChannels
+{
+    dynamic_array<Vector3f> vertices{kMemTempAlloc};
+    dynamic_array<Vector2f> uv{kMemTempAlloc}, uv1{kMemTempAlloc};
+    dynamic_array<Vector4f> tangents{kMemTempAlloc};
+    dynamic_array<Vector3f> normals{kMemTempAlloc};
+    dynamic_array<ColorRGBA32> colors{kMemTempAlloc};
+};
+
+void CopyIntoChannel(VertexData& vd, int channel, const void* values, size_t count, int dims, bool bytes)
+{
+    const uint32_t n = uint32_t(std::min<size_t>(count, vd.GetVertexCount()));
+    if (n == 0 || !vd.GetDataPtr())
+        return;
+    VertexData layout(kMemTempAlloc);
+    layout.InitSingleChannel(n, channel, {uint8_t(bytes ? kVertexFormatColor : kVertexFormatFloat), uint8_t(dims)});
+    ConvertVertexChannelsTo(n, 1u << channel, layout, static_cast<const uint8_t*>(values), vd, vd.GetDataPtr());
+}
+} // namespace
+
 // The "VertexData" record (version 2) over a vertex data.
 struct VertexDataTransfer
 {
@@ -189,9 +212,24 @@ void Mesh::Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(d.m_IndexBuffer, "m_IndexBuffer", 1);
         transfer.Align();
-        VertexDataTransfer vertexRecord{&d.m_VertexData};
-        transfer.Transfer(vertexRecord, "m_VertexData", 1);
-        transfer.Align();
+        dynamic_array<BoneWeights4> skin(kMemTempAlloc);
+        if (transfer.IsStoredVersionAtMost(8))
+            transfer.Transfer(skin, "m_Skin");
+        if (transfer.IsStoredVersionAtMost(5))
+            ReadLegacyChannels(transfer);
+        else
+        {
+            VertexDataTransfer vertexRecord{&d.m_VertexData};
+            transfer.Transfer(vertexRecord, "m_VertexData", 1);
+            transfer.Align();
+        }
+        if (!skin.empty())
+        {
+            if (skin.size() == GetVertexCount())
+                SetBoneWeightsUnchecked(skin.data(), uint32_t(skin.size()));
+            else
+                LOG_ERROR("Serialized bone weights have unexpected size");
+        }
     }
     CompressedMesh compressedMesh;
     if constexpr (TransferFunction::IsWriting())
@@ -222,6 +260,35 @@ void Mesh::Transfer(TransferFunction& transfer)
             Clear(false);
         CheckLoadedData();
     }
+}
+
+template<class TransferFunction>
+void Mesh::ReadLegacyChannels(TransferFunction& transfer)
+{
+    LegacyChannels old;
+    transfer.Transfer(old.vertices, "m_Vertices");
+    transfer.Transfer(old.uv, "m_UV");
+    transfer.Transfer(old.uv1, "m_UV1");
+    transfer.Transfer(old.tangents, "m_Tangents");
+    transfer.Transfer(old.normals, "m_Normals");
+    transfer.Transfer(old.colors, "m_Colors");
+    uint32_t mask = 0;
+    mask |= old.vertices.empty() ? 0 : 0x1;
+    mask |= old.normals.empty() ? 0 : 0x2;
+    mask |= old.tangents.empty() ? 0 : 0x4;
+    mask |= old.colors.empty() ? 0 : 0x8;
+    mask |= old.uv.empty() ? 0 : 0x10;
+    mask |= old.uv1.empty() ? 0 : 0x20;
+    const uint32_t count = uint32_t(old.vertices.size());
+    if (GetVertexCount() != count || GetAvailableChannels() != mask)
+        ResizeVertices(count, mask);
+    VertexData& vd = m_SharedData->m_VertexData;
+    CopyIntoChannel(vd, kVertexChannelPosition, old.vertices.data(), old.vertices.size(), 3, false);
+    CopyIntoChannel(vd, kVertexChannelNormal, old.normals.data(), old.normals.size(), 3, false);
+    CopyIntoChannel(vd, kVertexChannelTangent, old.tangents.data(), old.tangents.size(), 4, false);
+    CopyIntoChannel(vd, kVertexChannelTexCoord0, old.uv.data(), old.uv.size(), 2, false);
+    CopyIntoChannel(vd, kVertexChannelTexCoord1, old.uv1.data(), old.uv1.size(), 2, false);
+    CopyIntoChannel(vd, kVertexChannelColor, old.colors.data(), old.colors.size(), 4, true);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Mesh)

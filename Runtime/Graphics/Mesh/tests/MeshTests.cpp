@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "serialize/MathSerializeTraits.h"
 #include "serialize/TransferOptions.h"
 #include "serialize/tests/SerializeTestUtility.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -317,7 +318,7 @@ TEST_F(MeshTest, StoredFormRoundTrips)
         writer.SetBigEndian(bigEndian);
         ASSERT_TRUE(writer.ToStoredForm(tree, stored));
         Mesh* read = NewMesh();
-        ASSERT_TRUE(SafeRead(*read, "Mesh", tree, stored, bigEndian ? TransferOptions::SwapEndianness : 0));
+        ASSERT_TRUE(SafeRead(*read, "Mesh", tree, stored, bigEndian ? uint32_t(TransferOptions::SwapEndianness) : 0u));
         ExpectSameMesh(*source, *read);
     }
 
@@ -411,5 +412,94 @@ TEST_F(MeshTest, StoredDrawRangesAreMendedToCoverTheIndices)
     EXPECT_EQ(log.Count(), 0u);
     EXPECT_EQ(read->GetSubMesh(1).firstVertex, 0u);
     EXPECT_EQ(read->GetSubMesh(1).vertexCount, 4u);
+}
+} // namespace
+
+namespace
+{
+// A mesh as files of class versions 5 to 8 stored it (the fields read here).
+struct OldMesh
+{
+    int version = 5;
+    core::string m_Name{"old"};
+    dynamic_array<SubMesh> m_SubMeshes{kMemTempAlloc};
+    int32_t m_IndexFormat = 0;
+    dynamic_array<uint8_t> m_IndexBuffer{kMemTempAlloc};
+    dynamic_array<BoneWeights4> m_Skin{kMemTempAlloc};
+    dynamic_array<Vector3f> m_Vertices{kMemTempAlloc};
+    dynamic_array<Vector2f> m_UV{kMemTempAlloc};
+    dynamic_array<Vector3f> m_Normals{kMemTempAlloc};
+    dynamic_array<ColorRGBA32> m_Colors{kMemTempAlloc};
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        TRANSFER(m_Name);
+        TRANSFER(m_SubMeshes);
+        TRANSFER(m_IndexFormat);
+        TRANSFER(m_IndexBuffer);
+        transfer.Align();
+        TRANSFER(m_Skin);
+        TRANSFER(m_Vertices);
+        TRANSFER(m_UV);
+        TRANSFER(m_Normals);
+        TRANSFER(m_Colors);
+    }
+};
+
+TEST_F(MeshTest, OlderVersionsAreConverted)
+{
+    OldMesh old;
+    for (int v = 0; v < 10; ++v)
+        old.m_Vertices.push_back(Vector3f(float(v), 0, 0));
+    for (int v = 0; v < 8; ++v)
+        old.m_Normals.push_back(Vector3f(0, 1, 0));
+    for (int v = 0; v < 10; ++v)
+        old.m_UV.push_back(Vector2f(0.5f, float(v)));
+    old.m_Colors.push_back(ColorRGBA32(1, 2, 3, 4));
+
+    struct Case
+    {
+        int version;
+        size_t skin;
+        bool bonesKept;
+        size_t errors;
+    };
+    for (const Case& c : {Case{5, 0, false, 0}, Case{8, 10, true, 0}, Case{8, 9, false, 1}})
+    {
+        old.version = c.version;
+        old.m_Skin.clear();
+        for (size_t i = 0; i < c.skin; ++i)
+            old.m_Skin.push_back(BoneWeights4{{1, 0, 0, 0}, {int32_t(i % 2), 0, 0, 0}});
+        TypeTree tree;
+        MakeTypeTree(old, "Mesh", tree);
+        dynamic_array<uint8_t> bytes = WriteStream(old);
+        Mesh* m = NewMesh();
+        if (c.version > 5)
+            m->ResizeVertices(10, 0x1); // held before the read: these files' vertex data is not stored here
+        LogCapture log;
+        ASSERT_TRUE(SafeRead(*m, "Mesh", tree, bytes));
+        EXPECT_EQ(log.Count(), c.errors) << c.version;
+        if (c.errors != 0)
+        {
+            EXPECT_EQ(log.Messages()[0], "Serialized bone weights have unexpected size");
+        }
+        dynamic_array<BoneWeights4> skin(kMemTempAlloc);
+        EXPECT_EQ(m->GetBoneWeights(skin), c.bonesKept) << c.version;
+        if (c.version > 5)
+            continue;
+        const VertexData& vd = m->GetVertexData();
+        EXPECT_EQ(vd.GetChannelMask(), 0x1Bu);
+        ASSERT_EQ(vd.GetVertexCount(), 10u);
+        float normal[3], uv[2];
+        std::memcpy(normal, vd.GetChannelDataPtr(1) + 7 * vd.GetChannelStride(1), 12);
+        EXPECT_EQ(normal[1], 1.0f);
+        std::memcpy(normal, vd.GetChannelDataPtr(1) + 8 * vd.GetChannelStride(1), 12);
+        EXPECT_EQ(normal[1], 0.0f); // only 8 normals were stored
+        std::memcpy(uv, vd.GetChannelDataPtr(4) + 9 * vd.GetChannelStride(4), 8);
+        EXPECT_EQ(uv[1], 9.0f);
+        EXPECT_EQ(vd.GetChannelDataPtr(3)[2], 3);
+    }
 }
 } // namespace
