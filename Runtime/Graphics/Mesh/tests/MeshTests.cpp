@@ -5,12 +5,15 @@
 #include <limits>
 #include <vector>
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "serialize/MathSerializeTraits.h"
+#include "serialize/PersistentManager.h"
 #include "serialize/TransferOptions.h"
 #include "serialize/tests/SerializeTestUtility.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -24,12 +27,18 @@ protected:
     {
         m_Previous = GetGfxDevicePointer();
         SetGfxDevice(&m_Device);
+        // a device that reads every vertex format as stored
+        GraphicsCaps& caps = GetGraphicsCaps();
+        std::memcpy(m_Components, caps.vertexFormatComponents, sizeof(m_Components));
+        for (int& mask : caps.vertexFormatComponents)
+            mask = 15;
     }
     void TearDown() override
     {
         for (Mesh* m : m_Meshes)
             Object::DestroyAndFree(m);
         SetGfxDevice(m_Previous);
+        std::memcpy(GetGraphicsCaps().vertexFormatComponents, m_Components, sizeof(m_Components));
     }
     Mesh* NewMesh(const char* name = "m")
     {
@@ -67,6 +76,7 @@ protected:
 
     RecordingGfxDevice m_Device;
     GfxDevice* m_Previous = nullptr;
+    int m_Components[kVertexFormatCount] = {};
     std::vector<Mesh*> m_Meshes;
 };
 
@@ -500,6 +510,68 @@ TEST_F(MeshTest, OlderVersionsAreConverted)
         std::memcpy(uv, vd.GetChannelDataPtr(4) + 9 * vd.GetChannelStride(4), 8);
         EXPECT_EQ(uv[1], 9.0f);
         EXPECT_EQ(vd.GetChannelDataPtr(3)[2], 3);
+    }
+}
+} // namespace
+
+namespace
+{
+std::string FreshMeshPath(const char* name)
+{
+    static int counter = 0;
+    return "mem:/meshes/" + std::to_string(counter++) + "-" + name;
+}
+
+// Written by the project's writer in either byte order, with and without
+// type trees, plain and compressed; loaded through the persistent manager,
+// which checks and uploads it.
+TEST_F(MeshTest, LoadsFromSerializedFiles)
+{
+    struct Case
+    {
+        bool bigEndian, typeTrees;
+        int compression;
+    };
+    // (big-endian data without type trees is not readable at all)
+    const Case cases[] = {{false, true, 0}, {true, true, 0}, {false, false, 0}, {true, true, 2}, {false, false, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.bigEndian) + std::to_string(c.typeTrees) + std::to_string(c.compression));
+        Mesh* source = FillForStorage(NewMesh("filed"));
+        source->m_MeshCompression = uint8_t(c.compression);
+        Mesh* written = source;
+        if (c.bigEndian && c.compression == 0)
+        {
+            // the big-endian file holds its vertex and index bytes big-endian
+            written = NewMesh("filed");
+            ASSERT_TRUE(ReadStream(*written, WriteStream(*source)));
+            written->GetSharedDataForWrite().m_VertexData.SwapEndianness();
+            written->SwapIndexBytes();
+        }
+        SerializedFileWriter writer;
+        writer.SetBigEndian(c.bigEndian);
+        writer.SetTypeTrees(c.typeTrees);
+        ASSERT_GE(writer.AddObject(7, *written), 0);
+        const std::string path = FreshMeshPath("mesh.assets");
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+
+        m_Device.ClearEvents();
+        LogCapture log;
+        Object* loaded = PPtr<Object>::Resolve(GetPersistentManager()->InstanceIdForPathAndLocalId(core::string(path.c_str()), 7));
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_TRUE(loaded->Is<Mesh>());
+        Mesh& mesh = *static_cast<Mesh*>(loaded);
+        EXPECT_EQ(log.Count(), 0u);
+        EXPECT_EQ(mesh.GetVertexCount(), 4u);
+        EXPECT_EQ(mesh.GetSubMeshDrawRange(0, false).indexCount, 6u);
+        EXPECT_NE(mesh.GetInternalMeshID(), 0u);
+        EXPECT_EQ(m_Device.Count("CreateBuffer"), 3u); // two vertex streams and the indices
+        if (c.compression == 0)
+            ExpectSameMesh(*source, mesh);
+        float position[3];
+        std::memcpy(position, mesh.GetVertexData().GetChannelDataPtr(0) + 3 * mesh.GetVertexData().GetChannelStride(0), 12);
+        EXPECT_NEAR(position[1], 6.0f, 1e-3);
+        Object::DestroyAndFree(loaded);
     }
 }
 } // namespace
