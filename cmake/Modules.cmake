@@ -71,6 +71,8 @@ set(BRUME_MODULE_DIRS
   game/data/templates
   game/data
   game/core
+  game/match/fielding
+  game/match
   scripting-api/UI
   game/ui
   tools/SampleData
