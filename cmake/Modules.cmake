@@ -58,6 +58,7 @@ set(BRUME_MODULE_DIRS
   scripting-api/JSONSerialize
   scripting-api/AssetBundle
   scripting-api/Animation
+  scripting-api/Physics
   Classes/Brume
   Modules/BrumeWebRequest
   Modules/BrumeWebRequestAssetBundle
