@@ -1,31 +1,45 @@
 #pragma once
-// Seam until renderers and mesh filters land: the setters primitive
-// creation calls. Without those classes there is nothing to set.
+// What modules below the renderers (object utilities, physics) ask of a game
+// object's renderer and mesh filter. The renderer classes install the hooks
+// when they register, so callers link no renderer class; without them every
+// call answers nothing.
 #include <cstdint>
 
 class Object;
+class GameObject;
+struct Vector3f;
 namespace Brume
 {
 class Component;
 }
 
-inline void RendererSetMaterial(Brume::Component& /*renderer*/, int /*index*/, Object* /*material*/)
+struct RendererSeamHooks
 {
-}
-inline void MeshFilterSetSharedMesh(Brume::Component& /*meshFilter*/, Object* /*mesh*/)
-{
-}
+    void (*setMaterial)(Brume::Component& renderer, int index, Object* material) = nullptr;
+    void (*setSharedMesh)(Brume::Component& meshFilter, Object* mesh) = nullptr;
+    bool (*localBounds)(GameObject& go, Vector3f& center, Vector3f& extent) = nullptr;
+    int32_t (*staticBatchMeshID)(GameObject& go) = nullptr;
+};
+RendererSeamHooks& GetRendererSeamHooks();
 
-class GameObject;
-struct Vector3f;
-// The bounds of the game object's renderer in its transform's local space;
-// false while there is no renderer (always, until renderers land).
-inline bool CalculateLocalRendererBounds(GameObject& /*go*/, Vector3f& /*center*/, Vector3f& /*extent*/)
+inline void RendererSetMaterial(Brume::Component& renderer, int index, Object* material)
 {
-    return false;
+    if (GetRendererSeamHooks().setMaterial != nullptr)
+        GetRendererSeamHooks().setMaterial(renderer, index, material);
+}
+inline void MeshFilterSetSharedMesh(Brume::Component& meshFilter, Object* mesh)
+{
+    if (GetRendererSeamHooks().setSharedMesh != nullptr)
+        GetRendererSeamHooks().setSharedMesh(meshFilter, mesh);
+}
+// The bounds of the game object's renderer in its transform's local space;
+// false while it has none.
+inline bool CalculateLocalRendererBounds(GameObject& go, Vector3f& center, Vector3f& extent)
+{
+    return GetRendererSeamHooks().localBounds != nullptr && GetRendererSeamHooks().localBounds(go, center, extent);
 }
 // The statically combined mesh the game object's renderer draws from; 0 for none.
-inline int32_t GetStaticBatchMeshID(GameObject& /*go*/)
+inline int32_t GetStaticBatchMeshID(GameObject& go)
 {
-    return 0;
+    return GetRendererSeamHooks().staticBatchMeshID != nullptr ? GetRendererSeamHooks().staticBatchMeshID(go) : 0;
 }

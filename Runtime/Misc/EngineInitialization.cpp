@@ -11,10 +11,12 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -70,10 +72,11 @@ void WarmupPreloadedShaderVariants()
         settings->WarmUpPreloadedShaders();
 }
 
-// The renderer scene's entries go before the first scene loads; no renderer
-// registers in it yet.
+// The renderer scene's entries go before the first scene loads.
 void ClearRendererScene()
 {
+    if (RendererScene* scene = GetRendererScenePtr())
+        scene->RemoveAll();
 }
 
 GameObject* FindGameObject(int32_t id)
@@ -181,6 +184,7 @@ bool InitializeEngineGraphics()
 
     TypeRegistry::Get()->CallPostInitializeClass();
     MessageHandlerRegistry::BuildSupportedMessageBits();
+    VertexLayoutCache::InitializeAll();
     GetBuiltinResourceManager().InitializeResources();
 
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
@@ -203,6 +207,7 @@ bool CleanupEngineGraphics()
     if (g_EngineGraphicsInitialized)
     {
         GetBuiltinResourceManager().DestroyAllResources();
+        VertexLayoutCache::ClearAll();
         g_EngineGraphicsInitialized = false;
     }
     return true;

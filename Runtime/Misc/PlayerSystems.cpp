@@ -3,11 +3,13 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -119,10 +121,9 @@ void UpdatePreloading()
     GetPreloadManager().UpdatePreloading();
 }
 
-// No renderer joins the renderer scene yet, so nothing becomes invisible,
-// needs clearing or updating; no render texture is pooled.
 void RendererNotifyInvisible()
 {
+    GetRendererScene().InvokeBecameInvisible();
 }
 
 void PlayerCleanupCachedData()
@@ -216,6 +217,9 @@ void UpdateCustomRenderTextures()
 
 void UpdateAllRenderers()
 {
+    RendererUpdateManager& manager = GetRendererUpdateManager();
+    manager.AdvanceFrame();
+    manager.UpdateAll(GetRendererScene());
 }
 
 void PlayerEmitCanvasGeometry()

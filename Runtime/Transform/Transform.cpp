@@ -622,8 +622,12 @@ Vector3f Transform::GetWorldScaleApprox() const
 void Transform::GetLocalToWorldMatrixInto(Matrix4x4f& out) const
 {
     TransformAccess a = GetHierarchySlot();
-    const TransformHierarchy& h = *a.hierarchy;
-    int32_t s = static_cast<int32_t>(a.index);
+    LocalToWorldMatrix(*a.hierarchy, static_cast<int32_t>(a.index), out);
+}
+
+void LocalToWorldMatrix(const TransformHierarchy& h, int32_t slot, Matrix4x4f& out)
+{
+    int32_t s = slot;
     // Kept as basis and translation: L = TRS(a) · L needs no fourth row.
     Matrix3x3f basis = RotationScale(h.localTRS[s].rotation, h.localTRS[s].scale);
     Vector3f translation = h.localTRS[s].position;

@@ -244,6 +244,9 @@ Transform* FindActiveTransformByPath(const char* path);
 // the local scale is fitted to; true when anything changed. No listing.
 bool SetWorldPoseWithScaleMatrix(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& position,
                                  const Quaternionf& rotation, const Matrix3x3f& scaleMatrix);
+// The slot's local-to-world matrix without waiting for the hierarchy's jobs
+// (for the jobs themselves).
+void LocalToWorldMatrix(const TransformHierarchy& hierarchy, int32_t slot, Matrix4x4f& out);
 // World values into the space of `slot` (its own local values included).
 Vector3f WorldPointToLocal(const TransformHierarchy& hierarchy, int32_t slot, const Vector3f& point);
 Quaternionf WorldRotationToLocal(const TransformHierarchy& hierarchy, int32_t slot, const Quaternionf& rotation);

@@ -10,9 +10,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/IndexUtilities.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/HandleAllocator.h"
+#include "serialize/ObjectSerialization.h"
 
 MessageIdentifier kDidModifyMeshDelete("OnDidModifyMeshDelete", MessageIdentifier::kNativeOnly,
                                        &Mesh::s_TypeRecord);
@@ -86,7 +88,8 @@ void SharedMeshData::Release()
 }
 
 SharedMeshRenderingData::SharedMeshRenderingData(MemLabelId label, const SharedMeshRenderingData& other)
-    : m_Label(label), m_IndexBuffer(other.m_IndexBuffer), m_VertexLayout(other.m_VertexLayout)
+    : m_Label(label), m_IndexBuffer(other.m_IndexBuffer), m_VertexLayout(other.m_VertexLayout),
+      m_VertexFormat(other.m_VertexFormat)
 {
     for (int s = 0; s < kVertexStreamCount; ++s)
     {
@@ -160,6 +163,7 @@ void Mesh::DeleteDeviceBuffers()
         device.DeleteBuffer(m_RenderingData->m_IndexBuffer);
     m_RenderingData->m_IndexBuffer = nullptr;
     m_RenderingData->m_VertexLayout = nullptr;
+    m_RenderingData->m_VertexFormat = nullptr;
 }
 
 void Mesh::AfterLoad(AfterLoadMode /*mode*/)
@@ -296,6 +300,32 @@ void Mesh::MarkDynamic()
         return;
     m_DirtyFlags |= kDynamic;
     SetChannelsDirty(kAllVertexChannelsMask, true);
+}
+
+Mesh* Mesh::InstantiateForComponent(Mesh* mesh, Brume::Component& component)
+{
+    if (mesh != nullptr && mesh->m_OwnerComponentID == component.GetInstanceID())
+        return mesh;
+    if (!IsWorldPlaying())
+        LOG_ERROR_OBJ(component.GetInstanceID(), "Instantiating mesh due to calling MeshFilter.mesh during edit mode. "
+                                                 "This will leak meshes. Please use MeshFilter.sharedMesh instead.");
+    const bool copy = mesh != nullptr && mesh->GetVertexData().GetDataSize() != 0;
+    Mesh* result = mesh;
+    if (copy || mesh == nullptr)
+        result = static_cast<Mesh*>(
+            Object::Produce(&Mesh::s_TypeRecord, &Mesh::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    if (copy)
+    {
+        CopySerialized(*mesh, *result);
+        const core::string name = core::string(mesh->GetName()) + " Instance";
+        result->SetName(name.c_str());
+        result->m_OwnerComponentID = component.GetInstanceID();
+        return result;
+    }
+    result->SetName(component.GetName());
+    result->m_OwnerComponentID = component.GetInstanceID();
+    result->AfterLoad(kAfterLoadCreated);
+    return result;
 }
 
 void Mesh::AddObjectUser(Brume::Component* user)
@@ -553,6 +583,7 @@ void Mesh::UploadToDevice()
             m_RenderingData->m_VertexStrides[s] = stream.stride;
         }
         m_RenderingData->m_VertexLayout = device.GetVertexDeclaration(vd.GetChannels());
+        m_RenderingData->m_VertexFormat = MeshVertexFormatManager::GetFormat(vd.GetChannels());
     }
 
     if (m_DirtyFlags & kIndicesDirty)

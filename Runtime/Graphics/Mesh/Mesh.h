@@ -16,6 +16,7 @@
 
 class GfxBuffer;
 class VertexDeclaration;
+class MeshVertexFormat;
 class MessageIdentifier;
 namespace Brume
 {
@@ -153,6 +154,7 @@ struct SharedMeshRenderingData
     GfxBuffer* m_VertexBuffers[kVertexStreamCount] = {};
     uint32_t m_VertexStrides[kVertexStreamCount] = {};
     VertexDeclaration* m_VertexLayout = nullptr;
+    MeshVertexFormat* m_VertexFormat = nullptr;
 };
 
 extern MessageIdentifier kDidModifyMeshDelete;
@@ -260,6 +262,12 @@ public:
     uint32_t GetInternalMeshID() const { return m_InternalMeshID; }
     BlendShapeData& GetBlendShapeData() { return m_Shapes; }
     const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
+
+    // The component's own copy of `mesh` (which may be null): the mesh itself
+    // when it already is that copy, else a new mesh ("<name> Instance" with
+    // the vertices, or an empty one named after the component).
+    static Mesh* InstantiateForComponent(Mesh* mesh, Brume::Component& component);
+    int32_t GetOwnerComponentID() const { return m_OwnerComponentID; }
 
     // The check a loaded mesh gets once, before anything uses its geometry:
     // false after clearing a mesh whose layout, indices or submeshes are out

@@ -1,0 +1,293 @@
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandlerRegistry.h"
+#include "Runtime/BaseClasses/ObjectFactory.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "serialize/TransferKinds.h"
+
+namespace
+{
+std::atomic<int32_t> g_MeshRenderersInScene{0};
+
+// The batch context: renderers whose static-batch root lies in another
+// hierarchy are left to the serial finish step.
+struct MeshRendererUpdateContext : RendererUpdateContext
+{
+    MeshRenderer** deferred = nullptr;
+    std::atomic<int32_t> deferredCount{0};
+    int32_t capacity = 0;
+};
+
+RendererUpdateContext* CreateContext(RendererScene& scene, MemLabelId label, int32_t capacity)
+{
+    MeshRendererUpdateContext* context = BRUME_NEW(MeshRendererUpdateContext, label)();
+    context->sceneBounds = scene.GetBounds();
+    context->capacity = std::max(capacity, 1);
+    context->deferred = static_cast<MeshRenderer**>(
+        BRUME_MALLOC(label, sizeof(MeshRenderer*) * static_cast<size_t>(context->capacity)));
+    return context;
+}
+
+RendererUpdateContext* CreateBatchContext(RendererScene& scene, MemLabelId label)
+{
+    return CreateContext(scene, label, g_MeshRenderersInScene.load(std::memory_order_relaxed));
+}
+
+RendererUpdateContext* CreateSingleContext(RendererScene& scene, Renderer&, MemLabelId label)
+{
+    return CreateContext(scene, label, 1);
+}
+
+void UpdateFromTransform(RendererUpdateContext& context, MeshRenderer& renderer, const TransformHierarchy& h,
+                         int32_t slot)
+{
+    Matrix4x4f world;
+    LocalToWorldMatrix(h, slot, world);
+    UpdateRendererTransformInfo(context, renderer, world, h.GetWorldScaleClass(slot));
+}
+
+void BatchJob(RendererUpdateContext* base, void*, const TransformAccess* transforms, const uint64_t*, int count)
+{
+    MeshRendererUpdateContext& context = *static_cast<MeshRendererUpdateContext*>(base);
+    for (int i = 0; i < count; ++i)
+    {
+        const TransformAccess& a = transforms[i];
+        Transform* transform = a.hierarchy->transforms[a.index];
+        GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+        MeshRenderer* renderer = go != nullptr ? go->QueryComponent<MeshRenderer>() : nullptr;
+        if (renderer == nullptr)
+            continue;
+        if (!renderer->IsStaticBatched())
+        {
+            UpdateFromTransform(context, *renderer, *a.hierarchy, static_cast<int32_t>(a.index));
+            continue;
+        }
+        // The registry lookup is safe off the main thread; loading is not.
+        Object* root = Object::FindObjectByInstanceId(renderer->GetStaticBatchRootID());
+        Transform* rootTransform = root != nullptr && root->Is<Transform>() ? static_cast<Transform*>(root) : nullptr;
+        if (rootTransform != nullptr && rootTransform->GetHierarchy() == a.hierarchy)
+        {
+            UpdateFromTransform(context, *renderer, *a.hierarchy, static_cast<int32_t>(rootTransform->GetHierarchyIndex()));
+            continue;
+        }
+        const int32_t at = context.deferredCount.fetch_add(1, std::memory_order_relaxed);
+        if (at < context.capacity)
+            context.deferred[at] = renderer;
+    }
+}
+
+void Finish(RendererUpdateContext* base, MemLabelId label)
+{
+    MeshRendererUpdateContext* context = static_cast<MeshRendererUpdateContext*>(base);
+    const int32_t count = std::min(context->deferredCount.load(std::memory_order_acquire), context->capacity);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        MeshRenderer& renderer = *context->deferred[i];
+        Transform& transform = renderer.GetRenderTransform();
+        UpdateRendererTransformInfo(*context, renderer, transform.GetLocalToWorldMatrix(),
+                                    transform.GetWorldTransformType());
+    }
+    BRUME_FREE(label, context->deferred);
+    BRUME_DELETE(context, label);
+}
+
+void OnMeshBoundsChanged(Brume::Component* receiver, int, MessageData&)
+{
+    static_cast<MeshRenderer*>(receiver)->RefreshLocalBounds();
+}
+
+void OnMeshDeleted(Brume::Component* receiver, int, MessageData&)
+{
+    MeshRenderer& renderer = *static_cast<MeshRenderer*>(receiver);
+    renderer.ForgetCachedMeshes();
+    renderer.RefreshLocalBounds();
+}
+
+void InitializeMeshRendererClass()
+{
+    MessageHandlerRegistry::RegisterHandler(&MeshRenderer::s_TypeRecord, kDidModifyMeshBounds, OnMeshBoundsChanged,
+                                            nullptr);
+    MessageHandlerRegistry::RegisterHandler(&MeshRenderer::s_TypeRecord, kDidModifyMeshDelete, OnMeshDeleted,
+                                            &Mesh::s_TypeRecord);
+    MessageHandlerRegistry::RegisterHandler(&MeshRenderer::s_TypeRecord, kDidModifyMesh, OnMeshBoundsChanged, nullptr);
+    GetRendererUpdateManager().RegisterType(kRendererMesh, 0, BatchJob, CreateBatchContext, CreateSingleContext,
+                                            Finish);
+}
+} // namespace
+
+void MeshNodeData::Init(const Mesh& mesh, const Mesh* additional, int32_t renderer, GfxBuffer* stream0,
+                        GfxBuffer* extra)
+{
+    meshData = mesh.AcquireSharedMeshData();
+    renderingData = mesh.AcquireRenderingData();
+    additionalMeshData = additional != nullptr ? additional->AcquireSharedMeshData() : nullptr;
+    additionalRenderingData = additional != nullptr ? additional->AcquireRenderingData() : nullptr;
+    rendererID = renderer;
+    stream0Replacement = stream0;
+    extraStream = extra;
+}
+
+void MeshNodeData::Release()
+{
+    for (SharedMeshData** data : {&meshData, &additionalMeshData})
+        if (*data != nullptr)
+        {
+            (*data)->Release();
+            *data = nullptr;
+        }
+    for (SharedMeshRenderingData** data : {&renderingData, &additionalRenderingData})
+        if (*data != nullptr)
+        {
+            (*data)->Release();
+            *data = nullptr;
+        }
+}
+
+BRUME_IMPLEMENT_OBJECT_CLASS(MeshRenderer, &Renderer::s_TypeRecord, "MeshRenderer", "", 23, false,
+                             InitializeMeshRendererClass, nullptr, nullptr)
+
+int32_t MeshRenderer::GetCountInScene()
+{
+    return g_MeshRenderersInScene.load(std::memory_order_relaxed);
+}
+
+MeshRenderer::MeshRenderer(MemLabelId label, ObjectCreationMode mode) : Renderer(kRendererMesh, label, mode)
+{
+    RefreshLocalBounds();
+}
+
+MeshRenderer::~MeshRenderer() = default;
+
+void MeshRenderer::PrepareForDestroy()
+{
+    SetCachedMesh(nullptr);
+    SetCachedAdditionalMesh(nullptr);
+    Renderer::PrepareForDestroy();
+}
+
+void MeshRenderer::AfterLoad(AfterLoadMode mode)
+{
+    Renderer::AfterLoad(mode);
+    RefreshCachedMeshes();
+}
+
+void MeshRenderer::OnAddedToScene()
+{
+    Renderer::OnAddedToScene();
+    g_MeshRenderersInScene.fetch_add(1, std::memory_order_relaxed);
+}
+
+void MeshRenderer::OnRemovedFromScene()
+{
+    g_MeshRenderersInScene.fetch_sub(1, std::memory_order_relaxed);
+    Renderer::OnRemovedFromScene();
+}
+
+int32_t MeshRenderer::GetStaticBatchMeshID() const
+{
+    return m_CachedMesh != nullptr && m_StaticBatchInfo.subMeshCount != 0 ? m_CachedMesh->GetInstanceID() : 0;
+}
+
+void MeshRenderer::SetMeshReference(int32_t meshID)
+{
+    m_MeshReference = meshID;
+    RefreshCachedMeshes();
+}
+
+void MeshRenderer::SetAdditionalVertexStreams(int32_t meshID)
+{
+    m_AdditionalVertexStreams = PPtr<Mesh>(meshID);
+    RefreshCachedMeshes();
+}
+
+// One mesh may be both: its user list holds the renderer once, and keeps it
+// while either link still names it.
+void MeshRenderer::SetCachedMesh(Mesh* mesh)
+{
+    if (mesh == m_CachedMesh)
+        return;
+    if (m_CachedMesh != nullptr && m_CachedMesh != m_CachedAdditionalMesh)
+        m_CachedMesh->RemoveObjectUser(this);
+    m_CachedMesh = mesh;
+    if (mesh != nullptr)
+        mesh->AddObjectUser(this);
+}
+
+void MeshRenderer::SetCachedAdditionalMesh(Mesh* mesh)
+{
+    if (mesh == m_CachedAdditionalMesh)
+        return;
+    if (m_CachedAdditionalMesh != nullptr && m_CachedAdditionalMesh != m_CachedMesh)
+        m_CachedAdditionalMesh->RemoveObjectUser(this);
+    m_CachedAdditionalMesh = mesh;
+    if (mesh != nullptr)
+        mesh->AddObjectUser(this);
+}
+
+void MeshRenderer::ForgetCachedMeshes()
+{
+    m_CachedMesh = nullptr;
+    m_CachedAdditionalMesh = nullptr;
+}
+
+void MeshRenderer::RefreshCachedMeshes()
+{
+    Mesh* mesh = PPtr<Mesh>(m_MeshReference).Get();
+    if (mesh != m_CachedMesh)
+    {
+        if (m_CachedMesh != nullptr)
+            ClearStaticBatchInfo();
+        SetCachedMesh(mesh);
+    }
+    SetCachedAdditionalMesh(m_AdditionalVertexStreams.Get());
+    RefreshLocalBounds();
+}
+
+void MeshRenderer::RefreshLocalBounds()
+{
+    AABB bounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    if (m_CachedMesh != nullptr)
+    {
+        bounds = m_CachedMesh->GetLocalAABB();
+        // Only the submeshes of the static-batch range that the mesh has.
+        const size_t first = m_StaticBatchInfo.firstSubMesh;
+        const size_t end = std::min<size_t>(first + m_StaticBatchInfo.subMeshCount, m_CachedMesh->GetSubMeshCount());
+        if (m_StaticBatchInfo.subMeshCount == 1 && first < end)
+            bounds = m_CachedMesh->GetSubMesh(first).localAABB;
+        else if (m_StaticBatchInfo.subMeshCount > 1 && first < end)
+        {
+            const float inf = std::numeric_limits<float>::infinity();
+            Vector3f lo(inf, inf, inf), hi(-inf, -inf, -inf);
+            for (size_t i = first; i < end; ++i)
+            {
+                const AABB& b = m_CachedMesh->GetSubMesh(i).localAABB;
+                const Vector3f bmin = b.GetMin(), bmax = b.GetMax();
+                for (int k = 0; k < 3; ++k)
+                {
+                    lo[k] = std::min(lo[k], bmin[k]);
+                    hi[k] = std::max(hi[k], bmax[k]);
+                }
+            }
+            bounds = AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f);
+        }
+    }
+    m_TransformInfo.localAABB = bounds;
+    MarkTransformInfoDirty();
+}
+
+template<class TransferFunction>
+void MeshRenderer::Transfer(TransferFunction& transfer)
+{
+    Renderer::Transfer(transfer);
+    transfer.Transfer(m_AdditionalVertexStreams, "m_AdditionalVertexStreams", 0x1);
+}
+IMPLEMENT_OBJECT_SERIALIZE(MeshRenderer)

@@ -1,0 +1,7 @@
+#include "Runtime/Graphics/RendererSeams.h"
+
+RendererSeamHooks& GetRendererSeamHooks()
+{
+    static RendererSeamHooks hooks;
+    return hooks;
+}
