@@ -66,6 +66,7 @@ Result DSP::release()
 {
     if (m_Kind != kCustom && m_Kind != kBuiltin)
         return kErrInvalidParam;  // group heads and channel sources belong to their owners
+    RunReleaseCallback();
     remove();
     m_System->DestroyDsp(this);
     return kOK;
@@ -181,10 +182,27 @@ Result DSP::getBypass(bool* bypass) const { *bypass = m_Bypass; return kOK; }
 
 Result DSP::setParameter(int index, float value)
 {
-    if (index < 0 || size_t(index) >= m_Parameters.size() || !std::isfinite(value))
+    if (index < 0 || size_t(index) >= m_Parameters.size())
         return kErrInvalidParam;
+    if (!std::isfinite(value) || std::fpclassify(value) == FP_SUBNORMAL)
+        return kErrInvalidFloat;
     m_Parameters[size_t(index)] = value;
+    if (m_Kind == kCustom && m_Description.setParameter)
+    {
+        DSPState state{this, m_Description.userData};
+        return m_Description.setParameter(&state, index, value);
+    }
     return kOK;
+}
+
+void DSP::RunReleaseCallback()
+{
+    if (m_Kind != kCustom || m_Description.release == nullptr)
+        return;
+    DSPState state{this, m_Description.userData};
+    const DSPCallback release = m_Description.release;
+    m_Description.release = nullptr;  // once
+    release(&state);
 }
 
 Result DSP::getParameter(int index, float* value) const
@@ -536,6 +554,13 @@ Result Channel::addDSP(DSP* dsp, DSPConnection** connection)
     return kOK;
 }
 
+float Channel::Audibility() const
+{
+    if (m_Mute)
+        return 0.0f;
+    return m_Group ? m_Volume * m_Group->EffectiveAudibility() : m_Volume;
+}
+
 void Channel::Gains(float& left, float& right, float& gainOut)
 {
     float gain = m_Mute ? 0.0f : m_Volume;
@@ -747,7 +772,14 @@ Result ChannelGroup::release()
     return kOK;
 }
 
-void ChannelGroup::UpdateGain() { m_Head->m_Gain = m_Mute ? 0.0f : m_Volume * m_Audibility; }
+// Audibility only weighs voices against each other (virtual voices); the
+// signal is scaled by the group's own volume.
+void ChannelGroup::UpdateGain() { m_Head->m_Gain = m_Mute ? 0.0f : m_Volume; }
+
+float ChannelGroup::EffectiveAudibility() const
+{
+    return m_Parent ? m_Audibility * m_Parent->EffectiveAudibility() : m_Audibility;
+}
 
 float ChannelGroup::EffectivePitch() const { return m_Parent ? m_Pitch * m_Parent->EffectivePitch() : m_Pitch; }
 
@@ -1157,7 +1189,7 @@ void System::UpdateVirtualVoices()
     std::stable_sort(m_Ranked.begin(), m_Ranked.end(), [](const Channel* a, const Channel* b) {
         if (a->m_Priority != b->m_Priority)
             return a->m_Priority < b->m_Priority;
-        return (a->m_Mute ? 0.0f : a->m_Volume) > (b->m_Mute ? 0.0f : b->m_Volume);
+        return a->Audibility() > b->Audibility();
     });
     for (size_t i = size_t(m_SoftwareChannels); i < m_Ranked.size(); ++i)
         m_Ranked[i]->m_Virtual = true;
@@ -1208,6 +1240,8 @@ Result System::close()
     m_Sounds.clear();
     m_Reverbs.clear();
     m_ReverbSend = m_ReverbUnit = nullptr;
+    for (size_t i = 0; i < m_Dsps.size(); ++i)
+        m_Dsps[i]->RunReleaseCallback();
     for (auto& dsp : m_Dsps)
         for (DSPConnection* link : dsp->m_Inputs)
             delete link;
@@ -1306,6 +1340,17 @@ Result System::createDSP(const DSPDescription* description, DSP** dsp)
     created->m_Description = *description;
     created->m_Description.name[sizeof created->m_Description.name - 1] = 0;
     created->m_Parameters.assign(size_t(description->numParameters), 0.0f);
+    created->m_UserData = description->userData;
+    if (description->create)
+    {
+        DSPState state{created, description->userData};
+        if (Result r = description->create(&state))
+        {
+            created->m_Description.release = nullptr;
+            DestroyDsp(created);
+            return r;
+        }
+    }
     *dsp = created;
     return kOK;
 }

@@ -112,6 +112,8 @@ struct DSPState
     void* pluginData;
 };
 typedef Result (*DSPReadCallback)(DSPState* state, float* in, float* out, unsigned length, int inChannels, int outChannels);
+typedef Result (*DSPCallback)(DSPState* state);
+typedef Result (*DSPSetParameterCallback)(DSPState* state, int index, float value);
 
 struct DSPDescription
 {
@@ -119,7 +121,13 @@ struct DSPDescription
     int channels = 0;  // 0: the system's output channel count
     DSPReadCallback read = nullptr;
     int numParameters = 0;
+    // Also the unit's user data from creation on.
     void* userData = nullptr;
+    // Optional: run by createDSP (a failure refuses the unit), by release
+    // (and by System::close for units still alive), and by setParameter.
+    DSPCallback create = nullptr;
+    DSPCallback release = nullptr;
+    DSPSetParameterCallback setParameter = nullptr;
 };
 
 // Optional create-info of sound creation.
@@ -221,6 +229,7 @@ private:
     friend class ChannelGroup;
     enum Kind { kUnit, kCustom, kChannelSource, kBuiltin, kReverbSend };
     const float* Render(int frames);
+    void RunReleaseCallback();
 
     System* m_System = nullptr;
     Kind m_Kind = kUnit;
@@ -316,6 +325,7 @@ private:
     void Produce(float* out, int frames, int outChannels);
     void ProduceFromDsp(float* out, int frames, int outChannels);
     void Gains(float& left, float& right, float& gain);
+    float Audibility() const;
     void End();
 
     System* m_System = nullptr;
@@ -358,6 +368,7 @@ public:
     Result getPitch(float* pitch) const;
     Result setMute(bool mute);
     Result getMute(bool* mute) const;
+    // Weighs the group's voices when choosing which go virtual.
     Result setAudibilityFactor(float factor);
     // Moves `group` (and its subtree) under this group.
     Result addGroup(ChannelGroup* group);
@@ -375,6 +386,7 @@ private:
     friend class Channel;
     void UpdateGain();
     float EffectivePitch() const;
+    float EffectiveAudibility() const;
 
     System* m_System = nullptr;
     DSP* m_Head = nullptr;  // sums members, applies volume and mute

@@ -12,6 +12,7 @@ const char* ErrorString(int result)
     case kErrFileBad: return "The file could not be read.";
     case kErrFileNotFound: return "The file was not found.";
     case kErrFormat: return "The sound's format is not supported or its data is malformed.";
+    case kErrInvalidFloat: return "A value is not a finite, normal float.";
     case kErrInvalidHandle: return "The handle is no longer valid.";
     case kErrInvalidParam: return "A parameter is out of range.";
     case kErrMemory: return "Not enough memory.";

@@ -11,6 +11,7 @@ enum Result : int
     kErrFileBad = 19,
     kErrFileNotFound = 23,
     kErrFormat = 25,         // unsupported or malformed format
+    kErrInvalidFloat = 35,   // NaN, infinite or denormal value
     kErrInvalidHandle = 36,
     kErrInvalidParam = 37,
     kErrMemory = 43,

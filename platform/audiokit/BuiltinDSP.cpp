@@ -16,6 +16,15 @@ float FromMillibels(float mB)
     return std::pow(10.0f, mB / 2000.0f);
 }
 
+class PassThrough : public BuiltinEffect
+{
+public:
+    void Process(const float* in, float* out, int frames, int channels, int, const float*) override
+    {
+        std::copy(in, in + size_t(frames) * size_t(channels), out);
+    }
+};
+
 // Second-order section (the audio cookbook's low- and high-pass forms).
 class Biquad : public BuiltinEffect
 {
@@ -218,6 +227,10 @@ std::unique_ptr<BuiltinEffect> CreateBuiltinEffect(int type, char (&name)[32], i
     auto named = [&name](const char* text) { std::strncpy(name, text, sizeof name - 1); };
     switch (type)
     {
+    case kDSPTypeMixer:
+        named("Mixer");
+        parameterCount = 0;
+        return std::make_unique<PassThrough>();
     case kDSPTypeLowPass:
     case kDSPTypeHighPass:
         named(type == kDSPTypeLowPass ? "Lowpass" : "Highpass");

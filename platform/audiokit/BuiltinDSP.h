@@ -6,6 +6,7 @@ namespace audiokit
 {
 enum DSPType : int
 {
+    kDSPTypeMixer = 1,  // passes its input through
     kDSPTypeLowPass = 3,
     kDSPTypeHighPass = 5,
     kDSPTypeEcho = 6,

@@ -1,12 +1,15 @@
 #include "Modules/Audio/Public/AudioManager.h"
 
 #include <cmath>
+#include <vector>
 #include <cstring>
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioKitCheck.h"
+#include "Modules/Audio/Public/AudioEffectDefinition.h"
 #include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioMixer.h"
 #include "Modules/Audio/Public/AudioReverbZone.h"
 #include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Audio/Public/AudioScriptBuffers.h"
@@ -475,6 +478,7 @@ void AudioManager::PrepareForDestroy()
     m_Sources.Clear();
     m_Listeners.Clear();
     m_ScheduledSources.Clear();
+    m_Mixers.Clear();
     if (m_FMODSystem)
     {
         CloseFMOD();
@@ -483,6 +487,9 @@ void AudioManager::PrepareForDestroy()
     }
     delete m_ScriptBuffers;
     m_ScriptBuffers = nullptr;
+    for (EffectDefinitionHolder* holder : m_EffectDefinitions)
+        delete holder;
+    m_EffectDefinitions.clear();
     GlobalGameManager::PrepareForDestroy();
 }
 
@@ -649,6 +656,7 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
+    UpdateMixers();
     ProcessScheduledSources();
     UpdateComponents();
     AudioEffectState& state = GetAudioEffectState();
@@ -665,6 +673,45 @@ void AudioManager::Update()
     }
     NotifyConfigurationChanged();
     InvokeAudioSettingsMethod("InvokeOnAudioManagerUpdate", nullptr);
+}
+
+void AudioManager::UpdateMixers()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    m_Mixers.ForEach([time](AudioMixer* mixer) {
+        float delta = 0.0f;
+        if (time != nullptr)
+            delta = mixer->GetUpdateMode() == 0 ? time->GetDeltaTime() : time->GetUnscaledDeltaTime();
+        mixer->Update(delta);
+    });
+}
+
+void AudioManager::RerouteMixerDependants(AudioMixer* mixer)
+{
+    // Sources play into a group of the mixer; mixers route their master.
+    auto intoMixer = [mixer](const PPtr<AudioMixerGroup>& group) {
+        return mixer == nullptr || GetMixerOfGroup(group) == mixer;
+    };
+    m_Sources.ForEach([&](AudioSource* source) {
+        if (intoMixer(source->GetOutputAudioMixerGroup()))
+            source->ApplyOutputRouting();
+    });
+    m_Mixers.ForEach([&](AudioMixer* other) {
+        if (mixer == nullptr ? true : GetMixerOfGroup(other->GetOutputGroup()) == mixer)
+            other->RouteOutput();
+    });
+}
+
+void AudioManager::UnloadMixersRoutedInto(AudioMixer& mixer)
+{
+    std::vector<AudioMixer*> routed;
+    m_Mixers.ForEach([&](AudioMixer* other) {
+        AudioMixerGroup* group = other->GetOutputGroup().Get();
+        if (group != nullptr && group->GetAudioMixer().GetInstanceID() == mixer.GetInstanceID())
+            routed.push_back(other);
+    });
+    for (AudioMixer* other : routed)
+        other->Unload();
 }
 
 void AudioManager::FixedUpdate()
@@ -812,6 +859,10 @@ void AudioManager::ReleaseComponents()
     Object::FindAllObjectsOfType(&AudioReverbZone::s_TypeRecord, zones);
     for (Object* zone : zones)
         static_cast<AudioReverbZone*>(zone)->ReleaseKitReverb();
+    dynamic_array<Object*> mixers(kMemTempAlloc);
+    Object::FindAllObjectsOfType(&AudioMixer::s_TypeRecord, mixers);
+    for (Object* mixer : mixers)
+        static_cast<AudioMixer*>(mixer)->ReleaseRuntime();
     // Script filters outside any chain hold kit DSPs too.
     ForEachCustomFilter([](AudioCustomFilter& filter) { filter.Cleanup(); });
 }

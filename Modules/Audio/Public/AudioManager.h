@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Modules/Audio/Public/AudioList.h"
+#include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Math/Vector3f.h"
@@ -20,6 +21,8 @@ class DSP;
 }
 class AudioSource;
 class AudioListener;
+class AudioMixer;
+class EffectDefinitionHolder;
 class AudioReverbZone;
 class AudioScriptBuffers;
 class Behaviour;
@@ -90,6 +93,17 @@ public:
     AudioList<AudioSource>& GetPlayingSources() { return m_Sources; }
     AudioList<AudioListener>& GetListeners() { return m_Listeners; }
     AudioList<AudioReverbZone>& GetReverbZones() { return m_ReverbZones; }
+    // Mixers update in the order they joined (last load last).
+    AudioList<AudioMixer>& GetMixers() { return m_Mixers; }
+    // Sources and mixers whose output lies in `mixer` (all with null)
+    // apply their routing again.
+    void RerouteMixerDependants(AudioMixer* mixer);
+    // Unloads every mixer that plays into `mixer`.
+    void UnloadMixersRoutedInto(AudioMixer& mixer);
+    // Native effect definitions (GetAudioPluginDefinitions keeps it).
+    dynamic_array<EffectDefinitionHolder*>& GetEffectDefinitions() { return m_EffectDefinitions; }
+    // Audio is off: no kit system, or switched off in the settings.
+    bool IsAudioDisabled() const { return m_DisableAudio || m_FMODSystem == nullptr; }
 
     // Reroutes the kit's reverb units under the master group's input.
     void RerouteReverbDSP();
@@ -132,6 +146,7 @@ private:
     bool CheckStartup(int result, const char* message);
     void NotifyConfigurationChanged();
     void ProcessScheduledSources();
+    void UpdateMixers();
     void UpdatePauseBookkeeping();
     void ApplyVolume();
     void CreateSoundManager();
@@ -196,6 +211,8 @@ private:
     AudioList<AudioListener> m_Listeners;
     AudioList<AudioSource> m_ScheduledSources;
     AudioList<AudioReverbZone> m_ReverbZones;
+    AudioList<AudioMixer> m_Mixers;
+    dynamic_array<EffectDefinitionHolder*> m_EffectDefinitions;
 };
 
 AudioManager& GetAudioManager();

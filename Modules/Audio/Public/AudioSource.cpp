@@ -9,6 +9,7 @@
 #include "Modules/Audio/Public/AudioKitCheck.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioMixer.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
@@ -470,6 +471,16 @@ void AudioSource::SetupGroups()
     if (m_WetGroup == nullptr)
         AUDIOKIT_CHECK(system->createChannelGroup("ASrcWetGroup", &m_WetGroup));
     ApplyOutputRouting();
+    if (AudioMixer* mixer = GetMixerOfGroup(m_OutputAudioMixerGroup))
+        mixer->WakeUp();
+}
+
+void AudioSource::SetOutputAudioMixerGroup(PPtr<AudioMixerGroup> group)
+{
+    m_OutputAudioMixerGroup = group;
+    ApplyOutputRouting();
+    if (AudioMixer* mixer = GetMixerOfGroup(m_OutputAudioMixerGroup))
+        mixer->WakeUp();
 }
 
 void AudioSource::ApplyOutputRouting()
@@ -477,8 +488,12 @@ void AudioSource::ApplyOutputRouting()
     if (m_DryGroup == nullptr || m_WetGroup == nullptr)
         return;
     AudioManager& manager = GetAudioManager();
-    audiokit::ChannelGroup* output =
-        m_BypassListenerEffects ? manager.GetChannelGroup_NoFX_UseVolume() : manager.GetChannelGroup_FX_UseVolume();
+    audiokit::ChannelGroup* output = nullptr;
+    AudioMixerGroup* group = nullptr;
+    if (AudioMixer* mixer = GetMixerOfGroup(m_OutputAudioMixerGroup, &group))
+        output = mixer->GetGroupChannelGroup(group->GetGroupID());
+    if (output == nullptr)
+        output = m_BypassListenerEffects ? manager.GetChannelGroup_NoFX_UseVolume() : manager.GetChannelGroup_FX_UseVolume();
     audiokit::ChannelGroup* parent = nullptr;
     audiokit::ChannelGroup* dryTarget = m_BypassEffects ? output : m_WetGroup;
     AUDIOKIT_CHECK(m_DryGroup->getParentGroup(&parent));

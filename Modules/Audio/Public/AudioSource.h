@@ -16,6 +16,7 @@
 
 class AudioClip;
 class AudioCustomFilter;
+class AudioMixerGroup;
 class MonoBehaviour;
 
 enum AudioRolloffMode : int32_t
@@ -103,6 +104,9 @@ public:
 
     void SetupGroups();
     void ApplyOutputRouting();
+    PPtr<AudioMixerGroup> GetOutputAudioMixerGroup() const { return m_OutputAudioMixerGroup; }
+    // Takes effect at once when the source has its groups.
+    void SetOutputAudioMixerGroup(PPtr<AudioMixerGroup> group);
     void ApplyFilters();
     void ApplyParameters();
     void ReleaseKitObjects();
@@ -143,8 +147,8 @@ private:
     void PlayCustomFilterDSP(MonoBehaviour& behaviour, audiokit::DSP* dsp);
     void UpdateLowPassByDistance();
 
-    // No mixer groups exist yet: the reference is kept as stored.
-    PPtr<Object> m_OutputAudioMixerGroup;
+    // A mixer group to play into; none plays into the listener groups.
+    PPtr<AudioMixerGroup> m_OutputAudioMixerGroup;
     PPtr<AudioClip> m_AudioClip;
     bool m_PlayOnAwake = true;
     float m_Volume = 1.0f;

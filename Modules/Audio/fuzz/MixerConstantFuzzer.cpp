@@ -1,11 +1,15 @@
 // Any bytes as the stored data of an audio mixer (the first byte picks the
 // byte order): read as a stream and by name through the mixer's type tree;
-// a constant that is kept must pass the check and answer its lookups.
+// a constant that is kept must pass the check, answer its lookups and
+// build a mixer graph that updates, mixes and is torn down.
 // Nothing may crash, hang or leak.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Modules/Audio/Public/AudioMixer.h"
+#include "Modules/Audio/Public/mixer/AudioMixerRuntime.h"
+#include "platform/audiokit/AudioKit.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -16,6 +20,47 @@
 
 namespace
 {
+audiokit::System* Kit()
+{
+    static audiokit::System* system = [] {
+        audiokit::System* created = nullptr;
+        audiokit::System::Create(&created);
+        created->setOutput(audiokit::kOutputNoSoundManual);
+        created->setDSPBufferSize(64, 2);
+        created->init(32, 0, nullptr);
+        return created;
+    }();
+    return system;
+}
+
+// Graphs of a size the authoring tool makes; bigger ones only cost time.
+void Run(const AudioMixerConstant& c)
+{
+    if (c.groupCount > 64 || c.effectCount > 64 || GetAudioMixerParameterCount(c) > 4096 || c.numSideChainBuffers > 64)
+        return;
+    audio::memory::HeapAllocator allocator(kMemAudio);
+    AudioMixerMemory* memory = CreateAudioMixerMemory(c, Kit(), allocator, 0, true);
+    if (memory == nullptr)
+        return;
+    for (uint32_t g = 0; g < c.groupCount; ++g)
+        SetGroupMuted(c, *memory, g, (g & 1) != 0);
+    ApplyEffectBypass(c, *memory);
+    audiokit::ChannelGroup* device = nullptr;
+    Kit()->getMasterChannelGroup(&device);
+    AttachMasterToChannelGroup(*memory, device);
+    if (c.exposedParameterCount != 0)
+        SetExposedParameter(*memory, 0, -3.0f);
+    TransitionToSnapshot(*memory, int(c.snapshotCount - 1), 0.5f);
+    UpdateAudioMixerMemory(c, *memory, Kit(), 0.25f, 1e-8f);
+    SetMixerSuspended(*memory, false);
+    int channels = 0;
+    Kit()->getSoftwareFormat(nullptr, &channels);
+    std::vector<float> out(size_t(64) * size_t(channels));
+    Kit()->mix(out.data(), 64);
+    Kit()->mix(out.data(), 64);
+    DestroyAudioMixerMemory(memory, c, Kit(), allocator);
+}
+
 void Probe(const AudioMixer& mixer)
 {
     const AudioMixerConstant* c = mixer.GetConstant();
@@ -30,6 +75,7 @@ void Probe(const AudioMixer& mixer)
         GetPluginEffectName(*c, type);
     for (uint32_t g = 0; g < c->groupCount; ++g)
         GetNameFromBuffer(c->groupNameBuffer.Get(), c->groupNameBufferSize, g);
+    Run(*c);
 }
 }
 

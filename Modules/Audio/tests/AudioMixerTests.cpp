@@ -7,6 +7,7 @@
 
 #include "Modules/Audio/Public/AudioMixer.h"
 #include "Modules/Audio/Public/AudioMixerConstantTransfer.h"
+#include "Modules/Audio/tests/AudioMixerTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "serialize/MemoryCacheReader.h"
@@ -17,33 +18,6 @@
 
 namespace
 {
-template<class T>
-T* Make()
-{
-    return static_cast<T*>(Object::Produce(TypeOf<T>(), TypeOf<T>(), 0, kMemBaseObject, kCreateObjectDefault));
-}
-
-uint32_t Hash(const char* name)
-{
-    return ComputeCRC32(name, std::strlen(name));
-}
-
-GUID Guid(uint32_t a)
-{
-    GUID guid;
-    guid.data[0] = a;
-    guid.data[3] = ~a;
-    return guid;
-}
-
-dynamic_array<char> Names(std::initializer_list<const char*> names)
-{
-    dynamic_array<char> buffer;
-    for (const char* name : names)
-        buffer.insert(buffer.end(), name, name + std::strlen(name) + 1);
-    return buffer;
-}
-
 // Master with one child, a send into a duck on the master, two snapshots
 // over four parameters, one exposed parameter and four plug-in names.
 AudioMixerConstantData ValidData()
@@ -57,7 +31,7 @@ AudioMixerConstantData ValidData()
     child.pitchIndex = 1;
     child.solo = true;
     d.groups = {master, child};
-    d.groupGUIDs = {Guid(10), Guid(11)};
+    d.groupGUIDs = {TestGuid(10), TestGuid(11)};
     EffectConstantData send, duck;
     send.type = -3;
     send.groupConstantIndex = 1;
@@ -67,34 +41,23 @@ AudioMixerConstantData ValidData()
     duck.groupConstantIndex = 0;
     duck.parameterIndices = {3, 2, 1};
     d.effects = {send, duck};
-    d.effectGUIDs = {Guid(20), Guid(21)};
+    d.effectGUIDs = {TestGuid(20), TestGuid(21)};
     d.numSideChainBuffers = 1;
     SnapshotConstantData a, b;
-    a.nameHash = Hash("Snapshot");
+    a.nameHash = NameHash("Snapshot");
     a.values = {0.0f, 1.0f, -6.0f, -80.0f};
-    b.nameHash = Hash("Loud");
+    b.nameHash = NameHash("Loud");
     b.values = {6.0f, 1.0f, 0.0f, 0.0f};
     b.transitionTypes = {2};
     b.transitionIndices = {0};
     d.snapshots = {a, b};
-    d.snapshotGUIDs = {Guid(30), Guid(31)};
-    d.groupNameBuffer = Names({"Master", "Crowd"});
-    d.snapshotNameBuffer = Names({"Snapshot", "Loud"});
-    d.pluginEffectNameBuffer = Names({"A", "B", "C", "Echo Plus"});
-    d.exposedParameterNames = {Hash("CrowdVolume")};
+    d.snapshotGUIDs = {TestGuid(30), TestGuid(31)};
+    d.groupNameBuffer = NameBuffer({"Master", "Crowd"});
+    d.snapshotNameBuffer = NameBuffer({"Snapshot", "Loud"});
+    d.pluginEffectNameBuffer = NameBuffer({"A", "B", "C", "Echo Plus"});
+    d.exposedParameterNames = {NameHash("CrowdVolume")};
     d.exposedParameterIndices = {2};
     return d;
-}
-
-dynamic_array<uint8_t> ConstantBytes(AudioMixerConstantData& data)
-{
-    dynamic_array<uint8_t> bytes;
-    MemoryCacheWriter cache(bytes);
-    StreamWriteTransfer transfer;
-    transfer.GetWriter().InitWrite(cache);
-    data.Transfer(transfer);
-    transfer.GetWriter().EndWrite();
-    return bytes;
 }
 
 class AudioMixerAssetTest : public testing::Test
@@ -108,7 +71,7 @@ protected:
     template<class T>
     T* New()
     {
-        T* object = Make<T>();
+        T* object = MakeAudioObject<T>();
         m_Objects.push_back(object);
         return object;
     }
@@ -119,13 +82,7 @@ protected:
     {
         AudioMixer* mixer = New<AudioMixer>();
         mixer->SetName("Crowd Mix");
-        dynamic_array<uint8_t> bytes;
-        LogCapture quiet;
-        WriteObjectToVector(*mixer, bytes, 0);
-        bytes.resize_uninitialized(bytes.size() - 48);
-        const dynamic_array<uint8_t> constant = ConstantBytes(data);
-        bytes.insert(bytes.end(), constant.begin(), constant.end());
-        return bytes;
+        return MixerBytesWithConstant(*mixer, data);
     }
     AudioMixer* Read(const dynamic_array<uint8_t>& bytes)
     {
@@ -183,7 +140,7 @@ TEST_F(AudioMixerAssetTest, ConstantSurvivesItsStoredFormAndAnswersLookups)
     // Group records are 16 bytes each, whatever their switches.
     AudioMixerConstantData one;
     one.groups = {GroupConstantData()};
-    EXPECT_EQ(48u + 16u, ConstantBytes(one).size());
+    EXPECT_EQ(48u + 16u, MixerConstantBytes(one).size());
 
     const dynamic_array<uint8_t> bytes = MixerBytes(data);
     LogCapture log;
@@ -206,8 +163,8 @@ TEST_F(AudioMixerAssetTest, ConstantSurvivesItsStoredFormAndAnswersLookups)
     EXPECT_EQ(kAudioMixerNoIndex, GetSnapshotIndexByName(*c, "Quiet"));
     EXPECT_EQ(0u, GetExposedParameterIndexByName(*c, "CrowdVolume"));
     EXPECT_EQ(kAudioMixerNoIndex, GetExposedParameterIndexByName(*c, "Missing"));
-    EXPECT_EQ(1u, FindGroupIndexByGUID(*c, Guid(11)));
-    EXPECT_EQ(kAudioMixerNoIndex, FindGroupIndexByGUID(*c, Guid(12)));
+    EXPECT_EQ(1u, FindGroupIndexByGUID(*c, TestGuid(11)));
+    EXPECT_EQ(kAudioMixerNoIndex, FindGroupIndexByGUID(*c, TestGuid(12)));
     EXPECT_STREQ("Echo Plus", GetPluginEffectName(*c, 1003));
     EXPECT_EQ(nullptr, GetPluginEffectName(*c, 1004)) << "past the last name";
     EXPECT_STREQ("Crowd", GetNameFromBuffer(c->groupNameBuffer.Get(), c->groupNameBufferSize, 1));
@@ -215,21 +172,21 @@ TEST_F(AudioMixerAssetTest, ConstantSurvivesItsStoredFormAndAnswersLookups)
     // Read by name it is the same constant.
     AudioMixer* byName = ReadTolerant(bytes);
     ASSERT_NE(nullptr, byName->GetConstant());
-    EXPECT_EQ(ConstantBytes(data).size(), [&] {
+    EXPECT_EQ(MixerConstantBytes(data).size(), [&] {
         AudioMixerConstantData again;
         again.From(*byName->GetConstant());
-        return ConstantBytes(again).size();
+        return MixerConstantBytes(again).size();
     }());
     EXPECT_EQ(1u, GetSnapshotIndexByName(*byName->GetConstant(), "Loud"));
     EXPECT_EQ(1u, byName->GetConstant()->effects[1].parameterIndices[2]);
 
     // Equal hashes and GUIDs: the first wins.
-    data.snapshots[1].nameHash = Hash("Snapshot");
-    data.groupGUIDs[1] = Guid(10);
+    data.snapshots[1].nameHash = NameHash("Snapshot");
+    data.groupGUIDs[1] = TestGuid(10);
     AudioMixer* twins = Read(MixerBytes(data));
     ASSERT_NE(nullptr, twins->GetConstant());
     EXPECT_EQ(0u, GetSnapshotIndexByName(*twins->GetConstant(), "Snapshot"));
-    EXPECT_EQ(0u, FindGroupIndexByGUID(*twins->GetConstant(), Guid(10)));
+    EXPECT_EQ(0u, FindGroupIndexByGUID(*twins->GetConstant(), TestGuid(10)));
 }
 
 TEST_F(AudioMixerAssetTest, MalformedConstantsAreRefused)
@@ -240,13 +197,13 @@ TEST_F(AudioMixerAssetTest, MalformedConstantsAreRefused)
         std::function<void(AudioMixerConstantData&)> spoil;
     } kCases[] = {
         {"fewer group GUIDs", [](AudioMixerConstantData& d) { d.groupGUIDs.resize_initialized(1); }},
-        {"more effect GUIDs", [](AudioMixerConstantData& d) { d.effectGUIDs.push_back(Guid(22)); }},
+        {"more effect GUIDs", [](AudioMixerConstantData& d) { d.effectGUIDs.push_back(TestGuid(22)); }},
         {"fewer snapshot GUIDs", [](AudioMixerConstantData& d) { d.snapshotGUIDs.clear(); }},
         {"exposed names without indices", [](AudioMixerConstantData& d) { d.exposedParameterIndices.clear(); }},
         {"transition types without indices", [](AudioMixerConstantData& d) { d.snapshots[1].transitionIndices.clear(); }},
         {"parent loop", [](AudioMixerConstantData& d) {
              d.groups.push_back(d.groups[1]);
-             d.groupGUIDs.push_back(Guid(12));
+             d.groupGUIDs.push_back(TestGuid(12));
              d.groups[1].parentConstantIndex = 2;
              d.groups[2].parentConstantIndex = 1;
          }},
@@ -284,7 +241,7 @@ TEST_F(AudioMixerAssetTest, StartSnapshotRepairAndFreshGUIDs)
 {
     AudioMixer* mixer = New<AudioMixer>();
     AudioMixerSnapshot* first = New<AudioMixerSnapshot>();
-    AudioMixerSnapshot* gone = Make<AudioMixerSnapshot>();
+    AudioMixerSnapshot* gone = MakeAudioObject<AudioMixerSnapshot>();
     mixer->GetSnapshots().push_back(PPtr<AudioMixerSnapshot>(first));
     mixer->SetStartSnapshot(PPtr<AudioMixerSnapshot>(gone));
     Object::DestroyAndFree(gone);

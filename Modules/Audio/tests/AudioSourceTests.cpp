@@ -9,6 +9,8 @@
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioReverbZone.h"
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Public/mixer/AudioMixerUnits.h"
+#include "Modules/Audio/tests/AudioMixerTestSupport.h"
 #include "Modules/Audio/tests/AudioTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -96,6 +98,46 @@ TEST_F(AudioSourceTest, PlayRendersTheClipTimesTheGainChain)
     Frame();
     for (float sample : RenderLeft(500))
         ASSERT_EQ(0.0f, sample);
+}
+
+TEST_F(AudioSourceTest, SourcePlaysThroughItsMixerGroup)
+{
+    // Master and "Crowd" at -6 dB; the source plays into Crowd.
+    AudioMixerConstantData data;
+    GroupConstantData master, crowd;
+    master.pitchIndex = crowd.pitchIndex = 1;
+    crowd.parentConstantIndex = 0;
+    crowd.volumeIndex = 2;
+    data.groups = {master, crowd};
+    data.groupGUIDs = {TestGuid(1), TestGuid(2)};
+    SnapshotConstantData snapshot;
+    snapshot.values = {0.0f, 1.0f, -6.0f};
+    data.snapshots = {snapshot};
+    data.snapshotGUIDs = {TestGuid(10)};
+    AudioMixer* mixer = MakeAudioObject<AudioMixer>();
+    LoadMixerConstant(*mixer, data);
+    mixer->AfterLoad(kAfterLoadDefault);
+    AudioMixerGroup* group = MakeAudioObject<AudioMixerGroup>();
+    group->SetAudioMixer(mixer);
+    group->SetGroupID(TestGuid(2));
+
+    source->SetOutputAudioMixerGroup(group);
+    source->Play();
+    Frame();  // starts the channel; the group's fader ramps in this block
+    const float gain = DecibelsToGain(-6.0f);
+    const std::vector<float> out = RenderLeft(2000);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_NEAR(RampSample(kBlock + i) * gain, out[size_t(i)], 1e-5f) << i;
+    audiokit::ChannelGroup* parent = nullptr;
+    source->GetWetGroup()->getParentGroup(&parent);
+    EXPECT_EQ(mixer->GetGroupChannelGroup(TestGuid(2)), parent);
+
+    // Without the group the source plays to the listener groups again.
+    source->SetOutputAudioMixerGroup(PPtr<AudioMixerGroup>());
+    source->GetWetGroup()->getParentGroup(&parent);
+    EXPECT_EQ(manager->GetChannelGroup_FX_UseVolume(), parent);
+    Object::DestroyAndFree(mixer);
+    Object::DestroyAndFree(group);
 }
 
 TEST_F(AudioSourceTest, OggClipRendersItsSamplesWithinTheCodecTolerance)
