@@ -36,6 +36,7 @@
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Profiler/TimeHelper.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/TypeExecutionOrderTable.h"
 #include "Runtime/Transform/Transform.h"
@@ -64,6 +65,7 @@ const TypeRecord* const kEngineClasses[] = {
     &DelayedCallManager::s_TypeRecord,  &BuildSettings::s_TypeRecord,   &QualitySettings::s_TypeRecord,
     &ResourceManager::s_TypeRecord,     &RuntimeInitializeOnLoadManager::s_TypeRecord,
     &PreloadData::s_TypeRecord,         &GameObject::s_TypeRecord,      &Transform::s_TypeRecord,
+    &CGProgram::s_TypeRecord,
 };
 
 void WarmupPreloadedShaderVariants()

@@ -9,6 +9,7 @@
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Shaders/ShaderBatching.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/ReadWriteSpinLock.h"
@@ -42,6 +43,13 @@ public:
     // The device that made the GPU program destroys it.
     void DestroyGpuProgram();
 
+    // The batching record, emptied and filled by the shader's batching scan.
+    void ResetBatchBindings() { m_Batching = SubProgramBatchingRecord(); }
+    // False (nothing added) once the record holds as many as it can.
+    bool AddBatchBinding(const SubProgramBatchingRecord::MaterialTextureBinding& binding);
+    SubProgramBatchingRecord& GetBatching() { return m_Batching; }
+    const SubProgramBatchingRecord& GetBatching() const { return m_Batching; }
+
 private:
     GpuProgramHolder m_Holder;
     GpuProgram* m_GpuProgram = nullptr;
@@ -50,6 +58,7 @@ private:
     int32_t m_ProgramType;
     dynamic_array<uint8_t> m_Source;
     core::string m_Name;
+    SubProgramBatchingRecord m_Batching;
 };
 
 class Program

@@ -1,6 +1,8 @@
 #include "Runtime/Shaders/SerializedShader.h"
 
+#include <algorithm>
 #include <type_traits>
+#include <utility>
 
 #include "Runtime/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/StoredStringMap.h"
@@ -49,28 +51,29 @@ void ForEachVectorMatrix(dynamic_array<SerializedVectorParameter>& vectors, dyna
         f(p.m_Name, p.m_NameIndex);
 }
 
-// f(name, nameIndex) for every parameter record that carries a name.
+// f(name, nameIndex) for every parameter record that carries a name, in the
+// order that hands out the table's indices.
 template<class F>
 void ForEachNamedParameter(SerializedSubProgram& sub, F f)
 {
     ForEachVectorMatrix(sub.m_VectorParams, sub.m_MatrixParams, f);
     for (SerializedTextureParameter& p : sub.m_TextureParams)
         f(p.m_Name, p.m_NameIndex);
-    for (SerializedBufferBinding& p : sub.m_BufferParams)
+    for (SerializedUAVParameter& p : sub.m_UAVParams)
         f(p.m_Name, p.m_NameIndex);
     for (SerializedConstantBuffer& cb : sub.m_ConstantBuffers)
-    {
         f(cb.m_Name, cb.m_NameIndex);
+    for (SerializedConstantBuffer& cb : sub.m_ConstantBuffers)
+    {
         ForEachVectorMatrix(cb.m_VectorParams, cb.m_MatrixParams, f);
         for (SerializedStructParameter& s : cb.m_StructParams)
-        {
             f(s.m_Name, s.m_NameIndex);
+        for (SerializedStructParameter& s : cb.m_StructParams)
             ForEachVectorMatrix(s.m_VectorMembers, s.m_MatrixMembers, f);
-        }
     }
     for (SerializedBufferBinding& p : sub.m_ConstantBufferBindings)
         f(p.m_Name, p.m_NameIndex);
-    for (SerializedUAVParameter& p : sub.m_UAVParams)
+    for (SerializedBufferBinding& p : sub.m_BufferParams)
         f(p.m_Name, p.m_NameIndex);
 }
 
@@ -332,50 +335,82 @@ void SerializedNameIndex::Transfer(TransferFunction& transfer)
 
 void SerializedPass::RestoreNames()
 {
-    ForEachPresentSubProgram(*this, [this](SerializedSubProgram& sub) {
-        ForEachNamedParameter(sub, [this](core::string& name, int32_t& index) {
+    // Index to name; the indices come from the file, so they are searched,
+    // never used as positions.
+    dynamic_array<std::pair<int32_t, const core::string*>> byIndex(kMemTempAlloc);
+    byIndex.reserve(m_NameIndices.size());
+    for (const SerializedNameIndex& entry : m_NameIndices)
+        byIndex.emplace_back(entry.second, &entry.first);
+    std::stable_sort(byIndex.begin(), byIndex.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto find = [&byIndex](int32_t index) -> const core::string* {
+        auto it = std::lower_bound(byIndex.begin(), byIndex.end(), index,
+                                   [](const auto& entry, int32_t key) { return entry.first < key; });
+        return it != byIndex.end() && it->first == index ? it->second : nullptr;
+    };
+    ForEachPresentSubProgram(*this, [&find](SerializedSubProgram& sub) {
+        ForEachNamedParameter(sub, [&find](core::string& name, int32_t& index) {
             if (index == -1)
                 return;
-            for (const SerializedNameIndex& entry : m_NameIndices)
-                if (entry.second == index)
-                {
-                    name = entry.first;
-                    return;
-                }
+            if (const core::string* stored = find(index))
+                name = *stored;
         });
+        sub.m_KeywordSet.Reset();
+        for (uint16_t index : sub.m_KeywordIndices)
+            if (const core::string* keyword = find(index))
+                sub.m_KeywordSet.Enable(ShaderKeywordRegistry::GetOrCreateIndex(keyword->c_str()));
     });
 }
 
-void SerializedPass::RebuildNameIndices()
+void SerializedPass::BuildNameIndices()
 {
     m_NameIndices.clear();
-    ForEachPresentSubProgram(*this, [this](SerializedSubProgram& sub) {
-        ForEachNamedParameter(sub, [this](core::string& name, int32_t& index) {
-            if (name.empty())
-            {
-                index = -1;
-                return;
-            }
-            for (const SerializedNameIndex& entry : m_NameIndices)
-                if (entry.first == name)
-                {
-                    index = entry.second;
-                    return;
-                }
-            index = int32_t(m_NameIndices.size());
-            SerializedNameIndex& entry = m_NameIndices.emplace_back();
-            entry.first = name;
-            entry.second = index;
+    auto indexOf = [this](const char* name) -> int32_t {
+        for (const SerializedNameIndex& entry : m_NameIndices)
+            if (entry.first == name)
+                return entry.second;
+        const int32_t index = int32_t(m_NameIndices.size());
+        SerializedNameIndex& entry = m_NameIndices.emplace_back();
+        entry.first = name;
+        entry.second = index;
+        return index;
+    };
+    ForEachPresentSubProgram(*this, [&indexOf](SerializedSubProgram& sub) {
+        ForEachNamedParameter(sub, [&indexOf](core::string& name, int32_t& index) {
+            index = name.empty() ? -1 : indexOf(name.c_str());
+        });
+        sub.m_KeywordIndices.clear();
+        sub.m_KeywordSet.ForEach([&](int keyword) {
+            const char* name = ShaderKeywordRegistry::GetName(keyword);
+            if (name[0] != '\0')
+                sub.m_KeywordIndices.push_back(uint16_t(indexOf(name)));
         });
     });
     SortKeepFirst(m_NameIndices);
+}
+
+void JoinWithSpaces(const dynamic_array<core::string>& names, core::string& out)
+{
+    size_t total = 0;
+    for (const core::string& name : names)
+        total += name.size();
+    if (!names.empty())
+        total += names.size() - 1;
+    out.clear();
+    out.reserve(total);
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        if (i != 0)
+            out += ' ';
+        out += names[i];
+    }
 }
 
 template<class TransferFunction>
 void SerializedPass::Transfer(TransferFunction& transfer)
 {
     if constexpr (TransferFunction::IsWriting())
-        RebuildNameIndices();
+        BuildNameIndices();
     TransferStoredStringMap(transfer, m_NameIndices, "m_NameIndices");
     TRANSFER(m_Type);
     TRANSFER(m_State);
@@ -452,3 +487,5 @@ template void SerializedShader::Transfer(StreamReadTransfer&);
 template void SerializedShader::Transfer(RemapTransfer&);
 template void SerializedShader::Transfer(TypeTreeTransfer&);
 template void SerializedShader::Transfer(SafeReadTransfer&);
+template void SerializedPass::Transfer(StreamWriteTransfer&);
+template void SerializedPass::Transfer(StreamReadTransfer&);

@@ -8,6 +8,7 @@
 
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "serialize/TransferUtility.h"
 
@@ -198,6 +199,10 @@ struct SerializedSubProgram
     dynamic_array<SerializedUAVParameter> m_UAVParams;
     dynamic_array<SerializedSamplerParameter> m_Samplers;
     int32_t m_ShaderRequirements = 0;
+    // Memory only: the keywords as indices of this process (restored from
+    // m_KeywordIndices after a read) and the code of a decoded entry.
+    ShaderKeywordSet m_KeywordSet;
+    dynamic_array<uint8_t> m_ProgramCode;
 };
 
 struct SerializedProgram
@@ -238,11 +243,13 @@ struct SerializedPass
     core::string m_TextureName;
     SerializedTagMap m_Tags;
 
-    // Gives every parameter of the present programs the name its m_NameIndex
-    // names in the table (indices the table lacks leave the name empty).
+    // After a read: every named record whose index the table holds takes that
+    // name (others keep theirs); the keyword sets are made again from the
+    // keyword names with this process's indices.
     void RestoreNames();
-    // The table rebuilt from the parameters' names, and their indices set from it.
-    void RebuildNameIndices();
+    // Before a write: the table made again in first-use order from the
+    // records' names and the keyword names, and every index set from it.
+    void BuildNameIndices();
 };
 
 struct SerializedTagValue
@@ -305,6 +312,9 @@ struct SerializedShader
     dynamic_array<SerializedShaderDependency> m_Dependencies;
     bool m_DisableNoSubshadersMessage = false;
 };
+
+// The names in order, one space between two; the storage reserved first.
+void JoinWithSpaces(const dynamic_array<core::string>& names, core::string& out);
 
 #undef SERIALIZED_SHADER_RECORD
 #undef SERIALIZED_SHADER_RECORD_STORED_AS

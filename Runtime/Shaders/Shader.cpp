@@ -202,15 +202,14 @@ void Shader::Parse()
         parsed = Prismel::CreateParsedShader(*m_ParsedForm, referenced,
                                              m_ShaderIsBaked ? uint32_t(Prismel::kCreateOnlyListed) : 0u, this);
     }
+    m_ParsedShader = parsed;
+    AnalyseBatching();
     ReleaseParsedForm();
     m_ProgramData.clear_dealloc();
     m_ShadowCasterPass = nullptr;
     m_ShadowCasterPassIndex = 0;
     if (parsed != nullptr && !parsed->subShaders.empty())
-    {
-        m_ParsedShader = parsed;
         return;
-    }
     if (parsed != nullptr)
     {
         ConsolePrintf("ERROR: Shader ");

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/basic_string.h"
 #include "Runtime/Containers/dynamic_array.h"
+#include "Runtime/Shaders/ShaderBatching.h"
 
 struct SerializedShader;
 class ShaderPropertySheet;
@@ -81,6 +82,10 @@ public:
 
     // --- the runtime form --------------------------------------------------
     Prismel::ParsedShader* GetParsedShader() const { return m_ParsedShader; }
+    // Scans the parsed shader's programs for batching (their records and the
+    // shader's results); false, changing nothing, without a parsed shader.
+    bool AnalyseBatching();
+    const ShaderBatchingInfo& GetBatchingInfo() const { return m_Batching; }
     // Its runtime form is its own (not the error shader's).
     bool IsSupported() const;
     // A new sheet (with that label) holding the declared properties' defaults;
@@ -142,4 +147,5 @@ private:
     SerializedShader* m_ParsedForm = nullptr;
     dynamic_array<ShaderNonModifiableTexture> m_NonModifiableTextures;
     const ShaderProgramBlob* m_ProgramsForWriting = nullptr;
+    ShaderBatchingInfo m_Batching;
 };

@@ -9,11 +9,13 @@
 #include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/PrismelPassRules.h"
 #include "Runtime/Shaders/PrismelProgram.h"
+#include "Runtime/Shaders/PrismelProgramData.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/StereoConstantBuffers.h"
 
 namespace Prismel
 {
@@ -39,6 +41,39 @@ bool RoundConstantBufferSize(int32_t size, int32_t& rounded)
         return false;
     rounded = int32_t(up);
     return true;
+}
+
+// 1: the per-instance block; 2: a stereo block of the expected size on Metal.
+int ConstantBufferKind(const char* name, int32_t size, int32_t renderer, const Shader* shader)
+{
+    if (std::strncmp(name, "BrumeInstancing", 15) == 0)
+        return 1;
+    if (renderer != kGfxRendererMetal)
+        return 0;
+    const StereoConstantBufferNames& stereo = GetStereoConstantBufferNames();
+    const struct
+    {
+        const char* name;
+        const StereoConstantBufferInfo& info;
+    } kChecked[] = {
+        {"BrumeStereoGlobals", stereo.globals},
+        {"BrumeStereoEyeIndex", stereo.eyeIndex},
+        {"BrumeStereoEyeIndices", stereo.eyeBuffers[StereoConstantBufferNames::kEyeIndices]},
+        {"BrumeDrawCallInfo", stereo.eyeBuffers[StereoConstantBufferNames::kDrawCallInfo]},
+    };
+    for (const auto& checked : kChecked)
+    {
+        if (std::strcmp(name, checked.name) != 0)
+            continue;
+        if (size == checked.info.size)
+            return 2;
+        LOG_WARNING_OBJ(MessageID(shader),
+                        "Expected size of %s constant buffer is %i, but found %i in shader '%s'. Stereo rendering "
+                        "may not work.",
+                        checked.name, checked.info.size, size, MessageName(shader));
+        return 0;
+    }
+    return 0;
 }
 
 void AddValueParameters(ProgramParameterSet& params, const dynamic_array<SerializedVectorParameter>& vectors,
@@ -182,25 +217,35 @@ SubProgram* CreateSubProgram(const SerializedSubProgram& stored, dynamic_array<i
     if ((uint32_t(stored.m_ShaderRequirements) & caps.shaderCaps) != uint32_t(stored.m_ShaderRequirements))
         return nullptr;
     const int32_t renderer = device != nullptr ? int32_t(device->GetRenderer()) : int32_t(kGfxRendererNull);
-    const uint8_t* code = nullptr;
-    uint32_t codeSize = 0;
     if (stored.m_BlobIndex != SerializedSubProgram::kNoBlob)
     {
         if (stored.m_GpuProgramType != 0 && !IsGpuProgramTypeSupported(stored.m_GpuProgramType, device, caps))
             return nullptr;
-        // The entry's bytes are the program's code.
-        if ((shader == nullptr || !shader->GetSubProgramData(stored.m_BlobIndex, code, codeSize)) &&
-            renderer != kGfxRendererNull)
+        const uint8_t* data = nullptr;
+        uint32_t size = 0;
+        if (shader != nullptr && shader->GetSubProgramData(stored.m_BlobIndex, data, size))
+        {
+            const int32_t type = GetSubProgramDataType(data, data + size);
+            if (type != 0 && !IsGpuProgramTypeSupported(type, device, caps))
+                return nullptr;
+            if (SerializedSubProgram* decoded = ParseSubProgramData(data, data + size))
+            {
+                SubProgram* made = CreateSubProgram(*decoded, passNames, shader, device, caps);
+                BRUME_DELETE(decoded, kMemShader);
+                return made;
+            }
+            LOG_WARNING_OBJ(MessageID(shader), "Failed to load GpuProgram from binary shader data in '%s'.",
+                            MessageName(shader));
+        }
+        else if (renderer != kGfxRendererNull)
             LOG_WARNING_OBJ(MessageID(shader), "Failed to find expected binary shader data in '%s'.",
                             MessageName(shader));
     }
     if (!IsGpuProgramTypeSupported(stored.m_GpuProgramType, device, caps))
         return nullptr;
-    ShaderKeywordSet keywords;
-    for (uint16_t index : stored.m_KeywordIndices)
-        keywords.Enable(index);
-    SubProgram* sub = BRUME_NEW(SubProgram, kMemShader)(MessageName(shader), stored.m_GpuProgramType, code, codeSize,
-                                                          keywords);
+    SubProgram* sub = BRUME_NEW(SubProgram, kMemShader)(MessageName(shader), stored.m_GpuProgramType,
+                                                          stored.m_ProgramCode.data(), stored.m_ProgramCode.size(),
+                                                          stored.m_KeywordSet);
     for (const ShaderBindChannel& channel : stored.m_Channels.m_Channels)
         if (channel.source >= 0 && channel.source < 14 && channel.target >= 13 && channel.target <= 28)
             sub->channelSlots[channel.source] = channel.target - 13;
@@ -224,9 +269,10 @@ SubProgram* CreateSubProgram(const SerializedSubProgram& stored, dynamic_array<i
         for (const SerializedBufferBinding& b : stored.m_ConstantBufferBindings)
             if (b.m_Name == cb.m_Name)
                 binding = b.m_Index;
-        ConstantBufferParameter& added = params.AddConstantBuffer(cb.m_Name.c_str(), binding, 0);
+        const int kind = ConstantBufferKind(cb.m_Name.c_str(), size, renderer, shader);
+        ConstantBufferParameter& added = params.AddConstantBuffer(cb.m_Name.c_str(), binding, kind);
         added.size = size;
-        added.instancing = std::strncmp(cb.m_Name.c_str(), "BrumeInstancing", 15) == 0;
+        added.instancing = kind == 1;
         AddValueParameters(params, cb.m_VectorParams, cb.m_MatrixParams, constantBufferIndex, -1, passNames);
         int structIndex = 0;
         for (const SerializedStructParameter& s : cb.m_StructParams)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ParsedShader.h"
@@ -13,12 +14,15 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/StereoConstantBuffers.h"
 #include "Runtime/Shaders/tests/ShaderTestAssets.h"
 #include "serialize/tests/SerializeTestUtility.h"
+#include "tools/ShaderAssetWriter/ShaderAssetWriter.h"
 
 namespace
 {
 using namespace Prismel;
+using Prismel::SubProgram;
 
 // A normal pass with the light mode given (none for null) and, unless told
 // otherwise, vertex and fragment programs of one variant each.
@@ -189,6 +193,125 @@ TEST(ShaderCreation, VariantsForThisDevice)
         if (sub != nullptr)
             BRUME_DELETE(sub, kMemShader);
     }
+}
+
+TEST(ShaderCreation, VariantsFromProgramEntries)
+{
+    ShaderAssetFixture fixture;
+    fixture.Build();
+    dynamic_array<dynamic_array<uint8_t>> entries(3);
+    SerializedSubProgram program;
+    program.m_GpuProgramType = 4;
+    program.m_KeywordSet.Enable(ShaderKeywordRegistry::GetOrCreateIndex("ENTRY_VARIANT_ON"));
+    program.m_TextureParams.emplace_back().m_Name = "_EntryTex";
+    EncodeSubProgramEntry(program, kTestEntryVersion, entries[0]);
+    entries[1] = dynamic_array<uint8_t>{'j', 'u', 'n', 'k'};
+    program.m_GpuProgramType = 23; // Metal only
+    EncodeSubProgramEntry(program, kTestEntryVersion, entries[2]);
+    dynamic_array<uint8_t> slice;
+    BuildProgramSlice(entries, slice);
+    fixture.blob = ShaderProgramBlob();
+    ASSERT_TRUE(AddCompressedSlice(fixture.blob, 9, slice));
+    Shader* shader = ReadShaderFromFile(fixture.WriteFile(false), 1, nullptr);
+    ASSERT_NE(shader, nullptr);
+
+    RecordingGfxDevice device(kGfxRendererOpenGLES3x);
+    GraphicsCaps caps;
+    caps.maxTexUnits = 8;
+    caps.gles.supportedProgramTypes[0] = 4;
+    caps.gles.supportedProgramTypeCount = 1;
+    struct Row
+    {
+        const char* what;
+        uint32_t blobIndex;
+        int32_t storedType;
+        bool made;
+        size_t textures;
+        const char* warning;
+    };
+    const Row rows[] = {
+        {"a decoded entry", 0, 0, true, 1, nullptr},
+        {"an entry that does not decode: the stored variant", 1, 0, true, 0,
+         "Failed to load GpuProgram from binary shader data in 'Test/Stored'."},
+        {"an entry of a type the device cannot run", 2, 0, false, 0, nullptr},
+        {"a stored type the device cannot run", 0, 23, false, 0, nullptr},
+        {"no entry: the stored variant", 7, 0, true, 0,
+         "Failed to find expected binary shader data in 'Test/Stored'."},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        SerializedSubProgram stored;
+        stored.m_BlobIndex = row.blobIndex;
+        stored.m_GpuProgramType = row.storedType;
+        LogCapture log;
+        SubProgram* sub = CreateSubProgram(stored, nullptr, shader, &device, caps);
+        EXPECT_EQ(sub != nullptr, row.made);
+        EXPECT_EQ(log.Count(), row.warning != nullptr ? 1u : 0u);
+        if (row.warning != nullptr)
+            EXPECT_EQ(log.Count(row.warning), 1u);
+        if (sub == nullptr)
+            continue;
+        EXPECT_EQ(sub->GetHolder().m_Params.m_Textures.size(), row.textures);
+        EXPECT_EQ(sub->GetKeywords(), row.textures != 0 ? program.m_KeywordSet : ShaderKeywordSet());
+        BRUME_DELETE(sub, kMemShader);
+    }
+    Object::DestroyAndFree(shader);
+}
+
+TEST(ShaderCreation, ConstantBufferKinds)
+{
+    GraphicsCaps caps;
+    caps.maxTexUnits = 8;
+    RecordingGfxDevice metal(kGfxRendererMetal);
+    RecordingGfxDevice gles(kGfxRendererOpenGLES3x);
+    caps.gles.supportedProgramTypeCount = 0;
+    struct Row
+    {
+        GfxDevice* device;
+        const char* name;
+        int32_t size;
+        int32_t kind;
+        const char* warning;
+    };
+    const Row rows[] = {
+        {&gles, "BrumeInstancingProps", 64, 1, nullptr},
+        {&metal, "BrumeStereoGlobals", 1088, 2, nullptr},
+        {&metal, "BrumeStereoEyeIndices", 20, 2, nullptr}, // checked after rounding to 32
+        {&metal, "BrumeStereoEyeIndex", 32, 0,
+         "Expected size of BrumeStereoEyeIndex constant buffer is 16, but found 32 in shader '<unknown shader>'. "
+         "Stereo rendering may not work."},
+        {&metal, "BrumeStereoGlobals", 1000, 0,
+         "Expected size of BrumeStereoGlobals constant buffer is 1088, but found 1008 in shader '<unknown shader>'. "
+         "Stereo rendering may not work."},
+        {&metal, "BrumeDrawCallInfo", 16, 2, nullptr},
+        {&metal, "BrumeStereoGlobals_LeftRight", 1000, 0, nullptr},
+        {&gles, "BrumeStereoGlobals", 1000, 0, nullptr},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        SerializedSubProgram stored;
+        SerializedConstantBuffer& cb = stored.m_ConstantBuffers.emplace_back();
+        cb.m_Name = row.name;
+        cb.m_Size = row.size;
+        LogCapture log;
+        SubProgram* sub = CreateSubProgram(stored, nullptr, nullptr, row.device, caps);
+        ASSERT_NE(sub, nullptr);
+        ASSERT_EQ(sub->GetHolder().m_Params.m_ConstantBuffers.size(), 1u);
+        EXPECT_EQ(sub->GetHolder().m_Params.m_ConstantBuffers[0].boundAsBuffer, row.kind);
+        EXPECT_EQ(log.Count(), row.warning != nullptr ? 1u : 0u);
+        if (row.warning != nullptr)
+            EXPECT_EQ(log.Count(row.warning), 1u) << (log.Count() ? log.Messages()[0] : "");
+        BRUME_DELETE(sub, kMemShader);
+    }
+    // The records hold the ids the names have at any later time.
+    const StereoConstantBufferNames& names = GetStereoConstantBufferNames();
+    EXPECT_EQ(names.globals.nameID, ShaderPropertyName::IdFromString("BrumeStereoGlobals"));
+    EXPECT_EQ(names.globals.size, 1088);
+    EXPECT_EQ(names.eyeBuffers[StereoConstantBufferNames::kEyeIndexRight].nameID,
+              ShaderPropertyName::IdFromString("BrumeEyeIndex_Right"));
+    EXPECT_EQ(names.eyeBuffers[StereoConstantBufferNames::kDrawCallInfo].size, 16);
 }
 
 // ---------------------------------------------------------------- shader objects

@@ -7,12 +7,16 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/tests/ShaderTestAssets.h"
 #include "serialize/tests/SerializeTestUtility.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/ShaderAssetWriter/ShaderAssetWriter.h"
 
 namespace
@@ -117,6 +121,112 @@ TEST(SerializedShaderRecords, SignedBytesAndTagsRoundTrip)
     EXPECT_FALSE(ReadStream(refused, corrupt));
 }
 
+// ---------------------------------------------------------------- name table
+
+const SerializedNameIndex* FindEntry(const SerializedPass& pass, const char* name)
+{
+    for (const SerializedNameIndex& entry : pass.m_NameIndices)
+        if (entry.first == name)
+            return &entry;
+    return nullptr;
+}
+
+TEST(SerializedPassNames, TableBuiltInFirstUseOrderAndShared)
+{
+    SerializedPass pass;
+    pass.m_ProgramMask = (1u << 1) | (1u << 2);
+    SerializedSubProgram& vertex = pass.m_Programs[1].m_SubPrograms.emplace_back();
+    vertex.m_TextureParams.emplace_back().m_Name = "_MainTex"; // textures come after vectors
+    vertex.m_VectorParams.emplace_back().m_Name = "_Color";
+    vertex.m_KeywordSet.Enable(ShaderKeywordRegistry::GetOrCreateIndex("_MainTex"));
+    SerializedSubProgram& fragment = pass.m_Programs[2].m_SubPrograms.emplace_back();
+    fragment.m_VectorParams.emplace_back().m_Name = "_Color";
+    SerializedConstantBuffer& cb = fragment.m_ConstantBuffers.emplace_back();
+    cb.m_Name = "CB";
+    cb.m_VectorParams.emplace_back().m_Name = "_InBuffer";
+    fragment.m_UAVParams.emplace_back().m_Name = "_Out"; // before the buffer names
+    pass.BuildNameIndices();
+
+    ASSERT_EQ(pass.m_NameIndices.size(), 5u);
+    const char* const order[] = {"_Color", "_MainTex", "_Out", "CB", "_InBuffer"};
+    for (int i = 0; i < 5; ++i)
+    {
+        const SerializedNameIndex* entry = FindEntry(pass, order[i]);
+        ASSERT_NE(entry, nullptr) << order[i];
+        EXPECT_EQ(entry->second, i) << order[i];
+    }
+    EXPECT_EQ(vertex.m_VectorParams[0].m_NameIndex, 0);
+    EXPECT_EQ(fragment.m_VectorParams[0].m_NameIndex, 0);
+    // The keyword named like a parameter shares its entry.
+    ASSERT_EQ(vertex.m_KeywordIndices.size(), 1u);
+    EXPECT_EQ(vertex.m_KeywordIndices[0], 1);
+    EXPECT_TRUE(fragment.m_KeywordIndices.empty());
+}
+
+TEST(SerializedPassNames, RestoredByNameWithThisProcessesKeywordIndices)
+{
+    // As written by a process whose keyword order differed: the table, not
+    // the bit numbers, carries the keywords.
+    SerializedPass pass;
+    pass.m_ProgramMask = 1u << 1;
+    pass.m_NameIndices.push_back(SerializedNameIndex{"RESTORE_KW_LATE", 0});
+    pass.m_NameIndices.push_back(SerializedNameIndex{"_Color", 1});
+    pass.m_NameIndices.push_back(SerializedNameIndex{"RESTORE_KW_EARLY", 2});
+    SerializedSubProgram& sub = pass.m_Programs[1].m_SubPrograms.emplace_back();
+    sub.m_KeywordIndices = dynamic_array<uint16_t>{2, 0, 9}; // 9 is missing from the table
+    sub.m_KeywordSet.Enable(200);                             // stale bits are cleared
+    SerializedVectorParameter& named = sub.m_VectorParams.emplace_back();
+    named.m_NameIndex = 1;
+    SerializedVectorParameter& none = sub.m_VectorParams.emplace_back();
+    none.m_Name = "_KeptNone";
+    none.m_NameIndex = -1;
+    SerializedVectorParameter& missing = sub.m_VectorParams.emplace_back();
+    missing.m_Name = "_KeptMissing";
+    missing.m_NameIndex = 7;
+
+    pass.RestoreNames();
+    EXPECT_EQ(named.m_Name, "_Color");
+    EXPECT_EQ(none.m_Name, "_KeptNone");
+    EXPECT_EQ(missing.m_Name, "_KeptMissing");
+    ShaderKeywordSet expected;
+    expected.Enable(ShaderKeywordRegistry::GetOrCreateIndex("RESTORE_KW_EARLY"));
+    expected.Enable(ShaderKeywordRegistry::GetOrCreateIndex("RESTORE_KW_LATE"));
+    EXPECT_EQ(sub.m_KeywordSet, expected);
+    EXPECT_EQ(pass.m_NameIndices.size(), 3u);
+
+    // Written and read back, the pass keeps its keywords by name.
+    const dynamic_array<uint8_t> written = WriteStream(pass);
+    SerializedPass read;
+    ASSERT_TRUE(ReadStream(read, written));
+    ASSERT_EQ(read.m_Programs[1].m_SubPrograms.size(), 1u);
+    EXPECT_EQ(read.m_Programs[1].m_SubPrograms[0].m_KeywordSet, expected);
+    EXPECT_EQ(read.m_Programs[1].m_SubPrograms[0].m_VectorParams[0].m_Name, "_Color");
+}
+
+TEST(SerializedPassNames, JoinWithSpaces)
+{
+    struct Row
+    {
+        std::vector<const char*> names;
+        const char* joined;
+    };
+    const Row rows[] = {
+        {{}, ""},
+        {{"ONE"}, "ONE"},
+        {{"_EMISSION", "FOG_LINEAR", "SPOT"}, "_EMISSION FOG_LINEAR SPOT"},
+        {{"", "A"}, " A"},
+    };
+    for (const Row& row : rows)
+    {
+        dynamic_array<core::string> names;
+        for (const char* name : row.names)
+            names.emplace_back(name);
+        core::string out("stale");
+        JoinWithSpaces(names, out);
+        EXPECT_EQ(out, row.joined);
+    }
+}
+
 // ---------------------------------------------------------------- files
 
 TEST(SerializedShaderFile, BothByteOrdersReadAsOneShader)
@@ -134,6 +244,36 @@ TEST(SerializedShaderFile, BothByteOrdersReadAsOneShader)
         ExpectFixtureShader(*read);
         Object::DestroyAndFree(read);
     }
+}
+
+TEST(SerializedShaderFile, CGProgramReadsAsItsTextAsset)
+{
+    CGProgram* written = static_cast<CGProgram*>(
+        Object::Produce(TypeOf<CGProgram>(), TypeOf<CGProgram>(), 0, kMemBaseObject, kCreateObjectDefault));
+    written->SetName("Shaders/Program");
+    written->SetScriptText("void main() {}");
+    SerializedFileWriter writer;
+    ASSERT_GE(writer.AddObject(1, *written), 0);
+    dynamic_array<uint8_t> file;
+    writer.Write(file);
+    Object::DestroyAndFree(written);
+
+    const char* path = "mem:/shaders/program.asset";
+    ASSERT_TRUE(WriteBytesToFile(file.data(), file.size(), path));
+    SerializedFile* serialized = BRUME_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    ASSERT_EQ(serialized->InitializeRead(path, ResourceImageGroup(), SerializedFile::kCacheBlockSize, false, 0, 0, -1),
+              0);
+    CGProgram* read = static_cast<CGProgram*>(
+        Object::Produce(TypeOf<CGProgram>(), TypeOf<CGProgram>(), 0, kMemBaseObject, kCreateObjectDefault));
+    serialized->ReadObject(1, 1, false, nullptr, nullptr, *read);
+    serialized->Release();
+    EXPECT_STREQ(read->GetName(), "Shaders/Program");
+    EXPECT_EQ(read->GetScriptText(), "void main() {}");
+    EXPECT_TRUE(read->GetProgramSource().empty());
+    EXPECT_TRUE(read->GetProgramText().empty());
+    EXPECT_EQ(TypeOf<CGProgram>()->classID, 109);
+    EXPECT_EQ(TypeOf<CGProgram>()->base, TypeOf<TextAsset>());
+    Object::DestroyAndFree(read);
 }
 
 TEST(SerializedShaderFile, NonModifiableTexturesKeepTheFirstOfEqualNames)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Shaders/PrismelProgramData.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -77,12 +79,15 @@ void ExpectFixtureShader(Shader& shader)
     EXPECT_EQ(pass.m_State.zTest.name, -1);
     EXPECT_EQ(pass.m_State.rtBlend[0].srcBlend.name, ShaderPropertyName::IdFromString("_SrcBlend"));
     EXPECT_EQ(pass.m_State.rtBlend[1].colMask.val, 15.0f);
-    EXPECT_EQ(pass.m_NameIndices.size(), 3u);
+    // Three parameter names and the keyword's.
+    EXPECT_EQ(pass.m_NameIndices.size(), 4u);
     ASSERT_EQ(pass.m_Programs[1].m_SubPrograms.size(), 1u);
     const SerializedSubProgram& vertex = pass.m_Programs[1].m_SubPrograms[0];
     EXPECT_EQ(vertex.m_GpuProgramType, 4);
     ASSERT_EQ(vertex.m_KeywordIndices.size(), 1u);
-    EXPECT_EQ(vertex.m_KeywordIndices[0], 33);
+    EXPECT_EQ(vertex.m_KeywordIndices[0], 2);
+    EXPECT_TRUE(vertex.m_KeywordSet.IsEnabled(ShaderKeywordRegistry::GetOrCreateIndex("TEST_STORED_ON")));
+    EXPECT_EQ(vertex.m_KeywordSet.Count(), 1);
     ASSERT_EQ(vertex.m_Channels.m_Channels.size(), 1u);
     EXPECT_EQ(vertex.m_Channels.m_Channels[0].target, 13);
     ASSERT_EQ(vertex.m_VectorParams.size(), 1u);
@@ -99,7 +104,9 @@ void ExpectFixtureShader(Shader& shader)
     const uint8_t* data = nullptr;
     uint32_t size = 0;
     ASSERT_TRUE(shader.GetSubProgramData(0, data, size));
-    ASSERT_EQ(size, 4u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), "vert");
+    SerializedSubProgram* decoded = Prismel::ParseSubProgramData(data, data + size);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(std::string(decoded->m_ProgramCode.begin(), decoded->m_ProgramCode.end()), "vert");
+    BRUME_DELETE(decoded, kMemShader);
     EXPECT_FALSE(shader.GetSubProgramData(2, data, size));
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/tests/ShaderTestForms.h"
 
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "tools/ShaderAssetWriter/ShaderAssetWriter.h"
@@ -26,7 +27,7 @@ void BuildTestForm(SerializedShader& form)
     SerializedSubProgram& vertex = pass.m_Programs[1].m_SubPrograms.emplace_back();
     vertex.m_BlobIndex = 0;
     vertex.m_GpuProgramType = 4;
-    vertex.m_KeywordIndices.push_back(33);
+    vertex.m_KeywordSet.Enable(ShaderKeywordRegistry::GetOrCreateIndex("TEST_STORED_ON"));
     ShaderBindChannel channel;
     channel.source = 0;
     channel.target = 13;
@@ -47,14 +48,19 @@ void BuildTestForm(SerializedShader& form)
 
 void BuildTestBlob(ShaderProgramBlob& blob, dynamic_array<uint8_t>& slice)
 {
-    dynamic_array<dynamic_array<uint8_t>> entries;
-    entries.emplace_back(dynamic_array<uint8_t>{'v', 'e', 'r', 't'});
-    entries.emplace_back(dynamic_array<uint8_t>{'f', 'r', 'a', 'g'});
+    // Entries of the newest layout whose codes are "vert" and "frag".
+    dynamic_array<dynamic_array<uint8_t>> entries(2);
+    SerializedSubProgram program;
+    program.m_GpuProgramType = 4;
+    program.m_ProgramCode = dynamic_array<uint8_t>{'v', 'e', 'r', 't'};
+    EncodeSubProgramEntry(program, kTestEntryVersion, entries[0]);
+    program.m_ProgramCode = dynamic_array<uint8_t>{'f', 'r', 'a', 'g'};
+    EncodeSubProgramEntry(program, kTestEntryVersion, entries[1]);
     BuildProgramSlice(entries, slice);
     AddCompressedSlice(blob, 9, slice);
     dynamic_array<uint8_t> other;
-    entries[0][0] = 'M';
+    program.m_ProgramCode[0] = 'M';
+    EncodeSubProgramEntry(program, kTestEntryVersion, entries[0]);
     BuildProgramSlice(entries, other);
     AddCompressedSlice(blob, 14, other);
 }
-

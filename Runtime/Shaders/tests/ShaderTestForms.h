@@ -9,6 +9,8 @@
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 
+constexpr uint32_t kTestEntryVersion = 201802150;
+
 void BuildTestForm(SerializedShader& form);
 // `slice`: the platform-9 slice as stored before compression.
 void BuildTestBlob(ShaderProgramBlob& blob, dynamic_array<uint8_t>& slice);
