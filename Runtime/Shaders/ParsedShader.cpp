@@ -354,13 +354,20 @@ void ParsedShader::FinishPreparation(dynamic_array<int32_t>& referenced, bool on
     for (SubShader* sub : subShaders)
         for (Pass* pass : sub->passes)
         {
-            dynamic_array<int32_t> names(kMemTempAlloc);
-            bool dynamic = false;
-            pass->state.CollectStateProperties(defaultProperties, names, dynamic);
+            dynamic_array<int32_t>& names = pass->state.stateProperties;
+            pass->state.CollectStateProperties(defaultProperties, names, pass->state.dynamic);
             for (int32_t id : names)
                 if (std::find(stateProperties.begin(), stateProperties.end(), id) == stateProperties.end())
                     stateProperties.push_back(id);
         }
+}
+
+void ParsedShader::PrepareStateCaches(GfxDevice* device, int32_t key, const ShaderPropertySheet* material,
+                                      const ShaderPropertySheet* global)
+{
+    for (SubShader* sub : subShaders)
+        for (Pass* pass : sub->passes)
+            pass->state.AddStateCacheEntry(device, key, material, global);
 }
 
 void ParsedShader::RemoveUnsupportedSubShaders(const GraphicsCaps& caps)

@@ -109,6 +109,9 @@ public:
     void AttachFallback(dynamic_array<int32_t>& referenced, bool onlyListed);
     void FinishPreparation(dynamic_array<int32_t>& referenced, bool onlyListed, const GraphicsCaps& caps);
     void RemoveUnsupportedSubShaders(const GraphicsCaps& caps);
+    // Every pass gets the device states of the render-state key (kept once made).
+    void PrepareStateCaches(GfxDevice* device, int32_t key, const ShaderPropertySheet* material,
+                            const ShaderPropertySheet* global);
     void ComputeActiveSubShader(const Shader* shader);
     void SetMaximumLOD(const Shader* shader, int32_t lod);
     // The value of the tag in the active subshader, or the first subshader holding it; 0 when absent.

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <xxhash.h>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -221,5 +224,66 @@ void ShaderState::CollectStateProperties(const ShaderPropertySheet* defaults, dy
     for (const StencilGroup* g : {&stencilOp, &stencilOpFront, &stencilOpBack})
         for (const StateValue* v : {&g->comp, &g->pass, &g->fail, &g->zFail})
             visit(*v);
+}
+void ShaderState::CreateDeviceStates(GfxDevice* device, const ShaderPropertySheet* first,
+                                     const ShaderPropertySheet* second, StateCacheEntry& out) const
+{
+    BlendDescription blendState;
+    GfxDepthState depth;
+    GfxRasterState raster;
+    GfxStencilState stencil;
+    Evaluate(first, second, blendState, depth, raster, stencil);
+    if (device == nullptr)
+        return;
+    out.blend = device->CreateBlendState(blendState.targets[0]);
+    out.depth = device->CreateDepthState(depth);
+    out.raster = device->CreateRasterState(raster);
+    out.stencil = device->CreateStencilState(stencil);
+}
+
+bool ShaderState::AddStateCacheEntry(GfxDevice* device, int32_t key, const ShaderPropertySheet* first,
+                                     const ShaderPropertySheet* second)
+{
+    if (FindStateCacheEntry(key) != nullptr)
+        return false;
+    StateCacheEntry entry;
+    entry.key = key;
+    CreateDeviceStates(device, first, second, entry);
+    if (stateCache.capacity() == stateCache.size())
+        stateCache.reserve(stateCache.empty() ? 1 : stateCache.size() * 2);
+    stateCache.push_back(entry);
+    return true;
+}
+
+const StateCacheEntry* ShaderState::FindStateCacheEntry(int32_t key) const
+{
+    for (const StateCacheEntry& entry : stateCache)
+        if (entry.key == key)
+            return &entry;
+    return nullptr;
+}
+
+int32_t ComputeRenderStateKey(const dynamic_array<int32_t>& properties, const ShaderPropertySheet* material,
+                              const ShaderPropertySheet* global)
+{
+    if (properties.empty())
+        return 0;
+    constexpr size_t kOnStack = 499;
+    float stackValues[kOnStack];
+    dynamic_array<float> heapValues(kMemTempAlloc);
+    float* values = stackValues;
+    if (properties.size() > kOnStack)
+    {
+        heapValues.resize_uninitialized(properties.size());
+        values = heapValues.data();
+    }
+    for (size_t i = 0; i < properties.size(); ++i)
+    {
+        const ShaderPropertyValue found = PropertySheetPair::FindFloat(material, global, properties[i], nullptr);
+        values[i] = 0.0f;
+        if (found.data != nullptr)
+            std::memcpy(&values[i], found.data, sizeof(float));
+    }
+    return int32_t(XXH32(values, properties.size() * sizeof(float), 0x8F37154Bu));
 }
 } // namespace Prismel

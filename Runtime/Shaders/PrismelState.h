@@ -7,7 +7,12 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+class GfxDevice;
 class ShaderPropertySheet;
+struct DeviceBlendState;
+struct DeviceDepthState;
+struct DeviceRasterState;
+struct DeviceStencilState;
 struct GraphicsCaps;
 struct SerializedShaderState;
 
@@ -47,6 +52,21 @@ struct BlendDescription
     bool alphaToMask = false;
 };
 
+// The device states of one render-state key.
+struct StateCacheEntry
+{
+    int32_t key = 0;
+    DeviceBlendState* blend = nullptr;
+    DeviceDepthState* depth = nullptr;
+    DeviceRasterState* raster = nullptr;
+    DeviceStencilState* stencil = nullptr;
+};
+
+// XXH32 (seed 0x8F37154B) of the listed properties' float bits, read from the
+// material sheet, then the global sheet, else 0; 0 for an empty list.
+int32_t ComputeRenderStateKey(const dynamic_array<int32_t>& properties, const ShaderPropertySheet* material,
+                              const ShaderPropertySheet* global);
+
 class ShaderState
 {
 public:
@@ -63,6 +83,20 @@ public:
     // Registered property names the values use (each once); `dynamic` is set
     // when one of them is not a float of `defaults`.
     void CollectStateProperties(const ShaderPropertySheet* defaults, dynamic_array<int32_t>& names, bool& dynamic) const;
+
+    // Evaluates every value and makes the four device states (none without a device).
+    void CreateDeviceStates(GfxDevice* device, const ShaderPropertySheet* first, const ShaderPropertySheet* second,
+                            StateCacheEntry& out) const;
+    // False, making nothing, when the key has an entry already.
+    bool AddStateCacheEntry(GfxDevice* device, int32_t key, const ShaderPropertySheet* first,
+                            const ShaderPropertySheet* second);
+    const StateCacheEntry* FindStateCacheEntry(int32_t key) const;
+
+    dynamic_array<StateCacheEntry> stateCache;
+    // Registered property names the values read, and whether one of them is
+    // no float the shader declares (the states are then made per application).
+    dynamic_array<int32_t> stateProperties;
+    bool dynamic = false;
 
     BlendTarget blend[8];
     StateValue alphaToMask;

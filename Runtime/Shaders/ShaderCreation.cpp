@@ -99,6 +99,8 @@ Pass* BuildPass(const SerializedPass& stored, Shader* shader, GfxDevice* device,
         return nullptr;
     Pass* pass = BRUME_NEW(Pass, kMemShader)(Pass::kNormal);
     pass->state.Build(stored.m_State, lightMode);
+    const ShaderPropertySheet& global = GetGlobalShaderPassContext().properties;
+    pass->state.AddStateCacheEntry(device, 0, &global, &global);
     const int32_t stencilRef = pass->state.stencilRef.name;
     if (stencilRef >= 0 && stencilRef <= 0x3FFFFFFF)
         pass->propertyIds.push_back(stencilRef);

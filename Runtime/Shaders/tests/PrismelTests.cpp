@@ -143,6 +143,61 @@ TEST(PassState, NamedValuesAndStateProperties)
     EXPECT_TRUE(dynamic);
 }
 
+TEST(PassState, RenderStateKeysAndCachedDeviceStates)
+{
+    const int32_t srcBlend = ShaderPropertyName::IdFromString("_SrcBlendKey");
+    const int32_t zWrite = ShaderPropertyName::IdFromString("_ZWriteKey");
+    ShaderPropertySheet one, other, global;
+    AddFloat(one, srcBlend, 5.0f);
+    AddFloat(other, srcBlend, 1.0f);
+    AddFloat(global, zWrite, 1.0f);
+    dynamic_array<int32_t> properties;
+    EXPECT_EQ(Prismel::ComputeRenderStateKey(properties, &one, &global), 0);
+    properties.push_back(srcBlend);
+    properties.push_back(zWrite);
+    const int32_t keyOne = Prismel::ComputeRenderStateKey(properties, &one, &global);
+    const int32_t keyOther = Prismel::ComputeRenderStateKey(properties, &other, &global);
+    EXPECT_NE(keyOne, keyOther);
+    EXPECT_EQ(keyOne, Prismel::ComputeRenderStateKey(properties, &one, &global));
+    // The material's value comes first, the global one next, else 0.
+    EXPECT_NE(Prismel::ComputeRenderStateKey(properties, &one, nullptr), keyOne);
+
+    // Hundreds of properties go through the heap with the same result as the stack.
+    dynamic_array<int32_t> many;
+    for (int i = 0; i < 600; ++i)
+        many.push_back(i % 2 == 0 ? srcBlend : zWrite);
+    dynamic_array<int32_t> first(many);
+    first.resize_uninitialized(499);
+    EXPECT_NE(Prismel::ComputeRenderStateKey(many, &one, &global),
+              Prismel::ComputeRenderStateKey(first, &one, &global));
+
+    struct StateCountingDevice : RecordingGfxDevice
+    {
+        int blendStates = 0;
+        DeviceBlendState* CreateBlendState(const GfxBlendState& blend) override
+        {
+            ++blendStates;
+            return RecordingGfxDevice::CreateBlendState(blend);
+        }
+    } device;
+    Prismel::ShaderState state;
+    state.blend[0].srcBlend = StateValue{0.0f, srcBlend};
+    state.zWrite = StateValue{0.0f, zWrite};
+    ASSERT_TRUE(state.AddStateCacheEntry(&device, keyOne, &one, &global));
+    ASSERT_TRUE(state.AddStateCacheEntry(&device, keyOther, &other, &global));
+    EXPECT_FALSE(state.AddStateCacheEntry(&device, keyOne, &other, &global));
+    EXPECT_EQ(device.blendStates, 2); // nothing made for a known key
+    const Prismel::StateCacheEntry* a = state.FindStateCacheEntry(keyOne);
+    const Prismel::StateCacheEntry* b = state.FindStateCacheEntry(keyOther);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a->blend, b->blend);
+    EXPECT_EQ(a->depth, b->depth); // equal descriptions share the device's state
+    EXPECT_NE(a->raster, nullptr);
+    EXPECT_NE(a->stencil, nullptr);
+    EXPECT_EQ(state.FindStateCacheEntry(12345), nullptr);
+}
+
 TEST(PassState, BuildFromStoredState)
 {
     SerializedShaderState stored;
