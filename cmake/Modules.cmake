@@ -69,8 +69,8 @@ set(BRUME_MODULE_DIRS
   game/core/base
   game/net
   game/data/userdata
-  game/data/templates
   game/data
+  game/data/templates
   game/core
   game/match/fielding
   game/match

@@ -8,6 +8,9 @@
 #include "game/data/MasterTableRegistry.h"
 #include "game/data/ModeTables.h"
 #include "game/data/SkillDiffTables.h"
+#include "game/data/TeamTables.h"
+#include "game/data/UnitSlotTable.h"
+#include "game/data/templates/TemplateTables.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
 
 namespace game
@@ -22,10 +25,12 @@ void RegisterTables()
 }
 } // namespace
 
-// Group A: the widely read tables, among them the card tables and the match
-// engine's rule, parameter, tuning and skill tables.
+// Group A: the widely read tables, among them the player templates, the card
+// tables and the match engine's rule, parameter, tuning and skill tables.
 void MasterTableSetup::RegisterGroupA()
 {
+    RegisterTables<UnitTable, TemplateValueTable, TemplateRateTableA, TemplateRateTableB, TemplateAbilityTable, UnitSlotTable,
+                   UnitDetailTable>();
     RegisterTables<SkillSlotTable, TemplateNumberTable, TemplateTextTable, LinkPairTable, LinkAssetTable>();
     RegisterTables<PinchHitterRuleTable, DefensiveSubRuleTable, ReliefPitcherRuleTable, PinchRunnerRuleTable, SituationRuleTable,
                    SituationChanceTable, MatchParamTable, CurveParamTable, PlayParamList, FieldParamList, EffectParamList,
@@ -33,7 +38,11 @@ void MasterTableSetup::RegisterGroupA()
                    SkillDiffCurve, SkillDiffParams>();
 }
 
-void MasterTableSetup::RegisterGroupB() {}
+// Group B: the clubs, then the season teams (which link their club rows).
+void MasterTableSetup::RegisterGroupB()
+{
+    RegisterTables<NameTable, NameRefTable>();
+}
 
 // Group C: the items and the texts.
 void MasterTableSetup::RegisterGroupC()

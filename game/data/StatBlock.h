@@ -27,6 +27,10 @@ public:
     static sys::Ref<StatBlock> Create();
     // Null unless exactly 8 ids; slot i gets id i.
     static sys::Ref<StatBlock> CreateWithSlotIds(const int32_t* ids, size_t count);
+    // Null unless the unit, unit-slot and unit-detail tables all hold the
+    // unit; slot i gets entry i of its slot row. Defined with the unit tables
+    // (game/data/templates).
+    static sys::Ref<StatBlock> CreateForUnit(int32_t unitId);
 
     // Grades, slots (ids and values), then abilities; then onChanged.
     void CopyFrom(const StatBlock& other);

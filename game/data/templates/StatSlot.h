@@ -3,6 +3,7 @@
 // 0) and two values.
 #include <cstdint>
 
+#include "game/core/generic/MathUtil.h"
 #include "platform/scripting-runtime/ScriptObject.h"
 
 namespace game
@@ -18,7 +19,13 @@ public:
     bool IsActive() const { return id > 0; }
     // 0 when inactive; else the sum of both values, halved when positive
     // (the sum saturates at the 32-bit limits).
-    int32_t GetCombinedValue() const;
+    int32_t GetCombinedValue() const
+    {
+        if (!IsActive())
+            return 0;
+        const int64_t sum = int64_t(values[0]) + int64_t(values[1]);
+        return sum > 0 ? MathUtil::Saturate(sum / 2) : MathUtil::Saturate(sum);
+    }
     void ClearValues()
     {
         values[0] = 0;
