@@ -61,26 +61,10 @@ struct LinkAssetRow
     int32_t GetKey() const { return linkKey; }
 };
 
-#define BRUME_CARD_TABLE(Name, Row)                                                                                    \
-    class Name : public KeyedTable<Row>, public Singleton<Name>                                                        \
-    {                                                                                                                  \
-    public:                                                                                                            \
-        Name();                                                                                                        \
-        static const Row* Get(int32_t key) { return get_Instance()->KeyedTable::Get(key); }                            \
-    };
-
-BRUME_CARD_TABLE(TemplateTextTable, TemplateTextRow)
-BRUME_CARD_TABLE(LinkPairTable, LinkPairRow)
-BRUME_CARD_TABLE(LinkAssetTable, LinkAssetRow)
-#undef BRUME_CARD_TABLE
-
-class SkillSlotTable : public KeyedTable<SkillSlotRow>, public Singleton<SkillSlotTable>
-{
-public:
-    SkillSlotTable();
-    static const SkillSlotRow* Get(int32_t templateId) { return get_Instance()->KeyedTable::Get(templateId); }
-    static int32_t Count() { return get_Instance()->Size(); }
-};
+BRUME_KEYED_TABLE(TemplateTextTable, TemplateTextRow)
+BRUME_KEYED_TABLE(LinkPairTable, LinkPairRow)
+BRUME_KEYED_TABLE(LinkAssetTable, LinkAssetRow)
+BRUME_KEYED_TABLE(SkillSlotTable, SkillSlotRow)
 
 // A repeated template id is logged at information level before the row is
 // refused.

@@ -365,3 +365,15 @@ private:
     const char* m_MissFormat;
 };
 } // namespace game
+
+// A keyed table singleton by an int32 key: Get (a miss logged, null), Count
+// and the row map. Its constructor names the file and the description.
+#define BRUME_KEYED_TABLE(Name, Row)                                                                                   \
+    class Name : public ::game::KeyedTable<Row>, public ::game::Singleton<Name>                                        \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        Name();                                                                                                        \
+        static const Row* Get(int32_t key) { return get_Instance()->KeyedTable::Get(key); }                            \
+        static int32_t Count() { return get_Instance()->Size(); }                                                      \
+        static const Map& GetRows() { return get_Instance()->m_Rows; }                                                 \
+    };

@@ -22,11 +22,6 @@ struct UnitSlotRow
     int32_t GetKey() const { return unitId; }
 };
 
-class UnitSlotTable : public KeyedTable<UnitSlotRow>, public Singleton<UnitSlotTable>
-{
-public:
-    UnitSlotTable();
-    // A miss logs the table and the id and gives null.
-    static const UnitSlotRow* Get(int32_t unitId) { return get_Instance()->KeyedTable::Get(unitId); }
-};
+// A miss logs the table and the id and gives null.
+BRUME_KEYED_TABLE(UnitSlotTable, UnitSlotRow)
 } // namespace game

@@ -109,20 +109,9 @@ struct UnitDetailRow
     int32_t GetKey() const { return unitId; }
 };
 
-#define BRUME_TEMPLATE_TABLE(Name, Row)                                                                                \
-    class Name : public KeyedTable<Row>, public Singleton<Name>                                                        \
-    {                                                                                                                  \
-    public:                                                                                                            \
-        Name();                                                                                                        \
-        static const Row* Get(int32_t templateId) { return get_Instance()->KeyedTable::Get(templateId); }              \
-        static int32_t Count() { return get_Instance()->Size(); }                                                      \
-        static const Map& GetRows() { return get_Instance()->m_Rows; }                                                 \
-    };
-
-BRUME_TEMPLATE_TABLE(TemplateValueTable, TemplateValueRow)
-BRUME_TEMPLATE_TABLE(TemplateRateTableA, TemplateRateRow)
-BRUME_TEMPLATE_TABLE(TemplateRateTableB, TemplateRateRow)
-BRUME_TEMPLATE_TABLE(TemplateAbilityTable, TemplateAbilityRow)
-BRUME_TEMPLATE_TABLE(UnitDetailTable, UnitDetailRow)
-#undef BRUME_TEMPLATE_TABLE
+BRUME_KEYED_TABLE(TemplateValueTable, TemplateValueRow)
+BRUME_KEYED_TABLE(TemplateRateTableA, TemplateRateRow)
+BRUME_KEYED_TABLE(TemplateRateTableB, TemplateRateRow)
+BRUME_KEYED_TABLE(TemplateAbilityTable, TemplateAbilityRow)
+BRUME_KEYED_TABLE(UnitDetailTable, UnitDetailRow)
 } // namespace game
