@@ -3,7 +3,9 @@
 #include <string>
 
 #include "game/core/MasterData.h"
+#include "game/core/base/AppHooks.h"
 #include "game/core/base/ResourceCache.h"
+#include "game/data/ErrorTextTable.h"
 #include "game/data/TableReader.h"
 #include "scripting-api/Core/Application.h"
 #include "scripting-api/Core/StringFormatter.h"
@@ -19,14 +21,23 @@ void GameBootstrap::UseBundleMasterData()
     cache->set_MasterDataFolder(folder.c_str());
 }
 
+void GameBootstrap::InstallTextHooks()
+{
+    AppHooks& hooks = GetAppHooks();
+    hooks.textTableGetText = [](int32_t id, int32_t column) { return MasterData::get_Instance()->LookupText(id, column); };
+    hooks.errorTextGetText = &ErrorTextTable::GetText;
+}
+
 void GameBootstrap::PrepareStart()
 {
+    InstallTextHooks();
     UseBundleMasterData();
     MasterData::get_Instance()->LoadExtraTexts();
 }
 
 bool GameBootstrap::Initialize()
 {
+    InstallTextHooks();
     UseBundleMasterData();
     MasterData::get_Instance()->LoadTables();
     s_Initialized = true;

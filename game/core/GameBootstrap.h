@@ -19,6 +19,9 @@ struct GameBootstrap
     // Tables are read from the bundle's "MasterData" folder unless a folder
     // was set before.
     static void UseBundleMasterData();
+    // The layers below the screens reach the texts and the error texts
+    // through the hook table; the start fills those entries.
+    static void InstallTextHooks();
 
 private:
     static inline bool s_Initialized = false;

@@ -6,6 +6,7 @@
 #include "game/core/GameBootstrap.h"
 #include "game/core/MasterData.h"
 #include "game/core/ParamTables.h"
+#include "game/core/base/AppHooks.h"
 #include "game/core/base/GameLog.h"
 #include "game/core/base/ResourceCache.h"
 #include "scripting-api/Core/Application.h"
@@ -57,6 +58,11 @@ TEST(MasterData, LoadsOnceUntilUnloadedWithOneReportLinePerTable)
     EXPECT_EQ(game::ParamListB::Get(26), 0.5f);
     EXPECT_EQ(game::ParamListD::get_Instance()->Size(), 0);
     EXPECT_EQ(master->LookupText(100001, 0), "Hello");
+    // The layers below the screens see the same texts through the hooks;
+    // the error texts have no rows yet.
+    EXPECT_EQ(game::HookTextTableGetText(100001, 0), "Hello");
+    EXPECT_EQ(game::HookTextTableGetText(100002, 0), "");
+    EXPECT_EQ(game::HookErrorTextGetText(10001), "");
 
     // Loaded already: nothing registered or read again.
     gametest::ClearGameLog();
@@ -74,6 +80,7 @@ TEST(MasterData, LoadsOnceUntilUnloadedWithOneReportLinePerTable)
     EXPECT_EQ(registry->get_Tables()->Count(), tables);
     EXPECT_EQ(game::ParamListB::get_Instance()->Size(), 27);
     master->UnloadTables();
+    game::GetAppHooks() = game::AppHooks();
 }
 
 TEST(MasterData, TextLookupChain)
