@@ -105,6 +105,32 @@ TEST_F(FaultTest, ChannelOneIsPausedReauthenticatedAndThenSendsWhatWaited)
     EXPECT_FALSE(second->bad) << second->badReason;
 }
 
+TEST_F(FaultTest, NewConnectionDropsTheOldConnectionsSystemMessages)
+{
+    loopback::Connection* first = Connect(1);
+    ASSERT_NE(nullptr, first);
+    game::NetworkManager* m = Manager();
+    m->SetSessionTicket(1, 11, 22);
+    const size_t connections = peer.Connections().size();
+    peer.Reset(*first);
+    ASSERT_TRUE(peer.RunUntil([&] { return !m->GetChannel(1)->IsAlive(); }, nullptr, 1000));
+    // Queued for the connection that is gone: they must not precede the
+    // next connection's message 1.
+    ASSERT_TRUE(m->CreatePacket(5).SendOnChannel1(1));
+    ASSERT_TRUE(m->CreatePacket(8).SendOnChannel1(1));
+    Step();
+    EXPECT_EQ(1, LogCount("channel 1: dropped the old connection's queued messages 5, 8")) << LogText();
+    ASSERT_TRUE(RunUntil([&] {
+        return peer.Connections().size() > connections && IndexOf(peer.Connections().back(), 3) <
+                                                               peer.Connections().back().frames.size();
+    }));
+    const loopback::Connection& second = peer.Connections().back();
+    ASSERT_EQ(2u, second.frames.size());
+    EXPECT_EQ(1, second.frames[0].id);
+    EXPECT_EQ(3, second.frames[1].id);
+    EXPECT_FALSE(second.bad) << second.badReason;
+}
+
 using Act = std::function<void(loopback::Peer&, loopback::Connection&, FaultTest&)>;
 
 TEST_F(FaultTest, FaultTable)
