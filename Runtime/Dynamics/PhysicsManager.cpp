@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/MeshCooking.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
@@ -276,7 +277,7 @@ void PhysicsManager::InitializeClass()
         LOG_ERROR("Couldn't load physics");
         return;
     }
-    g_Kit.cooking = PxCreateCooking(*g_Kit.foundation);
+    g_Kit.cooking = PxCreateCooking(*g_Kit.foundation, MakeFastCookerParams());
     CreateDynamicsScene(false, true, 0, 0);
 
     if (TransformChangeDispatch* dispatch = TransformChangeDispatch::GetInstance())

@@ -7,6 +7,8 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/MeshCooking.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsQuery.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -73,6 +75,19 @@ public:
                 turn = Quaternionf(0.70710677f, 0.0f, 0.0f, 0.70710677f);
             out.rotation = t.GetWorldRotation() * turn;
         }
+        else if (collider->Is<MeshCollider>())
+        {
+            Mesh* mesh = static_cast<MeshCollider*>(collider)->GetSharedMesh();
+            if (mesh == nullptr)
+                return false;
+            const Matrix3x3f scale = t.GetWorldScaleMatrix();
+            out.kind = 0;
+            t.GetWorldPositionAndRotation(out.centre, out.rotation);
+            out.size = Vector3f(scale.Get(0, 0), scale.Get(1, 1), scale.Get(2, 2));
+            out.mesh = mesh;
+            out.collider = collider;
+            return true;
+        }
         else
             return false;
         out.mesh = nullptr;
@@ -130,17 +145,43 @@ public:
     // No scripting objects exist in this build of the bridge.
     void* ConvertCollisionToScripting(CollisionRecord&) override { return nullptr; }
     int32_t GetColliderMaterialID(Collider& collider) override { return collider.GetMaterialID(); }
-    // Mesh colliders, cooking and height fields need the mesh module.
-    int32_t GetMeshColliderMeshID(Collider&) override { return 0; }
-    KitObject CookKitMesh(Mesh*, bool, int32_t, const Vector3f&, int32_t, float) override { return nullptr; }
-    bool CookMeshToBytes(Mesh*, int32_t, int32_t, dynamic_array<uint8_t>&) override { return false; }
+    int32_t GetMeshColliderMeshID(Collider& collider) override
+    {
+        return collider.Is<MeshCollider>() ? static_cast<MeshCollider&>(collider).GetSharedMeshID() : 0;
+    }
+    KitObject CookKitMesh(Mesh* mesh, bool convex, int32_t options, const Matrix3x3f& scale, int32_t transformKind,
+                          float skinWidth) override
+    {
+        return ::CookKitMesh(mesh, convex, options, scale, transformKind, skinWidth);
+    }
+    bool CookMeshToBytes(Mesh* mesh, bool convex, bool inflate, bool bigEndianTarget,
+                         dynamic_array<uint8_t>& out) override
+    {
+        return ::CookMeshToBytes(mesh, convex, inflate, bigEndianTarget, out);
+    }
     void EmptyOperation() override {}
-    void ReleaseKitObject(KitObject) override {}
+    // The only kit objects this interface hands out are meshes.
+    void ReleaseKitObject(KitObject object) override
+    {
+        if (object != nullptr)
+            static_cast<pxkit::PxBaseMesh*>(object)->release();
+    }
+    // Height fields belong to terrain physics, which this build does not have.
     KitObject CreateHeightField(const void*) override { return nullptr; }
-    void ReleaseTriangleMesh(KitObject) override {}
-    void ReleaseConvexMesh(KitObject) override {}
-    // Without bytes there is nothing to read (not a buffer of garbage).
-    KitObject CreateMeshFromCookedData(bool, const void*, uint32_t) override { return nullptr; }
+    void ReleaseTriangleMesh(KitObject mesh) override
+    {
+        if (mesh != nullptr)
+            static_cast<pxkit::PxTriangleMesh*>(mesh)->release();
+    }
+    void ReleaseConvexMesh(KitObject mesh) override
+    {
+        if (mesh != nullptr)
+            static_cast<pxkit::PxConvexMesh*>(mesh)->release();
+    }
+    KitObject CreateMeshFromCookedData(bool convex, const void* bytes, uint32_t length) override
+    {
+        return ::CreateMeshFromCookedData(convex, bytes, length);
+    }
     void DeleteBuffer(void* buffer) override { ::operator delete(buffer); }
     void AutoSyncTransforms() override { GetPhysicsManager().AutoSyncTransforms(); }
     bool GetAutoSyncTransforms() override { return GetPhysicsManager().GetAutoSyncTransforms(); }

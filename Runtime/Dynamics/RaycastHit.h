@@ -3,6 +3,7 @@
 // stands, so the fields keep this order and width.
 #include <cstdint>
 
+#include "Runtime/GfxDevice/Intersection.h" // Ray: the queries take directions of unit length
 #include "Runtime/Math/Vector2f.h"
 #include "Runtime/Math/Vector3f.h"
 
@@ -16,11 +17,6 @@ struct RaycastHit
     int32_t collider = 0; // instance id of the hit collider
 };
 
-struct Ray
-{
-    Vector3f origin;
-    Vector3f direction; // unit length; not normalised by the queries
-};
 
 enum QueryTriggerInteraction : int32_t
 {

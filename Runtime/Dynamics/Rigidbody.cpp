@@ -1,5 +1,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <vector>
 
@@ -279,6 +281,14 @@ void Rigidbody::PrepareForDestroy()
 {
     // The colliders move to another body above them or to actors of their own.
     std::vector<Collider*> colliders = CollidersOf(m_Actor);
+    // Concave colliders kept off this body get their shapes elsewhere too.
+    while (!m_KinematicDependentColliders.empty())
+    {
+        KinematicDependentLink* link = m_KinematicDependentColliders.back();
+        if (std::find(colliders.begin(), colliders.end(), link->collider) == colliders.end())
+            colliders.push_back(link->collider);
+        DetachKinematicDependentCollider(*link);
+    }
     ReleaseBody(false);
     for (Collider* c : colliders)
         if (c->GetGameObjectPtr() != nullptr && c->GetGameObject().IsActiveInHierarchy() && c->GetEnabled())
@@ -530,6 +540,24 @@ void Rigidbody::SetConstraints(int32_t constraints)
     UpdateMassDistribution();
 }
 
+void Rigidbody::AttachKinematicDependentCollider(KinematicDependentLink& link)
+{
+    if (link.body == this)
+        return;
+    DetachKinematicDependentCollider(link);
+    link.body = this;
+    m_KinematicDependentColliders.push_back(&link);
+}
+
+void Rigidbody::DetachKinematicDependentCollider(KinematicDependentLink& link)
+{
+    if (link.body == nullptr)
+        return;
+    std::vector<KinematicDependentLink*>& list = link.body->m_KinematicDependentColliders;
+    list.erase(std::remove(list.begin(), list.end(), &link), list.end());
+    link.body = nullptr;
+}
+
 void Rigidbody::SetIsKinematic(bool kinematic)
 {
     m_IsKinematic = kinematic;
@@ -538,7 +566,18 @@ void Rigidbody::SetIsKinematic(bool kinematic)
     const bool current = (m_Actor->getRigidBodyFlags() & PxRigidBodyFlag::eKINEMATIC) != 0;
     if (current == kinematic)
         return;
+    // Concave shapes may only live on kinematic bodies: they go before the
+    // body turns dynamic and come back once it is kinematic.
+    std::vector<Collider*> dependents;
+    for (KinematicDependentLink* link : m_KinematicDependentColliders)
+        dependents.push_back(link->collider);
+    if (!kinematic && m_InScene)
+        for (Collider* c : dependents)
+            c->Create(nullptr);
     m_Actor->setRigidBodyFlag(PxRigidBodyFlag::eKINEMATIC, kinematic);
+    if (kinematic && m_InScene)
+        for (Collider* c : dependents)
+            c->Create(nullptr);
     UpdateInterpolationRegistration();
     UpdateMassDistribution(); // ends by applying the constraints
     m_IsKinematic = (m_Actor->getRigidBodyFlags() & PxRigidBodyFlag::eKINEMATIC) != 0;

@@ -3,6 +3,7 @@
 // kit actor carrying the shapes of the colliders below it. Freeze
 // constraints are enforced here, not by the kit.
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Math/Quaternionf.h"
@@ -12,6 +13,17 @@ namespace pxkit
 {
 class PxRigidDynamic;
 }
+
+class Collider;
+class Rigidbody;
+
+// A non-convex mesh collider's entry in its body's list of colliders that
+// re-create their shapes when the body's kinematic state changes.
+struct KinematicDependentLink
+{
+    Rigidbody* body = nullptr;
+    Collider* collider = nullptr;
+};
 
 enum ForceMode : int32_t
 {
@@ -78,6 +90,9 @@ public:
     void SetUseGravity(bool gravity);
     bool GetUseGravity() const { return m_UseGravity; }
     void SetIsKinematic(bool kinematic);
+    // Links the collider's entry (moving it from another body).
+    void AttachKinematicDependentCollider(KinematicDependentLink& link);
+    static void DetachKinematicDependentCollider(KinematicDependentLink& link);
     bool GetIsKinematic() const { return m_IsKinematic; }
     void SetConstraints(int32_t constraints);
     int32_t GetConstraints() const { return m_Constraints; }
@@ -152,6 +167,7 @@ private:
     bool m_KinematicTargetFromTransform = false;
     InterpolationNode* m_InterpolationInfo = nullptr;
     int m_Depth = -1; // the depth list holding the body, -1 for none
+    std::vector<KinematicDependentLink*> m_KinematicDependentColliders;
 };
 
 // True for finite quaternions whose length is within 0.01 of 1.

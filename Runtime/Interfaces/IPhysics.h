@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/Containers/ContainersFwd.h"
+#include "Runtime/Math/Matrix3x3f.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Vector3f.h"
 
@@ -57,9 +58,12 @@ public:
     virtual void* ConvertCollisionToScripting(CollisionRecord& record) = 0;
     virtual int32_t GetColliderMaterialID(Collider& collider) = 0;
     virtual int32_t GetMeshColliderMeshID(Collider& collider) = 0;
-    virtual KitObject CookKitMesh(Mesh* mesh, bool convex, int32_t options, const Vector3f& scale, int32_t transformKind,
-                                  float skinWidth) = 0;
-    virtual bool CookMeshToBytes(Mesh* mesh, int32_t options, int32_t byteOrder, dynamic_array<uint8_t>& out) = 0;
+    // `scale` is the 3x3 scale-and-skew part of the world transform, baked
+    // into the vertices unless `transformKind` is 0.
+    virtual KitObject CookKitMesh(Mesh* mesh, bool convex, int32_t options, const Matrix3x3f& scale,
+                                  int32_t transformKind, float skinWidth) = 0;
+    virtual bool CookMeshToBytes(Mesh* mesh, bool convex, bool inflate, bool bigEndianTarget,
+                                 dynamic_array<uint8_t>& out) = 0;
     virtual void EmptyOperation() = 0;
     virtual void ReleaseKitObject(KitObject object) = 0;
     virtual KitObject CreateHeightField(const void* description) = 0;

@@ -249,13 +249,75 @@ public:
     PxConvexMesh* convexMesh = nullptr;
 };
 
-// What cooking takes: points and, for triangle meshes, three indices per triangle.
+struct PxMeshFlag
+{
+    enum Enum
+    {
+        eFLIPNORMALS = 1 << 1, // each triangle's winding is reversed
+    };
+};
+
+struct PxConvexFlag
+{
+    enum Enum
+    {
+        eCOMPUTE_CONVEX = 1 << 0, // keep only the points on the hull
+        eINFLATE_CONVEX = 1 << 3, // push the hull out by the cooking skin width
+    };
+};
+
+// What cooking takes: points and, for triangle meshes, three indices per
+// triangle; flags are PxMeshFlag bits for triangle meshes, PxConvexFlag bits
+// for hulls.
 struct PxMeshDesc
 {
     const PxVec3* points = nullptr;
     uint32_t pointCount = 0;
     const uint32_t* triangles = nullptr;
     uint32_t triangleCount = 0;
+    uint32_t flags = 0;
+    uint32_t vertexLimit = 256; // hulls with more points on them are refused
+};
+
+struct PxMeshPreprocessingFlag
+{
+    enum Enum
+    {
+        eDISABLE_CLEAN_MESH = 8, // keep degenerate triangles
+    };
+};
+
+struct PxMeshCookingHint
+{
+    enum Enum
+    {
+        eSIM_PERFORMANCE = 0,
+        eCOOKING_PERFORMANCE = 1,
+    };
+};
+
+struct PxTolerancesScale
+{
+    float length = 1.0f;
+    float mass = 1000.0f;
+    float speed = 10.0f;
+};
+
+// Cooking settings. Our cooked format has no platform variants besides the
+// byte order (target 2 writes big-endian words); the hint, tolerances and
+// trade-off are kept for callers that set them but change nothing here.
+struct PxCookingParams
+{
+    uint32_t targetPlatform = 0;
+    float skinWidth = 0.025f;
+    float areaTestEpsilon = 0.06f;
+    bool suppressTriangleMeshRemapTable = false;
+    bool buildTriangleAdjacencies = false;
+    PxTolerancesScale scale;
+    uint32_t meshPreprocessParams = 0;
+    PxMeshCookingHint::Enum meshCookingHint = PxMeshCookingHint::eSIM_PERFORMANCE;
+    float meshWeldTolerance = 0.0f;
+    float meshSizePerformanceTradeOff = 0.55f;
 };
 
 // Byte streams for cooked meshes.
@@ -290,17 +352,22 @@ class PxCooking
 {
 public:
     void release() { delete this; }
-    // False (with a kit error) for empty data, non-finite points or indices
-    // past the points.
+    const PxCookingParams& getParams() const { return m_Params; }
+    void setParams(const PxCookingParams& params) { m_Params = params; }
+    // False (with a kit error) for empty data, non-finite points, indices
+    // past the points, a mesh that cleaning leaves empty or a flat hull.
     bool cookTriangleMesh(const PxMeshDesc& desc, PxOutputStream& out) const;
     bool cookConvexMesh(const PxMeshDesc& desc, PxOutputStream& out) const;
     PxTriangleMesh* createTriangleMesh(const PxMeshDesc& desc) const;
     PxConvexMesh* createConvexMesh(const PxMeshDesc& desc) const;
 
 private:
-    friend PxCooking* PxCreateCooking(class PxFoundation& foundation);
-    explicit PxCooking(class PxFoundation& foundation) : m_Foundation(foundation) {}
+    friend PxCooking* PxCreateCooking(class PxFoundation& foundation, const PxCookingParams& params);
+    PxCooking(class PxFoundation& foundation, const PxCookingParams& params) : m_Foundation(foundation), m_Params(params)
+    {
+    }
     class PxFoundation& m_Foundation;
+    PxCookingParams m_Params;
 };
 
 // ------------------------------------------------------------ shapes
@@ -942,5 +1009,5 @@ private:
 };
 
 PxPhysics* PxCreatePhysics(PxFoundation& foundation);
-PxCooking* PxCreateCooking(PxFoundation& foundation);
+PxCooking* PxCreateCooking(PxFoundation& foundation, const PxCookingParams& params = PxCookingParams());
 } // namespace pxkit

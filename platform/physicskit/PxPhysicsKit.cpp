@@ -6,6 +6,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <LinearMath/btConvexHullComputer.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -1698,12 +1699,33 @@ namespace
 {
 // Cooked bytes: "BPXM", version, kind (0 triangles, 1 convex), vertex count,
 // triangle count, then the vertices (3 floats each), the triangles (3
-// indices each) and the source index of each triangle; little-endian.
+// indices each) and the source index of each triangle. Words are
+// little-endian, or all big-endian for a big-endian target: the version word
+// tells a reader which.
 const char kCookedMagic[4] = {'B', 'P', 'X', 'M'};
 constexpr uint32_t kCookedVersion = 1;
+constexpr uint32_t kBigEndianTarget = 2;
 // Far beyond any collision mesh; bounds what a reader may be asked to allocate.
 constexpr uint32_t kMaxCookedCount = 1u << 24;
 std::mutex g_CookingLock;
+
+uint32_t SwapWord(uint32_t v)
+{
+    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+}
+
+// Every 4-byte word of the range, in place.
+void SwapWords(void* data, size_t bytes)
+{
+    auto* p = static_cast<uint8_t*>(data);
+    for (size_t i = 0; i + 4 <= bytes; i += 4)
+    {
+        uint32_t w;
+        std::memcpy(&w, p + i, 4);
+        w = SwapWord(w);
+        std::memcpy(p + i, &w, 4);
+    }
+}
 
 bool ValidDesc(const PxMeshDesc& desc, bool convex)
 {
@@ -1753,7 +1775,61 @@ void Put(std::vector<uint8_t>& out, const void* data, size_t n)
     out.insert(out.end(), p, p + n);
 }
 
-bool Cook(const PxMeshDesc& desc, bool convex, PxOutputStream& out)
+// Triangles as cooked: the winding reversed when asked, and (unless
+// cleaning is off) triangles without area dropped; remap keeps each kept
+// triangle's source index.
+void CookTriangles(const PxMeshDesc& desc, bool clean, std::vector<uint32_t>& triangles, std::vector<uint32_t>& remap)
+{
+    const bool flip = (desc.flags & PxMeshFlag::eFLIPNORMALS) != 0;
+    for (uint32_t t = 0; t < desc.triangleCount; ++t)
+    {
+        const uint32_t* tri = desc.triangles + size_t(t) * 3;
+        if (clean)
+        {
+            const btVector3 a = ToBt(desc.points[tri[0]]), b = ToBt(desc.points[tri[1]]), c = ToBt(desc.points[tri[2]]);
+            if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2] || (b - a).cross(c - a).length2() == 0.0f)
+                continue;
+        }
+        triangles.insert(triangles.end(), {tri[0], flip ? tri[2] : tri[1], flip ? tri[1] : tri[2]});
+        remap.push_back(t);
+    }
+}
+
+// The hull's points (all of them unless eCOMPUTE_CONVEX), pushed out from
+// their centre by the skin width when inflating. Empty for a hull without
+// volume or with more points than the limit.
+std::vector<PxVec3> CookHull(const PxMeshDesc& desc, float skinWidth)
+{
+    std::vector<PxVec3> points(desc.points, desc.points + desc.pointCount);
+    btConvexHullComputer hull;
+    const float volume = hull.compute(&desc.points[0].x, sizeof(PxVec3), static_cast<int>(desc.pointCount), 0.0f, 0.0f);
+    if (volume < 0.0f || hull.faces.size() < 4 || hull.vertices.size() < 4)
+        return {};
+    if (desc.flags & PxConvexFlag::eCOMPUTE_CONVEX)
+    {
+        points.clear();
+        for (int i = 0; i < hull.vertices.size(); ++i)
+            points.push_back(ToPx(hull.vertices[i]));
+    }
+    if (desc.vertexLimit != 0 && hull.vertices.size() > static_cast<int>(desc.vertexLimit))
+        return {};
+    if (desc.flags & PxConvexFlag::eINFLATE_CONVEX)
+    {
+        btVector3 centre(0, 0, 0);
+        for (const PxVec3& p : points)
+            centre += ToBt(p);
+        centre /= static_cast<float>(points.size());
+        for (PxVec3& p : points)
+        {
+            const btVector3 d = ToBt(p) - centre;
+            if (d.length2() > 0.0f)
+                p = ToPx(ToBt(p) + d.normalized() * skinWidth);
+        }
+    }
+    return points;
+}
+
+bool Cook(const PxMeshDesc& desc, bool convex, const PxCookingParams& params, PxOutputStream& out)
 {
     std::lock_guard<std::mutex> lock(g_CookingLock);
     if (!ValidDesc(desc, convex))
@@ -1761,18 +1837,38 @@ bool Cook(const PxMeshDesc& desc, bool convex, PxOutputStream& out)
         ReportError(PxErrorCode::eINVALID_PARAMETER, "cooking: empty mesh, non-finite point or index out of range");
         return false;
     }
-    const uint32_t triangles = convex ? 0 : desc.triangleCount;
+    std::vector<PxVec3> points;
+    std::vector<uint32_t> triangles, remap;
+    if (convex)
+    {
+        points = CookHull(desc, params.skinWidth);
+        if (points.empty())
+        {
+            ReportError(PxErrorCode::eINVALID_PARAMETER, "cooking: the hull is flat or has too many points");
+            return false;
+        }
+    }
+    else
+    {
+        points.assign(desc.points, desc.points + desc.pointCount);
+        CookTriangles(desc, (params.meshPreprocessParams & PxMeshPreprocessingFlag::eDISABLE_CLEAN_MESH) == 0, triangles,
+                      remap);
+        if (triangles.empty())
+        {
+            ReportError(PxErrorCode::eINVALID_PARAMETER, "cooking: no triangle with an area");
+            return false;
+        }
+    }
+    const uint32_t triangleCount = static_cast<uint32_t>(triangles.size() / 3);
     std::vector<uint8_t> bytes;
     Put(bytes, kCookedMagic, 4);
-    const uint32_t header[4] = {kCookedVersion, convex ? 1u : 0u, desc.pointCount, triangles};
+    const uint32_t header[4] = {kCookedVersion, convex ? 1u : 0u, static_cast<uint32_t>(points.size()), triangleCount};
     Put(bytes, header, sizeof(header));
-    Put(bytes, desc.points, sizeof(PxVec3) * desc.pointCount);
-    if (triangles > 0)
-    {
-        Put(bytes, desc.triangles, sizeof(uint32_t) * 3 * triangles);
-        for (uint32_t t = 0; t < triangles; ++t)
-            Put(bytes, &t, sizeof(t));
-    }
+    Put(bytes, points.data(), sizeof(PxVec3) * points.size());
+    Put(bytes, triangles.data(), sizeof(uint32_t) * triangles.size());
+    Put(bytes, remap.data(), sizeof(uint32_t) * remap.size());
+    if (params.targetPlatform == kBigEndianTarget)
+        SwapWords(bytes.data() + 4, bytes.size() - 4);
     return out.write(bytes.data(), static_cast<uint32_t>(bytes.size())) == bytes.size();
 }
 
@@ -1784,7 +1880,7 @@ bool ReadExactly(PxInputStream& in, void* destination, uint64_t count)
 // Reads `count` elements in chunks: the stream cannot say how many bytes it
 // holds, so memory grows only with what actually arrives.
 template<class T>
-bool ReadArray(PxInputStream& in, std::vector<T>& out, uint64_t count)
+bool ReadArray(PxInputStream& in, std::vector<T>& out, uint64_t count, bool swap)
 {
     constexpr uint64_t kChunk = 16384;
     out.clear();
@@ -1796,6 +1892,8 @@ bool ReadArray(PxInputStream& in, std::vector<T>& out, uint64_t count)
         if (!ReadExactly(in, out.data() + at, n * sizeof(T)))
             return false;
     }
+    if (swap)
+        SwapWords(out.data(), out.size() * sizeof(T));
     return true;
 }
 
@@ -1810,6 +1908,9 @@ std::unique_ptr<PxMeshImpl> ReadCooked(PxInputStream& in, bool convex)
         ReportError(PxErrorCode::eINVALID_PARAMETER, "cooked mesh: not a cooked mesh");
         return nullptr;
     }
+    const bool swap = header[0] == SwapWord(kCookedVersion);
+    if (swap)
+        SwapWords(header, sizeof(header));
     const uint32_t version = header[0], kind = header[1], vertexCount = header[2], triangleCount = header[3];
     if (version != kCookedVersion || kind != (convex ? 1u : 0u) || vertexCount == 0 || vertexCount > kMaxCookedCount ||
         triangleCount > kMaxCookedCount || (!convex && triangleCount == 0) || (convex && triangleCount != 0))
@@ -1818,7 +1919,7 @@ std::unique_ptr<PxMeshImpl> ReadCooked(PxInputStream& in, bool convex)
         return nullptr;
     }
     std::vector<PxVec3> vertices;
-    if (!ReadArray(in, vertices, vertexCount))
+    if (!ReadArray(in, vertices, vertexCount, swap))
     {
         ReportError(PxErrorCode::eINVALID_PARAMETER, "cooked mesh: truncated vertices");
         return nullptr;
@@ -1832,7 +1933,7 @@ std::unique_ptr<PxMeshImpl> ReadCooked(PxInputStream& in, bool convex)
     std::vector<uint32_t> triangles;
     std::vector<uint32_t> remap;
     if (triangleCount > 0 &&
-        (!ReadArray(in, triangles, uint64_t(triangleCount) * 3) || !ReadArray(in, remap, triangleCount)))
+        (!ReadArray(in, triangles, uint64_t(triangleCount) * 3, swap) || !ReadArray(in, remap, triangleCount, swap)))
     {
         ReportError(PxErrorCode::eINVALID_PARAMETER, "cooked mesh: truncated triangles");
         return nullptr;
@@ -1871,11 +1972,20 @@ uint32_t PxBaseMesh::getNbTriangles() const { return static_cast<uint32_t>(m_Imp
 const uint32_t* PxBaseMesh::getTriangles() const { return m_Impl->triangles.data(); }
 const uint32_t* PxBaseMesh::getTrianglesRemap() const { return m_Impl->remap.data(); }
 
-PxCooking* PxCreateCooking(PxFoundation& foundation) { return new PxCooking(foundation); }
+PxCooking* PxCreateCooking(PxFoundation& foundation, const PxCookingParams& params)
+{
+    return new PxCooking(foundation, params);
+}
 
-bool PxCooking::cookTriangleMesh(const PxMeshDesc& desc, PxOutputStream& out) const { return Cook(desc, false, out); }
+bool PxCooking::cookTriangleMesh(const PxMeshDesc& desc, PxOutputStream& out) const
+{
+    return Cook(desc, false, m_Params, out);
+}
 
-bool PxCooking::cookConvexMesh(const PxMeshDesc& desc, PxOutputStream& out) const { return Cook(desc, true, out); }
+bool PxCooking::cookConvexMesh(const PxMeshDesc& desc, PxOutputStream& out) const
+{
+    return Cook(desc, true, m_Params, out);
+}
 
 namespace
 {

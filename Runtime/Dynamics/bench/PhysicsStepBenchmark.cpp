@@ -1,4 +1,5 @@
-// Steps of 1,000 and 5,000 boxes and spheres falling onto a mesh floor:
+// Steps of 1,000 and 5,000 boxes and spheres falling onto a mesh floor (a
+// MeshCollider on our side, the same triangles in a Bullet mesh on the other):
 // through PhysicsManager::Simulate (transform sync, the kit step, pose
 // write-back and message processing included), against a Bullet world
 // stepping the same bodies directly. Both sides start from the same
@@ -9,6 +10,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -16,9 +18,11 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
@@ -71,16 +75,18 @@ void BM_PhysicsManagerSimulate(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const Floor& floor = GetFloor();
-    pxkit::PxMeshDesc desc;
-    desc.points = floor.points.data();
-    desc.pointCount = static_cast<uint32_t>(floor.points.size());
-    desc.triangles = floor.triangles.data();
-    desc.triangleCount = static_cast<uint32_t>(floor.triangles.size() / 3);
-    pxkit::PxTriangleMesh* mesh = GetKitCooking()->createTriangleMesh(desc);
-    pxkit::PxRigidStatic* floorActor = GetPhysicsSDK()->createRigidStatic(pxkit::PxTransform());
-    floorActor->createShape(pxkit::PxTriangleMeshGeometry(mesh), *GetDefaultKitMaterial());
-    mesh->release();
-    GetDynamicsScene()->addActor(*floorActor);
+    Mesh* mesh = static_cast<Mesh*>(
+        Object::Produce(TypeOf<Mesh>(), TypeOf<Mesh>(), 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->ResizeVertices(static_cast<uint32_t>(floor.points.size()), 0x1);
+    SharedMeshData& data = mesh->GetSharedDataForWrite();
+    std::memcpy(data.m_VertexData.GetChannelDataPtr(0), floor.points.data(), floor.points.size() * sizeof(pxkit::PxVec3));
+    data.m_IndexFormat = kIndexFormat32;
+    data.m_IndexBuffer.resize_initialized(floor.triangles.size() * 4, 0);
+    std::memcpy(data.m_IndexBuffer.data(), floor.triangles.data(), floor.triangles.size() * 4);
+    data.m_SubMeshes[0].indexCount = static_cast<uint32_t>(floor.triangles.size());
+    GameObject* floorObject = CreateGameObjectWithComponents("Floor", "Transform", nullptr);
+    static_cast<MeshCollider*>(AddComponent(*floorObject, TypeOf<MeshCollider>(), nullptr, nullptr))
+        ->SetSharedMesh(mesh->GetInstanceID());
 
     std::vector<GameObject*> bodies;
     for (int i = 0; i < count; ++i)
@@ -103,7 +109,8 @@ void BM_PhysicsManagerSimulate(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
     for (GameObject* go : bodies)
         DestroyObjectImmediate(go);
-    floorActor->release();
+    DestroyObjectImmediate(floorObject);
+    DestroyObjectImmediate(mesh);
 }
 
 void BM_BulletDirect(benchmark::State& state)

@@ -128,8 +128,10 @@ Mesh::~Mesh()
 
 void Mesh::PrepareForDestroy()
 {
+    // Colliders drop their shapes before the kit meshes under them go.
     NotifyObjectUsers(kDidModifyMeshDelete);
     m_ObjectUsers.clear();
+    m_CollisionMeshData.Release();
     if (m_RenderingData)
     {
         UnshareRenderingData();
@@ -164,6 +166,11 @@ void Mesh::DeleteDeviceBuffers()
     m_RenderingData->m_IndexBuffer = nullptr;
     m_RenderingData->m_VertexLayout = nullptr;
     m_RenderingData->m_VertexFormat = nullptr;
+}
+
+void Mesh::AfterLoadThreaded()
+{
+    m_CollisionMeshData.PrecookFromUsageFlags(*this);
 }
 
 void Mesh::AfterLoad(AfterLoadMode /*mode*/)
@@ -290,7 +297,10 @@ void Mesh::SetChannelsDirty(uint32_t mask, bool indicesChanged)
     if (indicesChanged)
         m_DirtyFlags |= kIndicesDirty;
     if (indicesChanged || (mask & 1))
+    {
         m_CachedBonesAABB.clear(); // bone bounds follow the positions
+        m_CollisionMeshData.MarkDirty();
+    }
     NotifyObjectUsers(kDidModifyMesh);
 }
 
@@ -436,7 +446,110 @@ void Mesh::Clear(bool keepVertexLayout)
     m_MaxBoneIndex = -1;
     m_LocalAABB = kZeroAABB;
     m_DirtyFlags |= kVerticesDirty | kIndicesDirty;
+    m_CollisionMeshData.MarkDirty();
     NotifyObjectUsers(kDidModifyMesh);
+}
+
+// ---------------------------------------------------------------- collision geometry
+
+bool Mesh::HasVertexData() const
+{
+    const VertexData& vd = m_SharedData->m_VertexData;
+    return vd.GetDataPtr() != nullptr && vd.HasChannel(kVertexChannelPosition);
+}
+
+void Mesh::GetVertices(Vector3f* out) const
+{
+    const VertexData& vd = m_SharedData->m_VertexData;
+    const uint32_t count = vd.GetVertexCount();
+    if (!HasVertexData() || count == 0)
+        return;
+    const ChannelInfo& c = vd.GetChannel(kVertexChannelPosition);
+    if (c.format == kVertexFormatFloat && (c.dimension & 7) == 3)
+    {
+        const uint8_t* src = vd.GetChannelDataPtr(kVertexChannelPosition);
+        const uint32_t stride = vd.GetChannelStride(kVertexChannelPosition);
+        for (uint32_t v = 0; v < count; ++v)
+            std::memcpy(&out[v], src + size_t(v) * stride, sizeof(Vector3f));
+        return;
+    }
+    VertexData positions(kMemTempAlloc);
+    positions.InitSingleChannel(count, kVertexChannelPosition, VertexChannelFormatPair{kVertexFormatFloat, 3});
+    ConvertVertexChannelsTo(count, 1u << kVertexChannelPosition, vd, vd.GetDataPtr(), positions,
+                            reinterpret_cast<uint8_t*>(out));
+}
+
+namespace
+{
+template<class Index>
+void AppendTriangles(const uint8_t* bytes, const SubMesh& sm, dynamic_array<uint32_t>& out)
+{
+    dynamic_array<uint32_t> indices(kMemTempAlloc);
+    indices.resize_uninitialized(sm.indexCount);
+    for (uint32_t i = 0; i < sm.indexCount; ++i)
+    {
+        Index value;
+        std::memcpy(&value, bytes + size_t(i) * sizeof(Index), sizeof(Index));
+        indices[i] = uint32_t(value) + sm.baseVertex;
+    }
+    if (sm.topology == kPrimitiveTriangles)
+        out.insert(out.end(), indices.begin(), indices.begin() + (sm.indexCount / 3) * 3);
+    else if (sm.topology == kPrimitiveTriangleStrip)
+        AppendStripTriangles32(indices.data(), sm.indexCount, out);
+    else if (sm.topology == kPrimitiveQuads)
+        for (uint32_t q = 0; q + 4 <= sm.indexCount; q += 4)
+            for (int k : {0, 1, 2, 0, 2, 3})
+                out.push_back(indices[q + k]);
+}
+} // namespace
+
+void Mesh::GetTriangles(dynamic_array<uint32_t>& out) const
+{
+    out.clear();
+    const SharedMeshData& d = *m_SharedData;
+    const uint32_t size = d.GetIndexSize();
+    for (const SubMesh& sm : d.m_SubMeshes)
+    {
+        if (sm.topology != kPrimitiveTriangles && sm.topology != kPrimitiveTriangleStrip && sm.topology != kPrimitiveQuads)
+            continue;
+        if (uint64_t(sm.firstByte) + uint64_t(sm.indexCount) * size > d.m_IndexBuffer.size())
+            continue;
+        const uint8_t* bytes = d.m_IndexBuffer.data() + sm.firstByte;
+        if (size == 4)
+            AppendTriangles<uint32_t>(bytes, sm, out);
+        else
+            AppendTriangles<uint16_t>(bytes, sm, out);
+    }
+}
+
+uint32_t Mesh::GetPrimitiveCount() const
+{
+    uint32_t count = 0;
+    for (const SubMesh& sm : m_SharedData->m_SubMeshes)
+    {
+        const uint32_t n = sm.indexCount;
+        switch (sm.topology)
+        {
+        case kPrimitiveTriangles: count += n / 3; break;
+        case kPrimitiveTriangleStrip: count += n >= 2 ? n - 2 : 0; break;
+        case kPrimitiveQuads: count += n / 4 * 2; break;
+        case kPrimitiveLines: count += n / 2; break;
+        case kPrimitiveLineStrip: count += n >= 1 ? n - 1 : 0; break;
+        case kPrimitivePoints: count += n; break;
+        default: break;
+        }
+    }
+    return count;
+}
+
+pxkit::PxTriangleMesh* Mesh::GetSharedTriangleMesh()
+{
+    return static_cast<pxkit::PxTriangleMesh*>(m_CollisionMeshData.GetTriangleMesh(*this));
+}
+
+pxkit::PxConvexMesh* Mesh::GetSharedConvexMesh()
+{
+    return static_cast<pxkit::PxConvexMesh*>(m_CollisionMeshData.GetConvexMesh(*this));
 }
 
 // ---------------------------------------------------------------- upload

@@ -11,6 +11,7 @@
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/Intersection.h"
+#include "Runtime/Graphics/Mesh/CollisionMeshData.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/Matrix4x4f.h"
 
@@ -18,6 +19,11 @@ class GfxBuffer;
 class VertexDeclaration;
 class MeshVertexFormat;
 class MessageIdentifier;
+namespace pxkit
+{
+class PxConvexMesh;
+class PxTriangleMesh;
+} // namespace pxkit
 namespace Brume
 {
 class Component;
@@ -183,6 +189,7 @@ public:
 
     void PrepareForDestroy() override;
     void AfterLoad(AfterLoadMode mode) override;
+    void AfterLoadThreaded() override;
     bool ExcludedFromReferenceWalk() const override { return true; }
 
     // Copy on write.
@@ -254,6 +261,19 @@ public:
     core::string GetBlendShapeChannelName(int channel) const;
     int GetBlendShapeChannelIndex(uint32_t nameHash) const;
 
+    // Positions and triangles for collision: every vertex position as three
+    // floats (`out` holds the vertex count), the triangle indices of every
+    // submesh with its base vertex added (strips and quads as triangles,
+    // lines and points give none, a submesh past the index bytes is skipped).
+    bool HasVertexData() const;
+    void GetVertices(Vector3f* out) const;
+    void GetTriangles(dynamic_array<uint32_t>& out) const;
+    // Primitives of every submesh by topology.
+    uint32_t GetPrimitiveCount() const;
+    CollisionMeshData& GetCollisionMeshData() { return m_CollisionMeshData; }
+    pxkit::PxTriangleMesh* GetSharedTriangleMesh();
+    pxkit::PxConvexMesh* GetSharedConvexMesh();
+
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
     void SetLocalAABB(const AABB& aabb) { m_LocalAABB = aabb; }
     float GetMeshMetric(int uvSetIndex) const;
@@ -303,4 +323,5 @@ private:
     uint32_t m_InternalMeshID = 0;
     int32_t m_OwnerComponentID = 0;
     dynamic_array<Brume::Component*> m_ObjectUsers;
+    CollisionMeshData m_CollisionMeshData;
 };

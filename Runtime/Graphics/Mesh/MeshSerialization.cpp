@@ -259,6 +259,8 @@ void Mesh::Transfer(TransferFunction& transfer)
         if (compressed && !DecompressMesh(compressedMesh, *this))
             Clear(false);
         CheckLoadedData();
+        m_CollisionMeshData.SetBakedData(true, bakedConvex.data(), uint32_t(bakedConvex.size()));
+        m_CollisionMeshData.SetBakedData(false, bakedTriangles.data(), uint32_t(bakedTriangles.size()));
     }
 }
 

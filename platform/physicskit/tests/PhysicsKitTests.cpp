@@ -577,6 +577,66 @@ TEST(PhysicsKit, CookedMeshesRoundTripAndMalformedBytesAreRefused)
     cooking->release();
 }
 
+TEST(PhysicsKit, CookingSettingsShapeTheCookedMesh)
+{
+    World w;
+    PxCooking* cooking = PxCreateCooking(*w.foundation);
+    // Triangle 1 repeats an index: cleaning drops it, the remap keeps the source order.
+    const uint32_t triangles[] = {0, 2, 1, 0, 0, 3, 0, 3, 2};
+    PxMeshDesc desc;
+    desc.points = kFloor;
+    desc.pointCount = 4;
+    desc.triangles = triangles;
+    desc.triangleCount = 3;
+    desc.flags = PxMeshFlag::eFLIPNORMALS;
+    PxCookingParams params = cooking->getParams();
+    params.targetPlatform = 2; // big-endian words, read back on this machine
+    cooking->setParams(params);
+    Bytes cooked;
+    ASSERT_TRUE(cooking->cookTriangleMesh(desc, cooked));
+    EXPECT_EQ(cooked.data[7], 1u); // the version word's low byte comes last
+    PxTriangleMesh* mesh = w.physics->createTriangleMesh(cooked);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->getNbTriangles(), 2u);
+    const uint32_t* t = mesh->getTriangles();
+    EXPECT_EQ(std::vector<uint32_t>(t, t + 6), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(mesh->getTrianglesRemap()[1], 2u);
+    mesh->release();
+
+    params.meshPreprocessParams = PxMeshPreprocessingFlag::eDISABLE_CLEAN_MESH;
+    cooking->setParams(params);
+    mesh = cooking->createTriangleMesh(desc);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getNbTriangles(), 3u);
+    mesh->release();
+
+    // Hulls: the eight corners of a cube plus its centre.
+    std::vector<PxVec3> cube;
+    for (int i = 0; i < 8; ++i)
+        cube.emplace_back(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f);
+    cube.emplace_back(0.0f, 0.0f, 0.0f);
+    PxMeshDesc hull;
+    hull.points = cube.data();
+    hull.pointCount = 9;
+    hull.flags = PxConvexFlag::eCOMPUTE_CONVEX | PxConvexFlag::eINFLATE_CONVEX;
+    params.skinWidth = 0.5f;
+    cooking->setParams(params);
+    PxConvexMesh* convex = cooking->createConvexMesh(hull);
+    ASSERT_NE(convex, nullptr);
+    ASSERT_EQ(convex->getNbVertices(), 8u); // the centre is not on the hull
+    const PxVec3 corner = convex->getVertices()[0];
+    EXPECT_NEAR(std::sqrt(corner.x * corner.x + corner.y * corner.y + corner.z * corner.z), std::sqrt(3.0f) + 0.5f,
+                1e-4f);
+    convex->release();
+    hull.vertexLimit = 7;
+    EXPECT_EQ(cooking->createConvexMesh(hull), nullptr);
+    hull.points = kFloor; // flat: no volume
+    hull.pointCount = 4;
+    hull.vertexLimit = 256;
+    EXPECT_EQ(cooking->createConvexMesh(hull), nullptr);
+    cooking->release();
+}
+
 TEST(PhysicsKit, MeshFloorCarriesBodiesAndAnswersRaysWithItsTriangles)
 {
     World w;
