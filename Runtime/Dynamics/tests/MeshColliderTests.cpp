@@ -8,6 +8,7 @@
 #include "Runtime/Dynamics/PhysicsQuery.h"
 #include "Runtime/Dynamics/tests/PhysicsTestFixture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -201,6 +202,16 @@ TEST_F(MeshColliderTest, DefaultCollidersShareTheMeshesKitMeshUnderAPlainScale)
     EXPECT_NEAR(hit.distance, 3.0f, 1e-4f);
     EXPECT_EQ(hit.collider, cb->GetInstanceID());
     EXPECT_LT(hit.faceID, 12u);
+}
+
+TEST_F(MeshColliderTest, NewColliderTakesTheMeshFilterMesh)
+{
+    Mesh* cube = MakeMesh("Cube", kCube, kCubeTriangles);
+    GameObject* go = Make("Filtered");
+    Add<MeshFilter>(*go)->SetMeshReference(cube->GetInstanceID());
+    MeshCollider* c = Add<MeshCollider>(*go);
+    EXPECT_EQ(c->GetSharedMeshID(), cube->GetInstanceID());
+    EXPECT_NE(c->GetShape(), nullptr);
 }
 
 TEST_F(MeshColliderTest, SkewedOrMirroredScalesCookAPrivateMeshWithTheScaleBakedIn)
