@@ -23,3 +23,12 @@
     template void Class::Transfer(RemapTransfer&);                                                                     \
     template void Class::Transfer(TypeTreeTransfer&);                                                                  \
     template void Class::Transfer(SafeReadTransfer&);
+
+// The Transfer template of a serialized struct for every kind, in the .cpp
+// that defines it: other units and tests call it without seeing its body.
+#define INSTANTIATE_TRANSFER(Class)                                                                                    \
+    template void Class::Transfer(StreamWriteTransfer&);                                                               \
+    template void Class::Transfer(StreamReadTransfer&);                                                                \
+    template void Class::Transfer(RemapTransfer&);                                                                     \
+    template void Class::Transfer(TypeTreeTransfer&);                                                                  \
+    template void Class::Transfer(SafeReadTransfer&);

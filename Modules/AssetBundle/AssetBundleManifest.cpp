@@ -79,6 +79,7 @@ void AssetBundleManifest::InfoPair::Transfer(TransferFunction& transfer)
     TRANSFER(first);
     TRANSFER(second);
 }
+INSTANTIATE_TRANSFER(AssetBundleManifest::InfoPair)
 
 template<class TransferFunction>
 void AssetBundleManifest::NamePair::Transfer(TransferFunction& transfer)
@@ -89,6 +90,7 @@ void AssetBundleManifest::NamePair::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::IsReading())
         second.Create(name.c_str(), kMemString);
 }
+INSTANTIATE_TRANSFER(AssetBundleManifest::NamePair)
 
 AssetBundleManifest::AssetBundleManifest(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), AssetBundleInfos(label), AssetBundleNames(label), AssetBundlesWithVariant(label)

@@ -23,6 +23,7 @@ void SortingLayerEntry::Transfer(TransferFunction& transfer)
     TRANSFER(name);
     TRANSFER(uniqueID);
 }
+INSTANTIATE_TRANSFER(SortingLayerEntry)
 
 TagManager::TagManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_SortingLayers(kMemDynamicArray), m_DefaultSortingLayer(0)

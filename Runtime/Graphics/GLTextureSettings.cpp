@@ -133,8 +133,4 @@ void GLTextureSettings::Transfer(TransferFunction& transfer)
     TRANSFER(m_WrapW);
 }
 
-template void GLTextureSettings::Transfer(StreamWriteTransfer&);
-template void GLTextureSettings::Transfer(StreamReadTransfer&);
-template void GLTextureSettings::Transfer(RemapTransfer&);
-template void GLTextureSettings::Transfer(TypeTreeTransfer&);
-template void GLTextureSettings::Transfer(SafeReadTransfer&);
+INSTANTIATE_TRANSFER(GLTextureSettings)

@@ -93,6 +93,7 @@ void SerializedShaderFloatValue::Transfer(TransferFunction& transfer)
     TRANSFER(val);
     TransferPropertyName(transfer, name);
 }
+INSTANTIATE_TRANSFER(SerializedShaderFloatValue)
 
 template<class TransferFunction>
 void SerializedShaderVectorValue::Transfer(TransferFunction& transfer)

@@ -131,6 +131,7 @@ void SubMesh::Transfer(TransferFunction& transfer)
     TRANSFER(vertexCount);
     TRANSFER(localAABB);
 }
+INSTANTIATE_TRANSFER(SubMesh)
 
 template<class TransferFunction>
 void BlendShapeVertex::Transfer(TransferFunction& transfer)
