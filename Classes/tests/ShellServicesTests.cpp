@@ -5,6 +5,7 @@
 #include <sys/xattr.h>
 
 #include <cerrno>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSPropertyList.h"
 #include "platform/foundation/NSRunLoop.h"
@@ -129,6 +131,21 @@ TEST(ScreenReports, TargetDPIScaleOnlyShrinksDenserScreens)
     for (const Row& row : rows)
         EXPECT_FLOAT_EQ(row.scale, TargetDPIScaleFor(row.mode, row.density, row.factor, row.dpi, row.nativeScale))
             << row.mode << " " << row.density << " " << row.factor << " " << row.dpi;
+}
+
+TEST(ScreenReports, ContentScaleFollowsTheTargetDensity)
+{
+    EXPECT_FLOAT_EQ(3.0f, ContentScaleFor(3.0f, 400.0f));  // no player settings: native
+    PlayerSettings* settings = NewTestObject<PlayerSettings>();
+    settings->resolutionScalingMode = 1;
+    settings->targetPixelDensity = 200;
+    GameManagerTable::Set(kPlayerSettingsSlot, settings);
+    EXPECT_FLOAT_EQ(1.5f, ContentScaleFor(3.0f, 400.0f));
+    EXPECT_FLOAT_EQ(2.0f, ContentScaleFor(2.0f, 150.0f));  // already below the target
+    EXPECT_FLOAT_EQ(1.0f, ContentScaleFor(std::nanf(""), 400.0f));
+    EXPECT_FLOAT_EQ(1.0f, ContentScaleFor(0.0f, 400.0f));
+    GameManagerTable::Set(kPlayerSettingsSlot, nullptr);
+    Object::DestroyAndFree(settings);
 }
 
 TEST(ShellInput, JoysticksReachTheInputManagerAndOnlyTheMainDisplayIsActive)

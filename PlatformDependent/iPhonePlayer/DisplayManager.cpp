@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "Classes/RenderingAPI.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/EngineSurfaces.h"
 #include "PlatformDependent/iPhonePlayer/GLESDisplay.h"
 #include "PlatformDependent/iPhonePlayer/PlayerEntry.h"
@@ -365,12 +366,17 @@ void DestroyEngineBuffersAllDisplays()
             [](DisplayConnection* c) { SurfaceGLESDestroyEngineBuffers(*c->surfaceGLES()); });
 }
 
+float ContentScaleFor(float nativeScale, float screenDPI)
+{
+    if (std::isnan(nativeScale) || nativeScale == 0.0f)
+        return 1.0f;
+    const float target = TargetDPIScale(screenDPI, nativeScale);
+    return target > 0.0f ? target : nativeScale;
+}
+
 float ContentScaleForScreen(UIScreen* screen)
 {
-    const float scale = screen->NativeScale();
-    if (std::isnan(scale) || scale == 0.0f)
-        return 1.0f;
-    return scale;
+    return ContentScaleFor(screen->NativeScale(), float(ScreenDPI()));
 }
 
 void PrepareDisplayForRendering(DisplayConnection* connection)

@@ -102,6 +102,9 @@ int BrumeDisplayManager_RelativeMouseAt(int x, int y, int* relativeX, int* relat
 void StartFrameRenderingAllDisplays();
 void DestroyEngineBuffersAllDisplays();
 float ContentScaleForScreen(UIScreen* screen);
+// The content scale of a screen of this native scale and density: the
+// fixed-DPI target's scale where the player settings ask for one below it.
+float ContentScaleFor(float nativeScale, float screenDPI);
 void PrepareDisplayForRendering(DisplayConnection* connection);
 
 // The screens the engine knows (main first, at most 8), as the display
