@@ -10,9 +10,13 @@
 #include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
 #include "Runtime/Export/ResourcesBindings.h"
 #include "Runtime/Export/SceneManagerBindings.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/BrumeScene.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -20,11 +24,15 @@
 #include "Runtime/Scripting/ScriptingClassLookup.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/tests/StoredHierarchy.h"
+#include "platform/scripting-runtime/Routine.h"
 #include "platform/scripting-runtime/ScriptBuilder.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
+#include "scripting-api/Core/AsyncOperation.h"
 #include "scripting-api/Core/AttributeHelperEngine.h"
+#include "scripting-api/Core/BrumeEvent.h"
 #include "scripting-api/Core/GameObject.h"
 #include "scripting-api/Core/MonoBehaviour.h"
+#include "scripting-api/Core/PersistentListener.h"
 #include "scripting-api/Core/Resources.h"
 #include "scripting-api/Core/SceneManager.h"
 #include "scripting-api/Core/Transform.h"
@@ -32,6 +40,7 @@
 #include "scripting-api/Core/tests/TestSupport.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/tests/SerializedFileTestUtility.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace scriptapitests;
 namespace BE = BrumeEngine;
@@ -99,6 +108,41 @@ class OwnMark : public MarkedBase
     BRUME_SCRIPT_CLASS(OwnMark, MarkedBase)
 };
 
+std::vector<std::string>& Heard()
+{
+    static std::vector<std::string> heard;
+    return heard;
+}
+
+class SceneClickedEvent : public BrumeEngine::Events::BrumeEvent1<int32_t>
+{
+    BRUME_SCRIPT_CLASS(SceneClickedEvent, BrumeEngine::Events::BrumeEventBase)
+};
+
+// A component whose serialized event calls a method of its own.
+class Clicker : public BE::MonoBehaviour
+{
+    BRUME_SCRIPT_CLASS(Clicker, BE::MonoBehaviour)
+public:
+    void Hear(int32_t v) { Heard().push_back(label + ":" + std::to_string(v)); }
+    sys::Ref<SceneClickedEvent> onClick;
+    std::string label = "fresh";
+};
+
+// Waits in a coroutine on what it is given, noting whether "Dugout" is
+// loaded when it resumes.
+class SceneWaiter : public BE::MonoBehaviour
+{
+    BRUME_SCRIPT_CLASS(SceneWaiter, BE::MonoBehaviour)
+public:
+    sys::Routine WaitFor(sys::Object* instruction)
+    {
+        Heard().push_back("begin");
+        co_yield instruction;
+        Heard().push_back(GetSceneManager().GetSceneByName("Dugout") != nullptr ? "end:loaded" : "end:missing");
+    }
+};
+
 sys::String* S(const char* text)
 {
     return sys::String::NewUTF8(text);
@@ -129,6 +173,13 @@ protected:
 };
 } // namespace
 
+BRUME_SCRIPT_CLASS_IMPL(SceneClickedEvent, "Tests.dll", "", [](sys::ClassBuilder<SceneClickedEvent>& c) {
+    c.Flags(sys::kClassSerializable);
+})
+BRUME_SCRIPT_CLASS_IMPL(Clicker, "Tests.dll", "", [](sys::ClassBuilder<Clicker>& c) {
+    c.Method("Hear", &Clicker::Hear).Field("onClick", &Clicker::onClick);
+})
+BRUME_SCRIPT_CLASS_IMPL(SceneWaiter, "Tests.dll", "", [](sys::ClassBuilder<SceneWaiter>&) {})
 BRUME_SCRIPT_CLASS_IMPL(SelfDestroyer, "Tests.dll", "", [](sys::ClassBuilder<SelfDestroyer>& c) {
     c.Method("Awake", &SelfDestroyer::Awake);
 })
@@ -374,15 +425,11 @@ protected:
     void SetUp() override
     {
         ResourcesSceneTest::SetUp();
-        using namespace storedhierarchy;
+        Heard().clear();
         SerializedFileWriter writer;
-        StoredGameObject bench;
-        bench.m_Name = "Bench";
-        bench.m_Component.emplace_back().component = Local<ComponentRef>(2);
-        StoredTransform transform;
-        transform.m_GameObject = Local<GameObjectRef>(1);
-        ASSERT_TRUE(AddStoredData(writer, 1, 1, "GameObject", bench));
-        ASSERT_TRUE(AddStoredData(writer, 2, 4, "Transform", transform));
+        WriteLevel(writer);
+        if (HasFatalFailure())
+            return;
         const std::string path = FreshPath("level0");
         ASSERT_TRUE(writer.WriteToFile(path.c_str()));
         GetPersistentManager()->SetPathRemap(core::string("level0"), core::string(path.c_str()));
@@ -390,6 +437,17 @@ protected:
         settings->scenes.emplace_back("Assets/Scenes/Dugout.brume");
         settings->RebuildLevelNames();
         GameManagerTable::Set(kBuildSettingsSlot, settings);
+    }
+    virtual void WriteLevel(SerializedFileWriter& writer)
+    {
+        using namespace storedhierarchy;
+        StoredGameObject bench;
+        bench.m_Name = "Bench";
+        bench.m_Component.emplace_back().component = Local<ComponentRef>(2);
+        StoredTransform transform;
+        transform.m_GameObject = Local<GameObjectRef>(1);
+        ASSERT_TRUE(AddStoredData(writer, 1, 1, "GameObject", bench));
+        ASSERT_TRUE(AddStoredData(writer, 2, 4, "Transform", transform));
     }
     void TearDown() override
     {
@@ -436,4 +494,97 @@ TEST_F(BuildSceneTest, LoadModesAndUnloadingByPath)
     BrumeScene* dugout = scenes.GetSceneByName("Dugout");
     ASSERT_NE(nullptr, dugout);
     EXPECT_EQ(1, BE::Scene{dugout->GetHandle()}.get_rootCount());
+}
+
+TEST_F(BuildSceneTest, ACoroutineWaitsForTheSceneLoad)
+{
+    GetSceneManager().CreateAndActivateEmptyScene();
+    sys::Ref<BE::GameObject> go = BE::GameObject::Create(S("Waiter"));
+    SceneWaiter* waiter = go->AddComponent<SceneWaiter>();
+    ASSERT_NE(nullptr, waiter);
+    sys::Ref<BE::AsyncOperation> load =
+        BE::SceneManager::LoadSceneAsync(S("Dugout"), static_cast<BE::LoadSceneMode>(1));
+    ASSERT_NE(nullptr, load.Get());
+    sys::Ref<sys::Object> routine = waiter->WaitFor(load.Get());
+    ASSERT_NE(nullptr, waiter->StartCoroutine(routine.Get()));
+    EXPECT_EQ((std::vector<std::string>{"begin"}), Heard());
+    for (int i = 0; i < 100000 && Heard().size() < 2; ++i)
+    {
+        GetPreloadManager().UpdatePreloading();
+        GetTimeManager().Update();
+        GetDelayedCallManager().Update(DelayedCallManager::kRunDynamicFrameRate);
+    }
+    EXPECT_EQ((std::vector<std::string>{"begin", "end:loaded"}), Heard());
+    EXPECT_TRUE(load->get_isDone());
+    BE::Object::DestroyImmediate(go.Get());
+}
+
+// The level holds a game object with a Clicker whose event has one
+// persistent listener on the Clicker itself, written from live objects by
+// the project's writer.
+class ListenerSceneTest : public BuildSceneTest
+{
+protected:
+    void WriteLevel(SerializedFileWriter& writer) override
+    {
+        sys::Ref<BE::GameObject> go = BE::GameObject::Create(S("Clicker"));
+        MonoScript* script = NewTestObject<MonoScript>();
+        script->Init("", "Clicker", "", "Tests.dll");
+        script->RebuildCache();
+        auto* native = static_cast<::GameObject*>(go->GetCachedPtr());
+        auto* behaviour = static_cast<::MonoBehaviour*>(go->AddComponent<Clicker>()->GetCachedPtr());
+        behaviour->SetScript(script->GetInstanceID());
+        Transform* transform = native->QueryComponent<Transform>();
+        auto* clicker = static_cast<Clicker*>(behaviour->GetInstance());
+        EXPECT_NE(nullptr, transform);
+        EXPECT_NE(nullptr, clicker);
+        if (transform != nullptr && clicker != nullptr)
+        {
+            clicker->label = "written";
+            clicker->onClick = sys::New<SceneClickedEvent>();
+            sys::Ref<BrumeEngine::Events::PersistentListener> record =
+                sys::New<BrumeEngine::Events::PersistentListener>();
+            record->m_Target = clicker;
+            record->m_MethodName = S("Hear");
+            record->m_Mode = BrumeEngine::Events::kListenerEventSignature;
+            clicker->onClick->GetPersistentListeners()->Add(record.Get());
+
+            writer.SetLocalIdentifier(native->GetInstanceID(), 1);
+            writer.SetLocalIdentifier(transform->GetInstanceID(), 2);
+            writer.SetLocalIdentifier(behaviour->GetInstanceID(), 3);
+            writer.SetLocalIdentifier(script->GetInstanceID(), 9);
+            EXPECT_GE(writer.AddObject(1, *native), 0);
+            EXPECT_GE(writer.AddObject(2, *transform), 0);
+            const int32_t type = writer.AddObject(3, *behaviour);
+            EXPECT_GE(type, 0);
+            if (type >= 0)
+                writer.GetType(type).scriptTypeIndex = 0;
+            writer.AddScriptType(0, 9);
+            EXPECT_GE(writer.AddObject(9, *script), 0);
+            clicker->onClick = nullptr; // the listener's target is the clicker: a cycle the runtime never frees
+        }
+        BE::Object::DestroyImmediate(go.Get());
+        Object::DestroyAndFree(script);
+    }
+};
+
+TEST_F(ListenerSceneTest, PersistentListenersOfALoadedSceneCallTheLoadedTarget)
+{
+    GetSceneManager().CreateAndActivateEmptyScene();
+    LogCapture log;
+    ASSERT_NE(nullptr, BE::SceneManager::LoadSceneAsync(S("Dugout"), static_cast<BE::LoadSceneMode>(1)));
+    GetPreloadManager().CompleteAll();
+    ASSERT_TRUE(WaitForDugout(true));
+    BE::GameObject* go = BE::GameObject::Find(S("Clicker"));
+    ASSERT_NE(nullptr, go);
+    Clicker* clicker = go->GetComponent<Clicker>();
+    ASSERT_NE(nullptr, clicker);
+    EXPECT_EQ("fresh", clicker->label); // a new instance, not the written one
+    ASSERT_NE(nullptr, clicker->onClick.Get());
+    ASSERT_EQ(1, clicker->onClick->get_persistentListenerCount());
+    clicker->label = "loaded";
+    clicker->onClick->Invoke(7);
+    EXPECT_EQ((std::vector<std::string>{"loaded:7"}), Heard());
+    clicker->onClick = nullptr;
+    EXPECT_EQ(0u, log.Count()) << (log.Count() != 0 ? log.Messages()[0] : "");
 }
