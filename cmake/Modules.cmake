@@ -72,8 +72,10 @@ set(BRUME_MODULE_DIRS
   game/data
   game/data/templates
   game/core
+  game/data/cards
   game/match/fielding
   game/match
+  game/match/engine
   scripting-api/UI
   game/ui
   tools/SampleData
