@@ -43,16 +43,20 @@ public:
 
     void RunActorCommand(int32_t command, int32_t target = -1) { ActorCommands.emplace_back(command, target); }
     void RunBaseCommand(int32_t command, int32_t target = -1) { BaseCommands.emplace_back(command, target); }
+    // Takes the actor standing at the position code off the field.
+    void ClearPosition(int32_t positionCode) { ClearedPositions.push_back(positionCode); }
     // Back to a new field: controller values and recorded commands.
     void Reset()
     {
         m_Controller = FieldController();
         ActorCommands.clear();
         BaseCommands.clear();
+        ClearedPositions.clear();
     }
 
     std::vector<Command> ActorCommands;
     std::vector<Command> BaseCommands;
+    std::vector<int32_t> ClearedPositions;
 
 private:
     FieldController m_Controller;

@@ -1,0 +1,504 @@
+#include "game/match/MatchState.h"
+
+#include "game/core/MatchValueTables.h"
+#include "game/core/ParamTables.h"
+#include "game/core/base/GameLog.h"
+#include "game/core/base/GameSettings.h"
+#include "game/core/generic/List.h"
+#include "game/match/MatchActionQueue.h"
+#include "game/match/MatchMath.h"
+#include "game/match/MatchModes.h"
+#include "game/match/MatchTeam.h"
+#include "game/match/actors/UnitSlot.h"
+#include "game/match/engine/MatchRecord.h"
+#include "game/match/engine/PlayState.h"
+#include "game/match/fielding/FieldManager.h"
+#include "game/match/sim/MatchDriver.h"
+#include "platform/scripting-runtime/ScriptCorlib.h"
+#include "scripting-api/Core/Time.h"
+
+namespace game
+{
+namespace
+{
+struct Context
+{
+    sys::Ref<MatchRecord> record;
+    sys::Ref<MatchState> current;
+    sys::Ref<MatchDriver> driver;
+    sys::Ref<MatchActionQueue> queue;
+};
+
+Context& Slots()
+{
+    static Context context;
+    return context;
+}
+} // namespace
+
+// ------------------------------------------------------------ event state
+
+void MatchEventState::SetPending(int32_t code, bool commitNow)
+{
+    if (PendingCode != 0)
+        GameLog::WarningFormat("[{0:F2}] match event {1} was never committed.",
+                               {sys::Box<float>(BrumeEngine::Time::get_realtimeSinceStartup()),
+                                sys::Box<int32_t>(PendingCode)});
+    PendingCode = code;
+    if (commitNow)
+        Commit();
+}
+
+void MatchEventState::Commit()
+{
+    if (PendingCode == 0)
+        return;
+    MatchModeController* modes = Owner->ModeController.Get();
+    MatchPresenter* presenter = Owner->Presenter.Get();
+    if (PendingCode == CurrentCode)
+    {
+        GameLog::WarningFormat("[{0:F2}] match event {1} entered again.",
+                               {sys::Box<float>(BrumeEngine::Time::get_realtimeSinceStartup()),
+                                sys::Box<int32_t>(PendingCode)});
+    }
+    else
+    {
+        if (modes != nullptr)
+            modes->LeaveEvent(CurrentCode);
+        if (presenter != nullptr)
+            presenter->LeaveEvent(CurrentCode);
+        if (PendingCode == 32 && modes != nullptr)
+            modes->FollowTarget();
+        if (CurrentCode == 29 && modes != nullptr)
+        {
+            modes->Apply();
+            if (presenter != nullptr)
+                presenter->Switch(modes->RequestedMode, true, PendingCode);
+        }
+        CurrentCode = PendingCode;
+    }
+    PendingCode = 0;
+    if (modes != nullptr)
+        modes->EnterEvent(CurrentCode);
+    if (presenter != nullptr)
+        presenter->EnterEvent(CurrentCode);
+}
+
+void MatchEventState::Update()
+{
+    if (Owner->Presenter != nullptr)
+        Owner->Presenter->Update(CurrentCode);
+}
+
+void MatchEventState::FixedUpdate()
+{
+    if (Owner->ModeController != nullptr)
+        Owner->ModeController->FixedUpdate(CurrentCode);
+    Commit();
+}
+
+// ------------------------------------------------------------ the match
+
+MatchState::MatchState()
+{
+    Slots().current = this;
+    Countdown.SetCode(false);
+}
+
+bool MatchState::Initialize(MatchRecord* record, bool light)
+{
+    if (record == nullptr)
+        RaiseNullReference();
+    Situation = std::make_unique<MatchSituation>();
+    Situation->SetUp(record->Info);
+    Situation->StartCountdown();
+    EventState = sys::New<MatchEventState>(this);
+    TeamEntryList* teams = record->get_Teams();
+    if (teams == nullptr)
+        RaiseNullReference();
+    AwayTeam = sys::New<MatchTeam>(this);
+    AwayTeam->Init(teams->FindBySide(0));
+    HomeTeam = sys::New<MatchTeam>(this);
+    HomeTeam->Init(teams->FindBySide(1));
+    PlayStateObject = sys::New<PlayState>();
+    ModeController = sys::New<MatchModeController>(this);
+    if (!light)
+        Presenter = sys::New<MatchPresenter>();
+    FieldSlots = sys::New<UnitSlot>(this);
+    FieldSlots->Init(light);
+    MatchMath::SetupStrikeZone();
+    return true;
+}
+
+void MatchState::ReleaseMatch()
+{
+    if (AwayTeam != nullptr)
+        AwayTeam->ReleaseMatch();
+    if (HomeTeam != nullptr)
+        HomeTeam->ReleaseMatch();
+    if (FieldSlots != nullptr)
+        FieldSlots->ReleaseSlots();
+    if (ModeController != nullptr && ModeController->Handler != nullptr)
+        ModeController->Handler->End();
+    Situation.reset();
+    EventState = nullptr;
+    ModeController = nullptr;
+    Presenter = nullptr;
+    PlayStateObject = nullptr;
+    FieldSlots = nullptr;
+    AwayTeam = nullptr;
+    HomeTeam = nullptr;
+    if (MatchModeBase::get_ActiveMatch() == this)
+        MatchModeBase::set_ActiveMatch(nullptr);
+    if (Slots().current.Get() == this)
+        Slots().current = nullptr;
+}
+
+void MatchState::Update()
+{
+    if (get_IsPaused())
+        return;
+    FieldManager* field = FieldManager::get_Instance();
+    field->RunActorCommand(25);
+    field->RunBaseCommand(24);
+    EventState->Update();
+    AwayTeam->UpdatePlayers();
+    HomeTeam->UpdatePlayers();
+    if (Countdown.get_Code())
+        Countdown.set_Value(Countdown.get_Value() + BrumeEngine::Time::get_deltaTime());
+}
+
+void MatchState::LateUpdate() {}
+
+void MatchState::FixedUpdate()
+{
+    if (get_IsPaused())
+        return;
+    FieldSlots->FixedStep();
+    EventState->FixedUpdate();
+}
+
+void MatchState::ResetPlay()
+{
+    Countdown.SetCode(false);
+    Accumulated = 0.0f;
+    FieldManager* field = FieldManager::get_Instance();
+    field->RunActorCommand(3);
+    field->RunBaseCommand(1);
+    PlayStateObject->Reset();
+}
+
+void MatchState::RaiseEvent(int32_t code, bool commitNow)
+{
+    if (EventState == nullptr)
+        RaiseNullReference();
+    if (code != 33 && EventState->CurrentCode == 32)
+        EventState->SetPending(33, true);
+    if (code == 7)
+    {
+        const MatchRecord* record = get_CurrentRecord();
+        if (record != nullptr && (record->MatchKind == 1 || record->MatchKind == 4))
+            code = 8;
+    }
+    if (code == 18 || code == 21)
+    {
+        MatchTeam* batting = get_BattingTeam();
+        if (batting != nullptr && batting->Lineup != nullptr && batting->get_CurrentBatter() != nullptr)
+            FieldManager::get_Instance()->RunBaseCommand(8, -1);
+    }
+    EventState->SetPending(code, commitNow);
+    IdleCounter = 0;
+}
+
+void MatchState::SetMode(int32_t mode, bool applyNow)
+{
+    const int32_t code = get_CurrentEventCode();
+    ModeController->Request(mode, applyNow, code);
+    if (Presenter != nullptr)
+        Presenter->Switch(mode, applyNow, code);
+}
+
+void MatchState::BeginHalfInning(int32_t, bool, int32_t)
+{
+    get_BattingTeam()->PitchingChangeMade = false;
+    get_FieldingTeam()->PitchingChangeMade = false;
+}
+
+MatchTeam* MatchState::get_BattingTeam() const
+{
+    if (Situation == nullptr)
+        RaiseNullReference();
+    return Situation->get_IsBottomHalf() ? HomeTeam.Get() : AwayTeam.Get();
+}
+
+MatchTeam* MatchState::get_FieldingTeam() const
+{
+    if (Situation == nullptr)
+        RaiseNullReference();
+    return Situation->get_IsBottomHalf() ? AwayTeam.Get() : HomeTeam.Get();
+}
+
+int32_t MatchState::get_CurrentEventCode() const
+{
+    if (EventState == nullptr)
+        RaiseNullReference();
+    return EventState->CurrentCode;
+}
+
+int32_t MatchState::get_Mode() const
+{
+    if (ModeController == nullptr || ModeController->Handler == nullptr)
+        return 15;
+    return ModeController->Handler->GetMode();
+}
+
+bool MatchState::get_IsNetworkMode() const
+{
+    const int32_t mode = get_Mode();
+    return mode == 4 || mode == 5;
+}
+
+bool MatchState::get_IsModeGroupA() const
+{
+    const int32_t mode = get_Mode();
+    return mode == 1 || mode == 4 || mode == 9 || mode == 11;
+}
+
+bool MatchState::get_IsModeGroupB() const
+{
+    const int32_t mode = get_Mode();
+    return mode == 2 || mode == 5 || mode == 12;
+}
+
+bool MatchState::get_IsModeGroupC() const
+{
+    const int32_t mode = get_Mode();
+    return mode == 3 || mode == 6 || mode == 12 || mode == 14;
+}
+
+int32_t MatchState::get_ModeSide() const
+{
+    switch (get_Mode())
+    {
+    case 12:
+    case 13:
+    case 14:
+        return 2;
+    case 2:
+    case 5:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+bool MatchState::get_IsPaused() const
+{
+    if (get_IsNetworkMode())
+        return false;
+    return Situation != nullptr && Situation->IsPaused;
+}
+
+bool MatchState::get_SettingFlag4() const
+{
+    return !get_IsNetworkMode() && GameSettings::GetFlag(4);
+}
+
+bool MatchState::get_SettingFlag5() const
+{
+    return !get_IsNetworkMode() && GameSettings::GetFlag(5);
+}
+
+// ------------------------------------------------------------ current match context
+
+MatchState* MatchState::get_Current()
+{
+    return Slots().current.Get();
+}
+
+void MatchState::set_Current(MatchState* match)
+{
+    Slots().current = match;
+}
+
+MatchRecord* MatchState::get_CurrentRecord()
+{
+    return Slots().record.Get();
+}
+
+void MatchState::set_CurrentRecord(MatchRecord* record)
+{
+    Slots().record = record;
+}
+
+MatchDriver* MatchState::get_CurrentDriver()
+{
+    return Slots().driver.Get();
+}
+
+MatchActionQueue* MatchState::get_CurrentActionQueue()
+{
+    return Slots().queue.Get();
+}
+
+void MatchState::set_CurrentActionQueue(MatchActionQueue* queue)
+{
+    Slots().queue = queue;
+}
+
+bool MatchState::Begin(MatchRecord* record, MatchActionQueue* queue, bool light)
+{
+    if (record == nullptr)
+        RaiseNullReference();
+    Context& slots = Slots();
+    slots.record = record;
+    sys::Ref<MatchState> match = sys::New<MatchState>();
+    slots.current = match;
+    slots.queue = queue != nullptr ? sys::Ref<MatchActionQueue>(queue) : sys::New<MatchActionQueue>();
+    // The start value comes from the server: the tables treat a row they do
+    // not hold as a miss.
+    const int32_t row = record->Info.StartValue;
+    TuningTable::set_RowIndex(row);
+    EngineTuningGrid::SetVariant(row);
+    match->Initialize(record, light);
+    if (light)
+        CreateDriver(0, false);
+    else if (record->ModeValue == 3 || record->ModeValue == 6)
+    {
+        if (record->Options == nullptr)
+            RaiseNullReference();
+        CreateDriver(1, record->Options->Flags[1]);
+    }
+    return true;
+}
+
+void MatchState::CreateDriver(int32_t kind, bool run)
+{
+    Slots().driver = sys::New<MatchDriver>(kind == 1 ? 1 : 0);
+    Slots().driver->Start(get_Current(), kind);
+    if (run)
+        Slots().driver->Run();
+}
+
+void MatchState::RunCurrentActions()
+{
+    if (get_CurrentActionQueue() == nullptr)
+        RaiseNullReference();
+    get_CurrentActionQueue()->RunAll();
+}
+
+void MatchState::End()
+{
+    Context& slots = Slots();
+    if (slots.current != nullptr)
+        slots.current->ReleaseMatch();
+    slots = Context();
+}
+
+void MatchState::StartCurrent(std::function<sys::Ref<MatchPresenterState>(int32_t)> factory)
+{
+    MatchState& match = Require();
+    if (match.Presenter != nullptr)
+        match.Presenter->Factory = static_cast<std::function<sys::Ref<MatchPresenterState>(int32_t)>&&>(factory);
+    const MatchRecord* record = get_CurrentRecord();
+    match.SetMode(record != nullptr ? record->ModeValue : 15, true);
+    match.Situation->LocalStepFlag = !match.get_IsNetworkMode();
+}
+
+namespace
+{
+bool CanStep()
+{
+    MatchActionQueue* queue = MatchState::get_CurrentActionQueue();
+    return MatchState::get_Current() != nullptr && (queue == nullptr || queue->IsDone);
+}
+} // namespace
+
+void MatchState::UpdateCurrent()
+{
+    if (CanStep())
+        get_Current()->Update();
+}
+
+void MatchState::LateUpdateCurrent()
+{
+    if (CanStep())
+        get_Current()->LateUpdate();
+}
+
+void MatchState::FixedUpdateCurrent()
+{
+    if (CanStep())
+        get_Current()->FixedUpdate();
+}
+
+bool MatchState::get_IsStartPending()
+{
+    const MatchActionQueue* queue = get_CurrentActionQueue();
+    return queue != nullptr && !queue->IsDone;
+}
+
+MatchState& MatchState::Require()
+{
+    MatchState* match = get_Current();
+    if (match == nullptr)
+        RaiseNullReference();
+    return *match;
+}
+
+MatchSituation* MatchState::GetCurrentSituation()
+{
+    return get_Current() != nullptr ? get_Current()->Situation.get() : nullptr;
+}
+
+bool MatchState::HasCurrentSituation()
+{
+    return GetCurrentSituation() != nullptr;
+}
+
+int32_t MatchState::GetCurrentRecordSubKind()
+{
+    return get_CurrentRecord() != nullptr ? get_CurrentRecord()->SubKind : 0;
+}
+
+namespace
+{
+MatchSituation& RequireSituation()
+{
+    MatchSituation* situation = MatchState::GetCurrentSituation();
+    if (situation == nullptr)
+        RaiseNullReference();
+    return *situation;
+}
+} // namespace
+
+LineScore& MatchState::GetCurrentLineScore() { return RequireSituation().get_LineScore(); }
+int32_t MatchState::GetCurrentAwayRuns() { return RequireSituation().GetAwayRuns(); }
+int32_t MatchState::GetCurrentHomeRuns() { return RequireSituation().GetHomeRuns(); }
+MatchTeam* MatchState::GetCurrentBattingTeam() { return Require().get_BattingTeam(); }
+MatchTeam* MatchState::GetCurrentFieldingTeam() { return Require().get_FieldingTeam(); }
+MatchTeam* MatchState::GetCurrentAwayTeam() { return Require().AwayTeam.Get(); }
+MatchTeam* MatchState::GetCurrentHomeTeam() { return Require().HomeTeam.Get(); }
+
+MatchPlayer* MatchState::GetCurrentSlotPlayer(int32_t code)
+{
+    MatchState& match = Require();
+    if (match.FieldSlots == nullptr)
+        RaiseNullReference();
+    return match.FieldSlots->GetByType(code);
+}
+
+int32_t MatchState::GetCurrentMode() { return Require().get_Mode(); }
+bool MatchState::GetCurrentIsNetworkMode() { return Require().get_IsNetworkMode(); }
+void MatchState::SetCurrentMode(int32_t mode, bool applyNow) { Require().SetMode(mode, applyNow); }
+int32_t MatchState::GetCurrentInning() { return RequireSituation().get_Inning(); }
+bool MatchState::GetCurrentIsBottom() { return RequireSituation().get_IsBottomHalf(); }
+int32_t MatchState::GetCurrentOuts() { return RequireSituation().get_Outs(); }
+int32_t MatchState::GetCurrentBalls() { return RequireSituation().get_Balls(); }
+int32_t MatchState::GetCurrentStrikes() { return RequireSituation().get_Strikes(); }
+bool MatchState::GetCurrentBallInPlay() { return RequireSituation().BallInPlay; }
+int32_t MatchState::GetCurrentEventCode() { return Require().get_CurrentEventCode(); }
+void MatchState::RaiseCurrentEvent(int32_t code) { Require().RaiseEvent(code, false); }
+bool MatchState::GetCurrentValue() { return Require().DisplaySwitch; }
+void MatchState::SetCurrentValue(bool value) { Require().DisplaySwitch = value; }
+} // namespace game

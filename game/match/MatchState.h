@@ -1,0 +1,150 @@
+#pragma once
+// The one match being played or shown: its situation, both teams, the field
+// slots, the event state with the mode controller and the presenter it
+// tells, the play state of the match engine and the play timer. The static
+// part is the current match context: the running match with its record,
+// driver and action queue, the entry points the scene's host calls each
+// frame, and the shortcuts through which the rest of the game reads the
+// current match. Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "game/match/MatchSituation.h"
+#include "game/match/PlayEvent.h"
+#include "platform/scripting-runtime/ScriptObject.h"
+
+namespace game
+{
+class LineScore;
+class MatchActionQueue;
+class MatchDriver;
+class MatchModeController;
+class MatchPlayer;
+class MatchPresenter;
+class MatchPresenterState;
+class MatchRecord;
+class MatchState;
+class MatchTeam;
+class PlayState;
+class UnitSlot;
+
+// The current and pending event codes; commit tells the mode handler, then
+// the presentation: leave the old code, enter the new one.
+class MatchEventState : public sys::Object
+{
+public:
+    explicit MatchEventState(MatchState* owner) : Owner(owner) {}
+
+    // A pending code not yet committed is lost (logged).
+    void SetPending(int32_t code, bool commitNow);
+    void Commit();
+    void Update();
+    void FixedUpdate();
+
+    MatchState* Owner; // borrowed: the match owns its event state
+    int32_t CurrentCode = 0;
+    int32_t PendingCode = 0;
+};
+
+class MatchState : public sys::Object
+{
+public:
+    MatchState();
+
+    bool Initialize(MatchRecord* record, bool light);
+    // Drops everything the match gave (the scripting object's own Release is
+    // its reference count).
+    void ReleaseMatch();
+    void Update();
+    void LateUpdate();
+    void FixedUpdate();
+    void ResetPlay();
+    void ResetPlayWork() { ++PlayWorkResets; }
+    void RaiseEvent(int32_t code, bool commitNow);
+    void SetMode(int32_t mode, bool applyNow);
+    void BeginHalfInning(int32_t half, bool skipStart, int32_t arg);
+
+    MatchTeam* get_BattingTeam() const;
+    MatchTeam* get_FieldingTeam() const;
+    int32_t get_CurrentEventCode() const;
+    // 15 without a mode handler.
+    int32_t get_Mode() const;
+    bool get_IsNetworkMode() const;
+    bool get_IsModeGroupA() const;
+    bool get_IsModeGroupB() const;
+    bool get_IsModeGroupC() const;
+    bool get_IsMode11() const { return get_Mode() == 11; }
+    bool get_IsMode14() const { return get_Mode() == 14; }
+    int32_t get_ModeSide() const;
+    bool get_IsPaused() const;
+    bool get_SettingFlag4() const;
+    bool get_SettingFlag5() const;
+
+    // Current match context.
+    static bool Begin(MatchRecord* record, MatchActionQueue* queue, bool light);
+    static void CreateDriver(int32_t kind, bool run);
+    static void RunCurrentActions();
+    static void End();
+    static void StartCurrent(std::function<sys::Ref<MatchPresenterState>(int32_t)> factory);
+    static void UpdateCurrent();
+    static void LateUpdateCurrent();
+    static void FixedUpdateCurrent();
+    static bool get_IsStartPending();
+    static MatchState* get_Current();
+    static void set_Current(MatchState* match);
+    static MatchRecord* get_CurrentRecord();
+    static void set_CurrentRecord(MatchRecord* record);
+    static MatchDriver* get_CurrentDriver();
+    static MatchActionQueue* get_CurrentActionQueue();
+    static void set_CurrentActionQueue(MatchActionQueue* queue);
+
+    // Shortcuts; those marked "null" answer without a match, every other
+    // one raises NullReferenceException.
+    static MatchSituation* GetCurrentSituation(); // null
+    static bool HasCurrentSituation();            // never raises
+    static int32_t GetCurrentRecordSubKind();     // 0 without a record
+    static LineScore& GetCurrentLineScore();
+    static int32_t GetCurrentAwayRuns();
+    static int32_t GetCurrentHomeRuns();
+    static MatchTeam* GetCurrentBattingTeam();
+    static MatchTeam* GetCurrentFieldingTeam();
+    static MatchTeam* GetCurrentAwayTeam();
+    static MatchTeam* GetCurrentHomeTeam();
+    static MatchPlayer* GetCurrentSlotPlayer(int32_t code);
+    static int32_t GetCurrentMode();
+    static bool GetCurrentIsNetworkMode();
+    static bool GetCurrentIsNotNetworkMode() { return !GetCurrentIsNetworkMode(); }
+    static void SetCurrentMode(int32_t mode, bool applyNow);
+    static int32_t GetCurrentInning();
+    static bool GetCurrentIsBottom();
+    static int32_t GetCurrentOuts();
+    static int32_t GetCurrentBalls();
+    static int32_t GetCurrentStrikes();
+    static bool GetCurrentBallInPlay();
+    static int32_t GetCurrentEventCode();
+    static void RaiseCurrentEvent(int32_t code);
+    static bool GetCurrentValue();
+    static void SetCurrentValue(bool value);
+
+    std::unique_ptr<MatchSituation> Situation;
+    sys::Ref<MatchEventState> EventState;
+    sys::Ref<MatchModeController> ModeController;
+    sys::Ref<MatchPresenter> Presenter;
+    sys::Ref<PlayState> PlayStateObject;
+    sys::Ref<UnitSlot> FieldSlots;
+    sys::Ref<MatchTeam> AwayTeam;
+    sys::Ref<MatchTeam> HomeTeam;
+    bool DisplaySwitch = false;
+    float BlendA = 0.8f;
+    float BlendB = 1.0f;
+    PlayEvent Countdown;
+    float Accumulated = 0.0f;
+    // Reset by every raised event: the idle auto-advance starts over.
+    int32_t IdleCounter = 0;
+    int32_t PlayWorkResets = 0;
+
+private:
+    static MatchState& Require();
+};
+} // namespace game

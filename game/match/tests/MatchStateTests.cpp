@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/core/MatchValueTables.h"
+#include "game/core/ParamTables.h"
+#include "game/data/tests/TableTestHelpers.h"
+#include "game/match/MatchActionQueue.h"
+#include "game/match/MatchModes.h"
+#include "game/match/MatchPlayer.h"
+#include "game/match/MatchState.h"
+#include "game/match/MatchTeam.h"
+#include "game/match/actors/UnitSlot.h"
+#include "game/match/engine/MatchModeHandler.h"
+#include "game/match/engine/PlayState.h"
+#include "game/match/fielding/FieldManager.h"
+#include "game/match/sim/MatchDriver.h"
+#include "game/match/tests/MatchFixture.h"
+
+namespace
+{
+using game::MatchState;
+
+// What the listeners saw, in order: "+12" enter, "-12" leave, "h" handler,
+// "p" presentation.
+std::vector<std::string>& Seen()
+{
+    static std::vector<std::string> seen;
+    return seen;
+}
+
+class RecordingHandler : public game::MatchModeHandler
+{
+public:
+    explicit RecordingHandler(int32_t mode) : m_Mode(mode) {}
+    int32_t GetMode() const override { return m_Mode; }
+    bool Begin(MatchState* match) override
+    {
+        Seen().push_back("begin " + std::to_string(m_Mode));
+        return MatchModeHandler::Begin(match);
+    }
+    void End() override { Seen().push_back("end " + std::to_string(m_Mode)); }
+
+    int32_t Steps = 0;
+
+protected:
+    void OnEnter(int32_t code) override { Seen().push_back("h+" + std::to_string(code)); }
+    void OnStep(int32_t) override { ++Steps; }
+    void OnLeave(int32_t code) override { Seen().push_back("h-" + std::to_string(code)); }
+
+private:
+    int32_t m_Mode;
+};
+
+class RecordingState : public game::MatchPresenterState
+{
+public:
+    explicit RecordingState(int32_t id) : m_Id(id) {}
+    int32_t GetId() const override { return m_Id; }
+    void Exit() override { Seen().push_back("exit " + std::to_string(m_Id)); }
+    void Enter(int32_t id) override { Seen().push_back("state " + std::to_string(id)); }
+    void EnterEvent(int32_t code) override { Seen().push_back("p+" + std::to_string(code)); }
+    void LeaveEvent(int32_t code) override { Seen().push_back("p-" + std::to_string(code)); }
+
+private:
+    int32_t m_Id;
+};
+
+// Modes 1-7, 9, 11, 12 and 14 have handlers in the game; the tests give
+// recording ones.
+sys::Ref<game::MatchModeBase> MakeHandler(int32_t mode)
+{
+    static const int32_t kModes[] = {1, 2, 3, 4, 5, 6, 7, 9, 11, 12, 14};
+    for (int32_t known : kModes)
+        if (known == mode)
+            return sys::New<RecordingHandler>(mode);
+    return sys::Ref<game::MatchModeBase>();
+}
+
+sys::Ref<game::MatchPresenterState> MakeState(int32_t mode)
+{
+    return sys::New<RecordingState>(mode);
+}
+
+class MatchStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        scriptapitests::StartScriptingApi();
+        game::FieldManager::get_Instance()->Reset();
+        game::MatchModeController::set_Factory(MakeHandler);
+        Seen().clear();
+    }
+    void TearDown() override
+    {
+        MatchState::End();
+        game::MatchModeController::set_Factory(nullptr);
+        game::TuningTable::set_RowIndex(2);
+        game::EngineTuningGrid::SetVariant(2);
+    }
+    // Begins a match of the record and starts it in the record's mode.
+    MatchState* Start(game::MatchRecord* record, bool light = false)
+    {
+        MatchState::Begin(record, nullptr, light);
+        MatchState::RunCurrentActions();
+        MatchState::StartCurrent(MakeState);
+        Seen().clear();
+        return MatchState::get_Current();
+    }
+
+    gametest::CardTables cards{gametest::MatchTemplates()};
+};
+
+std::vector<std::string> Events(std::initializer_list<const char*> items)
+{
+    return std::vector<std::string>(items.begin(), items.end());
+}
+} // namespace
+
+// A match record with two entries begins, steps, raises and commits events
+// through a handler given by the test, and ends with every slot cleared.
+TEST_F(MatchStateTest, MatchLifeThroughAHandler)
+{
+    EXPECT_EQ(MatchState::GetCurrentSituation(), nullptr);
+    EXPECT_EQ(MatchState::GetCurrentRecordSubKind(), 0);
+    EXPECT_FALSE(MatchState::HasCurrentSituation());
+    MatchState::End(); // nothing to end: no failure
+
+    sys::Ref<game::MatchRecord> record = gametest::MakeRecord(1);
+    MatchState::Begin(record.Get(), nullptr, false);
+    MatchState* match = MatchState::get_Current();
+    ASSERT_NE(match, nullptr);
+    EXPECT_TRUE(MatchState::get_IsStartPending());
+    EXPECT_EQ(match->get_Mode(), 15); // no handler yet
+    EXPECT_FALSE(match->get_IsModeGroupA() || match->get_IsModeGroupB() || match->get_IsModeGroupC());
+    EXPECT_EQ(MatchState::GetCurrentAwayTeam()->Entry->OwnerId, 101);
+    EXPECT_EQ(MatchState::GetCurrentHomeTeam()->Entry->OwnerId, 102);
+    EXPECT_EQ(MatchState::get_CurrentDriver(), nullptr); // mode value 1: no driver
+
+    // While the actions have not run, the frame entry points do nothing.
+    MatchState::RaiseCurrentEvent(3);
+    MatchState::FixedUpdateCurrent();
+    EXPECT_EQ(MatchState::GetCurrentEventCode(), 0);
+    MatchState::RunCurrentActions();
+    MatchState::StartCurrent(MakeState);
+    EXPECT_EQ(match->get_Mode(), 1);
+    EXPECT_TRUE(match->Situation->LocalStepFlag);
+    EXPECT_EQ(Seen(), Events({"begin 1", "h+0", "state 1", "p+0"}));
+
+    Seen().clear();
+    MatchState::FixedUpdateCurrent(); // handler step for 0, then the commit of 3
+    EXPECT_EQ(MatchState::GetCurrentEventCode(), 3);
+    EXPECT_EQ(Seen(), Events({"h-0", "p-0", "h+3", "p+3"}));
+    MatchState::UpdateCurrent();
+    EXPECT_EQ(game::FieldManager::get_Instance()->ActorCommands.back().first, 25);
+
+    MatchState::End();
+    EXPECT_EQ(MatchState::get_Current(), nullptr);
+    EXPECT_EQ(MatchState::get_CurrentRecord(), nullptr);
+    EXPECT_EQ(MatchState::get_CurrentActionQueue(), nullptr);
+    EXPECT_EQ(MatchState::get_CurrentDriver(), nullptr);
+    EXPECT_EQ(game::MatchModeBase::get_ActiveMatch(), nullptr);
+    EXPECT_EQ(Seen().back(), "end 1");
+}
+
+TEST_F(MatchStateTest, EventSequences)
+{
+    sys::Ref<game::MatchRecord> record = gametest::MakeRecord(1);
+    MatchState* match = Start(record.Get());
+
+    // A pending code overwritten before its commit is lost (warned).
+    match->RaiseEvent(18, false);
+    match->RaiseEvent(20, true);
+    EXPECT_EQ(Seen(), Events({"h-0", "p-0", "h+20", "p+20"}));
+    EXPECT_FALSE(gametest::LogTexts(game::kGameLogWarning).empty());
+
+    // While 32 is current, 33 comes first.
+    match->RaiseEvent(32, true);
+    Seen().clear();
+    match->RaiseEvent(12, true);
+    EXPECT_EQ(Seen(), Events({"h-32", "p-32", "h+33", "p+33", "h-33", "p-33", "h+12", "p+12"}));
+    match->RaiseEvent(32, true);
+    Seen().clear();
+    match->RaiseEvent(33, true); // no inserted 33
+    EXPECT_EQ(Seen(), Events({"h-32", "p-32", "h+33", "p+33"}));
+
+    // Re-entering: a second enter without a leave.
+    Seen().clear();
+    match->RaiseEvent(33, true);
+    EXPECT_EQ(Seen(), Events({"h+33", "p+33"}));
+
+    // Kind 1: 7 becomes 8.
+    match->RaiseEvent(7, true);
+    EXPECT_EQ(match->get_CurrentEventCode(), 8);
+
+    // A code raised during the handler's step is committed in that step.
+    match->IdleCounter = 5;
+    match->RaiseEvent(17, false);
+    EXPECT_EQ(match->IdleCounter, 0);
+    match->FixedUpdate();
+    EXPECT_EQ(match->get_CurrentEventCode(), 17);
+}
+
+TEST_F(MatchStateTest, ModesAndPresenter)
+{
+    sys::Ref<game::MatchRecord> record = gametest::MakeRecord(1);
+    MatchState* match = Start(record.Get());
+    game::MatchModeController& modes = *match->ModeController;
+    game::MatchModeBase* first = modes.Handler.Get();
+
+    // The current handler's mode again: the same handler enters again.
+    match->SetMode(1, true);
+    EXPECT_EQ(modes.Handler.Get(), first);
+    EXPECT_EQ(Seen(), Events({"h+0"}));
+
+    // Modes without a handler: logged, the handler stays (the presenter still
+    // switches to the mode asked for).
+    for (int32_t mode : {8, 10, 13, 15})
+    {
+        Seen().clear();
+        match->SetMode(mode, true);
+        EXPECT_EQ(modes.Handler.Get(), first) << mode;
+        EXPECT_EQ(match->get_Mode(), 1);
+    }
+    EXPECT_FALSE(gametest::ErrorTexts().empty());
+
+    // A request without applyNow waits for 29 to be left; the presenter
+    // switches with it.
+    match->RaiseEvent(29, true);
+    match->SetMode(12, false);
+    EXPECT_EQ(match->get_Mode(), 1);
+    Seen().clear();
+    match->RaiseEvent(30, true);
+    EXPECT_EQ(match->get_Mode(), 12);
+    EXPECT_EQ(Seen(), Events({"h-29", "p-29", "end 1", "begin 12", "exit 15", "state 12", "p+30", "h+30", "p+30"}));
+    EXPECT_TRUE(match->get_IsModeGroupB());
+    EXPECT_TRUE(match->get_IsModeGroupC());
+    EXPECT_EQ(match->get_ModeSide(), 2);
+
+    // The presenter keeps its state for the same mode or without switchNow.
+    game::MatchPresenter& presenter = *match->Presenter;
+    Seen().clear();
+    EXPECT_FALSE(presenter.Switch(12, true, 30));
+    EXPECT_FALSE(presenter.Switch(4, false, 30));
+    EXPECT_TRUE(Seen().empty());
+
+    // Retiring the side returns to the target mode when the handler differs.
+    modes.TargetMode = 2;
+    match->RaiseEvent(32, true);
+    EXPECT_EQ(modes.RequestedMode, 2);
+}
+
+TEST_F(MatchStateTest, TeamsSidesPauseAndNetworkModes)
+{
+    sys::Ref<game::MatchRecord> record = gametest::MakeRecord(4); // mode value 4
+    MatchState* match = Start(record.Get());
+    EXPECT_TRUE(match->get_IsNetworkMode());
+    EXPECT_FALSE(match->Situation->LocalStepFlag);
+    match->Situation->IsPaused = true;
+    EXPECT_FALSE(match->get_IsPaused()); // never in modes 4 and 5
+    EXPECT_EQ(match->get_BattingTeam(), match->AwayTeam.Get());
+    match->Situation->SetIsBottom(1);
+    EXPECT_EQ(match->get_BattingTeam(), match->HomeTeam.Get());
+    EXPECT_EQ(match->get_FieldingTeam(), match->AwayTeam.Get());
+    EXPECT_EQ(MatchState::GetCurrentSlotPlayer(20), nullptr);
+
+    // Light builds make a first-kind driver that does not run.
+    MatchState::End();
+    record = gametest::MakeRecord(1);
+    MatchState::Begin(record.Get(), nullptr, true);
+    ASSERT_NE(MatchState::get_CurrentDriver(), nullptr);
+    EXPECT_EQ(MatchState::get_CurrentDriver()->Kind, 0);
+    EXPECT_EQ(MatchState::get_CurrentDriver()->Runs, 0);
+    EXPECT_EQ(MatchState::get_Current()->Presenter, nullptr);
+    MatchState::get_Current()->SetMode(1, true); // no presenter: skipped
+    MatchState::get_Current()->RaiseEvent(3, true);
+}
+
+// The start value comes from the server and picks the row of both tuning
+// tables: a row they do not hold is a logged miss, not a read past them.
+TEST_F(MatchStateTest, StartValueOutsideTheTuningTables)
+{
+    game::TuningTable::SetRows({std::vector<float>(game::TuningTable::kColumns, 1.5f)});
+    sys::Ref<game::MatchRecord> record = gametest::MakeRecord(1);
+    record->Info.StartValue = 40;
+    Start(record.Get());
+    EXPECT_EQ(game::TuningTable::get_RowIndex(), 40);
+    EXPECT_EQ(game::TuningTable::GetValue(3), 0.0f);
+    EXPECT_EQ(game::EngineTuningGrid::Get(3), 0.0f);
+    EXPECT_GE(gametest::ErrorTexts().size(), 2u);
+    game::TuningTable::set_RowIndex(0);
+    EXPECT_EQ(game::TuningTable::GetValue(3), 1.5f);
+    EXPECT_EQ(game::TuningTable::GetValue(143), 0.0f);
+    game::TuningTable::SetRows({});
+}

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "Runtime/Math/Random.h"
+#include "game/core/MatchValueTables.h"
+#include "game/core/ParamTables.h"
+#include "game/data/cards/tests/CardFixture.h"
+#include "game/data/templates/PitchStyleTable.h"
+#include "game/data/tests/TableTestHelpers.h"
+#include "game/match/LineupSlot.h"
+#include "game/match/MatchMath.h"
+#include "game/match/MatchPlayer.h"
+#include "game/match/MatchPlayerAbilities.h"
+#include "game/match/PlayerMatchRecord.h"
+#include "game/match/PositionRecord.h"
+#include "game/match/TeamMatchRecords.h"
+#include "game/match/LineScore.h"
+#include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
+
+namespace
+{
+using game::MatchPlayer;
+using game::PlayerMatchRecord;
+using game::PlayerStatLine;
+using game::PositionRecord;
+using gametest::CardTables;
+
+PositionRecord Record(int32_t batterOrder, int32_t batterSlot, int32_t pitcherOrder, int32_t pitcherSlot)
+{
+    PositionRecord record;
+    record.BatterOrder = batterOrder;
+    record.BatterSlot = batterSlot;
+    record.PitcherOrder = pitcherOrder;
+    record.PitcherSlot = pitcherSlot;
+    return record;
+}
+
+// Palette rows: 0 maximum 100, 1 minimum 1; zone 0.6 x 0.9 from 0.45.
+// ParamListD rows 27/28 load rates, 31 fatigue cap, 32/33 fatigue rates.
+class PlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        scriptapitests::StartScriptingApi();
+        cards.Folder().Write("param_list_b", "100\n1\n0\n0.6\n0.9\n0.45\n" + gametest::RepeatLines(21, "0"));
+        std::string d;
+        for (int row = 0; row < 70; ++row)
+            d += (row == 27 ? "2" : row == 28 ? "3" : row == 31 ? "50" : row == 32 ? "4" : row == 33 ? "5" : "0") +
+                 std::string("\n");
+        cards.Folder().Write("param_list_d", d);
+        game::ParamListB::get_Instance()->Clear();
+        game::ParamListD::get_Instance()->Clear();
+        ASSERT_TRUE(game::ParamListB::get_Instance()->Load());
+        ASSERT_TRUE(game::ParamListD::get_Instance()->Load());
+        game::MatchMath::SetupStrikeZone();
+        std::vector<float> conditions(20);
+        for (int row = 0; row < 20; ++row)
+            conditions[row] = float(row) * 100.0f; // row r reads r x 100
+        game::ConditionTable::Set(conditions);
+    }
+    void TearDown() override { game::ConditionTable::Set({}); }
+
+    CardTables cards{{{101, 1, 0, 4, 60, 30, {5001, 5002, 5003}}, {106, 6, 1, 0, 70, 50}, {110, 10, 0, 3, 60, 30, {5001}}}};
+};
+} // namespace
+
+TEST(PositionRecord, ReserveAssignmentEqualityAndSwaps)
+{
+    const PositionRecord empty(static_cast<const game::PlayerCard*>(nullptr));
+    PositionRecord cleared = Record(1, 2, 3, 10);
+    cleared.Clear();
+    EXPECT_TRUE(empty.Equals(&cleared));
+    EXPECT_FALSE(empty.IsReserve());
+    EXPECT_FALSE(empty.IsPitcherAssigned());
+    EXPECT_FALSE(empty.Equals(nullptr));
+    EXPECT_FALSE(Record(8, 2, 4, 13).IsReserve());
+    EXPECT_TRUE(Record(9, 2, -1, 13).IsReserve());
+    EXPECT_TRUE(Record(-1, 13, 5, 11).IsReserve());
+    PositionRecord a = Record(1, 2, -1, 13), b = Record(1, 2, -1, 13);
+    a.TemplateId = 5; // not compared
+    EXPECT_TRUE(a.Equals(&b));
+    EXPECT_EQ(a.GetHashCode(), b.GetHashCode());
+
+    PositionRecord c = Record(3, 6, 7, 10);
+    PositionRecord::SwapAll(&a, nullptr); // nothing
+    EXPECT_EQ(a.BatterOrder, 1);
+    PositionRecord::SwapBatterAndOrders(a, c);
+    EXPECT_EQ(a.BatterOrder, 3);
+    EXPECT_EQ(a.PitcherOrder, 7);
+    EXPECT_EQ(a.PitcherSlot, 13); // stays
+    EXPECT_EQ(a.TemplateId, 5);
+    PositionRecord::SwapBatterSlot(&a, &c);
+    EXPECT_EQ(a.BatterSlot, 2);
+}
+
+TEST_F(PlayerTest, MatchPlayerSlotsAndPitchLoad)
+{
+    // A pitcher card (pitcher slot 10) standing in as the batter still
+    // reports its pitcher slot.
+    sys::Ref<MatchPlayer> pitcher = sys::New<MatchPlayer>(CardTables::Card(1, 110, 8, 1, 0, 10).Get(), true);
+    sys::Ref<game::PlayerActor> actor = sys::New<game::PlayerActor>();
+    actor->Role = 10;
+    EXPECT_FALSE(pitcher->BindActor(false, nullptr, 0));
+    ASSERT_TRUE(pitcher->BindActor(false, actor.Get(), 0));
+    EXPECT_EQ(pitcher->GetSlot(), 10);
+    EXPECT_EQ(pitcher->GetOrder(), 0);
+    EXPECT_FALSE(pitcher->BindActor(true, nullptr, 0));
+    EXPECT_EQ(pitcher->Actor, actor); // the previous actor stays
+
+    sys::Ref<MatchPlayer> batter = sys::New<MatchPlayer>(CardTables::Card(2, 106, 3, 6).Get(), true);
+    EXPECT_EQ(batter->GetSlot(), 6);
+    EXPECT_EQ(batter->GetBodyPosition().z, 18.44f);
+
+    // Base stamina is ability 16 of the base part (30 here).
+    pitcher->AddPitches(0);
+    EXPECT_EQ(pitcher->PitchCount, 0);
+    EXPECT_EQ(pitcher->Strain, 0);
+    pitcher->AddPitches(10); // own position 10 == assigned slot 10: rate 2
+    EXPECT_EQ(pitcher->Load, 20);
+    EXPECT_EQ(pitcher->Strain, 20); // load + base - bonus, below the base 30
+    EXPECT_EQ(pitcher->Card->Fatigue, 0);
+    pitcher->AddPitches(10);
+    EXPECT_EQ(pitcher->Strain, 30);        // 40 past the base: clamped
+    EXPECT_EQ(pitcher->Card->Fatigue, 40); // 10 x 4
+    pitcher->AddPitches(10);
+    EXPECT_EQ(pitcher->Card->Fatigue, 50); // capped at row 31
+
+    sys::Ref<game::TeamMatchRecords> team = sys::New<game::TeamMatchRecords>();
+    pitcher->Record = team->CreateRecord(pitcher->Card.Get(), false);
+    pitcher->SetPitchCount(30); // unchanged: the record is not touched
+    EXPECT_EQ(pitcher->Record->Pitching->PitchCount, 0);
+    pitcher->SetPitchCount(21);
+    EXPECT_EQ(pitcher->Record->Pitching->PitchCount, 21);
+
+    // A card without template.
+    sys::Ref<game::PlayerCard> bare = sys::New<game::PlayerCard>(4, static_cast<const game::UnitRow*>(nullptr));
+    sys::Ref<MatchPlayer> nobody = sys::New<MatchPlayer>(bare.Get(), true);
+    EXPECT_EQ(nobody->GetTemplateId(), 0);
+    EXPECT_EQ(nobody->get_Name(), "");
+    EXPECT_EQ(nobody->GetSlot(), 13);
+    EXPECT_EQ(nobody->GetOrder(), -1);
+}
+
+TEST_F(PlayerTest, AbilitiesConditionsClampsAndDraws)
+{
+    sys::Ref<MatchPlayer> player = sys::New<MatchPlayer>(CardTables::Card(1, 101, -1, 13, 0, 1).Get(), true);
+    game::MatchPlayerAbilities& abilities = *player->Abilities;
+    abilities.Bind(player.Get());
+    // Condition 2 (no state change): rows 17, 12 and 2; every sum clamps to
+    // the palette's 1..100.
+    const struct
+    {
+        int32_t ability;
+        float value;
+    } cases[] = {{0, 100.0f}, {4, 100.0f}, {12, 100.0f}, {3, 30.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(abilities.GetSkillValue(c.ability), c.value) << c.ability;
+    EXPECT_FLOAT_EQ(abilities.GetConditionModifier(0), 1700.0f);
+    EXPECT_FLOAT_EQ(abilities.GetConditionModifier(5), 1200.0f);
+    EXPECT_FLOAT_EQ(abilities.GetConditionModifier(13), 200.0f);
+    EXPECT_FLOAT_EQ(abilities.GetConditionModifier(2), 0.0f);
+    player->Card->StateObject->Code = 9; // no modifier outside 0-4
+    EXPECT_FLOAT_EQ(abilities.GetConditionModifier(0), 0.0f);
+    EXPECT_FLOAT_EQ(abilities.GetSkillPairAverage(10), 1.0f);
+    player->Card->StateObject->Code = 2;
+
+    abilities.Refresh(); // pitch bonus: row 7
+    EXPECT_EQ(abilities.GetCodeAt(1), 5002);
+    EXPECT_EQ(abilities.Slots[0]->Values[0], 10 + 700);
+    EXPECT_EQ(abilities.Slots[0]->Values[1], 20);
+    EXPECT_EQ(abilities.IndexOfPitch(5003), 2);
+    EXPECT_EQ(abilities.IndexOfPitch(4242), 8);
+    EXPECT_EQ(abilities.GetCodeAt(8), 0);
+    EXPECT_FLOAT_EQ(abilities.GetPitchValue(4242, 0), 1.0f); // logged, the minimum
+
+    game::PitchStyleRow style;
+    game::PitchStyleTable::Set(101, style); // every weight 0
+    abilities.Bind(player.Get());
+    EXPECT_EQ(abilities.PickPitchCode(), 5001); // the first filled slot
+    EXPECT_EQ(abilities.PickCell(), 4);
+    style.cellWeights[8] = 5;
+    style.pitchWeights[2] = 3;
+    game::PitchStyleTable::Set(101, style);
+    GetGlobalRandom().SetSeed(17);
+    for (int i = 0; i < 30; ++i)
+    {
+        ASSERT_EQ(abilities.PickCell(), 8);
+        ASSERT_EQ(abilities.PickPitchCode(), 5003);
+        const BrumeEngine::Vector2 p = abilities.RandomPointInCell(false);
+        ASSERT_EQ(game::MatchMath::GetZoneCell(p.x, p.y), 8);
+    }
+    for (game::PitchSlot* slot : {abilities.Slots[0].Get(), abilities.Slots[1].Get(), abilities.Slots[2].Get()})
+        slot->Code = 0;
+    EXPECT_EQ(abilities.PickPitchCode(), 0); // nothing filled
+    game::PitchStyleTable::Clear();
+}
+
+TEST(PlayerMatchRecord, PlaysStreaksAndStarterCredits)
+{
+    CardTables cards({{101, 1}, {106, 6}, {110, 10}});
+    sys::Ref<game::TeamMatchRecords> team = sys::New<game::TeamMatchRecords>();
+    game::LineScore score;
+    score.Init(1, 9);
+    team->Score = &score.HomeScore;
+    sys::Ref<game::PlayerCard> starterCard = CardTables::Card(1, 101), batterCard = CardTables::Card(2, 106);
+    PlayerMatchRecord& starter = *team->CreateRecord(starterCard.Get(), true);
+    PlayerMatchRecord& batter = *team->CreateRecord(batterCard.Get(), true);
+    starter.SetPitchingOrder(1);
+    batter.SetOpponent(&starter);
+
+    batter.RecordStrikeout(); // extends 8 and 9
+    EXPECT_EQ(starter.Streaks->Current[8], 1);
+    EXPECT_EQ(starter.Streaks->Current[9], 1);
+    batter.RecordSacrifice(); // extends 9, ends 8
+    EXPECT_EQ(starter.Streaks->Current[8], 0);
+    EXPECT_EQ(starter.Streaks->Current[9], 2);
+    batter.RecordWalk(); // ends both
+    EXPECT_EQ(starter.Streaks->Current[9], 0);
+    EXPECT_EQ(starter.Streaks->Best[9], 2);
+    batter.RecordHomeRun();
+    EXPECT_EQ(score.HomeScore.Hits, 1);
+    EXPECT_EQ(score.HomeScore.WalkTotal, 1);
+    EXPECT_EQ(starter.GetPitching(PlayerStatLine::HomeRunsAllowed), 1);
+    EXPECT_EQ(starter.GetPitching(PlayerStatLine::BattersFaced), 4);
+    EXPECT_EQ(starter.GetPitching(PlayerStatLine::Outs), 2);
+    EXPECT_EQ(batter.GetBatting(1), 4);
+
+    // A runner who reached on an error scores no earned run.
+    batter.RecordReachedOnError();
+    batter.RecordRunScored();
+    EXPECT_EQ(batter.GetBatting(8), 1);
+    EXPECT_EQ(starter.GetPitching(PlayerStatLine::EarnedRuns), 0);
+    batter.SetOpponent(&starter);
+    batter.RecordRunScored();
+    EXPECT_EQ(starter.GetPitching(PlayerStatLine::EarnedRuns), 1);
+    EXPECT_FALSE(team->Changes.empty());
+
+    // Credits: a quality start needs 18 outs and fewer than 4 earned runs.
+    const struct
+    {
+        int32_t outs, earned, pitchers;
+        int32_t quality, complete, shutout;
+    } credits[] = {{18, 3, 1, 1, 1, 0}, {18, 4, 1, 0, 1, 0}, {27, 0, 1, 1, 1, 1}, {18, 0, 2, 1, 0, 0}};
+    for (const auto& c : credits)
+    {
+        SCOPED_TRACE(::testing::Message() << c.outs << " outs, " << c.earned << " earned, " << c.pitchers);
+        sys::Ref<game::TeamMatchRecords> book = sys::New<game::TeamMatchRecords>();
+        PlayerMatchRecord& first = *book->CreateRecord(starterCard.Get(), false);
+        first.SetPitchingOrder(1);
+        first.SetPitching(PlayerStatLine::Outs, c.outs, false);
+        first.SetPitching(PlayerStatLine::EarnedRuns, c.earned, false);
+        if (c.pitchers > 1)
+            PlayerMatchRecord::FollowPitcher(first, *book->CreateRecord(CardTables::Card(3, 110).Get(), false));
+        EXPECT_EQ(book->GetPitcherCount(), c.pitchers);
+        first.CreditStarter();
+        EXPECT_EQ(first.GetPitching(PlayerStatLine::QualityStarts), c.quality);
+        EXPECT_EQ(first.GetPitching(PlayerStatLine::CompleteGames), c.complete);
+        EXPECT_EQ(first.GetPitching(PlayerStatLine::Shutouts), c.shutout);
+        first.SetStreak(3, true); // no streaks: nothing
+    }
+
+    game::SeasonRecord season;
+    sys::Ref<PlayerStatLine> both = sys::New<PlayerStatLine>();
+    season.Assign(both.Get(), 3);
+    EXPECT_EQ(season.batter.Get(), static_cast<sys::Object*>(both.Get()));
+    EXPECT_EQ(season.pitcher.Get(), static_cast<sys::Object*>(both.Get()));
+}
+
+// Two counters at the limit: additions stop there.
+TEST(PlayerMatchRecord, CountersSaturate)
+{
+    CardTables cards({{106, 6}});
+    sys::Ref<game::TeamMatchRecords> team = sys::New<game::TeamMatchRecords>();
+    sys::Ref<game::PlayerCard> card = CardTables::Card(2, 106);
+    PlayerMatchRecord& record = *team->CreateRecord(card.Get(), false);
+    record.SetBatting(7, std::numeric_limits<int32_t>::max());
+    record.AddRunsBattedIn(4);
+    EXPECT_EQ(record.GetBatting(7), std::numeric_limits<int32_t>::max());
+}
+
+TEST_F(PlayerTest, LineupSlotSwaps)
+{
+    sys::Ref<MatchPlayer> first = sys::New<MatchPlayer>(CardTables::Card(1, 106, 0, 6).Get(), true);
+    sys::Ref<MatchPlayer> second = sys::New<MatchPlayer>(CardTables::Card(2, 106, 4, 3).Get(), true);
+    sys::Ref<game::LineupSlot> empty = sys::New<game::LineupSlot>();
+    EXPECT_EQ(empty->GetTemplateId(), 0);
+    EXPECT_EQ(empty->GetSlot(), 13);
+    EXPECT_EQ(empty->GetOrder(), -1);
+
+    sys::Ref<game::LineupSlot> a = sys::New<game::LineupSlot>(first.Get());
+    sys::Ref<game::LineupSlot> b = sys::New<game::LineupSlot>(second.Get());
+    EXPECT_FALSE(a->IsChanged(first->Position));
+    game::LineupSlot::SwapKeepingOrder(a.Get(), b.Get());
+    EXPECT_EQ(a->Player, second);
+    EXPECT_EQ(a->Assignment.BatterOrder, 0); // its own order
+    EXPECT_EQ(a->Assignment.BatterSlot, 3);  // the player's slot
+    EXPECT_TRUE(a->IsChanged(second->Position));
+
+    // A reliever takes the starter's pitching slot.
+    sys::Ref<MatchPlayer> starter = sys::New<MatchPlayer>(CardTables::Card(3, 101, -1, 13, 0, 1).Get(), true);
+    sys::Ref<MatchPlayer> reliever = sys::New<MatchPlayer>(CardTables::Card(4, 110, -1, 13, 6, 11).Get(), true);
+    sys::Ref<game::LineupSlot> mound = sys::New<game::LineupSlot>(starter.Get());
+    sys::Ref<game::LineupSlot> pen = sys::New<game::LineupSlot>(reliever.Get());
+    game::LineupSlot::SwapKeepingPlace(pen.Get(), mound.Get());
+    EXPECT_EQ(mound->Player, reliever);
+    EXPECT_EQ(mound->Assignment.PitcherSlot, 1);
+    EXPECT_EQ(pen->Assignment.PitcherSlot, 11);
+}
