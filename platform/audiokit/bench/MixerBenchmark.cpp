@@ -43,6 +43,8 @@ void BM_KitMix(benchmark::State& state)
     system->setOutput(kOutputNoSoundManual);
     system->setSoftwareFormat(48000, 2);
     system->setDSPBufferSize(kBlock, 2);
+    // Every voice real: virtual ones would skip the mixing the naive loop does.
+    system->setSoftwareChannels(voices);
     system->init(voices, 0, nullptr);
     ChannelGroup* master = nullptr;
     system->getMasterChannelGroup(&master);
