@@ -592,23 +592,20 @@ void Channel::Gains(float& left, float& right, float& gainOut)
     gainOut = gain;
 }
 
-void Channel::ProduceFromDsp(float* out, int frames, int outChannels)
+template<class Pull>
+void Channel::ProduceResampled(float* out, int frames, int outChannels, int channels, Pull pull)
 {
-    const int channels = m_PlayDsp->m_Description.channels > 0 ? m_PlayDsp->m_Description.channels : outChannels;
     const double step = double(m_Frequency) * double(m_Group->EffectivePitch()) / double(m_System->m_SampleRate);
-    if (!(step > 0))
+    if (!(step > 0) || channels <= 0)
         return;
     const size_t need = size_t(std::ceil(m_DspPosition + step * double(frames))) + 2;
-    // Pull whole blocks from the unit until the resampler has what it needs.
+    // Pull whole blocks until the resampler has what it needs.
     while (m_DspFifo.size() / size_t(channels) < need)
     {
         const size_t at = m_DspFifo.size();
         const unsigned length = m_System->m_BlockLength;
         m_DspFifo.resize(at + size_t(length) * size_t(channels), 0.0f);
-        m_DspIn.assign(size_t(length) * size_t(channels), 0.0f);
-        DSPState state{m_PlayDsp, m_PlayDsp->m_Description.userData};
-        if (m_PlayDsp->m_Description.read && !m_PlayDsp->m_Bypass)
-            m_PlayDsp->m_Description.read(&state, m_DspIn.data(), m_DspFifo.data() + at, length, channels, channels);
+        pull(m_DspFifo.data() + at, length);
     }
     float left = 0, right = 0, gain = 0;
     Gains(left, right, gain);
@@ -638,6 +635,54 @@ void Channel::ProduceFromDsp(float* out, int frames, int outChannels)
     const size_t used = size_t(position);
     m_DspFifo.erase(m_DspFifo.begin(), m_DspFifo.begin() + std::ptrdiff_t(used * size_t(channels)));
     m_DspPosition = position - double(used);
+    if (m_StreamEnded)
+    {
+        m_StreamValidFrames = used < m_StreamValidFrames ? m_StreamValidFrames - used : 0;
+        if (m_StreamValidFrames == 0)
+            m_System->m_Ending.push_back(this);
+    }
+}
+
+void Channel::ProduceFromDsp(float* out, int frames, int outChannels)
+{
+    const int channels = m_PlayDsp->m_Description.channels > 0 ? m_PlayDsp->m_Description.channels : outChannels;
+    ProduceResampled(out, frames, outChannels, channels, [this, channels](float* to, unsigned length) {
+        m_DspIn.assign(size_t(length) * size_t(channels), 0.0f);
+        DSPState state{m_PlayDsp, m_PlayDsp->m_Description.userData};
+        if (m_PlayDsp->m_Description.read && !m_PlayDsp->m_Bypass)
+            m_PlayDsp->m_Description.read(&state, m_DspIn.data(), to, length, channels, channels);
+    });
+}
+
+// A user stream plays what its read callback gives, block by block; at its
+// end it starts again (looping) or the channel ends once the rest played.
+void Channel::ProduceFromStream(float* out, int frames, int outChannels)
+{
+    Sound& sound = *m_Sound;
+    const int channels = sound.m_Channels;
+    ProduceResampled(out, frames, outChannels, channels, [this, &sound, channels](float* to, unsigned length) {
+        uint64_t done = 0;
+        while (done < length && !m_StreamEnded)
+        {
+            if (m_StreamRead >= sound.m_Frames)
+            {
+                if (!(m_Mode & kModeLoopNormal))
+                {
+                    // What the FIFO holds before this block, and this block's part.
+                    m_StreamEnded = true;
+                    m_StreamValidFrames = (m_DspFifo.size() / size_t(channels)) - (length - size_t(done));
+                    break;
+                }
+                m_StreamRead = 0;
+                if (sound.m_PcmSetPos)
+                    sound.m_PcmSetPos(&sound, 0, 0, kTimeUnitPcm);
+            }
+            const uint64_t n = std::min<uint64_t>(length - done, sound.m_Frames - m_StreamRead);
+            sound.ReadUser(to + done * uint64_t(channels), n, m_StreamRaw);
+            m_StreamRead += n;
+            done += n;
+        }
+    });
 }
 
 void Channel::Produce(float* out, int frames, int outChannels)
@@ -654,6 +699,12 @@ void Channel::Produce(float* out, int frames, int outChannels)
     if (m_Sound->m_Frames == 0)
     {
         m_System->m_Ending.push_back(this);  // an empty sound ends at once instead of holding its slot
+        return;
+    }
+    if (m_Sound->m_UserStream)
+    {
+        if (m_StartClock <= m_System->m_Clock)
+            ProduceFromStream(out, frames, outChannels);
         return;
     }
     const uint64_t blockStart = m_System->m_Clock;
@@ -1573,7 +1624,7 @@ Result System::createSound(const char* nameOrData, unsigned mode, const CreateSo
         return kErrInvalidParam;
     *sound = nullptr;
     if (mode & kModeOpenUser)
-        return kErrUnsupported;
+        return CreateUserSound(mode, exinfo, sound);
 
     WavData wav;
     Result result = kOK;
@@ -1607,6 +1658,67 @@ Result System::createSound(const char* nameOrData, unsigned mode, const CreateSo
         created->m_Frames = wav.frames;
         created->m_Samples = std::move(wav.samples);
         created->m_LoopEnd = wav.frames > 0 ? wav.frames - 1 : 0;
+    }
+    *sound = created.get();
+    std::lock_guard<std::mutex> lock(m_SoundsMutex);
+    m_Sounds.push_back(std::move(created));
+    return kOK;
+}
+
+Result Sound::ReadUser(float* out, uint64_t frames, std::vector<uint8_t>& raw)
+{
+    const size_t samples = size_t(frames) * size_t(m_Channels);
+    const size_t bytesPerSample = m_Format == kSoundFormatPcm16 ? 2 : 4;
+    raw.assign(samples * bytesPerSample, 0);
+    Result result = kOK;
+    // The callback takes 32-bit lengths: long reads go in pieces.
+    const size_t piece = size_t(1) << 30;
+    for (size_t at = 0; at < raw.size() && m_PcmRead && result == kOK; at += piece)
+        result = m_PcmRead(this, raw.data() + at, unsigned(std::min(piece, raw.size() - at)));
+    if (result != kOK)
+        std::fill(raw.begin(), raw.end(), 0);
+    if (m_Format == kSoundFormatPcm16)
+        for (size_t i = 0; i < samples; ++i)
+        {
+            int16_t v;
+            std::memcpy(&v, raw.data() + i * 2, 2);
+            out[i] = float(v) / 32768.0f;
+        }
+    else
+        std::memcpy(out, raw.data(), samples * sizeof(float));
+    return result;
+}
+
+Result System::CreateUserSound(unsigned mode, const CreateSoundExInfo* exinfo, Sound** sound)
+{
+    if (exinfo == nullptr || exinfo->numChannels <= 0 || exinfo->numChannels > 32 || exinfo->defaultFrequency <= 0 ||
+        (exinfo->format != kSoundFormatPcm16 && exinfo->format != kSoundFormatPcmFloat))
+        return kErrInvalidParam;
+    const uint64_t frameBytes = uint64_t(exinfo->numChannels) * (exinfo->format == kSoundFormatPcm16 ? 2u : 4u);
+    const uint64_t frames = exinfo->length / frameBytes;
+    const bool stream = (mode & kModeCreateStream) != 0;
+    // A sample is read whole now; its size must fit in memory.
+    if (!stream && frames * uint64_t(exinfo->numChannels) > (uint64_t(1) << 28))
+        return kErrMemory;
+    auto created = std::make_unique<Sound>();
+    created->m_System = this;
+    created->m_Mode = mode;
+    created->m_UserData = exinfo->userData;
+    created->m_Channels = exinfo->numChannels;
+    created->m_Frequency = exinfo->defaultFrequency;
+    created->m_Frames = frames;
+    created->m_LoopEnd = frames > 0 ? frames - 1 : 0;
+    created->m_Format = exinfo->format;
+    created->m_PcmRead = exinfo->pcmReadCallback;
+    created->m_PcmSetPos = exinfo->pcmSetPosCallback;
+    created->m_UserStream = stream;
+    if (!stream)
+    {
+        created->m_Samples.assign(size_t(frames) * size_t(exinfo->numChannels), 0.0f);
+        std::vector<uint8_t> raw;
+        if (created->m_PcmSetPos)
+            created->m_PcmSetPos(created.get(), 0, 0, kTimeUnitPcm);
+        created->ReadUser(created->m_Samples.data(), frames, raw);
     }
     *sound = created.get();
     std::lock_guard<std::mutex> lock(m_SoundsMutex);
@@ -1673,6 +1785,11 @@ void System::StartChannel(Channel& c, Sound* sound, bool paused)
     c.m_PlayDsp = nullptr;
     c.m_DspFifo.clear();
     c.m_DspPosition = 0;
+    c.m_StreamRead = 0;
+    c.m_StreamEnded = false;
+    c.m_StreamValidFrames = 0;
+    if (sound && sound->m_UserStream && sound->m_PcmSetPos)
+        sound->m_PcmSetPos(sound, 0, 0, kTimeUnitPcm);
     c.m_Position = 0;
     c.m_Volume = 1.0f;
     c.m_Frequency = sound ? float(sound->m_Frequency) : float(m_SampleRate);

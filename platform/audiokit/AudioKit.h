@@ -58,6 +58,12 @@ enum SystemCallbackType : int { kSystemCallbackDeviceListChanged = 0 };
 const int kChannelFree = -1;
 
 typedef Result (*ChannelCallback)(Channel* channel, int type, void* data1, void* data2);
+// User sounds (kModeOpenUser): the kit asks for `length` bytes of PCM in the
+// sound's format, and tells where the next read starts.
+typedef Result (*SoundPCMReadCallback)(Sound* sound, void* data, unsigned length);
+typedef Result (*SoundPCMSetPosCallback)(Sound* sound, int subsound, unsigned position, unsigned timeUnit);
+// Sample formats of user sounds (the kit's numbers).
+enum SoundFormat : int { kSoundFormatPcm16 = 2, kSoundFormatPcmFloat = 5 };
 typedef Result (*SystemCallback)(System* system, int type, void* data1, void* data2);
 // Attenuation of a 3D voice at a distance (1 = none).
 typedef float (*RolloffCallback)(Channel* channel, float distance);
@@ -142,6 +148,10 @@ struct CreateSoundExInfo
     unsigned decodeBufferSize = 0;
     int suggestedSoundType = 0;
     void* userData = nullptr;
+    // User sounds: a sample reads its whole length at creation, a stream
+    // reads as it plays (from the start again when it loops).
+    SoundPCMReadCallback pcmReadCallback = nullptr;
+    SoundPCMSetPosCallback pcmSetPosCallback = nullptr;
 };
 
 // The kit's environmental reverb record (the 20 fields of its presets).
@@ -278,6 +288,12 @@ private:
     uint64_t m_LoopEnd = 0;  // inclusive last frame
     void* m_UserData = nullptr;
     std::vector<Sound*> m_SubSounds;  // owned
+    // User streams.
+    bool m_UserStream = false;
+    int m_Format = 0;
+    SoundPCMReadCallback m_PcmRead = nullptr;
+    SoundPCMSetPosCallback m_PcmSetPos = nullptr;
+    Result ReadUser(float* out, uint64_t frames, std::vector<uint8_t>& raw);
 };
 
 class Channel
@@ -324,6 +340,10 @@ private:
     friend class ChannelGroup;
     void Produce(float* out, int frames, int outChannels);
     void ProduceFromDsp(float* out, int frames, int outChannels);
+    void ProduceFromStream(float* out, int frames, int outChannels);
+    // Resamples what `pull` (length frames into a buffer) delivers.
+    template<class Pull>
+    void ProduceResampled(float* out, int frames, int outChannels, int channels, Pull pull);
     void Gains(float& left, float& right, float& gain);
     float Audibility() const;
     void End();
@@ -337,6 +357,10 @@ private:
     DSP* m_PlayDsp = nullptr;   // a unit played as the voice (playDSP)
     std::vector<float> m_DspFifo, m_DspIn;
     double m_DspPosition = 0;
+    uint64_t m_StreamRead = 0;       // frames of a user stream read so far
+    bool m_StreamEnded = false;      // the stream ran out: FIFO ends with padding
+    size_t m_StreamValidFrames = 0;  // valid frames left in the FIFO once ended
+    std::vector<uint8_t> m_StreamRaw;
     DSP* m_Dsp = nullptr;       // the channel's source unit, owned by the system
     DSP* m_Top = nullptr;       // last unit of the channel's chain
     ChannelGroup* m_Group = nullptr;
@@ -470,6 +494,7 @@ private:
     void DestroyDsp(DSP* dsp);
     ChannelGroup* NewGroup();
     void DestroySound(Sound* sound);
+    Result CreateUserSound(unsigned mode, const CreateSoundExInfo* exinfo, Sound** sound);
     void DestroyGroup(ChannelGroup* group);
     void OnRemove(DSP* dsp, DSP* replacement);
     Result WriteWavHeader(bool final);

@@ -10,6 +10,8 @@ const char* ErrorString(int result)
     case kErrDspConnection: return "A DSP connection could not be made (it would form a loop or the unit is invalid).";
     case kErrChannelAlloc: return "No free channel is left to play on.";
     case kErrFileBad: return "The file could not be read.";
+    case kErrCouldNotSeek: return "The file could not be seeked.";
+    case kErrFileEof: return "The end of the file was reached.";
     case kErrFileNotFound: return "The file was not found.";
     case kErrFormat: return "The sound's format is not supported or its data is malformed.";
     case kErrInvalidFloat: return "A value is not a finite, normal float.";

@@ -9,6 +9,8 @@ enum Result : int
     kOK = 0,
     kErrChannelAlloc = 10,   // no free channel
     kErrFileBad = 19,
+    kErrCouldNotSeek = 20,
+    kErrFileEof = 22,
     kErrFileNotFound = 23,
     kErrFormat = 25,         // unsupported or malformed format
     kErrInvalidFloat = 35,   // NaN, infinite or denormal value

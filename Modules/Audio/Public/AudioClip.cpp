@@ -1,8 +1,14 @@
 #include "Modules/Audio/Public/AudioClip.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "Modules/Audio/Public/AudioKitCheck.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioScriptBuffers.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "platform/audiokit/AudioKit.h"
 #include "serialize/TransferKinds.h"
 
@@ -145,6 +151,7 @@ AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode) : SampleClip(lab
 AudioClip::~AudioClip()
 {
     delete m_PendingSound;
+    delete m_Legacy;
 }
 
 void AudioClip::PrepareForDestroy()
@@ -187,8 +194,15 @@ bool AudioClip::Reload()
     if (!IsAudioEnabled())
         return false;
     ReleaseSound();
-    LoadSound();
-    return m_Sound.GetInstance() != nullptr;
+    if (m_Legacy != nullptr && m_Legacy->scriptFed)
+        CreateScriptFedSound();
+    else
+        LoadSound();
+    if (m_Sound.GetInstance() == nullptr)
+        return false;
+    if (m_Legacy != nullptr)
+        m_Legacy->state = 0;
+    return true;
 }
 
 void AudioClip::ReleaseSound()
@@ -196,6 +210,130 @@ void AudioClip::ReleaseSound()
     m_Sound.Release();
     if (SoundManager* manager = GetSoundManager())
         manager->UnloadClip(this);
+}
+
+// ---------------------------------------------------------------- script-fed clips
+// Kit callbacks: they reach the clip through the sound's user data and its
+// weak cell, so a clip that is gone is never touched.
+struct AudioClipCallbacks
+{
+    static AudioClip* ClipOf(audiokit::Sound* sound, const char* signature)
+    {
+        void* data = nullptr;
+        if (sound == nullptr || sound->getUserData(&data) != audiokit::kOK || data == nullptr)
+            return nullptr;
+        const SoundUserData* record = static_cast<const SoundUserData*>(data);
+        if (record->tag != SoundHandle::Instance::GetUserDataTag() || record->object == nullptr)
+            return nullptr;
+        SampleClip* clip = static_cast<SoundHandle::Instance*>(record->object)->GetClip();
+        if (clip == nullptr || !clip->Is<AudioClip>())
+            return nullptr;
+        AudioClip* audioClip = static_cast<AudioClip*>(clip);
+        if (audioClip->m_Legacy == nullptr)
+        {
+            LOG_ERROR("Trying to call %s on non-legacy AudioClip!", signature);
+            return nullptr;
+        }
+        return audioClip;
+    }
+
+    static audiokit::Result Read(audiokit::Sound* sound, void* data, unsigned length)
+    {
+        AudioClip* clip =
+            ClipOf(sound, "static FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND *, void *, unsigned int)");
+        AudioManager* manager = GetAudioManagerIfExists();
+        if (clip == nullptr || manager == nullptr)
+            return audiokit::kErrFileEof;
+        const AudioClip::Legacy& legacy = *clip->m_Legacy;
+        ScriptingObjectPtr instance = clip->GetCachedScriptingObject();
+        if (legacy.pcmReader == nullptr || instance == nullptr)
+            return audiokit::kOK;
+        ScriptingAttachCurrentThreadIfNeeded(legacy.domain);
+        AudioScriptBuffers& buffers = manager->GetScriptBuffers();
+        Mutex::AutoLock lock(buffers.GetPCMMutex());
+        // The array holds a few thousand floats: longer reads go in pieces.
+        const uint32_t piece = buffers.GetPCMArrayLength();
+        float* out = static_cast<float*>(data);
+        const uint32_t total = length / sizeof(float);
+        for (uint32_t done = 0; done < total && piece != 0;)
+        {
+            const uint32_t count = std::min(piece, total - done);
+            ScriptingArrayPtr array = buffers.GetPCMReadArray(count);
+            if (array == nullptr)
+                break;
+            float* values = static_cast<float*>(ScriptingArrayElementAddress(array, 0, sizeof(float)));
+            ScriptingInvocation invocation;
+            invocation.InitWithObjectAndMethod(instance, legacy.pcmReader);
+            invocation.AddArray(array);
+            invocation.objectInstanceID = clip->GetInstanceID();
+            invocation.logException = true;
+            ScriptingExceptionPtr exception = nullptr;
+            invocation.Invoke(&exception);
+            if (exception == nullptr)
+                std::memcpy(out + done, values, count * sizeof(float));
+            done += count;
+        }
+        return audiokit::kOK;
+    }
+
+    static audiokit::Result SetPosition(audiokit::Sound* sound, int, unsigned position, unsigned)
+    {
+        AudioClip* clip = ClipOf(
+            sound, "static FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND *, int, unsigned int, FMOD_TIMEUNIT)");
+        if (clip == nullptr)
+            return audiokit::kErrCouldNotSeek;
+        const AudioClip::Legacy& legacy = *clip->m_Legacy;
+        ScriptingObjectPtr instance = clip->GetCachedScriptingObject();
+        if (legacy.pcmPositionSetter == nullptr || instance == nullptr)
+            return audiokit::kOK;
+        ScriptingAttachCurrentThreadIfNeeded(legacy.domain);
+        ScriptingInvocation invocation;
+        invocation.InitWithObjectAndMethod(instance, legacy.pcmPositionSetter);
+        invocation.AddInt(int(position));
+        invocation.objectInstanceID = clip->GetInstanceID();
+        invocation.logException = true;
+        invocation.Invoke();
+        return audiokit::kOK;
+    }
+};
+
+bool AudioClip::InitScriptFed(int32_t lengthInFrames, int32_t channels, int32_t frequency, bool stream,
+                              ScriptingMethodPtr reader, ScriptingMethodPtr positionSetter)
+{
+    if (lengthInFrames < 0 || channels <= 0 || frequency <= 0)
+        return false;
+    if (m_Legacy == nullptr)
+        m_Legacy = new Legacy();
+    m_Legacy->scriptFed = true;
+    m_Legacy->lengthInFrames = lengthInFrames;
+    m_Legacy->scriptStream = stream;
+    m_Legacy->soundFormat = audiokit::kSoundFormatPcmFloat;
+    m_Legacy->pcmReader = reader;
+    m_Legacy->pcmPositionSetter = positionSetter;
+    m_Legacy->domain = ScriptingGetRootDomain();
+    m_Frequency = frequency;
+    m_Channels = channels;
+    m_BitsPerSample = 32;
+    m_Length = float(double(lengthInFrames) / double(frequency));
+    return Reload();
+}
+
+bool AudioClip::CreateScriptFedSound()
+{
+    audiokit::CreateSoundExInfo exinfo;
+    exinfo.cbsize = 216;
+    // Frames x channels x 4 passes 32 bits for long clips.
+    exinfo.length = uint64_t(uint32_t(m_Legacy->lengthInFrames)) * uint64_t(uint32_t(m_Channels)) * 4u;
+    exinfo.numChannels = m_Channels;
+    exinfo.defaultFrequency = m_Frequency;
+    exinfo.format = m_Legacy->soundFormat;
+    exinfo.suggestedSoundType = m_Legacy->soundType;
+    exinfo.pcmReadCallback = &AudioClipCallbacks::Read;
+    exinfo.pcmSetPosCallback = &AudioClipCallbacks::SetPosition;
+    const unsigned mode = m_Legacy->scriptStream ? 0x4D2u : 0x552u;
+    const audiokit::Result result = GetSoundManager()->CreateSoundInternal(GetName(), mode, &exinfo, m_Sound, 0, this);
+    AudioKitCheck(result, __FILE__, __LINE__, "GetSoundManager()->CreateSoundInternal(GetName(), mode, &exinfo, m_Sound, 0, this)");
+    return result == audiokit::kOK;
 }
 
 template<class TransferFunction>

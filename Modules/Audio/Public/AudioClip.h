@@ -6,6 +6,7 @@
 #include "Modules/Audio/Public/AudioList.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Misc/StreamedResource.h"
 #include "Runtime/Utilities/WeakPtr.h"
 
@@ -103,10 +104,36 @@ public:
     bool Reload();
     void ReleaseSound();
 
+    // A clip whose samples come from its scripting object: `reader` is
+    // called with a float array to fill, `positionSetter` (may be null)
+    // with the sample position the next read starts at. A stream reads as
+    // it plays; otherwise the whole length is read when the sound is made.
+    bool InitScriptFed(int32_t lengthInFrames, int32_t channels, int32_t frequency, bool stream, ScriptingMethodPtr reader,
+                       ScriptingMethodPtr positionSetter);
+
+    // What scripts, movies and downloads feed a clip with instead of a
+    // resource file; made on first need.
+    struct Legacy
+    {
+        int32_t soundType = 0;
+        int32_t soundFormat = 0;
+        bool scriptFed = false;
+        int32_t lengthInFrames = 0;
+        bool scriptStream = true;
+        int32_t state = 3;
+        ScriptingDomainPtr domain = nullptr;
+        ScriptingMethodPtr pcmReader = nullptr;
+        ScriptingMethodPtr pcmPositionSetter = nullptr;
+    };
+    const Legacy* GetLegacy() const { return m_Legacy; }
+
     DECLARE_OBJECT_SERIALIZE()
     BRUME_DECLARE_OBJECT_CLASS
 
 private:
+    friend struct AudioClipCallbacks;
+    bool CreateScriptFedSound();
+    Legacy* m_Legacy = nullptr;
     // Opened on the loading thread, handed to the sound manager on the main
     // thread.
     SoundHandle::Instance* m_PendingSound = nullptr;

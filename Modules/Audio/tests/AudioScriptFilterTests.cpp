@@ -12,6 +12,7 @@
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Modules/Audio/tests/AudioTestSupport.h"
+#include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -60,6 +61,43 @@ public:
             samples[i] = Fill() != 0.0f ? Fill() : samples[i] * Gain();
         if (Throws())
             sys::RaiseNew("System", "InvalidOperationException", "filter");
+    }
+};
+
+// The scripting object of a script-fed clip: Read fills the array with a
+// ramp that goes on from the last position it was told.
+class PcmScript : public TestWrapper
+{
+    BRUME_SCRIPT_CLASS(PcmScript, TestWrapper)
+public:
+    static std::vector<size_t>& Reads()
+    {
+        static std::vector<size_t> reads;
+        return reads;
+    }
+    static std::vector<int32_t>& Positions()
+    {
+        static std::vector<int32_t> positions;
+        return positions;
+    }
+    static int32_t& Next()
+    {
+        static int32_t next = 0;
+        return next;
+    }
+    static float Value(int32_t i) { return float(i % 1000) / 2000.0f; }
+    void Read(sys::Object* data)
+    {
+        sys::Array* array = static_cast<sys::Array*>(data);
+        Reads().push_back(array->Length());
+        float* samples = static_cast<float*>(array->Data());
+        for (size_t i = 0; i < array->Length(); ++i)
+            samples[i] = Value(Next()++);
+    }
+    void SetPosition(int32_t position)
+    {
+        Positions().push_back(position);
+        Next() = position;
     }
 };
 
@@ -118,6 +156,57 @@ protected:
     GameObject* go = nullptr;
     AudioSource* source = nullptr;
 };
+
+TEST_F(AudioScriptFilterTest, ScriptFedClipsPlayWhatTheirReaderWrites)
+{
+    PcmScript::Reads().clear();
+    PcmScript::Positions().clear();
+    AudioClip* fed = static_cast<AudioClip*>(
+        Object::Produce(&AudioClip::s_TypeRecord, &AudioClip::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    sys::Ref<PcmScript> wrapper = sys::New<PcmScript>();
+    wrapper->m_CachedPtr = fed;
+    fed->SetManagedWrapper(wrapper.Get());
+    sys::ScriptMethod* read = PcmScript::StaticClass()->FindMethod("Read", 1);
+    sys::ScriptMethod* position = PcmScript::StaticClass()->FindMethod("SetPosition", 1);
+
+    // A sample reads its whole length at once, in pieces the array holds.
+    ASSERT_TRUE(fed->InitScriptFed(10000, 1, 48000, false, read, position));
+    EXPECT_EQ((std::vector<size_t>{4096, 4096, 1808}), PcmScript::Reads());
+    EXPECT_EQ((std::vector<int32_t>{0}), PcmScript::Positions());
+    source->SetAudioClip(fed);
+    source->Play();
+    AudioFrame();
+    std::vector<float> out = RenderLeft(2000);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_FLOAT_EQ(PcmScript::Value(int(kBlock) + i), out[size_t(i)]) << i;
+    source->StopPlayback();
+
+    // A stream reads as it plays and ends with its length.
+    PcmScript::Reads().clear();
+    ASSERT_TRUE(fed->InitScriptFed(3000, 1, 48000, true, read, position));
+    EXPECT_TRUE(PcmScript::Reads().empty());
+    source->Play();
+    AudioFrame();
+    out = RenderLeft(4000);
+    for (int i = 0; i < 4000; ++i)
+        ASSERT_FLOAT_EQ(int(kBlock) + i < 3000 ? PcmScript::Value(int(kBlock) + i) : 0.0f, out[size_t(i)]) << i;
+    AudioFrame();
+    EXPECT_FALSE(source->IsPlaying());
+
+    // Eight channels of 2^30 frames are 2^35 bytes: the stream keeps its
+    // length; a sample that size is refused rather than read.
+    ASSERT_TRUE(fed->InitScriptFed(1 << 30, 8, 48000, true, read, position));
+    unsigned frames = 0;
+    fed->GetSoundHandle().GetInstance()->GetSound()->getLength(&frames, audiokit::kTimeUnitPcm);
+    EXPECT_EQ(1u << 30, frames);
+    {
+        LogCapture log;
+        EXPECT_FALSE(fed->InitScriptFed(1 << 30, 8, 48000, false, read, position));
+        EXPECT_GE(log.Count(), 1u);
+    }
+    source->SetAudioClip(nullptr);
+    Object::DestroyAndFree(fed);
+}
 
 TEST_F(AudioScriptFilterTest, ModuleMakesTheFilterOfAScriptWithTheCallback)
 {
@@ -241,6 +330,10 @@ TEST_F(AudioScriptFilterTest, ScriptBuffersShowTheRequestedLengthWithinTheirStor
 }
 } // namespace
 
+BRUME_SCRIPT_CLASS_IMPL(PcmScript, "Game.dll", "", [](sys::ClassBuilder<PcmScript>& c) {
+    c.Method("Read", &PcmScript::Read);
+    c.Method("SetPosition", &PcmScript::SetPosition);
+})
 BRUME_SCRIPT_CLASS_IMPL(FilterScript, "Game.dll", "", [](sys::ClassBuilder<FilterScript>& c) {
     c.Method("OnAudioFilterRead", &FilterScript::OnAudioFilterRead);
 })
