@@ -48,11 +48,11 @@ void LinkAssetRow::Read(const TableRow& row)
         names[i] = row.Text(4 + i);
 }
 
-SkillSlotTable::SkillSlotTable() : KeyedTable("card_skill_slot", "SkillSlotTable ({0} templates)") {}
-TemplateNumberTable::TemplateNumberTable() : KeyedTable("card_template_number", "TemplateNumberTable ({0} templates)") {}
-TemplateTextTable::TemplateTextTable() : KeyedTable("card_template_text", "TemplateTextTable ({0} texts)") {}
-LinkPairTable::LinkPairTable() : KeyedTable("card_link_pair", "LinkPairTable ({0} keys)") {}
-LinkAssetTable::LinkAssetTable() : KeyedTable("card_link_asset", "LinkAssetTable ({0} keys)") {}
+SkillSlotTable::SkillSlotTable() : MasterKeyedTable("card_skill_slot", "SkillSlotTable ({0} templates)") {}
+TemplateNumberTable::TemplateNumberTable() : MasterKeyedTable("card_template_number", "TemplateNumberTable ({0} templates)") {}
+TemplateTextTable::TemplateTextTable() : MasterKeyedTable("card_template_text", "TemplateTextTable ({0} texts)") {}
+LinkPairTable::LinkPairTable() : MasterKeyedTable("card_link_pair", "LinkPairTable ({0} keys)") {}
+LinkAssetTable::LinkAssetTable() : MasterKeyedTable("card_link_asset", "LinkAssetTable ({0} keys)") {}
 
 bool TemplateNumberTable::ReadRows(TableRows& rows)
 {

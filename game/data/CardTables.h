@@ -68,11 +68,11 @@ BRUME_KEYED_TABLE(SkillSlotTable, SkillSlotRow)
 
 // A repeated template id is logged at information level before the row is
 // refused.
-class TemplateNumberTable : public KeyedTable<TemplateNumberRow>, public Singleton<TemplateNumberTable>
+class TemplateNumberTable : public MasterKeyedTable<TemplateNumberRow>, public Singleton<TemplateNumberTable>
 {
 public:
     TemplateNumberTable();
-    static const TemplateNumberRow* Get(int32_t templateId) { return get_Instance()->KeyedTable::Get(templateId); }
+    static const TemplateNumberRow* Get(int32_t templateId) { return get_Instance()->MasterKeyedTable::Get(templateId); }
 
 protected:
     bool ReadRows(TableRows& rows) override;

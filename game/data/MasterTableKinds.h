@@ -7,7 +7,7 @@
 //   ValueListTable<T>          the first field of every row (optionally an
 //                              exact count: another count empties, fails)
 //   FixedArrayTable<T, N>      the first row only, field i to entry i
-//   KeyedTable<Row, Key>       a unique-key insert per row (a repeated key
+//   MasterKeyedTable<Row, Key>       a unique-key insert per row (a repeated key
 //                              refuses the row)
 // Composite keys are kept by their exact parts (PairKey, TripleKey): distinct
 // parts never share a key. Index lookups treat negative indexes as misses.
@@ -312,7 +312,7 @@ private:
 };
 
 template <class Row, class Key = int32_t>
-class KeyedTable : public MasterTable
+class MasterKeyedTable : public MasterTable
 {
 public:
     using Map = std::unordered_map<Key, Row, TableKeyHash>;
@@ -337,7 +337,7 @@ public:
 
 protected:
     // `missFormat` null: the shared format for the key's number of parts.
-    KeyedTable(const char* file, const char* describeFormat, const char* missFormat = nullptr)
+    MasterKeyedTable(const char* file, const char* describeFormat, const char* missFormat = nullptr)
         : MasterTable(file, describeFormat), m_MissFormat(missFormat != nullptr ? missFormat : DefaultMissFormat(static_cast<Key*>(nullptr)))
     {
     }
@@ -369,11 +369,11 @@ private:
 // A keyed table singleton by an int32 key: Get (a miss logged, null), Count
 // and the row map. Its constructor names the file and the description.
 #define BRUME_KEYED_TABLE(Name, Row)                                                                                   \
-    class Name : public ::game::KeyedTable<Row>, public ::game::Singleton<Name>                                        \
+    class Name : public ::game::MasterKeyedTable<Row>, public ::game::Singleton<Name>                                        \
     {                                                                                                                  \
     public:                                                                                                            \
         Name();                                                                                                        \
-        static const Row* Get(int32_t key) { return get_Instance()->KeyedTable::Get(key); }                            \
+        static const Row* Get(int32_t key) { return get_Instance()->MasterKeyedTable::Get(key); }                            \
         static int32_t Count() { return get_Instance()->Size(); }                                                      \
         static const Map& GetRows() { return get_Instance()->m_Rows; }                                                 \
     };

@@ -64,7 +64,7 @@ void PairKeyRewardRow::Read(const TableRow& row)
         rewards[i] = ReadItem(row, 2 + 2 * i);
 }
 
-PairKeyRewardTable::PairKeyRewardTable() : KeyedTable("mode_pair_reward", "PairKeyRewardTable ({0} entries)") {}
+PairKeyRewardTable::PairKeyRewardTable() : MasterKeyedTable("mode_pair_reward", "PairKeyRewardTable ({0} entries)") {}
 
 void TripleKeyItemRow::Read(const TableRow& row)
 {
@@ -85,10 +85,10 @@ void PairKeyItemRowB::Read(const TableRow& row)
     reward = ReadItem(row, 2);
 }
 
-PairKeyItemTable::PairKeyItemTable() : KeyedTable("mode_pair_item", "PairKeyItemTable ({0} entries)", kKeyItemMissFormat) {}
-PairKeyItemTableB::PairKeyItemTableB() : KeyedTable("mode_pair_item_b", "PairKeyItemTableB ({0} entries)", kKeyItemMissFormat) {}
+PairKeyItemTable::PairKeyItemTable() : MasterKeyedTable("mode_pair_item", "PairKeyItemTable ({0} entries)", kKeyItemMissFormat) {}
+PairKeyItemTableB::PairKeyItemTableB() : MasterKeyedTable("mode_pair_item_b", "PairKeyItemTableB ({0} entries)", kKeyItemMissFormat) {}
 TripleKeyItemTable::TripleKeyItemTable()
-    : KeyedTable("mode_triple_item", "TripleKeyItemTable ({0} entries)", "{0}: no reward for ({1}, kind {2}, {3}).")
+    : MasterKeyedTable("mode_triple_item", "TripleKeyItemTable ({0} entries)", "{0}: no reward for ({1}, kind {2}, {3}).")
 {
 }
 

@@ -72,11 +72,11 @@ struct PairKeyRewardRow
     PairKey GetKey() const { return {first, second}; }
 };
 
-class PairKeyRewardTable : public KeyedTable<PairKeyRewardRow, PairKey>, public Singleton<PairKeyRewardTable>
+class PairKeyRewardTable : public MasterKeyedTable<PairKeyRewardRow, PairKey>, public Singleton<PairKeyRewardTable>
 {
 public:
     PairKeyRewardTable();
-    static const PairKeyRewardRow* Get(int32_t first, int32_t second) { return get_Instance()->KeyedTable::Get({first, second}); }
+    static const PairKeyRewardRow* Get(int32_t first, int32_t second) { return get_Instance()->MasterKeyedTable::Get({first, second}); }
 };
 
 // A reward by two or three key parts; `reward` from the two columns after
@@ -111,28 +111,28 @@ struct PairKeyItemRowB : KeyItemRow
 
 constexpr const char* kKeyItemMissFormat = "{0}: no reward for ({1}, {2}).";
 
-class PairKeyItemTable : public KeyedTable<PairKeyItemRow, PairKey>, public Singleton<PairKeyItemTable>
+class PairKeyItemTable : public MasterKeyedTable<PairKeyItemRow, PairKey>, public Singleton<PairKeyItemTable>
 {
 public:
     PairKeyItemTable();
-    static const PairKeyItemRow* Get(int32_t first, int32_t second) { return get_Instance()->KeyedTable::Get({first, second}); }
+    static const PairKeyItemRow* Get(int32_t first, int32_t second) { return get_Instance()->MasterKeyedTable::Get({first, second}); }
 };
 
-class PairKeyItemTableB : public KeyedTable<PairKeyItemRowB, PairKey>, public Singleton<PairKeyItemTableB>
+class PairKeyItemTableB : public MasterKeyedTable<PairKeyItemRowB, PairKey>, public Singleton<PairKeyItemTableB>
 {
 public:
     PairKeyItemTableB();
     // `first` is column 1, `second` column 0.
-    static const PairKeyItemRowB* Get(int32_t first, int32_t second) { return get_Instance()->KeyedTable::Get({first, second}); }
+    static const PairKeyItemRowB* Get(int32_t first, int32_t second) { return get_Instance()->MasterKeyedTable::Get({first, second}); }
 };
 
-class TripleKeyItemTable : public KeyedTable<TripleKeyItemRow, TripleKey>, public Singleton<TripleKeyItemTable>
+class TripleKeyItemTable : public MasterKeyedTable<TripleKeyItemRow, TripleKey>, public Singleton<TripleKeyItemTable>
 {
 public:
     TripleKeyItemTable();
     static const TripleKeyItemRow* Get(int32_t first, int32_t kind, int32_t third)
     {
-        return get_Instance()->KeyedTable::Get({first, kind, third});
+        return get_Instance()->MasterKeyedTable::Get({first, kind, third});
     }
 };
 

@@ -31,7 +31,7 @@ void NameRow::Read(const TableRow& row)
     Value6 = row.Int(6);
 }
 
-NameTable::NameTable() : KeyedTable("team_club", "NameTable")
+NameTable::NameTable() : MasterKeyedTable("team_club", "NameTable")
 {
     m_Rows.reserve(36);
     m_List.reserve(36);
@@ -73,7 +73,7 @@ const NameRow* NameTable::Get(int32_t id)
 {
     if (id <= 0)
         return nullptr;
-    return get_Instance()->KeyedTable::Get(id);
+    return get_Instance()->MasterKeyedTable::Get(id);
 }
 
 int32_t NameTable::GetRandomId()

@@ -28,7 +28,7 @@ struct NameRow
     int32_t GetKey() const { return Id; }
 };
 
-class NameTable : public KeyedTable<NameRow>, public Singleton<NameTable>
+class NameTable : public MasterKeyedTable<NameRow>, public Singleton<NameTable>
 {
 public:
     NameTable();

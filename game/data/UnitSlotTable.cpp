@@ -9,5 +9,5 @@ void UnitSlotRow::Read(const TableRow& row)
         slots[i].id = row.Int(1 + i);
 }
 
-UnitSlotTable::UnitSlotTable() : KeyedTable("unit_slot", "UnitSlotTable ({0} units)") {}
+UnitSlotTable::UnitSlotTable() : MasterKeyedTable("unit_slot", "UnitSlotTable ({0} units)") {}
 } // namespace game

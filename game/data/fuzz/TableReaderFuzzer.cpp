@@ -60,10 +60,10 @@ public:
     }
 };
 
-class Keyed : public game::KeyedTable<KeyedRow, game::PairKey>
+class Keyed : public game::MasterKeyedTable<KeyedRow, game::PairKey>
 {
 public:
-    Keyed() : KeyedTable("fuzz_keyed", "{0}") {}
+    Keyed() : MasterKeyedTable("fuzz_keyed", "{0}") {}
     void ReadAll(game::TableReader& reader)
     {
         game::TableRows rows(reader, "fuzz_keyed");

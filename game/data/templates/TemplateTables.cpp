@@ -31,7 +31,7 @@ void UnitRow::Read(const TableRow& row)
     value23 = row.Int(23);
 }
 
-UnitTable::UnitTable() : KeyedTable("template_unit", "UnitTable ({0} templates)") {}
+UnitTable::UnitTable() : MasterKeyedTable("template_unit", "UnitTable ({0} templates)") {}
 
 void UnitTable::Clear()
 {
@@ -121,11 +121,11 @@ void UnitDetailRow::Read(const TableRow& row)
         values.push_back(row.Int(column));
 }
 
-TemplateValueTable::TemplateValueTable() : KeyedTable("template_value", "TemplateValueTable ({0} templates)") {}
-TemplateRateTableA::TemplateRateTableA() : KeyedTable("template_rate_a", "TemplateRateTableA ({0} templates)") {}
-TemplateRateTableB::TemplateRateTableB() : KeyedTable("template_rate_b", "TemplateRateTableB ({0} templates)") {}
-TemplateAbilityTable::TemplateAbilityTable() : KeyedTable("template_ability", "TemplateAbilityTable ({0} templates)") {}
-UnitDetailTable::UnitDetailTable() : KeyedTable("unit_detail", "UnitDetailTable ({0} units)") {}
+TemplateValueTable::TemplateValueTable() : MasterKeyedTable("template_value", "TemplateValueTable ({0} templates)") {}
+TemplateRateTableA::TemplateRateTableA() : MasterKeyedTable("template_rate_a", "TemplateRateTableA ({0} templates)") {}
+TemplateRateTableB::TemplateRateTableB() : MasterKeyedTable("template_rate_b", "TemplateRateTableB ({0} templates)") {}
+TemplateAbilityTable::TemplateAbilityTable() : MasterKeyedTable("template_ability", "TemplateAbilityTable ({0} templates)") {}
+UnitDetailTable::UnitDetailTable() : MasterKeyedTable("unit_detail", "UnitDetailTable ({0} units)") {}
 
 // The ability block's factory lives with the unit tables it reads.
 sys::Ref<StatBlock> StatBlock::CreateForUnit(int32_t unitId)

@@ -40,7 +40,7 @@ struct UnitRow
     int32_t GetKey() const { return templateId; }
 };
 
-class UnitTable : public KeyedTable<UnitRow>, public Singleton<UnitTable>
+class UnitTable : public MasterKeyedTable<UnitRow>, public Singleton<UnitTable>
 {
 public:
     using Group = List<const UnitRow*>;
@@ -48,7 +48,7 @@ public:
     UnitTable();
     void Clear() override;
 
-    static const UnitRow* Get(int32_t templateId) { return get_Instance()->KeyedTable::Get(templateId); }
+    static const UnitRow* Get(int32_t templateId) { return get_Instance()->MasterKeyedTable::Get(templateId); }
     // The group's rows in file order; a missing group is logged, null.
     static Group* GetByGroup(int32_t groupId);
     static bool HasGroup(int32_t groupId) { return get_Instance()->m_Groups.count(groupId) != 0; }

@@ -78,10 +78,10 @@ struct TripleRow
     game::TripleKey GetKey() const { return {first, second, third}; }
 };
 
-class Triples : public game::KeyedTable<TripleRow, game::TripleKey>
+class Triples : public game::MasterKeyedTable<TripleRow, game::TripleKey>
 {
 public:
-    Triples() : KeyedTable("Triples", "Triples ({0} entries)") {}
+    Triples() : MasterKeyedTable("Triples", "Triples ({0} entries)") {}
 };
 } // namespace
 
