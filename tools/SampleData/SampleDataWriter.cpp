@@ -1,11 +1,14 @@
 #include "tools/SampleData/SampleDataWriter.h"
 
+#include <cstring>
+
 #include "Modules/AI/NavMeshSettings.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Vector3f.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -13,10 +16,13 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/ShaderAssetWriter/ShaderAssetWriter.h"
 
 const char kSampleScenePath[] = "Assets/Scenes/Ballpark.brume";
 
@@ -153,6 +159,84 @@ bool WriteLevel(const char* dataFolder)
     }
     return Save(writer, dataFolder, "level0");
 }
+// The built-in shaders: GLSL ES 3 text whole in the vertex program (the
+// fragment program is empty), in the OpenGL ES 3 slice.
+const char kErrorShaderText[] =
+    "#version 300 es\n"
+    "uniform highp mat4 brume_ObjectToWorld;\n"
+    "uniform highp mat4 brume_MatrixVP;\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 _glesVertex;\n"
+    "void main() { gl_Position = brume_MatrixVP * (brume_ObjectToWorld * _glesVertex); }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "out mediump vec4 color;\n"
+    "void main() { color = vec4(1.0, 0.0, 1.0, 1.0); }\n"
+    "#endif\n";
+
+const char kClearShaderText[] =
+    "#version 300 es\n"
+    "uniform mediump vec4 _Color;\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 _glesVertex;\n"
+    "void main() { gl_Position = _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "out mediump vec4 color;\n"
+    "void main() { color = _Color; }\n"
+    "#endif\n";
+
+bool AddGlslShader(SerializedFileWriter& writer, int64_t pathID, const char* name, const char* text)
+{
+    Shader* shader =
+        static_cast<Shader*>(Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), 0, kMemBaseObject, kCreateObjectDefault));
+    shader->SetName(name);
+    SerializedShader& form = *shader->GetParsedForm();
+    form.m_Name = name;
+    SerializedPass& pass = form.m_SubShaders.emplace_back().m_Passes.emplace_back();
+    pass.m_State.zTest.val = 4.0f;
+    pass.m_State.zWrite.val = 1.0f;
+    pass.m_State.culling.val = 2.0f;
+    pass.m_ProgramMask = (1u << 1) | (1u << 2);
+    dynamic_array<dynamic_array<uint8_t>> entries(2);
+    for (uint32_t stage = 1; stage <= 2; ++stage)
+    {
+        SerializedSubProgram program;
+        program.m_GpuProgramType = 4;
+        if (stage == 1)
+        {
+            program.m_ProgramCode.assign(reinterpret_cast<const uint8_t*>(text),
+                                         reinterpret_cast<const uint8_t*>(text) + std::strlen(text));
+            program.m_Channels.m_Channels.push_back(ShaderBindChannel{0, 13});
+            program.m_Channels.m_SourceMap = 1;
+        }
+        EncodeSubProgramEntry(program, 201802150, entries[stage - 1]);
+        SerializedSubProgram& stored = pass.m_Programs[stage].m_SubPrograms.emplace_back();
+        stored.m_BlobIndex = stage - 1;
+        stored.m_GpuProgramType = 4;
+    }
+    dynamic_array<uint8_t> slice;
+    BuildProgramSlice(entries, slice);
+    ShaderProgramBlob blob;
+    bool added = AddCompressedSlice(blob, Shader::GetShaderCompilerPlatform(kGfxRendererOpenGLES3x), slice) &&
+                 AddShaderObject(writer, pathID, *shader, blob) >= 0;
+    Object::DestroyAndFree(shader);
+    return added;
+}
+
+// The engine's resource file with the error shader and the clear shader at
+// their fixed file ids.
+bool WriteDefaultResources(const char* dataFolder)
+{
+    SerializedFileWriter writer = MakeWriter();
+    if (!AddGlslShader(writer, 17, "Hidden/InternalErrorShader", kErrorShaderText) ||
+        !AddGlslShader(writer, 68, "Hidden/Internal-Clear", kClearShaderText))
+    {
+        LOG_ERROR("Sample data: cannot write the default resources");
+        return false;
+    }
+    return Save(writer, dataFolder, "brume default resources");
+}
 } // namespace
 
 bool WriteSampleData(const char* dataFolder)
@@ -160,5 +244,6 @@ bool WriteSampleData(const char* dataFolder)
     for (const TypeRecord* type : kLinkedManagers)
         BRUME_ASSERT(type != nullptr);
     return WriteGlobalManagers(dataFolder) && WritePreloadFile(dataFolder, "globalgamemanagers.assets") &&
-           WriteLevel(dataFolder) && WritePreloadFile(dataFolder, "sharedassets0.assets");
+           WriteLevel(dataFolder) && WritePreloadFile(dataFolder, "sharedassets0.assets") &&
+           WriteDefaultResources(dataFolder);
 }

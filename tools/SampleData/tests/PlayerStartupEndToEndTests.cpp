@@ -30,6 +30,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "serialize/PersistentManager.h"
@@ -179,6 +180,12 @@ TEST_F(PlayerStartupOnSampleBundle, StartsLoadsLevel0RunsFramesAndShutsDownClean
                       core::string("Resources/brume_builtin_extra"),
                   "the extra resources' file");
             Check(GetBuildSettings() != nullptr && GetBuildSettings()->scenes.size() == 1, "one scene in the build");
+            Shader* errorShader = Shader::GetDefault();
+            // The error shader's own form becomes the one unsupported shaders share.
+            Check(errorShader != nullptr && errorShader->GetParsedShader() != nullptr &&
+                      Shader::GetDefaultParsedShader() == errorShader->GetParsedShader(),
+                  "the error shader from the default resources");
+            Check(Shader::GetClearShader() != nullptr && Shader::GetClearShader()->IsSupported(), "the clear shader");
             const PlayerSettings* settings = TryGetPlayerSettings();
             Check(settings != nullptr && !settings->GetSplashScreenSettings().GetShowSplashScreen(), "splash off");
             for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
