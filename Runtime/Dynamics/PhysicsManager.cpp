@@ -8,7 +8,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/MeshCooking.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
@@ -775,13 +777,22 @@ void PhysicsManager::LogDeferredMessages()
     for (DeferredMessage* m : m_DeferredMessages)
     {
         core::string text(m->text);
-        const core::string path = GetSceneHierarchyPathText(Object::FindObjectByInstanceId(m->instanceID));
+        Object* object = Object::FindObjectByInstanceId(m->instanceID);
+        const core::string path = GetSceneHierarchyPathText(object); // "Scene hierarchy path \"...\"" or empty
         if (!path.empty())
         {
-            text += " Scene hierarchy path \"";
+            text += " ";
             text += path;
-            text += "\"";
         }
+        if (object != nullptr && object->Is<MeshCollider>())
+            if (Mesh* mesh = static_cast<MeshCollider*>(object)->GetSharedMesh())
+            {
+                text += ", ";
+                text += DescribeMeshAssetPath(mesh);
+                text += " Mesh name \"";
+                text += mesh->GetName();
+                text += "\"";
+            }
         LogMessageOnce(text.c_str(), m->warning ? LogMode::kWarning : LogMode::kError, m->instanceID);
         m->linked = false;
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -266,7 +267,10 @@ TEST_F(MeshColliderTest, ConcaveShapesStayOffTriggersAndMovingBodies)
     LogCapture log;
     Step(1);
     const char* kNonKinematic = "Non-convex MeshCollider with non-kinematic Rigidbody is no longer supported";
-    EXPECT_EQ(CountStarting(log, kNonKinematic), 1u);
+    ASSERT_EQ(CountStarting(log, kNonKinematic), 1u);
+    const std::string& logged = log.Records()[0].message;
+    const std::string tail = " Scene hierarchy path \"Body\", Mesh asset path \"\" Mesh name \"Cube\"";
+    EXPECT_EQ(logged.substr(logged.size() - std::min(logged.size(), tail.size())), tail) << logged;
 
     body->SetIsKinematic(true);
     ASSERT_NE(c->GetShape(), nullptr);
