@@ -219,6 +219,7 @@ void UpdateAllRenderers()
 {
     RendererUpdateManager& manager = GetRendererUpdateManager();
     manager.AdvanceFrame();
+    manager.PrepareFrame(GetRendererScene());
     manager.UpdateAll(GetRendererScene());
 }
 

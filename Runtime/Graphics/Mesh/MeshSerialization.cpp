@@ -3,26 +3,13 @@
 // transfer kind. Reading ends with the mesh's one check of its data.
 #include <cstring>
 
+#include "Runtime/Graphics/Mesh/AABBSerializeTraits.h"
 #include "Runtime/Graphics/Mesh/CompressedMesh.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "serialize/MathSerializeTraits.h"
 #include "serialize/TransferKinds.h"
 
-template<>
-struct SerializeTraits<AABB>
-{
-    static const char* GetTypeString() { return COMMON_STRING(AABB); }
-    static constexpr bool IsBasicType() { return false; }
-    static constexpr bool MightContainReferences() { return false; }
-    static constexpr uint32_t MinimumStreamSize() { return 24; }
-    template<class TransferFunction>
-    static void Transfer(AABB& value, TransferFunction& transfer)
-    {
-        transfer.Transfer(value.m_Center, "m_Center");
-        transfer.Transfer(value.m_Extent, "m_Extent");
-    }
-};
 
 template<>
 struct SerializeTraits<ChannelInfo>

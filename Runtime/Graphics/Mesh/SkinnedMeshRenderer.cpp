@@ -1,0 +1,515 @@
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandlerRegistry.h"
+#include "Runtime/BaseClasses/ObjectFactory.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Mesh/AABBSerializeTraits.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SkinDeform.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopCallbacks.h"
+#include "Runtime/Transform/Transform.h"
+#include "serialize/MathSerializeTraits.h"
+#include "serialize/SerializedFieldRenames.h"
+#include "serialize/TransferKinds.h"
+
+namespace
+{
+constexpr int kBlendIndicesChannel = 13;
+constexpr float kSignificantWeight = 0.0001f;
+
+void OnMeshDeleted(Brume::Component* receiver, int, MessageData&)
+{
+    SkinnedMeshRenderer& r = *static_cast<SkinnedMeshRenderer*>(receiver);
+    SkinnedMeshRendererManager::Get().MarkDirty(r);
+    r.SetMesh(nullptr);
+}
+
+void OnMeshModified(Brume::Component* receiver, int, MessageData&)
+{
+    SkinnedMeshRendererManager::Get().MarkDirty(*static_cast<SkinnedMeshRenderer*>(receiver));
+}
+
+void InitializeSkinnedMeshRendererClass()
+{
+    SkinnedMeshRendererManager::StaticInitialize();
+    MessageHandlerRegistry::RegisterHandler(&SkinnedMeshRenderer::s_TypeRecord, kDidModifyMeshDelete, OnMeshDeleted,
+                                            &Mesh::s_TypeRecord);
+    MessageHandlerRegistry::RegisterHandler(&SkinnedMeshRenderer::s_TypeRecord, kDidModifyMesh, OnMeshModified,
+                                            nullptr);
+    GetPlayerLoopCallbacks().systems[kPostLateUpdate_UpdateAllSkinnedMeshes] = SkinAllVisibleRenderers;
+}
+
+void PostInitializeSkinnedMeshRendererClass()
+{
+    SerializedFieldRenames::Add("SkinnedMeshRenderer", "m_LodMesh", "m_Mesh");
+    SerializedFieldRenames::Add("SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen");
+}
+
+bool HasBlendIndices(const Mesh& mesh)
+{
+    return (mesh.GetAvailableChannels() & (1u << kBlendIndicesChannel)) != 0;
+}
+
+AABB ToAABB(const Vector3f& min, const Vector3f& max)
+{
+    return AABB((min + max) * 0.5f, (max - min) * 0.5f);
+}
+
+Matrix4x4f TRMatrix(const Vector3f& position, const Quaternionf& rotation)
+{
+    Matrix4x4f m;
+    m.SetTR(position, rotation);
+    return m;
+}
+} // namespace
+
+BRUME_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer, &Renderer::s_TypeRecord, "SkinnedMeshRenderer", "", 137, false,
+                             InitializeSkinnedMeshRendererClass, PostInitializeSkinnedMeshRendererClass, nullptr)
+
+SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelId label, ObjectCreationMode mode)
+    : Renderer(kRendererSkinnedMesh, label, mode), m_Bones(label), m_BlendShapeWeights(label),
+      m_CPUSkinnedVertices(label)
+{
+}
+
+SkinnedMeshRenderer::~SkinnedMeshRenderer() = default;
+
+void SkinnedMeshRenderer::DeleteSkinBuffers()
+{
+    if (!IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    for (GfxBuffer** buffer : {&m_SkinnedVertices, &m_PreviousSkinnedVertices})
+        if (*buffer != nullptr)
+        {
+            device.DeleteBuffer(*buffer);
+            *buffer = nullptr;
+        }
+}
+
+void SkinnedMeshRenderer::PrepareForDestroy()
+{
+    if (m_CachedMesh != nullptr)
+        m_CachedMesh->RemoveObjectUser(this);
+    m_CachedMesh = nullptr;
+    DeleteSkinBuffers();
+    Renderer::PrepareForDestroy();
+}
+
+void SkinnedMeshRenderer::AfterLoad(AfterLoadMode mode)
+{
+    Renderer::AfterLoad(mode);
+    RebindMesh();
+    SkinnedMeshRendererManager::Get().MarkDirty(*this);
+    SkinnedMeshRendererManager::Get().SetUpdateWhenOffscreen(*this, m_UpdateWhenOffscreen);
+    if (m_PreviousSkinnedVertices != nullptr && IsGfxDevicePresent())
+        GetGfxDevice().DeleteBuffer(m_PreviousSkinnedVertices);
+    m_PreviousSkinnedVertices = nullptr;
+}
+
+void SkinnedMeshRenderer::ResetToDefaults()
+{
+    SkinnedMeshRendererManager::Get().MarkDirty(*this);
+    m_Quality = 0;
+    m_UpdateWhenOffscreen = false;
+    m_SkinnedMotionVectors = true;
+    m_AABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+}
+
+void SkinnedMeshRenderer::BecameVisible()
+{
+    Renderer::BecameVisible();
+    m_NeedsSkinning = true;
+    if (m_UpdateWhenOffscreen || HasRootBone())
+        MarkTransformInfoDirty();
+    SkinnedMeshRendererManager::Get().SetVisible(*this, true);
+}
+
+void SkinnedMeshRenderer::BecameInvisible()
+{
+    Renderer::BecameInvisible();
+    SkinnedMeshRendererManager::Get().SetVisible(*this, false);
+}
+
+void SkinnedMeshRenderer::OnAddedToScene()
+{
+    Renderer::OnAddedToScene();
+    SkinnedMeshRendererManager::Get().AddRenderer(*this);
+}
+
+void SkinnedMeshRenderer::OnRemovedFromScene()
+{
+    Renderer::OnRemovedFromScene();
+    SkinnedMeshRendererManager::Get().RemoveRenderer(*this);
+}
+
+void SkinnedMeshRenderer::CopyWorldMatrixToPrevious()
+{
+    Renderer::CopyWorldMatrixToPrevious();
+    SwapSkinBuffersForMotion();
+}
+
+void SkinnedMeshRenderer::SwapSkinBuffersForMotion()
+{
+    if (m_SkinnedMotionVectors)
+        std::swap(m_SkinnedVertices, m_PreviousSkinnedVertices);
+}
+
+// ---------------------------------------------------------------- binding
+
+Mesh* SkinnedMeshRenderer::GetMesh() const
+{
+    return m_Mesh.Get();
+}
+
+void SkinnedMeshRenderer::SetMesh(Mesh* mesh)
+{
+    SkinnedMeshRendererManager::Get().MarkDirty(*this);
+    m_Mesh = PPtr<Mesh>(mesh);
+    RebindMesh();
+}
+
+void SkinnedMeshRenderer::RebindMesh()
+{
+    Mesh* mesh = m_Mesh.Get();
+    if (mesh == m_CachedMesh)
+        return;
+    if (m_CachedMesh != nullptr)
+        m_CachedMesh->RemoveObjectUser(this);
+    m_CachedMesh = mesh;
+    MarkTransformInfoDirty();
+    if (mesh != nullptr)
+        mesh->AddObjectUser(this);
+}
+
+void SkinnedMeshRenderer::SetBones(const PPtr<Transform>* bones, size_t count)
+{
+    SkinnedMeshRendererManager::Get().MarkDirty(*this);
+    m_Bones.assign(bones, bones + count);
+}
+
+void SkinnedMeshRenderer::SetRootBone(int32_t transformID)
+{
+    SkinnedMeshRendererManager::Get().MarkDirty(*this);
+    m_RootBone = PPtr<Transform>(transformID);
+}
+
+void SkinnedMeshRenderer::SetUpdateWhenOffscreen(bool update)
+{
+    SkinnedMeshRendererManager::Get().SetUpdateWhenOffscreen(*this, update);
+    m_UpdateWhenOffscreen = update;
+}
+
+Transform& SkinnedMeshRenderer::ResolveRootBone() const
+{
+    // Looked up without loading.
+    Object* root = Object::FindObjectByInstanceId(m_RootBone.GetInstanceID());
+    if (root != nullptr && root->Is<Transform>())
+        return *static_cast<Transform*>(root);
+    return *GetGameObject().QueryTransform();
+}
+
+int SkinnedMeshRenderer::GetBonesPerVertex(bool useQualitySettings) const
+{
+    const int meshMaximum =
+        m_CachedMesh != nullptr ? m_CachedMesh->GetVertexData().GetChannels().channels[kBlendIndicesChannel].dimension & 7
+                                : 0;
+    int q = m_Quality;
+    if (q == 0)
+    {
+        QualitySettings* quality = useQualitySettings ? GetQualitySettingsPtr() : nullptr;
+        q = quality != nullptr ? quality->GetCurrent().blendWeights : 4;
+    }
+    return std::min(q, meshMaximum);
+}
+
+// ---------------------------------------------------------------- blend shapes
+
+float SkinnedMeshRenderer::GetBlendWeight(int index) const
+{
+    const size_t channels = m_CachedMesh != nullptr ? m_CachedMesh->GetBlendShapeData().channels.size() : 0;
+    return uint32_t(index) < std::min(m_BlendShapeWeights.size(), channels) ? m_BlendShapeWeights[index] : 0.0f;
+}
+
+void SkinnedMeshRenderer::SetBlendWeight(int index, float weight)
+{
+    const size_t channels = m_CachedMesh != nullptr ? m_CachedMesh->GetBlendShapeData().channels.size() : 0;
+    // Compared unsigned: a negative index is out of bounds, not a write before the array.
+    if (index < 0 || size_t(index) >= channels)
+    {
+        LOG_ERROR_OBJ(GetInstanceID(), "Array index (%d) is out of bounds (size=%d)", index, int(channels));
+        return;
+    }
+    if (size_t(index) >= m_BlendShapeWeights.size())
+        m_BlendShapeWeights.resize_initialized(channels, 0.0f);
+    m_BlendShapeWeights[index] = weight;
+}
+
+int SkinnedMeshRenderer::CountSignificantBlendWeights() const
+{
+    const size_t channels = m_CachedMesh != nullptr ? m_CachedMesh->GetBlendShapeData().channels.size() : 0;
+    for (size_t i = std::min(m_BlendShapeWeights.size(), channels); i-- > 0;)
+        if (m_BlendShapeWeights[i] > kSignificantWeight)
+            return int(i + 1);
+    return 0;
+}
+
+// ---------------------------------------------------------------- bounds
+
+bool SkinnedMeshRenderer::BoundsFromBoneMatrices(const Matrix4x4f* matrices, int count, Vector3f& min, Vector3f& max)
+{
+    if (m_CachedMesh == nullptr || count <= 0 || !m_CachedMesh->VerifyBoneIndices(uint32_t(count)))
+        return false;
+    const dynamic_array<BoundsMinMax>& boxes = m_CachedMesh->GetCachedBonesBounds();
+    if (boxes.size() < size_t(count))
+        return false;
+    const float inf = std::numeric_limits<float>::infinity();
+    min = Vector3f(inf, inf, inf);
+    max = Vector3f(-inf, -inf, -inf);
+    bool any = false;
+    for (int i = 0; i < count; ++i)
+    {
+        if (boxes[i].IsEmpty())
+            continue;
+        const AABB b = BoxThroughMatrix(ToAABB(boxes[i].min, boxes[i].max), matrices[i]);
+        const Vector3f lo = b.GetMin(), hi = b.GetMax();
+        for (int k = 0; k < 3; ++k)
+        {
+            min[k] = std::min(min[k], lo[k]);
+            max[k] = std::max(max[k], hi[k]);
+        }
+        any = true;
+    }
+    // No valid box: no bounds (an empty box has no centre).
+    return any;
+}
+
+bool SkinnedMeshRenderer::ComputeBoneBoundsInRootSpace(Vector3f& min, Vector3f& max)
+{
+    if (m_CachedMesh == nullptr)
+        return false;
+    const int count = int(m_CachedMesh->GetSharedData().m_BindPose.size());
+    if (count <= 0)
+        return false;
+    dynamic_array<Matrix4x4f> matrices(kMemTempAlloc);
+    matrices.resize_uninitialized(size_t(count));
+    if (!SkinnedMeshRendererManager::Get().GetSkinMatrices(*this, matrices.data(), count))
+        return false;
+    const Matrix4x4f toRoot = ResolveRootBone().GetWorldToLocalMatrix();
+    for (Matrix4x4f& m : matrices)
+    {
+        Matrix4x4f local;
+        MultiplyMatrices4x4(toRoot, m, local);
+        m = local;
+    }
+    return BoundsFromBoneMatrices(matrices.data(), count, min, max);
+}
+
+void SkinnedMeshRenderer::UpdateSkinnedTransformInfo()
+{
+    Transform& root = ResolveRootBone();
+    Vector3f position;
+    Quaternionf rotation;
+    root.GetWorldPositionAndRotation(position, rotation);
+    const uint32_t t = root.GetWorldTransformType();
+    const bool skinned = m_CachedMesh == nullptr || HasBlendIndices(*m_CachedMesh);
+    const Matrix4x4f tr = TRMatrix(position, rotation);
+    const Matrix4x4f full = root.GetLocalToWorldMatrix();
+    TransformInfo& info = m_TransformInfo;
+    bool scaled = false;
+    if (skinned || t == 0)
+    {
+        info.transformType = t & 4;
+        info.worldMatrix = tr;
+        scaled = t != 0;
+    }
+    else
+    {
+        info.worldMatrix = full;
+        info.transformType = t;
+    }
+    if (GetBonesPerVertex(true) != 1)
+        info.transformType |= 2;
+
+    Matrix4x4f trInverse;
+    trInverse.SetTRInverse(position, rotation);
+    if (m_UpdateWhenOffscreen && skinned && m_CachedMesh != nullptr)
+    {
+        const int count = int(m_CachedMesh->GetSharedData().m_BindPose.size());
+        dynamic_array<Matrix4x4f> bones(kMemTempAlloc);
+        bones.resize_uninitialized(size_t(std::max(count, 0)));
+        Vector3f min, max;
+        if (count > 0 && SkinnedMeshRendererManager::Get().GetSkinMatrices(*this, bones.data(), count) &&
+            BoundsFromBoneMatrices(bones.data(), count, min, max))
+        {
+            info.worldAABB = ToAABB(min, max);
+            info.localAABB = BoxThroughMatrix(info.worldAABB, trInverse);
+            return;
+        }
+    }
+    if (m_DirtyAABB)
+    {
+        Vector3f min, max;
+        bool computed = true;
+        if (!skinned)
+            m_AABB = m_CachedMesh->GetLocalAABB();
+        else if (ComputeBoneBoundsInRootSpace(min, max))
+            m_AABB = ToAABB(min, max);
+        else
+        {
+            m_AABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+            computed = false;
+        }
+        if (computed)
+            m_DirtyAABB = false;
+    }
+    info.localAABB = m_AABB;
+    if (t != 0)
+    {
+        info.worldAABB = BoxThroughMatrix(m_AABB, full);
+        if (scaled)
+        {
+            Matrix4x4f carry;
+            MultiplyMatrices4x4(trInverse, full, carry);
+            info.localAABB = BoxThroughMatrix(m_AABB, carry);
+        }
+    }
+    else
+        info.worldAABB = BoxThroughMatrix(info.localAABB, tr);
+}
+
+// ---------------------------------------------------------------- skinning
+
+bool SkinnedMeshRenderer::SkinOnCPU()
+{
+    Mesh* mesh = m_CachedMesh;
+    if (mesh == nullptr || mesh->GetSubMeshCount() == 0 || mesh->GetVertexData().GetDataPtr() == nullptr ||
+        mesh->GetVertexCount() == 0)
+        return false;
+    const SharedMeshData& shared = mesh->GetSharedData();
+    const int bindposes = int(shared.m_BindPose.size());
+    const int blendCount = CountSignificantBlendWeights();
+    if (bindposes >= 1 && !mesh->VerifyBoneIndices(uint32_t(bindposes)))
+    {
+        LOG_ERROR_OBJ(GetInstanceID(), "Bone weights do not match bones.");
+        return false;
+    }
+    const VertexData& vd = mesh->GetVertexData();
+    const bool hasNormals = (vd.GetChannelMask() & 2) != 0;
+    const bool hasTangents = (vd.GetChannelMask() & 4) != 0;
+    const VertexStream& stream0 = vd.GetStream(0);
+    // The kernels read position[, normal[, tangent]] floats from the start of
+    // each stream-0 vertex: any other layout would be read out of place.
+    const uint32_t needed = 12 + (hasNormals ? 12 : 0) + (hasNormals && hasTangents ? 16 : 0);
+    if (!IsStandardTransformLayout(vd.GetChannels()) || stream0.stride < needed ||
+        (vd.GetChannelMask() & 1) == 0)
+    {
+        LOG_ERROR_OBJ(GetInstanceID(), "The mesh's vertex layout cannot be skinned on the CPU.");
+        return false;
+    }
+    const bool skinned = bindposes >= 1 && HasBlendIndices(*mesh);
+    const int boneCount = skinned ? bindposes : 0;
+    m_CurrentChannels = vd.GetChannelMask();
+
+    SkinDeformRecord* record = SkinDeformRecord::Create(boneCount, blendCount);
+    record->boneCount = boneCount;
+    record->vertexCount = mesh->GetVertexCount();
+    record->bonesPerVertex = 0;
+    record->influences = nullptr;
+    record->poses[0] = Matrix4x4f::identity;
+    if (skinned)
+    {
+        int bones = GetBonesPerVertex(true);
+        bones = bones >= 4 ? 4 : bones >= 2 ? 2 : 1;
+        record->bonesPerVertex = bones;
+        record->influences = mesh->GetSkin(bones);
+        const Matrix4x4f base = ResolveRootBone().GetWorldToLocalMatrixNoScale();
+        if (record->influences == nullptr ||
+            !SkinnedMeshRendererManager::Get().GetSkinMatricesWithBindposes(*this, base, shared.m_BindPose.data(),
+                                                                            record->poses, boneCount))
+        {
+            SkinDeformRecord::Release(record);
+            return false;
+        }
+    }
+    if (blendCount > 0)
+    {
+        std::memcpy(record->blendShapeWeights, m_BlendShapeWeights.data(), sizeof(float) * size_t(blendCount));
+        record->blendShapeCount = blendCount;
+        record->blendShapes = &mesh->GetBlendShapeData();
+    }
+    record->inVertices = vd.GetDataPtr() + stream0.offset;
+    record->vertexStride = stream0.stride;
+    record->hasNormals = hasNormals;
+    record->hasTangents = hasTangents;
+    const size_t bytes = size_t(record->vertexCount) * stream0.stride;
+    m_CPUSkinnedVertices.resize_uninitialized(bytes);
+    record->outVertices = m_CPUSkinnedVertices.data();
+    record->Deform();
+    SkinDeformRecord::Release(record);
+
+    if (IsGfxDevicePresent())
+    {
+        GfxDevice& device = GetGfxDevice();
+        GfxBufferDesc desc;
+        desc.size = bytes;
+        desc.target = kGfxBufferTargetVertex;
+        desc.mode = 1;
+        desc.stride = stream0.stride;
+        if (m_SkinnedVertices != nullptr && m_SkinnedVertices->GetDesc().size != desc.size)
+        {
+            device.DeleteBuffer(m_SkinnedVertices);
+            m_SkinnedVertices = nullptr;
+        }
+        if (m_SkinnedVertices == nullptr)
+            m_SkinnedVertices = device.CreateBuffer(desc);
+        if (m_SkinnedVertices != nullptr)
+            device.UpdateBuffer(m_SkinnedVertices, m_CPUSkinnedVertices.data(), 0);
+    }
+    m_NeedsSkinning = false;
+    return true;
+}
+
+void SkinAllVisibleRenderers()
+{
+    if (!PlayerFrameIsRegularStep())
+        return;
+    dynamic_array<SkinnedMeshRenderer*> renderers(kMemTempAlloc);
+    SkinnedMeshRendererManager::Get().CollectRenderersForSkinning(true, renderers);
+    // No GPU skinning path yet: every renderer is skinned on the CPU.
+    for (SkinnedMeshRenderer* renderer : renderers)
+        renderer->SkinOnCPU();
+}
+
+// ---------------------------------------------------------------- stored form
+
+template<class TransferFunction>
+void SkinnedMeshRenderer::Transfer(TransferFunction& transfer)
+{
+    Renderer::Transfer(transfer);
+    transfer.SetVersion(kClassVersion);
+    transfer.Transfer(m_Quality, "m_Quality", 0x800000);
+    transfer.Transfer(m_UpdateWhenOffscreen, "m_UpdateWhenOffscreen");
+    transfer.Transfer(m_SkinnedMotionVectors, "m_SkinnedMotionVectors");
+    transfer.Align();
+    transfer.Transfer(m_Mesh, "m_Mesh");
+    transfer.Transfer(m_Bones, "m_Bones", 1);
+    transfer.Align();
+    transfer.Transfer(m_BlendShapeWeights, "m_BlendShapeWeights");
+    transfer.Transfer(m_RootBone, "m_RootBone");
+    transfer.Transfer(m_AABB, "m_AABB");
+    transfer.Transfer(m_DirtyAABB, "m_DirtyAABB", 1);
+    transfer.Align();
+}
+IMPLEMENT_OBJECT_SERIALIZE(SkinnedMeshRenderer)

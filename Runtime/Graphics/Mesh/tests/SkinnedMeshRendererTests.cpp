@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+class SkinnedTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Previous = GetGfxDevicePointer();
+        SetGfxDevice(&m_Device);
+    }
+    void TearDown() override
+    {
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            if (Object::FindObjectByInstanceId(it->first) == it->second)
+                DestroyObjectImmediate(it->second);
+        SetGfxDevice(m_Previous);
+    }
+    GameObject* Make(const char* name, const Vector3f& position = Vector3f(0, 0, 0))
+    {
+        GameObject* go = CreateGameObjectWithComponents(name, "Transform", nullptr);
+        go->QueryTransform()->SetLocalPosition(position);
+        m_Objects.emplace_back(go->GetInstanceID(), go);
+        return go;
+    }
+    // Vertex i at (i, 0, 0) bound wholly to bone i; identity bind poses.
+    Mesh* MakeSkinnedMesh(int vertices, bool weights = true)
+    {
+        Mesh* mesh = NewTestObject<Mesh>();
+        m_Objects.emplace_back(mesh->GetInstanceID(), mesh);
+        mesh->ResizeVertices(uint32_t(vertices), 0x1);
+        SharedMeshData& d = mesh->GetSharedDataForWrite();
+        for (int v = 0; v < vertices; ++v)
+        {
+            const float p[3] = {float(v), 0, 0};
+            std::memcpy(d.m_VertexData.GetChannelDataPtr(0) + v * 12, p, 12);
+        }
+        d.m_BindPose.resize_initialized(size_t(vertices), Matrix4x4f::identity);
+        if (weights)
+        {
+            std::vector<BoneWeights4> w(static_cast<size_t>(vertices));
+            for (int v = 0; v < vertices; ++v)
+                w[v] = BoneWeights4{{1, 0, 0, 0}, {v, 0, 0, 0}};
+            EXPECT_TRUE(mesh->SetBoneWeights(w.data(), uint32_t(vertices)));
+        }
+        return mesh;
+    }
+    SkinnedMeshRenderer* MakeRenderer(Mesh* mesh, int bones)
+    {
+        GameObject* go = Make("skinned");
+        SkinnedMeshRenderer* r =
+            static_cast<SkinnedMeshRenderer*>(AddComponent(*go, TypeOf<SkinnedMeshRenderer>(), nullptr, nullptr));
+        r->SetMesh(mesh);
+        std::vector<PPtr<Transform>> list;
+        for (int b = 0; b < bones; ++b)
+        {
+            GameObject* bone = Make("bone");
+            bone->QueryTransform()->ChangeParent(go->QueryTransform(), Transform::kLocalPositionStays);
+            list.push_back(PPtr<Transform>(bone->QueryTransform()));
+        }
+        r->SetBones(list.data(), list.size());
+        return r;
+    }
+    static Vector3f Vertex(const SkinnedMeshRenderer& r, int v, uint32_t stride)
+    {
+        Vector3f p;
+        std::memcpy(&p.x, r.GetCPUSkinnedVertices().data() + v * stride, 12);
+        return p;
+    }
+
+    RecordingGfxDevice m_Device;
+    GfxDevice* m_Previous = nullptr;
+    std::vector<std::pair<int32_t, Object*>> m_Objects;
+};
+
+TEST_F(SkinnedTest, BonesPerVertexIsClampedToTheMeshsBoneIndices)
+{
+    SkinnedMeshRenderer* r = MakeRenderer(MakeSkinnedMesh(2), 2);
+    const int dimension = r->GetCachedMesh()->GetVertexData().GetChannels().channels[13].dimension & 7;
+    ASSERT_GT(dimension, 0);
+    EXPECT_EQ(std::min(4, dimension), r->GetBonesPerVertex(false)) << "quality 0 without the settings: 4";
+    r->SetQuality(1);
+    EXPECT_EQ(1, r->GetBonesPerVertex(false));
+    r->SetMesh(MakeSkinnedMesh(2, false));
+    EXPECT_EQ(0, r->GetBonesPerVertex(false)) << "no bone indices";
+}
+
+TEST_F(SkinnedTest, BlendWeightsGrowWithinTheChannelsAndRefuseOthers)
+{
+    Mesh* mesh = MakeSkinnedMesh(2);
+    mesh->GetBlendShapeData().channels.resize_initialized(5);
+    SkinnedMeshRenderer* r = MakeRenderer(mesh, 2);
+    r->SetBlendWeight(3, 0.7f);
+    EXPECT_EQ(0.7f, r->GetBlendWeight(3));
+    EXPECT_EQ(0.0f, r->GetBlendWeight(4));
+    EXPECT_EQ(4, r->CountSignificantBlendWeights());
+    {
+        LogCapture capture;
+        r->SetBlendWeight(5, 1.0f);
+        r->SetBlendWeight(-1, 1.0f); // once a write before the array
+        EXPECT_EQ((std::vector<std::string>{"Array index (5) is out of bounds (size=5)",
+                                            "Array index (-1) is out of bounds (size=5)"}),
+                  capture.Messages());
+    }
+    struct Row
+    {
+        std::vector<float> weights;
+        int significant;
+    };
+    for (const Row& row : {Row{{0.5f, 0, 0.00005f}, 1}, Row{{0.0001f, 0, 0}, 0}, Row{{0, 0, 0, 0, 0.2f}, 5}})
+    {
+        for (int i = 0; i < 5; ++i)
+            r->SetBlendWeight(i, i < int(row.weights.size()) ? row.weights[i] : 0.0f);
+        EXPECT_EQ(row.significant, r->CountSignificantBlendWeights());
+    }
+}
+
+TEST_F(SkinnedTest, ScaledRootIsCarriedByTheMatrixOrByTheLocalBounds)
+{
+    GameObject* root = Make("root", Vector3f(1, 0, 0));
+    root->QueryTransform()->SetLocalScale(Vector3f(2, 2, 2));
+
+    // Without bone indices: the root's full matrix and its transform type.
+    Mesh* plain = MakeSkinnedMesh(2, false);
+    plain->SetLocalAABB(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    SkinnedMeshRenderer* r = MakeRenderer(plain, 0);
+    r->SetRootBone(root->QueryTransform()->GetInstanceID());
+    r->UpdateSkinnedTransformInfo();
+    const TransformInfo& info = r->GetTransformInfoRaw();
+    EXPECT_EQ(2.0f, info.worldMatrix.Get(0, 0));
+    EXPECT_EQ(uint32_t(kUniformScaleClass), info.transformType & 5);
+    EXPECT_EQ(Vector3f(2, 2, 2), info.worldAABB.m_Extent);
+
+    // Skinned: rotation and position only; the scale lives in the local box.
+    SkinnedMeshRenderer* s = MakeRenderer(MakeSkinnedMesh(2), 2);
+    s->SetRootBone(root->QueryTransform()->GetInstanceID());
+    s->UpdateSkinnedTransformInfo();
+    const TransformInfo& skinned = s->GetTransformInfoRaw();
+    EXPECT_EQ(1.0f, skinned.worldMatrix.Get(0, 0));
+    EXPECT_EQ(1.0f, skinned.worldMatrix.Get(0, 3));
+    EXPECT_EQ(0u, skinned.transformType & 5);
+}
+
+TEST_F(SkinnedTest, VisibleRendererIsSkinnedOnTheCPUEachFrame)
+{
+    SkinnedMeshRenderer* r = MakeRenderer(MakeSkinnedMesh(2), 2);
+    ASSERT_TRUE(r->IsInScene());
+    r->GetBones()[1].Get()->SetLocalPosition(Vector3f(0, 1, 0));
+
+    SetPlayerFrameIsRegularStep(true);
+    SkinAllVisibleRenderers();
+    EXPECT_TRUE(r->GetCPUSkinnedVertices().empty()) << "not visible: not skinned";
+
+    RendererScene& scene = GetRendererScene();
+    const int32_t dynamicIndex = r->GetSceneHandle() - scene.GetStaticCount();
+    scene.InvokeBecameVisible(nullptr, 0, &dynamicIndex, 1);
+    EXPECT_TRUE(SkinnedMeshRendererManager::Get().IsVisible(*r));
+    EXPECT_TRUE(r->NeedsSkinning());
+    SkinAllVisibleRenderers();
+    const uint32_t stride = r->GetCachedMesh()->GetVertexData().GetStream(0).stride;
+    ASSERT_EQ(2u * stride, r->GetCPUSkinnedVertices().size());
+    EXPECT_EQ(Vector3f(0, 0, 0), Vertex(*r, 0, stride));
+    EXPECT_EQ(Vector3f(1, 1, 0), Vertex(*r, 1, stride)) << "follows bone 1";
+    ASSERT_NE(nullptr, r->GetSkinnedVertexBuffer());
+    EXPECT_EQ(0, std::memcmp(RecordingGfxDevice::BufferData(r->GetSkinnedVertexBuffer()),
+                             r->GetCPUSkinnedVertices().data(), r->GetCPUSkinnedVertices().size()));
+    EXPECT_FALSE(r->NeedsSkinning());
+}
+
+TEST_F(SkinnedTest, CPUSkinningRefusesLayoutsTheKernelsCannotRead)
+{
+    Mesh* mesh = MakeSkinnedMesh(2);
+    mesh->SetChannelFormat(0, kVertexFormatFloat16, 4);
+    SkinnedMeshRenderer* r = MakeRenderer(mesh, 2);
+    LogCapture capture;
+    EXPECT_FALSE(r->SkinOnCPU());
+    EXPECT_EQ((std::vector<std::string>{"The mesh's vertex layout cannot be skinned on the CPU."}), capture.Messages());
+
+    // Bone indices past the bind poses are refused before any pose is read.
+    Mesh* fewPoses = MakeSkinnedMesh(3);
+    fewPoses->GetSharedDataForWrite().m_BindPose.resize_initialized(1);
+    r->SetMesh(fewPoses);
+    LogCapture second;
+    EXPECT_FALSE(r->SkinOnCPU());
+    EXPECT_EQ((std::vector<std::string>{"Bone weights do not match bones."}), second.Messages());
+}
+
+TEST_F(SkinnedTest, BoundsFollowMovedBonesThoughTheRendererStayedStill)
+{
+    SkinnedMeshRenderer* r = MakeRenderer(MakeSkinnedMesh(2), 2);
+    r->SetUpdateWhenOffscreen(true);
+    RendererUpdateManager& updates = GetRendererUpdateManager();
+    auto nextFrame = [&] {
+        updates.AdvanceFrame();
+        updates.PrepareFrame(GetRendererScene());
+        updates.UpdateAll(GetRendererScene());
+    };
+    nextFrame();
+    EXPECT_EQ(Vector3f(0.5f, 0, 0), r->GetTransformInfoRaw().worldAABB.m_Center);
+
+    r->GetBones()[1].Get()->SetLocalPosition(Vector3f(0, 4, 0));
+    nextFrame();
+    const AABB& world = r->GetTransformInfoRaw().worldAABB;
+    EXPECT_EQ(Vector3f(0.5f, 2, 0), world.m_Center);
+    EXPECT_EQ(Vector3f(0.5f, 2, 0), world.m_Extent);
+    EXPECT_EQ(world.m_Center, GetRendererScene().GetBounds()[r->GetSceneHandle()].m_Center);
+}
+
+TEST_F(SkinnedTest, ManagerReusesTheLastFreedIndex)
+{
+    SkinnedMeshRenderer* a = MakeRenderer(MakeSkinnedMesh(1), 1);
+    SkinnedMeshRenderer* b = MakeRenderer(MakeSkinnedMesh(1), 1);
+    const int32_t freed = a->GetManagerIndex();
+    ASSERT_NE(-1, freed);
+    a->SetEnabled(false);
+    EXPECT_EQ(-1, a->GetManagerIndex());
+    SkinnedMeshRenderer* c = MakeRenderer(MakeSkinnedMesh(1), 1);
+    EXPECT_EQ(freed, c->GetManagerIndex());
+    EXPECT_NE(b->GetManagerIndex(), c->GetManagerIndex());
+}
+} // namespace
