@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/DynamicVBO.h"
 #include "Runtime/Graphics/GraphicsStandIns.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BootConfigData.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -231,7 +232,7 @@ GfxDevice* InitializeGfxDevice()
     CreateRendererRegistry();
     if (caps.hasGPUFences)
         CreateGPUFencePool();
-    RenderTextureStandIn::MakeActiveTarget(nullptr, 0, -1, 0, 0);
+    RenderTexture::MakeActiveTarget(nullptr, 0, -1, 0, 0);
     NotifyGfxInited();
     return device;
 }

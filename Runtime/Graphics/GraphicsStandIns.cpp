@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/RenderTexture.h"
 
 namespace
 {
@@ -9,31 +10,14 @@ bool g_RendererRegistry = false;
 bool g_FencePool = false;
 } // namespace
 
-void RenderTextureStandIn::MakeActiveTarget(RenderTexture* texture, int mip, int face, int slice, uint32_t flags)
-{
-    (void)texture;
-    if (!IsGfxDevicePresent())
-        return;
-    GfxDevice& device = GetGfxDevice();
-    GfxRenderTargetSetup setup;
-    setup.color[0] = device.GetBackBufferColorSurface();
-    setup.depth = device.GetBackBufferDepthSurface();
-    setup.colorCount = setup.color[0] != nullptr ? 1 : 0;
-    setup.mipLevel = mip;
-    setup.cubemapFace = face;
-    setup.depthSlice = slice;
-    setup.flags = flags;
-    device.SetRenderTargetsChecked(setup);
-}
-
 void ReloadAllTextures(bool unload, bool upload)
 {
-    (void)unload, (void)upload;
+    Texture::ReloadAll(unload, upload, false);
 }
 
 void ReleaseAllRenderTextures()
 {
-    RenderTextureStandIn::MakeActiveTarget(nullptr, 0, -1, 0, 0);
+    RenderTexture::ReleaseAll();
 }
 
 void CreateRendererRegistry()

@@ -1,18 +1,9 @@
 #pragma once
-// Least stand-ins of the texture and render-texture services the device layer
-// calls, until the texture module lands: there are no textures or render
-// textures yet, so reloading and releasing them has nothing to do.
+// Texture services the device layer calls, and least stand-ins of the
+// renderer registry and fence pool.
 #include <cstdint>
 
-class RenderTexture;
-
-namespace RenderTextureStandIn
-{
-// Null makes the back buffer the active target (the only target that exists).
-void MakeActiveTarget(RenderTexture* texture, int mip, int face, int slice, uint32_t flags);
-} // namespace RenderTextureStandIn
-
-// Unloads and uploads every texture's GPU data (none exist yet).
+// Unloads and uploads every texture's GPU data.
 void ReloadAllTextures(bool unload, bool upload);
 // Makes the back buffer active and releases every render texture.
 void ReleaseAllRenderTextures();

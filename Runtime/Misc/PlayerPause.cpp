@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GraphicsStandIns.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -158,7 +159,7 @@ void PlayerRenderFrame(bool present)
     RenderManager* cameras = GetRenderManagerPtr();
     if (cameras != nullptr)
         cameras->RenderOffscreenCameras();
-    RenderTextureStandIn::MakeActiveTarget(nullptr, 0, 0, 0, 0);
+    RenderTexture::MakeActiveTarget(nullptr, 0, 0, 0, 0);
     if (!device.IsInsideFrame())
         device.BeginFrame();
     PlayerLoopCallbacks& hooks = GetPlayerLoopCallbacks();
@@ -171,7 +172,7 @@ void PlayerRenderFrame(bool present)
             hooks.overlayRenderHook(display);
         RenderDisplayGUI(display);
     }
-    RenderTextureStandIn::MakeActiveTarget(nullptr, 0, 0, 0, 0);
+    RenderTexture::MakeActiveTarget(nullptr, 0, 0, 0, 0);
     g_FrameRendered = true;
     if (present)
     {

@@ -38,6 +38,7 @@ private:
 class TestTexture : public RenderTexture
 {
 public:
+    TestTexture() : RenderTexture(kMemTexture, kCreateObjectDefault) {}
     int width = 64, height = 32, gpuWidth = 32, gpuHeight = 16, dimension = 2;
     bool memoryless = false, multisampled = false, depthMS = false;
     TextureID fullSize{77};
