@@ -416,6 +416,19 @@ void RecordingGfxDevice::UploadTexture3D(TextureID texture, const uint8_t* data,
     (void)data, (void)uploadFlags;
     Record("UploadTexture3D", {texture.m_ID, dataSize, width, height, depth, format, mipCount});
 }
+void RecordingGfxDevice::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t sliceSize, int width,
+                                              int height, int depth, uint32_t format, int mipCount,
+                                              uint32_t uploadFlags)
+{
+    (void)data, (void)uploadFlags;
+    Record("UploadTexture2DArray", {texture.m_ID, int64_t(sliceSize), width, height, depth, format, mipCount});
+}
+void RecordingGfxDevice::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t faceSize, int width,
+                                                int count, uint32_t format, int mipCount, uint32_t uploadFlags)
+{
+    (void)data, (void)uploadFlags;
+    Record("UploadTextureCubeArray", {texture.m_ID, int64_t(faceSize), width, count, format, mipCount});
+}
 void RecordingGfxDevice::DeleteTexture(TextureID texture)
 {
     Record("DeleteTexture", {texture.m_ID});
