@@ -1,12 +1,20 @@
 #include "game/match/MatchMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/core/MatchValueTables.h"
 #include "game/core/ParamTables.h"
 #include "game/core/generic/MathUtil.h"
 #include "game/data/SkillDiffTables.h"
+#include "game/core/base/GameLog.h"
+#include "game/match/MatchPlayer.h"
+#include "game/match/MatchState.h"
+#include "game/match/MatchTeam.h"
+#include "game/match/TeamEntry.h"
+#include "game/match/actors/UnitSlot.h"
 #include "game/match/fielding/FieldManager.h"
+#include "platform/scripting-runtime/ScriptCorlib.h"
 #include "scripting-api/Core/Mathf.h"
 #include "scripting-api/Core/GameObject.h"
 #include "scripting-api/Core/Quaternion.h"
@@ -221,6 +229,107 @@ bool MatchMath::IsKindAllowed(bool flag, int32_t kind)
     if (!flag)
         return kind == 1 || kind == 3;
     return kind == 2 || kind == 3 || kind == 5;
+}
+
+namespace
+{
+MatchState& CurrentMatch()
+{
+    MatchState* match = MatchState::get_Current();
+    if (match == nullptr)
+        RaiseNullReference();
+    return *match;
+}
+
+MatchPlayer& Required(MatchPlayer* player)
+{
+    if (player == nullptr)
+        RaiseNullReference();
+    return *player;
+}
+} // namespace
+
+bool MatchMath::IsRunnerInScoringPosition()
+{
+    MatchState& match = CurrentMatch();
+    if (match.FieldSlots == nullptr)
+        RaiseNullReference();
+    return match.FieldSlots->GetByType(12) != nullptr || match.FieldSlots->GetByType(13) != nullptr;
+}
+
+bool MatchMath::IsPitchInGroup(const MatchPlayer& player, int32_t pitchCode)
+{
+    const int32_t index = player.Abilities->IndexOfPitch(pitchCode);
+    return index == 0 || index == 1 || index == 5 || index == 6;
+}
+
+bool MatchMath::PickPitchForCurrentPitcher(int32_t& slotIndex, Vector3& target)
+{
+    MatchState& match = CurrentMatch();
+    MatchPlayer& pitcher = Required(match.FieldSlots != nullptr ? match.FieldSlots->GetByType(1) : nullptr);
+    slotIndex = pitcher.Abilities->IndexOfPitch(pitcher.Abilities->PickPitchCode());
+    const Vector2 point = pitcher.Abilities->RandomPointInCell(false);
+    target = Vector3(point.x, point.y, 0.0f);
+    return slotIndex != 8;
+}
+
+float MatchMath::GetPitchScatter(float x, float y)
+{
+    const float m1 = ParamListD::Get(9), m2 = ParamListD::Get(10), m3 = ParamListD::Get(11);
+    const Rect zone = GetZoneRect();
+    const float ax = std::fabs(x) / (zone.get_width() / 2.0f);
+    const float ay = std::fabs(y - GetZoneCentre().y) / (zone.get_height() / 2.0f);
+    float l = std::fmax(ax, ay);
+    float m = m1;
+    if (l > 1.0f)
+    {
+        l = 1.0f - std::fmod(l, 1.0f);
+        m = m3;
+    }
+    MatchState& match = CurrentMatch();
+    MatchPlayer& batter = Required(match.get_BattingTeam()->get_CurrentBatter());
+    const float bs = batter.Abilities->GetSkillValue(4);
+    const bool risp = IsRunnerInScoringPosition();
+    MatchPlayer& pitcher = Required(match.get_FieldingTeam()->GetPlayerAtPosition(1));
+    const float ps = pitcher.Abilities->GetSkillValue(risp ? 13 : 12);
+    const float lerp = LerpByAbility(ColorPaletteD::Get(risp ? 7 : 5), ColorPaletteD::Get(risp ? 6 : 4), ps);
+    const float f = SkillDiffParams::Get(risp ? 8 : 5);
+    const float gap = GetSkillDiffFactor(ps, bs);
+    float k = (m + (m2 - m) * l + lerp) * (f * 0.01f * gap + 1.0f);
+    const float fatigue = static_cast<float>(pitcher.get_Fatigue());
+    const float start = ParamListD::Get(39);
+    if (fatigue >= 1.0f && start < fatigue)
+    {
+        const float p = std::clamp((fatigue - start) / (ParamListD::Get(40) - start), 0.0f, 1.0f);
+        k += p * ParamListD::Get(44);
+    }
+    // A NaN from an unloaded list is no radius either.
+    return k < 0.0f || std::isnan(k) ? 0.0f : k * 0.072f;
+}
+
+Vector2 MatchMath::RollPitchScatter(float x, float y)
+{
+    const float s = GetPitchScatter(x, y);
+    const Vector2 u = Random::get_insideUnitCircle();
+    const float r = Random::Range(0.0f, 1.0f);
+    // Bands A-E between rows 4-8, chosen by the probabilities of rows 12-15.
+    int32_t band = 4;
+    float threshold = 0.0f;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        threshold += ParamListD::Get(12 + i);
+        if (r < threshold)
+        {
+            band = i;
+            break;
+        }
+    }
+    const float inner = band == 0 ? 0.0f : ParamListD::Get(3 + band);
+    const float outer = ParamListD::Get(4 + band);
+    GameLog::WarningFormat("Pitch scatter between {0} and {1}.", {sys::Box<float>(inner), sys::Box<float>(outer)});
+    const float px = (u.x < 0.0f ? -inner : inner) + u.x * (outer - inner);
+    const float py = (u.y < 0.0f ? -inner : inner) + u.y * (outer - inner);
+    return Vector2(px * s, py * s);
 }
 
 int32_t MatchMath::ClassifySituation(int32_t homeRuns, int32_t awayRuns, int32_t halfRuns, bool isHomeSide,

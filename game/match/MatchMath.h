@@ -19,6 +19,7 @@ class GameObject;
 namespace game
 {
 class FieldController;
+class MatchPlayer;
 
 struct MatchMath
 {
@@ -67,6 +68,16 @@ struct MatchMath
     static int32_t GetFieldPosition(int32_t positionCode);
     static bool IsKindAllowed(bool flag, int32_t kind);
     static bool IsKindMiddle(int32_t kind) { return kind >= 3 && kind <= 5; }
+
+    // The current match has a runner on second or third.
+    static bool IsRunnerInScoringPosition();
+    // The pitch sits in slot 0, 1, 5 or 6 of the player's pitch slots.
+    static bool IsPitchInGroup(const MatchPlayer& player, int32_t pitchCode);
+    // The current pitcher's drawn pitch slot and target; false for no pitch.
+    static bool PickPitchForCurrentPitcher(int32_t& slotIndex, BrumeEngine::Vector3& target);
+    // Radius of the current pitcher's scatter around a target; never below 0.
+    static float GetPitchScatter(float x, float y);
+    static BrumeEngine::Vector2 RollPitchScatter(float x, float y);
 
     static int32_t ClassifySituation(int32_t homeRuns, int32_t awayRuns, int32_t halfRuns, bool isHomeSide,
                                      int32_t inning);

@@ -131,6 +131,9 @@ PitchSlot* MatchPlayerAbilities::GetSlotAt(int32_t index) const
 
 int32_t MatchPlayerAbilities::IndexOfPitch(int32_t code) const
 {
+    // An empty slot holds no pitch: code 0 (nothing drawn) is no slot.
+    if (code <= 0)
+        return kNoSlot;
     for (int32_t i = 0; i < kSlotCount; ++i)
         if (Slots[i]->Code == code)
             return i;

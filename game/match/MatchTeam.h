@@ -7,6 +7,7 @@
 #include <map>
 
 #include "game/core/generic/List.h"
+#include "game/match/TeamEntry.h"
 #include "platform/scripting-runtime/ScriptObject.h"
 #include "scripting-api/Core/Rect.h"
 

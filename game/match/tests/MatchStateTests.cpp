@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "game/core/MatchValueTables.h"
 #include "game/core/ParamTables.h"
 #include "game/data/tests/TableTestHelpers.h"
+#include "game/data/templates/PitchStyleTable.h"
 #include "game/match/MatchActionQueue.h"
+#include "game/match/MatchMath.h"
+#include "game/match/MatchPlayerAbilities.h"
 #include "game/match/MatchModes.h"
 #include "game/match/MatchPlayer.h"
 #include "game/match/MatchState.h"
@@ -294,4 +298,40 @@ TEST_F(MatchStateTest, StartValueOutsideTheTuningTables)
     EXPECT_EQ(game::TuningTable::GetValue(3), 1.5f);
     EXPECT_EQ(game::TuningTable::GetValue(143), 0.0f);
     game::TuningTable::SetRows({});
+}
+
+TEST_F(MatchStateTest, PitchScatterAndCurrentPitcher)
+{
+    cards.Folder().Write("param_list_b", "100\n1\n0\n0.6\n0.9\n0.45\n" + gametest::RepeatLines(21, "0"));
+    game::ParamListB::get_Instance()->Clear();
+    ASSERT_TRUE(game::ParamListB::get_Instance()->Load());
+    sys::Ref<game::MatchRecord> record = gametest::MakeRecord(1);
+    MatchState* match = Start(record.Get());
+    // Unloaded lists (all 0) and negative bands: never a negative radius.
+    game::ColorPaletteD::Set(std::vector<float>(8, -50.0f));
+    EXPECT_EQ(game::MatchMath::GetPitchScatter(0.0f, 0.0f), 0.0f);
+    EXPECT_EQ(game::MatchMath::GetPitchScatter(5.0f, -5.0f), 0.0f);
+    game::ColorPaletteD::Set(std::vector<float>(8, 10.0f));
+    EXPECT_FLOAT_EQ(game::MatchMath::GetPitchScatter(0.0f, 0.0f), 10.0f * 0.072f);
+    const BrumeEngine::Vector2 roll = game::MatchMath::RollPitchScatter(0.0f, 0.0f);
+    EXPECT_FALSE(std::isnan(roll.x) || std::isnan(roll.y));
+
+    EXPECT_FALSE(game::MatchMath::IsRunnerInScoringPosition());
+    game::MatchPlayer* runner = match->AwayTeam->GetLineupPlayer(0);
+    match->FieldSlots->Set(13, runner);
+    EXPECT_TRUE(game::MatchMath::IsRunnerInScoringPosition());
+    game::ColorPaletteD::Set({});
+
+    // The pitcher in slot 1 without a filled pitch slot: no pitch.
+    game::MatchPlayer* pitcher = match->HomeTeam->get_Pitcher();
+    match->FieldSlots->Set(1, pitcher);
+    pitcher->Abilities->Bind(pitcher);
+    int32_t slot = -1;
+    BrumeEngine::Vector3 target;
+    game::PitchStyleRow style;
+    game::PitchStyleTable::Set(pitcher->GetTemplateId(), style);
+    pitcher->Abilities->Bind(pitcher);
+    EXPECT_FALSE(game::MatchMath::PickPitchForCurrentPitcher(slot, target));
+    EXPECT_EQ(slot, 8);
+    game::PitchStyleTable::Clear();
 }
