@@ -4,7 +4,9 @@
 #include <ctime>
 
 #include "game/core/base/GameLog.h"
+#include "game/match/MatchState.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
+#include "scripting-api/Core/MonoBehaviour.h"
 
 namespace game
 {
@@ -20,6 +22,12 @@ void MatchActionQueue::Add(CodedAction* action)
 {
     if (action != nullptr)
         Actions->Add(sys::Ref<CodedAction>(action));
+}
+
+void MatchActionQueue::Post(int32_t code, CodedAction::Callback callback)
+{
+    if (MatchActionQueue* queue = MatchState::get_CurrentActionQueue())
+        queue->Add(sys::New<CodedAction>(code, static_cast<CodedAction::Callback&&>(callback)).Get());
 }
 
 float MatchActionQueue::GetProgress() const
@@ -72,5 +80,40 @@ bool MatchActionQueue::RunAll()
     LogEnd();
     IsDone = true;
     return true;
+}
+
+bool CoroutineActionQueue::Start()
+{
+    if (Host == nullptr)
+        RaiseNullReference();
+    sys::Routine pass = Pass();
+    Host->StartCoroutine(static_cast<sys::Object*>(pass.Get()));
+    return true;
+}
+
+sys::Routine CoroutineActionQueue::Pass()
+{
+    LogStart();
+    IsDone = false;
+    DoneCount = 0;
+    co_yield nullptr;
+    for (int32_t index = 0; index < get_Count();)
+    {
+        CodedAction* action = (*Actions)[index].Get();
+        if (action == nullptr)
+            RaiseNullReference();
+        if (!action->Invoke())
+        {
+            co_yield nullptr; // the same action again next frame
+            continue;
+        }
+        ++DoneCount;
+        LogStep(*action, true);
+        co_yield nullptr;
+        ++index;
+    }
+    LogEnd();
+    co_yield nullptr;
+    IsDone = true;
 }
 } // namespace game

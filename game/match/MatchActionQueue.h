@@ -7,7 +7,13 @@
 #include <string>
 
 #include "game/core/generic/List.h"
+#include "platform/scripting-runtime/Routine.h"
 #include "platform/scripting-runtime/ScriptObject.h"
+
+namespace BrumeEngine
+{
+class MonoBehaviour;
+}
 
 namespace game
 {
@@ -37,6 +43,8 @@ public:
 
     // Null is ignored.
     void Add(CodedAction* action);
+    // Adds to the current match context's queue when there is one.
+    static void Post(int32_t code, CodedAction::Callback callback);
     int32_t get_Count() const { return Actions->Count(); }
     void Clear() { Actions->Clear(); }
     // (done + 1) / (count + 1), clamped to 0..1.
@@ -52,8 +60,25 @@ public:
     int32_t DoneCount = 0;
 
 protected:
+    friend class CoroutineActionQueue;
     void LogStart() const;
     void LogStep(const CodedAction& action, bool result) const;
     void LogEnd() const;
+};
+// The same queue run as a coroutine on a host component: one action per
+// frame, an action that reports false again on the next frame, so a loading
+// screen can show the progress.
+class CoroutineActionQueue : public MatchActionQueue
+{
+public:
+    explicit CoroutineActionQueue(BrumeEngine::MonoBehaviour* host) : Host(host) {}
+
+    // A new pass on the host; a null host raises.
+    bool Start();
+    // Empties the queue; a running pass ends at its next step.
+    void Stop() { Clear(); }
+    sys::Routine Pass();
+
+    BrumeEngine::MonoBehaviour* Host; // borrowed: the loading screen's component
 };
 } // namespace game

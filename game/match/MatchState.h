@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "game/match/MatchSituation.h"
-#include "game/match/PlayEvent.h"
+#include "game/data/PlayEvent.h"
 #include "platform/scripting-runtime/ScriptObject.h"
 
 namespace game

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "game/match/MatchModes.h"
-#include "game/match/PlayEvent.h"
+#include "game/data/PlayEvent.h"
 
 namespace game
 {

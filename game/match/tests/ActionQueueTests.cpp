@@ -41,3 +41,45 @@ TEST(MatchActionQueue, ProgressOfFourActions)
     queue->DoneCount = 4;
     EXPECT_FLOAT_EQ(queue->GetProgress(), 1.0f);
 }
+
+TEST(CoroutineActionQueue, OneStepPerFrameAndRetriesUntilDone)
+{
+    // An empty queue: start, end, done after the third step.
+    sys::Ref<game::CoroutineActionQueue> empty = sys::New<game::CoroutineActionQueue>(nullptr);
+    sys::Routine pass = empty->Pass();
+    int steps = 0;
+    while (pass->MoveNext())
+    {
+        ++steps;
+        EXPECT_FALSE(empty->IsDone);
+    }
+    EXPECT_EQ(steps + 1, 3);
+    EXPECT_TRUE(empty->IsDone);
+    EXPECT_NE(gametest::Raised([&] { empty->Start(); }), ""); // no host
+
+    sys::Ref<game::CoroutineActionQueue> queue = sys::New<game::CoroutineActionQueue>(nullptr);
+    int stubborn = 0;
+    queue->Add(sys::New<CodedAction>(1, [&] { return ++stubborn > 3; }).Get());
+    queue->Add(sys::New<CodedAction>(2, [] { return true; }).Get());
+    sys::Routine run = queue->Pass();
+    while (run->MoveNext())
+    {
+    }
+    EXPECT_EQ(stubborn, 4); // false three times, then true
+    EXPECT_EQ(queue->DoneCount, 2);
+    EXPECT_TRUE(queue->IsDone);
+
+    // Stopped while running: the pass ends at its next step.
+    sys::Ref<game::CoroutineActionQueue> stopped = sys::New<game::CoroutineActionQueue>(nullptr);
+    stopped->Add(sys::New<CodedAction>(1, [] { return true; }).Get());
+    stopped->Add(sys::New<CodedAction>(2, [] { return true; }).Get());
+    sys::Routine cut = stopped->Pass();
+    cut->MoveNext();
+    cut->MoveNext(); // the first action
+    stopped->Stop();
+    while (cut->MoveNext())
+    {
+    }
+    EXPECT_EQ(stopped->DoneCount, 1);
+    EXPECT_TRUE(stopped->IsDone);
+}

@@ -144,10 +144,13 @@ TEST_F(MatchStateTest, MatchLifeThroughAHandler)
     EXPECT_EQ(MatchState::get_CurrentDriver(), nullptr); // mode value 1: no driver
 
     // While the actions have not run, the frame entry points do nothing.
+    int loaded = 0;
+    game::MatchActionQueue::Post(1, [&] { return ++loaded > 0; });
     MatchState::RaiseCurrentEvent(3);
     MatchState::FixedUpdateCurrent();
     EXPECT_EQ(MatchState::GetCurrentEventCode(), 0);
     MatchState::RunCurrentActions();
+    EXPECT_EQ(loaded, 1);
     MatchState::StartCurrent(MakeState);
     EXPECT_EQ(match->get_Mode(), 1);
     EXPECT_TRUE(match->Situation->LocalStepFlag);

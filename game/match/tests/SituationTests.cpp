@@ -8,7 +8,7 @@
 #include "game/match/LineScore.h"
 #include "game/match/MatchRecordInfo.h"
 #include "game/match/MatchSituation.h"
-#include "game/match/PlayEvent.h"
+#include "game/data/PlayEvent.h"
 #include "game/match/fielding/FieldManager.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "game/match/PlayEvent.h"
+#include "game/data/PlayEvent.h"
 
 #include "scripting-api/Core/Time.h"
 
