@@ -8,7 +8,7 @@
 
 namespace
 {
-int64_t g_Now = 1000000;
+int64_t g_Now = game::kUnixEpochTicks; // local ticks
 int64_t TestClock()
 {
     return g_Now;
@@ -102,18 +102,18 @@ TEST_F(OwnedEntityListTest, RemoveExpiredDropsRunOutEntitiesAndTheirSelection)
         list.Add(item);
     notOwned->timer.SetSeconds(0);
     ASSERT_TRUE(list.Select(1));
-    g_Now += 9999;
+    g_Now += 9999 * game::kTicksPerMillisecond;
     list.RemoveExpired();
     EXPECT_EQ(Ids(), (std::vector<int32_t>{1, 2, 3, 4}));
     // Expired at the moment itself.
-    g_Now += 1;
+    g_Now += game::kTicksPerMillisecond;
     list.RemoveExpired();
     EXPECT_EQ(Ids(), (std::vector<int32_t>{2, 3, 4}));
     EXPECT_EQ(list.get_Selected(), nullptr);
     // Renewal restarts the timer of a time-limited entity.
     EXPECT_TRUE(list.Renew(2, 0, 7, 500));
     EXPECT_EQ(longLived->count, 7);
-    g_Now += 100 * 1000;
+    g_Now += 100 * game::kTicksPerSecond;
     list.RemoveExpired();
     EXPECT_EQ(Ids(), (std::vector<int32_t>{2, 3, 4}));
     EXPECT_FALSE(list.Renew(9, 0, 1, 1));
