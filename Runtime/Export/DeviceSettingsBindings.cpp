@@ -1,0 +1,119 @@
+#include "Runtime/Export/DeviceSettingsBindings.h"
+
+#include "PlatformDependent/iPhonePlayer/PlatformServices.h"
+#include "PlatformDependent/iPhonePlayer/Preferences.h"
+#include "Runtime/Export/BindingsUtility.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+
+using bindings::StringMarshaller;
+using bindings::StringResult;
+
+int32_t Graphics_get_activeTier()
+{
+    return GetGraphicsCaps().activeTier;
+}
+
+void Graphics_set_activeTier(int32_t tier)
+{
+    GetGraphicsCaps().activeTier = tier;
+}
+
+void Handheld_Vibrate()
+{
+    Vibrate();
+}
+
+void PlayerPrefs_DeleteKey(ScriptingStringPtr key)
+{
+    StringMarshaller name(key);
+    PrefsDeleteKey(name.Get());
+}
+
+float PlayerPrefs_GetFloat(ScriptingStringPtr key, float defaultValue)
+{
+    StringMarshaller name(key);
+    return PrefsGetFloat(name.Get(), defaultValue);
+}
+
+int32_t PlayerPrefs_GetInt(ScriptingStringPtr key, int32_t defaultValue)
+{
+    StringMarshaller name(key);
+    return PrefsGetInt(name.Get(), defaultValue);
+}
+
+ScriptingStringPtr PlayerPrefs_GetString(ScriptingStringPtr key, ScriptingStringPtr defaultValue)
+{
+    StringMarshaller name(key), fallback(defaultValue);
+    return StringResult(PrefsGetString(name.Get(), fallback.Get()));
+}
+
+bool PlayerPrefs_HasKey(ScriptingStringPtr key)
+{
+    StringMarshaller name(key);
+    return PrefsHasKey(name.Get());
+}
+
+void PlayerPrefs_Save()
+{
+    PrefsSync();
+}
+
+bool PlayerPrefs_TrySetFloat(ScriptingStringPtr key, float value)
+{
+    StringMarshaller name(key);
+    return PrefsSetFloat(name.Get(), value);
+}
+
+bool PlayerPrefs_TrySetInt(ScriptingStringPtr key, int32_t value)
+{
+    StringMarshaller name(key);
+    return PrefsSetInt(name.Get(), value);
+}
+
+bool PlayerPrefs_TrySetSetString(ScriptingStringPtr key, ScriptingStringPtr value)
+{
+    StringMarshaller name(key), text(value);
+    return PrefsSetString(name.Get(), text.Get());
+}
+
+int32_t QualitySettings_GetQualityLevel()
+{
+    const QualitySettings* settings = GetQualitySettingsPtr();
+    return settings != nullptr ? settings->GetCurrentIndex() : 0;
+}
+
+void QualitySettings_SetQualityLevel(int32_t level, bool applyExpensiveChanges)
+{
+    // Before the player's managers exist there is nothing to apply.
+    if (QualitySettings* settings = GetQualitySettingsPtr())
+        settings->SetQualityLevel(level, applyExpensiveChanges);
+}
+
+int32_t Screen_get_height()
+{
+    return GetScreenManager().GetHeight();
+}
+
+int32_t Screen_get_sleepTimeout()
+{
+    return GetScreenManager().GetSleepTimeout();
+}
+
+int32_t Screen_get_width()
+{
+    return GetScreenManager().GetWidth();
+}
+
+void Screen_set_sleepTimeout(int32_t timeout)
+{
+    GetScreenManager().SetSleepTimeout(timeout);
+}
+
+void Screen_SetResolution(int32_t width, int32_t height, bool fullScreen)
+{
+    // One full-screen surface on the device: the flag changes nothing.
+    (void)fullScreen;
+    GetScreenManager().SetResolution(width, height);
+}

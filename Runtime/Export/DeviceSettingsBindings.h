@@ -1,0 +1,41 @@
+#pragma once
+// Internal calls of the device settings the game sets at start and from its
+// settings screen: BrumeEngine.Graphics (tier), Handheld, PlayerPrefs,
+// QualitySettings and Screen (all static).
+#include "Runtime/Export/BindingTypes.h"
+
+#define BRUME_GRAPHICS_BINDINGS(X)                                                                                     \
+    X("BrumeEngine", Graphics, get_activeTier, "()", int32_t())                                                        \
+    X("BrumeEngine", Graphics, set_activeTier, "(BrumeEngine.Rendering.GraphicsTier)", void(int32_t))
+
+#define BRUME_HANDHELD_BINDINGS(X) X("BrumeEngine", Handheld, Vibrate, "()", void())
+
+#define BRUME_PLAYER_PREFS_BINDINGS(X)                                                                                 \
+    X("BrumeEngine", PlayerPrefs, DeleteKey, "(System.String)", void(ScriptingStringPtr))                              \
+    X("BrumeEngine", PlayerPrefs, GetFloat, "(System.String,System.Single)", float(ScriptingStringPtr, float))         \
+    X("BrumeEngine", PlayerPrefs, GetInt, "(System.String,System.Int32)", int32_t(ScriptingStringPtr, int32_t))        \
+    X("BrumeEngine", PlayerPrefs, GetString, "(System.String,System.String)",                                          \
+      ScriptingStringPtr(ScriptingStringPtr, ScriptingStringPtr))                                                      \
+    X("BrumeEngine", PlayerPrefs, HasKey, "(System.String)", bool(ScriptingStringPtr))                                 \
+    X("BrumeEngine", PlayerPrefs, Save, "()", void())                                                                  \
+    X("BrumeEngine", PlayerPrefs, TrySetFloat, "(System.String,System.Single)", bool(ScriptingStringPtr, float))       \
+    X("BrumeEngine", PlayerPrefs, TrySetInt, "(System.String,System.Int32)", bool(ScriptingStringPtr, int32_t))        \
+    X("BrumeEngine", PlayerPrefs, TrySetSetString, "(System.String,System.String)",                                    \
+      bool(ScriptingStringPtr, ScriptingStringPtr))
+
+#define BRUME_QUALITY_SETTINGS_BINDINGS(X)                                                                             \
+    X("BrumeEngine", QualitySettings, GetQualityLevel, "()", int32_t())                                                \
+    X("BrumeEngine", QualitySettings, SetQualityLevel, "(System.Int32,System.Boolean)", void(int32_t, bool))
+
+#define BRUME_SCREEN_BINDINGS(X)                                                                                       \
+    X("BrumeEngine", Screen, get_height, "()", int32_t())                                                              \
+    X("BrumeEngine", Screen, get_sleepTimeout, "()", int32_t())                                                        \
+    X("BrumeEngine", Screen, get_width, "()", int32_t())                                                               \
+    X("BrumeEngine", Screen, set_sleepTimeout, "(System.Int32)", void(int32_t))                                        \
+    X("BrumeEngine", Screen, SetResolution, "(System.Int32,System.Int32,System.Boolean)", void(int32_t, int32_t, bool))
+
+BRUME_GRAPHICS_BINDINGS(BRUME_BINDING_DECLARE)
+BRUME_HANDHELD_BINDINGS(BRUME_BINDING_DECLARE)
+BRUME_PLAYER_PREFS_BINDINGS(BRUME_BINDING_DECLARE)
+BRUME_QUALITY_SETTINGS_BINDINGS(BRUME_BINDING_DECLARE)
+BRUME_SCREEN_BINDINGS(BRUME_BINDING_DECLARE)

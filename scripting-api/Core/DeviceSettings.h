@@ -1,0 +1,35 @@
+#pragma once
+// The device settings the game applies itself: QualitySettings' level,
+// Graphics' tier, the Screen's size, resolution and sleep time-out, and
+// Handheld's vibration.
+#include <cstdint>
+
+namespace BrumeEngine
+{
+struct QualitySettings
+{
+    static int32_t GetQualityLevel();
+    static void SetQualityLevel(int32_t level, bool applyExpensiveChanges = true);
+};
+
+struct Graphics
+{
+    static int32_t get_activeTier();
+    static void set_activeTier(int32_t tier);
+};
+
+struct Screen
+{
+    static int32_t get_width();
+    static int32_t get_height();
+    // -1 never sleeps.
+    static int32_t get_sleepTimeout();
+    static void set_sleepTimeout(int32_t timeout);
+    static void SetResolution(int32_t width, int32_t height, bool fullScreen);
+};
+
+struct Handheld
+{
+    static void Vibrate();
+};
+} // namespace BrumeEngine
