@@ -423,6 +423,19 @@ void CopyRectOffsetToManaged(const int32_t insets[4], void* slot, ScriptingClass
         std::memcpy(record, insets, 4 * sizeof(int32_t));
 }
 
+void CopyRectOffsetsFromManagedArray(ScriptingArrayPtr array, int32_t count, int32_t* insets)
+{
+    for (int32_t i = 0; i < count; ++i)
+        CopyRectOffsetFromManaged(array->GetRef(uintptr_t(i)), insets + size_t(i) * 4);
+}
+
+void CopyRectOffsetsToManagedArray(const int32_t* insets, int32_t count, ScriptingArrayPtr array,
+                                   ScriptingClassPtr klass)
+{
+    for (int32_t i = 0; i < count; ++i)
+        CopyRectOffsetToManaged(insets + size_t(i) * 4, array->ElementAddress(uintptr_t(i)), klass);
+}
+
 ScriptingObjectPtr NewScriptObjectConstructed(ScriptingClassPtr klass)
 {
     if (klass == nullptr)

@@ -188,6 +188,11 @@ void CopyRectOffsetFromManaged(ScriptingObjectPtr object, int32_t insets[4]);
 // Stores the insets in the RectOffset of the field at `slot`; a null field
 // first gets a new one of `klass` (constructor run).
 void CopyRectOffsetToManaged(const int32_t insets[4], void* slot, ScriptingClassPtr klass);
+// The same for the first `count` elements of a managed RectOffset array, 4
+// insets per element in `insets`.
+void CopyRectOffsetsFromManagedArray(ScriptingArrayPtr array, int32_t count, int32_t* insets);
+void CopyRectOffsetsToManagedArray(const int32_t* insets, int32_t count, ScriptingArrayPtr array,
+                                   ScriptingClassPtr klass);
 
 // Wrapper of an engine object by instance id, loading it or (with
 // NoReferenceLoading) producing it without reading.

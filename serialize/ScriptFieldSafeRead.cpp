@@ -132,6 +132,8 @@ bool ReadElements(SafeReadTransfer& transfer, const ScriptFieldDescriptor& comma
     {
         const ScriptValueShape* shape = ScriptFieldValueShape(Type);
         if (shape == nullptr)
+            shape = ScriptFieldReferenceValueShape(Type);
+        if (shape == nullptr)
             return false;
         SafeReadConverter converter = nullptr;
         if (transfer.BeginField(command.name, "vector", &converter, SafeReadTransfer::kIgnoreTypeName) ==
@@ -165,6 +167,18 @@ void ReadArray(const ScriptFieldDescriptor& command, ScriptFieldContext& context
         ResizeManagedArray(pair, command.valueClass, static_cast<int32_t>(texts.size()));
         for (size_t i = 0; i < texts.size() && pair.array != nullptr; ++i)
             pair.array->SetRef(i, ScriptingStringFromUTF8(texts[i].c_str(), std::strlen(texts[i].c_str())));
+    }
+    else if constexpr (Type == kHandledRectOffset)
+    {
+        // Into zeros: insets an element lacks become 0.
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        int32_t count = 0;
+        if (!ReadElements<Type>(transfer, command, bytes, count, 4 * sizeof(int32_t)))
+            return;
+        ResizeManagedArray(pair, command.valueClass, count);
+        if (pair.array != nullptr)
+            CopyRectOffsetsToManagedArray(reinterpret_cast<const int32_t*>(bytes.data()), count, pair.array,
+                                          command.valueClass);
     }
     else
     {
@@ -342,10 +356,10 @@ void FillTable(ScriptFieldHandlerTable& table, std::integer_sequence<int, I...>)
         ScriptFieldTypeHandlers{&ReadSingle<ScriptFieldHandledType(I)>, &ReadArray<ScriptFieldHandledType(I)>,
                                 &ReadFixedBuffer<ScriptFieldHandledType(I)>}...};
     // Curves and gradients need their scripting wrappers, which this build
-    // lacks; rect offsets have single fields only so far.
+    // lacks; rect offsets are objects, never fixed buffers.
     for (ScriptFieldHandledType type : {kHandledAnimationCurve, kHandledGradient})
         handlers[type] = {};
-    handlers[kHandledRectOffset].array = handlers[kHandledRectOffset].fixedBuffer = nullptr;
+    handlers[kHandledRectOffset].fixedBuffer = nullptr;
     FillScriptFieldHandlerEntries(table, handlers);
     table.invokeCallbackHandler = &ReadCallback;
     table.collectionHandler = &ReadCollection;

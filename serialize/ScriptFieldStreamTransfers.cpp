@@ -320,6 +320,32 @@ void WriteStringField(const ScriptFieldDescriptor& command, ScriptFieldContext& 
     WriteString(Writer(context), static_cast<ScriptingStringPtr>(LoadScriptReference(context.FieldAddress(command))));
 }
 
+void ReadRectOffsetArray(const ScriptFieldDescriptor& command, ScriptFieldContext& context)
+{
+    StreamReadTransfer& transfer = Reader(context);
+    ScriptCollectionPair& pair = *context.collection;
+    const int32_t count = ReadCount(transfer, 16);
+    if (count < 0)
+    {
+        pair.count = -1;
+        return;
+    }
+    dynamic_array<int32_t> insets(size_t(count) * 4, kMemTempAlloc);
+    transfer.ReadDirect(insets.data(), insets.size() * sizeof(int32_t));
+    ResizeManagedArray(pair, command.valueClass, count);
+    if (pair.array != nullptr)
+        CopyRectOffsetsToManagedArray(insets.data(), count, pair.array, command.valueClass);
+}
+void WriteRectOffsetArray(const ScriptFieldDescriptor&, ScriptFieldContext& context)
+{
+    StreamWriteTransfer& transfer = Writer(context);
+    const int32_t count = PairCount(context);
+    WriteCount(transfer, count);
+    dynamic_array<int32_t> insets(size_t(count) * 4, kMemTempAlloc);
+    if (count > 0)
+        CopyRectOffsetsFromManagedArray(context.collection->array, count, insets.data());
+    transfer.GetWriter().Write(insets.data(), insets.size() * sizeof(int32_t));
+}
 void ReadStringArray(const ScriptFieldDescriptor& command, ScriptFieldContext& context)
 {
     StreamReadTransfer& transfer = Reader(context);
@@ -501,7 +527,8 @@ void FillTable(ScriptFieldHandlerTable& table, std::integer_sequence<int, I...>)
             handlers[i] = {};
     handlers[kHandledString] = Reading ? ScriptFieldTypeHandlers{&ReadStringField, &ReadStringArray, nullptr}
                                        : ScriptFieldTypeHandlers{&WriteStringField, &WriteStringArray, nullptr};
-    handlers[kHandledRectOffset] = {Reading ? &ReadRectOffsetField : &WriteRectOffsetField, nullptr, nullptr};
+    handlers[kHandledRectOffset] = Reading ? ScriptFieldTypeHandlers{&ReadRectOffsetField, &ReadRectOffsetArray, nullptr}
+                                           : ScriptFieldTypeHandlers{&WriteRectOffsetField, &WriteRectOffsetArray, nullptr};
     FillScriptFieldHandlerEntries(table, handlers);
     table.invokeCallbackHandler = Reading ? &ReadCallback : &WriteCallback;
     table.collectionHandler = Reading ? &ReadCollection : &WriteCollection;

@@ -93,6 +93,8 @@ void DescribeElement(TypeTreeTransfer& transfer)
         DescribeString(transfer, COMMON_STRING(data), 0);
     else if (const ScriptValueShape* shape = ScriptFieldValueShape(Type))
         DescribeValue(transfer, COMMON_STRING(data), *shape, nullptr, 0);
+    else if (const ScriptValueShape* held = ScriptFieldReferenceValueShape(Type))
+        DescribeValue(transfer, COMMON_STRING(data), *held, nullptr, 0);
     else
     {
         const ScriptPrimitiveShape primitive = ScriptFieldPrimitiveShape(Type);
@@ -198,10 +200,10 @@ void FillTable(ScriptFieldHandlerTable& table, std::integer_sequence<int, I...>)
         &DescribeSingle<ScriptFieldHandledType(I)>, &DescribeCollection<ScriptFieldHandledType(I)>,
         &DescribeCollection<ScriptFieldHandledType(I)>}...};
     // Curves and gradients need their scripting wrappers, which this build
-    // lacks; rect offsets have single fields only so far.
+    // lacks; rect offsets are objects, never fixed buffers.
     for (ScriptFieldHandledType type : {kHandledAnimationCurve, kHandledGradient})
         handlers[type] = {};
-    handlers[kHandledRectOffset].array = handlers[kHandledRectOffset].fixedBuffer = nullptr;
+    handlers[kHandledRectOffset].fixedBuffer = nullptr;
     FillScriptFieldHandlerEntries(table, handlers);
     table.invokeCallbackHandler = &NoCallback;
     table.collectionHandler = &DescribeCollectionField;

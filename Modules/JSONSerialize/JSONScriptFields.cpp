@@ -302,6 +302,32 @@ void TransferArray(const ScriptFieldDescriptor& command, ScriptFieldContext& con
             transfer.Transfer(texts, command.name, command.metaFlags);
         }
     }
+    else if constexpr (Type == kHandledRectOffset)
+    {
+        // Insets through the temporary; the array's objects are kept where
+        // the count stays.
+        ShapedArray values;
+        values.shape = ScriptFieldReferenceValueShape(Type);
+        values.stride = 4 * sizeof(int32_t);
+        if constexpr (kReading<TransferType>)
+        {
+            transfer.TransferWithTypeString(values, command.name, "vector", command.metaFlags);
+            if (!transfer.DidReadLastField())
+                return;
+            const int32_t read = static_cast<int32_t>(values.size());
+            ResizeManagedArray(pair, command.valueClass, read);
+            if (pair.array != nullptr)
+                CopyRectOffsetsToManagedArray(reinterpret_cast<const int32_t*>(values.bytes.data()), read,
+                                              pair.array, command.valueClass);
+        }
+        else
+        {
+            values.resize(size_t(count));
+            if (count > 0)
+                CopyRectOffsetsFromManagedArray(pair.array, count, reinterpret_cast<int32_t*>(values.bytes.data()));
+            transfer.TransferWithTypeString(values, command.name, "vector", command.metaFlags);
+        }
+    }
     else if (const ScriptValueShape* shape = ScriptFieldValueShape(Type))
     {
         // Whole elements go through the temporary: members an element lacks
@@ -478,11 +504,11 @@ void FillTable(ScriptFieldHandlerTable& table, std::integer_sequence<int, I...>)
     {
         const ScriptFieldHandledType type = ScriptFieldHandledType(i);
         // Curves and gradients need their scripting wrappers; rect offsets
-        // have single fields only so far.
+        // are objects, never fixed buffers.
         if (type == kHandledAnimationCurve || type == kHandledGradient)
             handlers[i] = {};
         if (type == kHandledRectOffset)
-            handlers[i].array = handlers[i].fixedBuffer = nullptr;
+            handlers[i].fixedBuffer = nullptr;
     }
     FillScriptFieldHandlerEntries(table, handlers);
     table.invokeCallbackHandler = &TransferCallback<TransferType>;

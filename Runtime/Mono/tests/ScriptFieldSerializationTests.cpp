@@ -901,6 +901,87 @@ TEST_F(ScriptFields, RectOffsetFieldsInEveryKind)
     EXPECT_EQ(Insets(json->padding), std::vector<int32_t>({9, 0, 0, 0}));
 }
 
+TEST_F(ScriptFields, RectOffsetArraysInEveryKind)
+{
+    sys::Ref<OffsetArray> holder = Make<OffsetArray>();
+    holder->offsets = sys::Array::New(RectOffset::StaticClass(), 2);
+    holder->offsets->SetRef(0, MakeOffset({1, 2, 3, 4}).Get()); // element 1 stays null
+    holder->after = 77;
+    auto element = [](const sys::Ref<OffsetArray>& o, uintptr_t i) {
+        return Insets(sys::Ref<RectOffset>(static_cast<RectOffset*>(o->offsets->GetRef(i))));
+    };
+    const std::vector<int32_t> zeros{0, 0, 0, 0};
+
+    // Streamed: a count and four ints per element, a null one as zeros;
+    // an array of the same length keeps its objects.
+    dynamic_array<uint8_t> bytes = WriteFields(holder.Get());
+    ASSERT_EQ(bytes.size(), 4u + 32u + 4u);
+    sys::Ref<OffsetArray> read = Make<OffsetArray>();
+    read->offsets = sys::Array::New(RectOffset::StaticClass(), 2);
+    sys::Ref<RectOffset> kept = MakeOffset({9, 9, 9, 9});
+    read->offsets->SetRef(0, kept.Get());
+    ASSERT_TRUE(ReadFields(read.Get(), bytes));
+    ASSERT_EQ(read->offsets->Length(), 2u);
+    EXPECT_EQ(read->offsets->GetRef(0), kept.Get());
+    EXPECT_EQ(element(read, 0), std::vector<int32_t>({1, 2, 3, 4}));
+    EXPECT_EQ(element(read, 1), zeros);
+    EXPECT_EQ(read->after, 77);
+    // A count the bytes cannot hold fails before anything is made.
+    for (int32_t count : {-1, 0x7fffffff, 3})
+    {
+        LogCapture log;
+        dynamic_array<uint8_t> hostile(bytes);
+        std::memcpy(hostile.data(), &count, 4);
+        sys::Ref<OffsetArray> refused = Make<OffsetArray>();
+        EXPECT_FALSE(ReadFields(refused.Get(), hostile)) << count;
+        EXPECT_EQ(refused->offsets.Get(), nullptr) << count;
+    }
+
+    // Type tree: a vector whose elements have the native record's shape.
+    TypeTree tree;
+    ScriptTree(holder.Get(), tree);
+    TypeTreeIterator offsets = Child(tree, "offsets");
+    ASSERT_FALSE(offsets.IsNull());
+    EXPECT_STREQ(offsets.Type(), "vector");
+    TypeTreeIterator data = offsets.FirstChild().FirstChild().Next();
+    ASSERT_FALSE(data.IsNull());
+    EXPECT_STREQ(data.Type(), "RectOffset");
+    std::vector<std::string> names;
+    for (TypeTreeIterator it = data.FirstChild(); !it.IsNull(); it = it.Next())
+        names.push_back(std::string(it.Name()) + ":" + it.Type());
+    EXPECT_EQ(names, std::vector<std::string>({"m_Left:int", "m_Right:int", "m_Top:int", "m_Bottom:int"}));
+
+    // Stored tree: the running layout's own, and an older one without m_Top.
+    sys::Ref<OffsetArray> same = Make<OffsetArray>();
+    ASSERT_TRUE(SafeReadFields(same.Get(), tree, bytes));
+    ASSERT_NE(same->offsets.Get(), nullptr);
+    ASSERT_EQ(same->offsets->Length(), 2u);
+    EXPECT_EQ(element(same, 0), std::vector<int32_t>({1, 2, 3, 4}));
+    EXPECT_EQ(element(same, 1), zeros);
+    sys::Ref<StoredOffsetArray> stored = Make<StoredOffsetArray>();
+    stored->offsets = sys::Array::New(sys::ValueClass<OldInsets>::Get(), 1);
+    *static_cast<OldInsets*>(stored->offsets->ElementAddress(0)) = {5, 6, 8};
+    stored->after = 3;
+    TypeTree storedTree;
+    ScriptTree(stored.Get(), storedTree);
+    sys::Ref<OffsetArray> safe = Make<OffsetArray>();
+    ASSERT_TRUE(SafeReadFields(safe.Get(), storedTree, WriteFields(stored.Get())));
+    ASSERT_NE(safe->offsets.Get(), nullptr);
+    ASSERT_EQ(safe->offsets->Length(), 1u);
+    EXPECT_EQ(element(safe, 0), std::vector<int32_t>({5, 6, 0, 8}));
+    EXPECT_EQ(safe->after, 3);
+
+    // JSON: an array of the four members; a read element starts from zeros.
+    EXPECT_EQ(ToJson(holder.Get()), "{\"offsets\":[{\"m_Left\":1,\"m_Right\":2,\"m_Top\":3,\"m_Bottom\":4},"
+                                    "{\"m_Left\":0,\"m_Right\":0,\"m_Top\":0,\"m_Bottom\":0}],\"after\":77}");
+    sys::Ref<OffsetArray> json = Make<OffsetArray>();
+    ASSERT_EQ(FromJsonError("{\"offsets\":[{\"m_Left\":9},{\"m_Bottom\":2}]}", json.Get(), nullptr), "");
+    ASSERT_NE(json->offsets.Get(), nullptr);
+    ASSERT_EQ(json->offsets->Length(), 2u);
+    EXPECT_EQ(element(json, 0), std::vector<int32_t>({9, 0, 0, 0}));
+    EXPECT_EQ(element(json, 1), std::vector<int32_t>({0, 0, 0, 2}));
+}
+
 TEST_F(ScriptFields, JsonCallsOnBeforeSerializeOnceAndOnAfterDeserializeOnRead)
 {
     sctests::Log().clear();

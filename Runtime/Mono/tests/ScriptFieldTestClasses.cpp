@@ -223,6 +223,13 @@ BRUME_SCRIPT_CLASS_IMPL(OffsetHolder, kGame, "", [](sys::ClassBuilder<OffsetHold
 BRUME_SCRIPT_CLASS_IMPL(StoredOffsets, kGame, "", [](sys::ClassBuilder<StoredOffsets>& c) {
     c.Field("padding", &StoredOffsets::padding).Field("after", &StoredOffsets::after);
 })
+BRUME_SCRIPT_CLASS_IMPL(OffsetArray, kGame, "", [](sys::ClassBuilder<OffsetArray>& c) {
+    c.Field("offsets", &OffsetArray::offsets, ArrayOfType(RectOffset::StaticClass())).Field("after", &OffsetArray::after);
+})
+BRUME_SCRIPT_CLASS_IMPL(StoredOffsetArray, kGame, "", [](sys::ClassBuilder<StoredOffsetArray>& c) {
+    c.Field("offsets", &StoredOffsetArray::offsets, ArrayOfType(sys::ValueClass<sftests::OldInsets>::Get()))
+        .Field("after", &StoredOffsetArray::after);
+})
 BRUME_SCRIPT_VALUE_TYPE_IMPL(sftests::WidePoint, kGame, "", [](sys::ClassBuilder<sftests::WidePoint>& c) {
     c.Flags(sys::kClassSerializable).Field("a", &WidePoint::a).Field("extra", &WidePoint::extra).Field("b", &WidePoint::b);
 })

@@ -336,6 +336,20 @@ public:
     OldInsets padding;
     int32_t after = 0;
 };
+class OffsetArray : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(OffsetArray, sys::Object)
+public:
+    sys::Ref<sys::Array> offsets; // RectOffset[]
+    int32_t after = 0;
+};
+class StoredOffsetArray : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(StoredOffsetArray, sys::Object)
+public:
+    sys::Ref<sys::Array> offsets; // OldInsets[]
+    int32_t after = 0;
+};
 
 // Arrays of nested values as stored by an older layout and as running.
 class StoredPoints : public sys::Object
