@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/audiokit/BuiltinDSP.h"
 #include "platform/audiokit/OggReader.h"
@@ -1606,6 +1607,46 @@ Result ReadFile(const char* path, uint64_t offset, uint64_t length, std::vector<
     return result;
 }
 
+// The whole file through the caller's callbacks: bytes still to come are
+// waited for, a millisecond at a time, for at most ten seconds.
+Result ReadUserFile(const char* name, const CreateSoundExInfo& info, std::vector<uint8_t>& bytes)
+{
+    uint64_t size = 0;
+    void* handle = nullptr;
+    void* userData = nullptr;
+    if (Result r = info.fileOpen(name, &size, &handle, &userData))
+        return r;
+    Result result = kOK;
+    if (size > (uint64_t(1) << 31))
+        result = kErrMemory;
+    else
+        bytes.resize(size_t(size));
+    size_t done = 0;
+    int waits = 0;
+    while (result == kOK && done < bytes.size())
+    {
+        unsigned read = 0;
+        const unsigned ask = unsigned(std::min<size_t>(bytes.size() - done, 1 << 16));
+        const Result r = info.fileRead(handle, bytes.data() + done, ask, &read, userData);
+        done += std::min<size_t>(read, ask);
+        if (r == kErrNotReady && read == 0)
+        {
+            if (++waits > 10000)
+                result = kErrFileBad;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        else if (r == kErrFileEof)
+            break;
+        else if (r != kOK)
+            result = r;
+    }
+    bytes.resize(done);
+    if (info.fileClose)
+        info.fileClose(handle, userData);
+    return result;
+}
+
 Result Decode(const uint8_t* data, size_t size, WavData& wav)
 {
     if (size >= 4 && std::memcmp(data, "RIFF", 4) == 0)
@@ -1637,7 +1678,10 @@ Result System::createSound(const char* nameOrData, unsigned mode, const CreateSo
     else
     {
         std::vector<uint8_t> bytes;
-        result = ReadFile(nameOrData, exinfo ? exinfo->fileOffset : 0, exinfo ? exinfo->length : 0, bytes);
+        if (exinfo && exinfo->fileOpen && exinfo->fileRead)
+            result = ReadUserFile(nameOrData, *exinfo, bytes);
+        else
+            result = ReadFile(nameOrData, exinfo ? exinfo->fileOffset : 0, exinfo ? exinfo->length : 0, bytes);
         if (result == kOK)
             result = Decode(bytes.data(), bytes.size(), wav);
     }

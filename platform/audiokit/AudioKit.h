@@ -62,6 +62,13 @@ typedef Result (*ChannelCallback)(Channel* channel, int type, void* data1, void*
 // sound's format, and tells where the next read starts.
 typedef Result (*SoundPCMReadCallback)(Sound* sound, void* data, unsigned length);
 typedef Result (*SoundPCMSetPosCallback)(Sound* sound, int subsound, unsigned position, unsigned timeUnit);
+// A file system of the caller's for one sound (a download, say): open
+// reports the size, read answers 22 at the end and 54 while the bytes are
+// still to come.
+typedef Result (*FileOpenCallback)(const char* name, uint64_t* fileSize, void** handle, void** userData);
+typedef Result (*FileCloseCallback)(void* handle, void* userData);
+typedef Result (*FileReadCallback)(void* handle, void* buffer, unsigned size, unsigned* read, void* userData);
+typedef Result (*FileSeekCallback)(void* handle, uint64_t position, void* userData);
 // Sample formats of user sounds (the kit's numbers).
 enum SoundFormat : int { kSoundFormatPcm16 = 2, kSoundFormatPcmFloat = 5 };
 typedef Result (*SystemCallback)(System* system, int type, void* data1, void* data2);
@@ -152,6 +159,11 @@ struct CreateSoundExInfo
     // reads as it plays (from the start again when it loops).
     SoundPCMReadCallback pcmReadCallback = nullptr;
     SoundPCMSetPosCallback pcmSetPosCallback = nullptr;
+    // The sound's file comes through these instead of the disk.
+    FileOpenCallback fileOpen = nullptr;
+    FileCloseCallback fileClose = nullptr;
+    FileReadCallback fileRead = nullptr;
+    FileSeekCallback fileSeek = nullptr;
 };
 
 // The kit's environmental reverb record (the 20 fields of its presets).

@@ -1,7 +1,10 @@
 #include "Modules/Audio/Public/AudioClip.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Modules/Audio/Public/AudioKitCheck.h"
 #include "Modules/Audio/Public/AudioManager.h"
@@ -9,6 +12,9 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
+#include "Modules/BrumeWebRequest/Public/IWWWStream.h"
 #include "platform/audiokit/AudioKit.h"
 #include "serialize/TransferKinds.h"
 
@@ -151,12 +157,30 @@ AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode) : SampleClip(lab
 AudioClip::~AudioClip()
 {
     delete m_PendingSound;
+    ReleaseWebStream();
     delete m_Legacy;
+}
+
+AudioClip::Legacy& AudioClip::GetOrCreateLegacy()
+{
+    if (m_Legacy == nullptr)
+        m_Legacy = new Legacy();
+    return *m_Legacy;
+}
+
+void AudioClip::ReleaseWebStream()
+{
+    if (m_Legacy != nullptr && m_Legacy->webStream != nullptr)
+    {
+        m_Legacy->webStream->Release();
+        m_Legacy->webStream = nullptr;
+    }
 }
 
 void AudioClip::PrepareForDestroy()
 {
     ReleaseSound();
+    ReleaseWebStream();
     SampleClip::PrepareForDestroy();
 }
 
@@ -194,7 +218,21 @@ bool AudioClip::Reload()
     if (!IsAudioEnabled())
         return false;
     ReleaseSound();
-    if (m_Legacy != nullptr && m_Legacy->scriptFed)
+    AudioManager& manager = GetAudioManager();
+    if (m_Legacy != nullptr && m_Legacy->hasExternalSource && m_Legacy->webStream != nullptr)
+    {
+        if (m_Legacy->playWhileDownloading || m_Legacy->webStream->IsDone())
+            if (SoundHandle::Instance* instance = manager.CreateSoundFromWWW(
+                    m_Legacy->webStream, m_Legacy->soundType, m_Legacy->soundFormat, m_Frequency, m_Channels,
+                    m_Legacy->playWhileDownloading, m_Legacy->compressed, this))
+                m_Sound = GetSoundManager()->GetHandleFromFMODSound(instance, 0, this);
+    }
+    else if (m_Legacy != nullptr && m_Legacy->hasExternalSource && m_Legacy->movie != nullptr)
+    {
+        if (SoundHandle::Instance* instance = manager.CreateMovieSound(this))
+            m_Sound = GetSoundManager()->GetHandleFromFMODSound(instance, 0, this);
+    }
+    else if (m_Legacy != nullptr && m_Legacy->scriptFed)
         CreateScriptFedSound();
     else
         LoadSound();
@@ -276,6 +314,14 @@ struct AudioClipCallbacks
         return audiokit::kOK;
     }
 
+    static audiokit::Result MovieRead(audiokit::Sound* sound, void* data, unsigned length)
+    {
+        AudioClip* clip = ClipOf(sound, "static FMOD_RESULT AudioClip::moviepcmread(FMOD_SOUND *, void *, unsigned int)");
+        if (clip == nullptr)
+            return audiokit::kErrFileNotFound;
+        return clip->GetQueuedAudioData(data, length) ? audiokit::kOK : audiokit::kErrNotReady;
+    }
+
     static audiokit::Result SetPosition(audiokit::Sound* sound, int, unsigned position, unsigned)
     {
         AudioClip* clip = ClipOf(
@@ -297,13 +343,191 @@ struct AudioClipCallbacks
     }
 };
 
+// ---------------------------------------------------------------- downloads and movies
+namespace
+{
+Mutex& AudioQueueMutex()
+{
+    static Mutex mutex;
+    return mutex;
+}
+
+// Where a web-stream file is read from.
+struct WebStreamCursor
+{
+    IWWWStream* stream;
+    uint64_t position;
+    uint64_t size;
+};
+
+audiokit::Result WebStreamOpen(const char* name, uint64_t* fileSize, void** handle, void**)
+{
+    char* end = nullptr;
+    const uintptr_t address = name != nullptr ? uintptr_t(std::strtoull(name, &end, 16)) : 0;
+    void* pointer = reinterpret_cast<void*>(address);
+    if (name == nullptr || end == name || *end != 0 || std::strncmp(name, "0x", 2) != 0 || pointer == nullptr)
+    {
+        LOG_ERROR("Error obtaining IWWWStream from formatted string: %s", name ? name : "");
+        return audiokit::kErrInvalidParam;
+    }
+    IWWWStream* stream = static_cast<IWWWStream*>(pointer);
+    // A download that ended short of it never will.
+    while (!stream->HasEnoughDataToOpen() && !stream->IsDone())
+        Thread::Sleep(0.001);
+    *fileSize = stream->GetTotalSize();
+    *handle = new WebStreamCursor{stream, 0, stream->GetTotalSize()};
+    return audiokit::kOK;
+}
+
+audiokit::Result WebStreamClose(void* handle, void*)
+{
+    delete static_cast<WebStreamCursor*>(handle);
+    return audiokit::kOK;
+}
+
+audiokit::Result WebStreamRead(void* handle, void* buffer, unsigned size, unsigned* read, void*)
+{
+    WebStreamCursor& cursor = *static_cast<WebStreamCursor*>(handle);
+    *read = 0;
+    cursor.stream->LockPartialData();
+    const uint64_t arrived = cursor.stream->GetPartialSize();
+    audiokit::Result result = audiokit::kOK;
+    if (arrived < cursor.position)
+        result = audiokit::kErrNotReady;
+    else
+    {
+        const uint64_t copied = std::min<uint64_t>(arrived - cursor.position, size);
+        std::memcpy(buffer, cursor.stream->GetPartialData() + cursor.position, size_t(copied));
+        cursor.position += copied;
+        *read = unsigned(copied);
+        if (copied < size)
+            result = audiokit::kErrFileEof;
+    }
+    cursor.stream->UnlockPartialData();
+    return result;
+}
+
+audiokit::Result WebStreamSeek(void* handle, uint64_t position, void*)
+{
+    WebStreamCursor& cursor = *static_cast<WebStreamCursor*>(handle);
+    cursor.stream->LockPartialData();
+    const uint64_t arrived = cursor.stream->GetPartialSize();
+    cursor.stream->UnlockPartialData();
+    if (position > arrived || position > cursor.size)
+        return audiokit::kErrCouldNotSeek;
+    cursor.position = position;
+    return audiokit::kOK;
+}
+} // namespace
+
+void SetWebStreamFileCallbacks(audiokit::CreateSoundExInfo& exinfo)
+{
+    exinfo.fileOpen = &WebStreamOpen;
+    exinfo.fileClose = &WebStreamClose;
+    exinfo.fileRead = &WebStreamRead;
+    exinfo.fileSeek = &WebStreamSeek;
+}
+
+int32_t GetSoundTypeFromURL(const char* url)
+{
+    std::string text = url != nullptr ? url : "";
+    const size_t slash = text.find_last_of('/');
+    const std::string last = slash == std::string::npos ? text : text.substr(slash + 1);
+    const size_t dot = last.find_last_of('.');
+    std::string extension = dot == std::string::npos ? std::string() : last.substr(dot + 1);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    const struct
+    {
+        const char* extension;
+        int32_t type;
+    } kTypes[] = {{"ogg", 14}, {"mp2", 13}, {"mp3", 13}, {"wav", 20}, {"it", 10}, {"xm", 21}, {"s3m", 17}, {"mod", 12}};
+    for (const auto& entry : kTypes)
+        if (extension == entry.extension)
+            return entry.type;
+    return 0;
+}
+
+bool AudioClip::InitFromWebStream(IWWWStream* stream, const char* url, const void* movie, bool playWhileDownloading,
+                                  bool compressed, int32_t soundType)
+{
+    Legacy& legacy = GetOrCreateLegacy();
+    if (movie != nullptr)
+    {
+        ReleaseWebStream();
+        m_Frequency = 22050;
+        m_Channels = 1;
+        m_BitsPerSample = 16;
+        legacy.movie = movie;
+        legacy.soundType = 16;  // raw
+        legacy.soundFormat = audiokit::kSoundFormatPcm16;
+        legacy.state = 3;
+        legacy.hasExternalSource = true;
+        return Reload();
+    }
+    if (stream == nullptr)
+        return false;
+    if (soundType == 0)
+        soundType = GetSoundTypeFromURL(url);
+    if (soundType == 0)
+    {
+        LOG_ERROR("Unable to determine the audio type from the URL (%s) . Please specify the type.", url ? url : "");
+        return false;
+    }
+    const bool tracker = soundType == 10 || soundType == 12 || soundType == 17 || soundType == 21;
+    if (playWhileDownloading && tracker)
+    {
+        LOG_ERROR("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they can "
+                  "play.");
+        return false;
+    }
+    stream->AddRef();
+    ReleaseWebStream();
+    legacy.webStream = stream;
+    legacy.soundType = soundType;
+    legacy.hasExternalSource = true;
+    legacy.playWhileDownloading = playWhileDownloading;
+    legacy.compressed = compressed;
+    {
+        Mutex::AutoLock lock(AudioQueueMutex());
+        legacy.queuedData.reserve(65536);
+    }
+    return Reload();
+}
+
+void AudioClip::QueueAudioData(const void* data, size_t bytes)
+{
+    Legacy& legacy = GetOrCreateLegacy();
+    Mutex::AutoLock lock(AudioQueueMutex());
+    const uint8_t* begin = static_cast<const uint8_t*>(data);
+    legacy.queuedData.insert(legacy.queuedData.end(), begin, begin + bytes);
+}
+
+bool AudioClip::GetQueuedAudioData(void* destination, unsigned bytes)
+{
+    if (!IsAudioEnabled())
+        return false;
+    if (m_Legacy == nullptr)
+    {
+        LOG_ERROR("Trying to call %s on non-legacy AudioClip!", "bool AudioClip::GetQueuedAudioData(void **, unsigned int)");
+        return false;
+    }
+    Mutex::AutoLock lock(AudioQueueMutex());
+    dynamic_array<uint8_t>& queue = m_Legacy->queuedData;
+    if (queue.size() < bytes)
+        return false;
+    std::memcpy(destination, queue.data(), bytes);
+    queue.erase(queue.begin(), queue.begin() + bytes);
+    return true;
+}
+
 bool AudioClip::InitScriptFed(int32_t lengthInFrames, int32_t channels, int32_t frequency, bool stream,
                               ScriptingMethodPtr reader, ScriptingMethodPtr positionSetter)
 {
     if (lengthInFrames < 0 || channels <= 0 || frequency <= 0)
         return false;
-    if (m_Legacy == nullptr)
-        m_Legacy = new Legacy();
+    GetOrCreateLegacy();
     m_Legacy->scriptFed = true;
     m_Legacy->lengthInFrames = lengthInFrames;
     m_Legacy->scriptStream = stream;
@@ -316,6 +540,11 @@ bool AudioClip::InitScriptFed(int32_t lengthInFrames, int32_t channels, int32_t 
     m_BitsPerSample = 32;
     m_Length = float(double(lengthInFrames) / double(frequency));
     return Reload();
+}
+
+void SetMoviePCMCallback(audiokit::CreateSoundExInfo& exinfo)
+{
+    exinfo.pcmReadCallback = &AudioClipCallbacks::MovieRead;
 }
 
 bool AudioClip::CreateScriptFedSound()

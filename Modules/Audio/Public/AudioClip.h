@@ -6,6 +6,7 @@
 #include "Modules/Audio/Public/AudioList.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Misc/StreamedResource.h"
 #include "Runtime/Utilities/WeakPtr.h"
@@ -25,6 +26,16 @@ enum AudioCompressionFormat : int32_t
     kAudioCompressionMP3 = 3,
     kAudioCompressionAAC = 7,
 };
+
+class IWWWStream;
+
+// The kit callbacks of web-stream files and of movie PCM.
+void SetWebStreamFileCallbacks(audiokit::CreateSoundExInfo& exinfo);
+void SetMoviePCMCallback(audiokit::CreateSoundExInfo& exinfo);
+
+// Kit sound type of a URL's extension ("ogg", "wav", "mp3", tracker
+// formats...), 0 when it names none.
+int32_t GetSoundTypeFromURL(const char* url);
 
 class SampleClip : public NamedObject
 {
@@ -111,19 +122,35 @@ public:
     bool InitScriptFed(int32_t lengthInFrames, int32_t channels, int32_t frequency, bool stream, ScriptingMethodPtr reader,
                        ScriptingMethodPtr positionSetter);
 
+    // A clip that plays a download (`stream`, whose type comes from the
+    // URL's extension when `soundType` is 0) or, given a `movie`, the PCM
+    // queued for it (mono 16-bit at 22050 Hz).
+    bool InitFromWebStream(IWWWStream* stream, const char* url, const void* movie, bool playWhileDownloading,
+                           bool compressed, int32_t soundType);
+    // Movie PCM: queued by the movie's decoder, taken by the kit; a take
+    // of more than is queued takes nothing.
+    void QueueAudioData(const void* data, size_t bytes);
+    bool GetQueuedAudioData(void* destination, unsigned bytes);
+
     // What scripts, movies and downloads feed a clip with instead of a
     // resource file; made on first need.
     struct Legacy
     {
         int32_t soundType = 0;
         int32_t soundFormat = 0;
+        dynamic_array<uint8_t> queuedData;
         bool scriptFed = false;
         int32_t lengthInFrames = 0;
         bool scriptStream = true;
+        IWWWStream* webStream = nullptr;
+        bool hasExternalSource = false;
+        const void* movie = nullptr;
         int32_t state = 3;
         ScriptingDomainPtr domain = nullptr;
         ScriptingMethodPtr pcmReader = nullptr;
         ScriptingMethodPtr pcmPositionSetter = nullptr;
+        bool playWhileDownloading = false;
+        bool compressed = false;
     };
     const Legacy* GetLegacy() const { return m_Legacy; }
 
@@ -133,6 +160,8 @@ public:
 private:
     friend struct AudioClipCallbacks;
     bool CreateScriptFedSound();
+    Legacy& GetOrCreateLegacy();
+    void ReleaseWebStream();
     Legacy* m_Legacy = nullptr;
     // Opened on the loading thread, handed to the sound manager on the main
     // thread.

@@ -13,6 +13,7 @@
 #include "Modules/Audio/Public/AudioReverbZone.h"
 #include "Modules/Audio/Public/AudioSampleProvider.h"
 #include "Modules/Audio/Public/AudioScriptBuffers.h"
+#include "Modules/BrumeWebRequest/Public/IWWWStream.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Containers/dynamic_array.h"
@@ -186,6 +187,51 @@ bool AudioManager::CheckStartup(int result, const char* message)
     m_LastError = result;
     LOG_ERROR("%s: \"%s\" (%d)", message, audiokit::ErrorString(result), result);
     return false;
+}
+
+SoundHandle::Instance* AudioManager::CreateSoundFromWWW(IWWWStream* stream, int soundType, int format, int frequency,
+                                                       int channels, bool streamed, bool compressed, AudioClip* clip)
+{
+    if (m_FMODSystem == nullptr || m_SoundManager == nullptr || stream == nullptr)
+        return nullptr;
+    audiokit::CreateSoundExInfo exinfo;
+    exinfo.cbsize = 216;
+    exinfo.numChannels = channels;
+    exinfo.defaultFrequency = frequency;
+    exinfo.format = format;
+    exinfo.decodeBufferSize = 16384;
+    exinfo.suggestedSoundType = soundType;
+    SetWebStreamFileCallbacks(exinfo);
+    unsigned mode = soundType == 13 ? 0x8051u : 0x2000051u;
+    mode |= streamed ? audiokit::kModeCreateStream : compressed ? audiokit::kModeCreateCompressedSample : audiokit::kModeCreateSample;
+    SoundHandle::Instance* instance = nullptr;
+    const audiokit::Result result = m_SoundManager->CreateFMODSound(&instance, stream->GetPointerName(), mode, clip, 0, 0, &exinfo);
+    if (result != audiokit::kOK)
+    {
+        m_LastErrorString = audiokit::ErrorString(result);
+        m_LastError = result;
+        return nullptr;
+    }
+    return instance;
+}
+
+SoundHandle::Instance* AudioManager::CreateMovieSound(AudioClip* clip)
+{
+    if (m_FMODSystem == nullptr || m_SoundManager == nullptr)
+        return nullptr;
+    audiokit::CreateSoundExInfo exinfo;
+    exinfo.cbsize = 216;
+    exinfo.length = 0xFFFFFFFFu;
+    exinfo.numChannels = 1;
+    exinfo.defaultFrequency = 22050;
+    exinfo.format = audiokit::kSoundFormatPcm16;
+    exinfo.decodeBufferSize = 4096;
+    SetMoviePCMCallback(exinfo);
+    SoundHandle::Instance* instance = nullptr;
+    if (!CheckStartup(m_SoundManager->CreateFMODSound(&instance, nullptr, 0x20004D1u, clip, 0, 0, &exinfo),
+                      "Failed to create FMOD sound from movie"))
+        return nullptr;
+    return instance;
 }
 
 bool AudioManager::InitOutput(bool useDeviceRate, int outputType)

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Modules/Audio/Public/AudioList.h"
+#include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Containers/basic_string.h"
@@ -22,7 +23,9 @@ class DSP;
 class AudioSource;
 class AudioListener;
 class AudioMixer;
+class AudioClip;
 class EffectDefinitionHolder;
+class IWWWStream;
 class AudioReverbZone;
 class AudioScriptBuffers;
 class Behaviour;
@@ -100,6 +103,11 @@ public:
     void RerouteMixerDependants(AudioMixer* mixer);
     // Unloads every mixer that plays into `mixer`.
     void UnloadMixersRoutedInto(AudioMixer& mixer);
+    // Kit sounds of a download and of a movie's queued PCM (null on failure,
+    // with the kit's error kept as the last error).
+    SoundHandle::Instance* CreateSoundFromWWW(IWWWStream* stream, int soundType, int format, int frequency, int channels,
+                                             bool streamed, bool compressed, AudioClip* clip);
+    SoundHandle::Instance* CreateMovieSound(AudioClip* clip);
     // Native effect definitions (GetAudioPluginDefinitions keeps it).
     dynamic_array<EffectDefinitionHolder*>& GetEffectDefinitions() { return m_EffectDefinitions; }
     // Audio is off: no kit system, or switched off in the settings.

@@ -6,10 +6,33 @@
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Modules/Audio/tests/AudioTestSupport.h"
+#include "Modules/BrumeWebRequest/Public/IWWWStream.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
 {
+// A download whose bytes are all there, or only the first `arrived`.
+class TestStream : public IWWWStream
+{
+public:
+    explicit TestStream(std::vector<uint8_t> bytes) : m_Bytes(std::move(bytes)), m_Arrived(m_Bytes.size()) {}
+    void AddRef() override { ++references; }
+    void Release() override { --references; }
+    bool IsDone() const override { return m_Arrived == m_Bytes.size(); }
+    void LockPartialData() override {}
+    void UnlockPartialData() override {}
+    const uint8_t* GetPartialData() const override { return m_Bytes.data(); }
+    size_t GetPartialSize() const override { return m_Arrived; }
+    bool HasEnoughDataToOpen() const override { return m_Arrived >= 64; }
+    size_t GetTotalSize() const override { return m_Bytes.size(); }
+    void Arrive(size_t bytes) { m_Arrived = bytes; }
+    int references = 0;
+
+private:
+    std::vector<uint8_t> m_Bytes;
+    size_t m_Arrived;
+};
+
 class SoundTest : public AudioManagerFixture
 {
 protected:
@@ -29,6 +52,8 @@ protected:
 
     TestResourceFile file{"sound-tests.resource"};
     StreamedResource ramp, shortRamp;
+    // Outlives the clips, which are destroyed in TearDown.
+    TestStream stream{RampWav(2000, 48000)};
 };
 
 TEST_F(SoundTest, LoadedSoundsAreSharedAndDisposedWithTheirLastHandle)
@@ -275,6 +300,80 @@ TEST_F(SoundTest, ClipChannelRendersTheDecodedSamplesOnTheExactSample)
     // The end of the sound ends the channel, which deletes its instance.
     Render(4096);
     EXPECT_TRUE(channel.IsNull());
+}
+
+TEST_F(SoundTest, WebStreamClipsPlayTheDownload)
+{
+    const struct
+    {
+        const char* url;
+        int32_t type;
+    } kTypes[] = {{"http://host/a/b.ogg", 14}, {"song.MP3", 13}, {"x/y.wav", 20}, {"tune.XM", 21}, {"m.s3m", 17},
+                  {"a.mod", 12},          {"b.it", 10},      {"c.flac", 0},  {"d.ogg?v=2", 0}, {"dir.ogg/noext", 0}};
+    for (const auto& c : kTypes)
+        EXPECT_EQ(c.type, GetSoundTypeFromURL(c.url)) << c.url;
+
+    AudioClip* clip = NewClip(StreamedResource(), 48000, 2000 / 48000.0f);
+    {
+        LogCapture log;
+        EXPECT_FALSE(clip->InitFromWebStream(&stream, "http://host/song.flac", nullptr, false, false, 0));
+        EXPECT_EQ(1u, log.Count("Unable to determine the audio type from the URL (http://host/song.flac) . Please specify the type."));
+        EXPECT_FALSE(clip->InitFromWebStream(&stream, "http://host/tune.xm", nullptr, true, false, 0));
+        EXPECT_EQ(1u, log.Count("Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded "
+                                "before they can play."));
+    }
+    EXPECT_EQ(0, stream.references);
+
+    // Not all there and not to be played while downloading: no sound yet.
+    stream.Arrive(1000);
+    EXPECT_FALSE(clip->InitFromWebStream(&stream, "http://host/song.wav", nullptr, false, false, 0));
+    EXPECT_EQ(1, stream.references);
+    stream.Arrive(stream.GetTotalSize());
+    ASSERT_TRUE(clip->Reload());
+    Frame();
+    SoundChannel channel = clip->CreateChannel(true);
+    ASSERT_FALSE(channel.IsNull());
+    channel->SetLoop(false);
+    channel->SetPaused(false);
+    channel->ApplyBufferedParameters();
+    const std::vector<float> out = Render(1024);
+    for (int frame = 0; frame < 1024; ++frame)
+        ASSERT_FLOAT_EQ(RampSample(frame), out[size_t(frame) * 2]) << frame;
+    Render(2048);
+    Object::DestroyAndFree(clip);
+    m_Clips.pop_back();
+    EXPECT_EQ(0, stream.references) << "the clip lets go of its download";
+}
+
+TEST_F(SoundTest, MovieClipsPlayTheQueuedPCM)
+{
+    AudioClip* clip = NewClip(StreamedResource(), 48000, 1.0f);
+    static const int kMovie = 0;
+    ASSERT_TRUE(clip->InitFromWebStream(nullptr, "", &kMovie, false, false, 0));
+    EXPECT_EQ(22050, clip->GetFrequency());
+    std::vector<int16_t> pcm;
+    for (int i = 0; i < 22050; ++i)
+        pcm.push_back(int16_t(100 * (i % 300 + 1)));
+    clip->QueueAudioData(pcm.data(), 1000 * 2);
+    uint8_t taken[4];
+    Frame();
+    SoundChannel channel = clip->CreateChannel(true);
+    ASSERT_FALSE(channel.IsNull());
+    channel->SetPaused(false);
+    channel->ApplyBufferedParameters();
+    // The first read finds too little queued and plays silence; once the
+    // queue holds a whole read it plays.
+    const std::vector<float> silent = Render(1024);
+    for (float sample : silent)
+        ASSERT_EQ(0.0f, sample);
+    clip->QueueAudioData(pcm.data() + 1000, (22050 - 1000) * 2);
+    const std::vector<float> out = Render(4096);
+    bool heard = false;
+    for (size_t i = 0; i < out.size(); ++i)
+        heard = heard || out[i] != 0.0f;
+    EXPECT_TRUE(heard);
+    EXPECT_TRUE(clip->GetQueuedAudioData(taken, 4));
+    EXPECT_FALSE(clip->GetQueuedAudioData(taken, 1u << 30)) << "more than is queued takes nothing";
 }
 
 TEST_F(SoundTest, ResourcesPastFourGigabytesOpen)

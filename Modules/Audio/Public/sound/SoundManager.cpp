@@ -348,7 +348,7 @@ audiokit::Result SoundManager::CreateFMODSound(SoundHandle::Instance** instance,
     }
     if (result != audiokit::kOK)
     {
-        LOG_ERROR("Error: Cannot create FMOD::Sound instance for resource %s, (%s)", (mode & audiokit::kModeOpenMemory) ? "(memory)" : nameOrData,
+        LOG_ERROR("Error: Cannot create FMOD::Sound instance for resource %s, (%s)", (mode & audiokit::kModeOpenMemory) || nameOrData == nullptr ? "(memory)" : nameOrData,
                   audiokit::ErrorString(result));
         delete created;
         *instance = nullptr;
