@@ -474,6 +474,17 @@ TEST_F(MeshColliderTest, PhysicsInterfaceCooksReadsAndDescribesMeshes)
     baked->GetSharedDataForWrite().m_VertexData.Deallocate();
     EXPECT_NE(baked->GetSharedConvexMesh(), nullptr);
 
+    // Usage flags cook while loading, before the vertex data may go.
+    Mesh* loaded = MakeMesh("Loaded", kCube, kCubeTriangles);
+    loaded->m_MeshUsageFlags = Mesh::kCreateTriangleMeshOnLoad;
+    loaded->AfterLoadThreaded();
+    loaded->GetSharedDataForWrite().m_VertexData.Deallocate();
+    EXPECT_NE(loaded->GetSharedTriangleMesh(), nullptr);
+    {
+        LogCapture log; // the hull was not asked for: it cannot be cooked now
+        EXPECT_EQ(loaded->GetSharedConvexMesh(), nullptr);
+    }
+
     // Shape info of a mesh collider: the transform's pose and scale.
     GameObject* go = Make("Mesh", Vector3f(1, 2, 3));
     go->QueryTransform()->SetLocalScale(Vector3f(2, 3, 4));
