@@ -112,6 +112,7 @@ void Pass::AttachProgram(int stage, Program* program)
         return;
     if (program->HasSubPrograms())
     {
+        state.CollectFailedKeywords(*program);
         program->Retain();
         programs[stage] = program;
         program->UpdateShadowVariantFlag();

@@ -7,6 +7,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/PrismelProgram.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -285,5 +286,40 @@ int32_t ComputeRenderStateKey(const dynamic_array<int32_t>& properties, const Sh
             std::memcpy(&values[i], found.data, sizeof(float));
     }
     return int32_t(XXH32(values, properties.size() * sizeof(float), 0x8F37154Bu));
+}
+void ShaderState::CollectFailedKeywords(const Program& program)
+{
+    ReadWriteSpinLock::AutoWriteLock lock(failedLock);
+    program.GetFailedKeywords(failedKeywords);
+}
+
+bool ShaderState::HasFailedVariants(Program* const programs[6]) const
+{
+    ReadWriteSpinLock::AutoReadLock lock(failedLock);
+    if (failedKeywords.empty())
+        return false;
+    for (int stage = 0; stage < 6; ++stage)
+        if (programs[stage] != nullptr && programs[stage]->HasVariantIn(failedKeywords))
+            return true;
+    return false;
+}
+
+void ShaderState::StripFailedVariants(Program* const programs[6])
+{
+    if (!HasFailedVariants(programs))
+        return;
+    dynamic_array<ShaderKeywordSet> failed(kMemTempAlloc);
+    {
+        ReadWriteSpinLock::AutoReadLock lock(failedLock);
+        failed = failedKeywords;
+    }
+    for (int stage = 0; stage < 6; ++stage)
+    {
+        if (programs[stage] == nullptr)
+            continue;
+        programs[stage]->RemoveVariants(failed);
+        if (!programs[stage]->HasSubPrograms())
+            invalid = true;
+    }
 }
 } // namespace Prismel

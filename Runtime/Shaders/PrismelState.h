@@ -6,6 +6,8 @@
 
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Threads/ReadWriteSpinLock.h"
 
 class GfxDevice;
 class ShaderPropertySheet;
@@ -18,6 +20,8 @@ struct SerializedShaderState;
 
 namespace Prismel
 {
+class Program;
+
 // A literal (name -1) or the float property of that name.
 struct StateValue
 {
@@ -92,6 +96,15 @@ public:
                             const ShaderPropertySheet* second);
     const StateCacheEntry* FindStateCacheEntry(int32_t key) const;
 
+    // Keyword sets whose stage variants failed, shared by the threads that
+    // apply the pass (collected under the write side of the lock, read under
+    // the read side).
+    void CollectFailedKeywords(const Program& program);
+    bool HasFailedVariants(Program* const programs[6]) const;
+    // Removes those variants from every stage; a stage left without variants
+    // makes the state invalid.
+    void StripFailedVariants(Program* const programs[6]);
+
     dynamic_array<StateCacheEntry> stateCache;
     // Registered property names the values read, and whether one of them is
     // no float the shader declares (the states are then made per application).
@@ -106,5 +119,7 @@ public:
     StencilGroup stencilOp, stencilOpFront, stencilOpBack;
     int32_t programID = -1;
     bool invalid = false;
+    dynamic_array<ShaderKeywordSet> failedKeywords;
+    mutable ReadWriteSpinLock failedLock;
 };
 } // namespace Prismel

@@ -129,6 +129,7 @@ Pass* BuildPass(const SerializedPass& stored, Shader* shader, GfxDevice* device,
         pass->AttachProgram(stage, program);
         program->Release();
     }
+    pass->state.StripFailedVariants(pass->programs);
     return pass;
 }
 

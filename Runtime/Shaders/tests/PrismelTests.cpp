@@ -14,6 +14,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/PrismelPassRules.h"
 #include "Runtime/Shaders/PrismelProgram.h"
 #include "Runtime/Shaders/PrismelState.h"
@@ -358,6 +359,34 @@ TEST(ProgramVariants, FailedAndRemovedVariants)
     EXPECT_EQ(program->GetSubProgramCount(), 1u);
     EXPECT_EQ(program->FindBestSubProgram(Keywords({})), nullptr); // only the failed one is left
     program->Release();
+}
+
+TEST(ProgramVariants, PassStateStripsFailedVariants)
+{
+    CountingDevice device;
+    device.failingType = 4;
+    // Stage 1 keeps a usable variant; stage 2's only variant fails.
+    Prismel::Program* vertex = MakeProgram({Keywords({}), Keywords({9})}, device);
+    vertex->AddSubProgram(BRUME_NEW(Prismel::SubProgram, kMemShader)("Test", 0, nullptr, 0, Keywords({10})), &device);
+    Prismel::Program* fragment = MakeProgram({Keywords({9})}, device, 0);
+    ShaderKeywordSet failing;
+    int status = 0;
+    vertex->SelectSubProgram(Keywords({9}), &device, &failing, &status);
+    ASSERT_EQ(status, Prismel::Program::kStatusFailed);
+
+    Prismel::Pass* pass = BRUME_NEW(Prismel::Pass, kMemShader)(Prismel::Pass::kNormal);
+    pass->AttachProgram(1, vertex);
+    pass->AttachProgram(2, fragment);
+    vertex->Release();
+    fragment->Release();
+    ASSERT_EQ(pass->state.failedKeywords.size(), 1u); // {9}, once
+    EXPECT_TRUE(pass->state.HasFailedVariants(pass->programs));
+    pass->state.StripFailedVariants(pass->programs);
+    EXPECT_FALSE(pass->state.HasFailedVariants(pass->programs));
+    EXPECT_EQ(pass->programs[1]->GetSubProgramCount(), 2u);
+    EXPECT_EQ(pass->programs[2]->GetSubProgramCount(), 0u); // its {9} went too
+    EXPECT_TRUE(pass->state.invalid);
+    pass->Release();
 }
 
 TEST(ProgramVariants, RacingThreadsMakeOneGpuProgram)
