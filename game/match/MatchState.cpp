@@ -8,6 +8,7 @@
 #include "game/match/MatchActionQueue.h"
 #include "game/match/MatchMath.h"
 #include "game/match/MatchModes.h"
+#include "game/match/MatchNetController.h"
 #include "game/match/MatchTeam.h"
 #include "game/match/actors/UnitSlot.h"
 #include "game/match/engine/MatchRecord.h"
@@ -26,6 +27,7 @@ struct Context
     sys::Ref<MatchRecord> record;
     sys::Ref<MatchState> current;
     sys::Ref<MatchDriver> driver;
+    sys::Ref<MatchNetController> net;
     sys::Ref<MatchActionQueue> queue;
 };
 
@@ -224,6 +226,70 @@ void MatchState::BeginHalfInning(int32_t, bool, int32_t)
     get_FieldingTeam()->PitchingChangeMade = false;
 }
 
+void MatchState::StepNetwork()
+{
+    MatchNetController* net = get_CurrentNetController();
+    if (net == nullptr || Situation == nullptr)
+        RaiseNullReference();
+    const int32_t step = Situation->StepCode;
+    // Current code -> the step code it waits for and the step it sends.
+    auto answer = [&](int32_t waitedFor, int32_t send) {
+        if (step == waitedFor)
+            net->SendStep(send);
+    };
+    switch (get_CurrentEventCode())
+    {
+    case 0:
+        if (AwayTeam->SideStatus == 0 || HomeTeam->SideStatus == 0)
+            net->SendStep(18);
+        RaiseEvent(2, true);
+        break;
+    case 2:
+        net->SendStep(18);
+        break;
+    case 8:
+        answer(7, 7);
+        break;
+    case 17:
+        answer(9, 9);
+        break;
+    case 18:
+        RaiseEvent(18, true);
+        break;
+    case 20:
+        PlayStateObject->Reset();
+        PlayStateObject->Reset();
+        net->SendPitchAndSwing();
+        break;
+    case 22:
+        Situation->StepFlag = true;
+        break;
+    case 24:
+    case 28:
+    case 30:
+        answer(18, 18);
+        break;
+    case 29:
+        answer(15, 15);
+        break;
+    case 31:
+        answer(20, 20);
+        break;
+    case 33:
+        net->SendStep(24);
+        break;
+    case 34:
+        answer(22, 22);
+        break;
+    case 35:
+        if (!Situation->PromptFlag)
+            net->SendPrompt(false, AwayTeam->get_IsUserTeam() ? 1 : 0, false);
+        break;
+    default:
+        break;
+    }
+}
+
 MatchTeam* MatchState::get_BattingTeam() const
 {
     if (Situation == nullptr)
@@ -336,6 +402,11 @@ MatchDriver* MatchState::get_CurrentDriver()
     return Slots().driver.Get();
 }
 
+MatchNetController* MatchState::get_CurrentNetController()
+{
+    return Slots().net.Get();
+}
+
 MatchActionQueue* MatchState::get_CurrentActionQueue()
 {
     return Slots().queue.Get();
@@ -354,6 +425,7 @@ bool MatchState::Begin(MatchRecord* record, MatchActionQueue* queue, bool light)
     slots.record = record;
     sys::Ref<MatchState> match = sys::New<MatchState>();
     slots.current = match;
+    slots.net = sys::New<MatchNetController>(match.Get());
     slots.queue = queue != nullptr ? sys::Ref<MatchActionQueue>(queue) : sys::New<MatchActionQueue>();
     // The start value comes from the server: the tables treat a row they do
     // not hold as a miss.

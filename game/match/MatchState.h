@@ -20,6 +20,7 @@ class LineScore;
 class MatchActionQueue;
 class MatchDriver;
 class MatchModeController;
+class MatchNetController;
 class MatchPlayer;
 class MatchPresenter;
 class MatchPresenterState;
@@ -64,6 +65,8 @@ public:
     void RaiseEvent(int32_t code, bool commitNow);
     void SetMode(int32_t mode, bool applyNow);
     void BeginHalfInning(int32_t half, bool skipStart, int32_t arg);
+    // The step answer of a network match, by the current event code.
+    void StepNetwork();
 
     MatchTeam* get_BattingTeam() const;
     MatchTeam* get_FieldingTeam() const;
@@ -96,6 +99,7 @@ public:
     static MatchRecord* get_CurrentRecord();
     static void set_CurrentRecord(MatchRecord* record);
     static MatchDriver* get_CurrentDriver();
+    static MatchNetController* get_CurrentNetController();
     static MatchActionQueue* get_CurrentActionQueue();
     static void set_CurrentActionQueue(MatchActionQueue* queue);
 

@@ -12,6 +12,7 @@
 #include "game/match/MatchMath.h"
 #include "game/match/MatchPlayerAbilities.h"
 #include "game/match/MatchModes.h"
+#include "game/match/MatchNetController.h"
 #include "game/match/MatchPlayer.h"
 #include "game/match/MatchState.h"
 #include "game/match/MatchTeam.h"
@@ -337,4 +338,32 @@ TEST_F(MatchStateTest, PitchScatterAndCurrentPitcher)
     EXPECT_FALSE(game::MatchMath::PickPitchForCurrentPitcher(slot, target));
     EXPECT_EQ(slot, 8);
     game::PitchStyleTable::Clear();
+}
+
+TEST_F(MatchStateTest, NetworkStepAnswers)
+{
+    sys::Ref<game::MatchRecord> record = gametest::MakeRecord(4);
+    MatchState* match = Start(record.Get());
+    game::MatchNetController& net = *MatchState::get_CurrentNetController();
+    auto at = [&](int32_t code, int32_t stepCode) {
+        match->EventState->CurrentCode = code;
+        match->Situation->StepCode = stepCode;
+        net.Sent.clear();
+        match->StepNetwork();
+        return net.Sent;
+    };
+    using Sent = std::vector<std::string>;
+    EXPECT_EQ(at(24, 18), Sent{"step 18"});
+    EXPECT_EQ(at(24, 17), Sent{}); // waits for step 18
+    EXPECT_EQ(at(2, 5), Sent{"step 18"});
+    EXPECT_EQ(at(33, 0), Sent{"step 24"});
+    EXPECT_EQ(match->Situation->StepCode, 24);
+    EXPECT_EQ(at(35, 0), Sent{"10069 0 1 0"}); // the away team is the user's
+    match->Situation->PromptFlag = true;
+    EXPECT_EQ(at(35, 0), Sent{});
+    EXPECT_EQ(at(22, 0), Sent{});
+    EXPECT_TRUE(match->Situation->StepFlag);
+    // Both sides known: event 2 at once, no step.
+    EXPECT_EQ(at(0, 0), Sent{});
+    EXPECT_EQ(match->get_CurrentEventCode(), 2);
 }
