@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ObjectEventList.h"
 #include "Runtime/BaseClasses/ObjectFactory.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Containers/hash_map.h"
 #include "Runtime/Graphics/RendererSeams.h"
@@ -333,6 +334,38 @@ int32_t Renderer::GetParentHierarchyCount(int32_t gameObjectID)
 int32_t Renderer::GetParentHierarchySystem()
 {
     return g_ParentHierarchySystem;
+}
+
+int Renderer::FillRenderNode(RenderNodeQueue& queue, float lodFade)
+{
+    const int index = queue.AddNode();
+    RenderNode& node = queue.GetNode(index);
+    FillCommonRenderNode(*this, node, lodFade);
+    if (!m_PerMaterialProperties.empty())
+    {
+        // A slot without a sheet of its own takes the renderer's.
+        dynamic_array<ShaderPropertySheet*> sheets(kMemTempAlloc);
+        sheets.resize_uninitialized(m_PerMaterialProperties.size());
+        for (size_t i = 0; i < sheets.size(); ++i)
+            sheets[i] = m_PerMaterialProperties[i] != nullptr ? m_PerMaterialProperties[i] : m_CustomProperties;
+        SetRenderNodeSheets(queue, node, sheets.data(), int(sheets.size()));
+    }
+    else if (m_CustomProperties != nullptr)
+        SetRenderNodeSheets(queue, node, &m_CustomProperties, 1);
+    node.lodMask = 0;
+    node.rendererID = GetInstanceID();
+    node.materialCount = GetMaterialCount();
+    node.materials = node.materialCount > 0
+                         ? static_cast<int32_t*>(queue.Allocate(sizeof(int32_t) * size_t(node.materialCount), 4))
+                         : nullptr;
+    if (node.materials == nullptr)
+        node.materialCount = 0;
+    for (int i = 0; i < node.materialCount; ++i)
+        node.materials[i] = GetMaterialID(i);
+    node.customData = nullptr;
+    node.drawSingle = nullptr;
+    node.cleanup = nullptr;
+    return index;
 }
 
 // ---------------------------------------------------------------- materials and sheets

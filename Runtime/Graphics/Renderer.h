@@ -13,6 +13,7 @@
 
 class Material;
 class Transform;
+class RenderNodeQueue;
 struct SceneNode;
 class GameObject;
 class MessageIdentifier;
@@ -52,6 +53,9 @@ public:
     void BecameVisible() override;
     void BecameInvisible() override;
 
+    // Adds and fills this renderer's node for the frame; its index, or -1
+    // when the renderer adds none.
+    virtual int FillRenderNode(RenderNodeQueue& queue, float lodFade);
     virtual void OnAddedToScene() {}
     virtual void OnRemovedFromScene() {}
     virtual void SetRenderingAllowed(bool allowed);

@@ -8,7 +8,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
 #include "Runtime/BaseClasses/ObjectFactory.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -100,6 +104,32 @@ void Finish(RendererUpdateContext* base, MemLabelId label)
     BRUME_DELETE(context, label);
 }
 
+} // namespace
+
+void DrawMeshRenderNode(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask, int subset)
+{
+    const RenderNode& node = queue.GetNode(nodeIndex);
+    const MeshNodeData& data = *static_cast<const MeshNodeData*>(node.customData);
+    GfxDevice& device = GetGfxDevice();
+    MeshDrawBuffers buffers;
+    DrawBuffersRange range;
+    if (!MeshDrawBuffers::BuildForSubMesh(buffers, range, device, data, channelMask, node.firstSubMesh + subset, 0))
+        return;
+    device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
+    device.DrawBuffers(buffers.indexBuffer, data.meshData->GetIndexSize(), buffers.streams, buffers.streamCount, &range,
+                       1, buffers.declaration);
+}
+
+void CleanupMeshRenderNode(RenderNodeQueue& queue, int nodeIndex)
+{
+    RenderNode& node = queue.GetNode(nodeIndex);
+    if (node.customData != nullptr)
+        static_cast<MeshNodeData*>(node.customData)->Release();
+    node.customData = nullptr;
+}
+
+namespace
+{
 void OnMeshBoundsChanged(Brume::Component* receiver, int, MessageData&)
 {
     static_cast<MeshRenderer*>(receiver)->RefreshLocalBounds();
@@ -195,6 +225,23 @@ void MeshRenderer::OnRemovedFromScene()
 int32_t MeshRenderer::GetStaticBatchMeshID() const
 {
     return m_CachedMesh != nullptr && m_StaticBatchInfo.subMeshCount != 0 ? m_CachedMesh->GetInstanceID() : 0;
+}
+
+int MeshRenderer::FillRenderNode(RenderNodeQueue& queue, float lodFade)
+{
+    if (m_CachedMesh == nullptr)
+        return -1;
+    if (m_CachedMesh->GetDirtyFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty))
+        m_CachedMesh->UploadToDevice();
+    const int index = Renderer::FillRenderNode(queue, lodFade);
+    RenderNode& node = queue.GetNode(index);
+    node.meshID = int32_t(m_CachedMesh->GetInternalMeshID());
+    MeshNodeData* data = new (queue.Allocate(sizeof(MeshNodeData), alignof(MeshNodeData))) MeshNodeData();
+    data->Init(*m_CachedMesh, m_CachedAdditionalMesh, GetInstanceID(), nullptr, nullptr);
+    node.customData = data;
+    node.drawSingle = DrawMeshRenderNode;
+    node.cleanup = CleanupMeshRenderNode;
+    return index;
 }
 
 void MeshRenderer::SetMeshReference(int32_t meshID)

@@ -28,6 +28,12 @@ struct MeshNodeData
     void Release();
 };
 
+class RenderNodeQueue;
+// The draw and clean-up hooks of every mesh render node: the node's submesh
+// with the node's streams (a replaced stream 0 included).
+void DrawMeshRenderNode(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask, int subset);
+void CleanupMeshRenderNode(RenderNodeQueue& queue, int nodeIndex);
+
 class MeshRenderer : public Renderer
 {
 public:
@@ -39,6 +45,7 @@ public:
     void OnAddedToScene() override;
     void OnRemovedFromScene() override;
     int32_t GetStaticBatchMeshID() const override;
+    int FillRenderNode(RenderNodeQueue& queue, float lodFade) override;
 
     int32_t GetMeshReference() const { return m_MeshReference; }
     void SetMeshReference(int32_t meshID);

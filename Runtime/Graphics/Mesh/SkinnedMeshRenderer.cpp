@@ -11,7 +11,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/AABBSerializeTraits.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinDeform.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -164,6 +166,29 @@ void SkinnedMeshRenderer::SwapSkinBuffersForMotion()
 {
     if (m_SkinnedMotionVectors)
         std::swap(m_SkinnedVertices, m_PreviousSkinnedVertices);
+}
+
+int SkinnedMeshRenderer::FillRenderNode(RenderNodeQueue& queue, float lodFade)
+{
+    Mesh* mesh = m_CachedMesh;
+    if (mesh == nullptr)
+        return -1;
+    if (mesh->GetDirtyFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty))
+        mesh->UploadToDevice();
+    if (m_NeedsSkinning || m_SkinnedVertices == nullptr)
+        if (!SkinOnCPU() || m_SkinnedVertices == nullptr)
+            return -1;
+    const int index = Renderer::FillRenderNode(queue, lodFade);
+    RenderNode& node = queue.GetNode(index);
+    node.meshID = int32_t(mesh->GetInternalMeshID());
+    MeshNodeData* data = new (queue.Allocate(sizeof(MeshNodeData), alignof(MeshNodeData))) MeshNodeData();
+    data->Init(*mesh, nullptr, GetInstanceID(), m_SkinnedVertices, m_PreviousSkinnedVertices);
+    node.customData = data;
+    node.drawSingle = DrawMeshRenderNode;
+    node.cleanup = CleanupMeshRenderNode;
+    if (m_SkinnedMotionVectors)
+        node.flags |= 1u << 9;
+    return index;
 }
 
 // ---------------------------------------------------------------- binding

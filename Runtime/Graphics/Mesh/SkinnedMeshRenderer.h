@@ -25,6 +25,8 @@ public:
     void OnAddedToScene() override;
     void OnRemovedFromScene() override;
     void CopyWorldMatrixToPrevious() override;
+    // Skins first when needed; the node draws the skinned vertices as stream 0.
+    int FillRenderNode(RenderNodeQueue& queue, float lodFade) override;
 
     Mesh* GetMesh() const;
     Mesh* GetCachedMesh() const { return m_CachedMesh; }

@@ -8,7 +8,10 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
@@ -183,6 +186,36 @@ TEST_F(SkinnedTest, VisibleRendererIsSkinnedOnTheCPUEachFrame)
     EXPECT_EQ(0, std::memcmp(RecordingGfxDevice::BufferData(r->GetSkinnedVertexBuffer()),
                              r->GetCPUSkinnedVertices().data(), r->GetCPUSkinnedVertices().size()));
     EXPECT_FALSE(r->NeedsSkinning());
+}
+
+TEST_F(SkinnedTest, RenderNodeDrawsTheSkinnedVerticesAsStreamZero)
+{
+    SkinnedMeshRenderer* r = MakeRenderer(MakeSkinnedMesh(3), 3);
+    Mesh* mesh = r->GetCachedMesh();
+    SharedMeshData& d = mesh->GetSharedDataForWrite();
+    const uint16_t indices[3] = {0, 1, 2};
+    d.m_IndexBuffer.resize_initialized(6);
+    std::memcpy(d.m_IndexBuffer.data(), indices, 6);
+    d.m_SubMeshes[0].indexCount = 3;
+    d.m_SubMeshes[0].vertexCount = 3;
+    mesh->SetChannelsDirty(0x1, true);
+
+    RenderNodeQueue queue;
+    const int node = r->FillRenderNode(queue, 0.0f);
+    ASSERT_NE(-1, node) << "skinned on the way";
+    ASSERT_NE(nullptr, r->GetSkinnedVertexBuffer());
+    const MeshNodeData& data = *static_cast<const MeshNodeData*>(queue.GetNode(node).customData);
+    EXPECT_EQ(r->GetSkinnedVertexBuffer(), data.stream0Replacement);
+    MeshDrawBuffers buffers;
+    DrawBuffersRange range;
+    ASSERT_TRUE(MeshDrawBuffers::BuildForSubMesh(buffers, range, m_Device, data, 0x1, 0, 0));
+    EXPECT_EQ(r->GetSkinnedVertexBuffer(), buffers.streams[0].buffer);
+    EXPECT_EQ(3u, range.indexCount);
+    queue.Cleanup();
+    EXPECT_EQ(1, mesh->GetSharedData().GetRefCount());
+
+    r->SetMesh(nullptr);
+    EXPECT_EQ(-1, r->FillRenderNode(queue, 0.0f));
 }
 
 TEST_F(SkinnedTest, CPUSkinningRefusesLayoutsTheKernelsCannotRead)

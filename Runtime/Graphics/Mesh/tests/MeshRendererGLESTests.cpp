@@ -1,0 +1,158 @@
+// A mesh of two streams (float positions; colour bytes and half-float
+// texture coordinates), with a quad and a strip submesh, uploaded on Mesa
+// and drawn through its MeshRenderer's render node into a small target.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLESCreate.h"
+#include "Runtime/GfxDevice/opengles/tests/DrawHelpers.h"
+#include "Runtime/GfxDevice/opengles/tests/GfxDeviceGLESFixture.h"
+#include "Runtime/GfxDevice/opengles/tests/GoldenImage.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Math/FloatToHalf.h"
+
+namespace
+{
+uint16_t FloatToHalf(float f)
+{
+    uint32_t a;
+    std::memcpy(&a, &f, 4);
+    const uint32_t t = FloatToHalfTable[(a >> 23) & 0xFF];
+    const uint32_t v = t | ((a & 0x7FFFFF) >> ((t >> 16) & 0x1F));
+    return uint16_t(((((v & 0xFFFF) + 1) >> 1) & 0x7FFF) | ((a >> 16) & 0x8000));
+}
+
+class MeshRendererGLESTest : public GfxDeviceGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        GfxDeviceGLESTest::SetUp();
+        m_Previous = GetGfxDevicePointer();
+        SetGfxDevice(m_Device);
+    }
+    void TearDown() override
+    {
+        // Device buffers go before the device.
+        if (m_Object != nullptr)
+            DestroyObjectImmediate(m_Object);
+        if (m_Mesh != nullptr)
+            DestroyObjectImmediate(m_Mesh);
+        if (m_Program != nullptr)
+            m_Device->DestroyGpuProgram(m_Program);
+        SetGfxDevice(m_Previous);
+        GfxDeviceGLESTest::TearDown();
+    }
+
+    // Vertices 0-3: a quad over the lower left, red to blue; 4-7: a strip
+    // over the upper right, green to white.
+    Mesh* MakeMesh()
+    {
+        m_Mesh = NewTestObject<Mesh>();
+        const uint32_t channels = 0x1 | 0x8 | 0x10;
+        VertexChannelFormats formats = kDefaultChannelFormats;
+        formats.pairs[3] = VertexChannelFormatPair{kVertexFormatColor, 4};
+        formats.pairs[4] = VertexChannelFormatPair{kVertexFormatFloat16, 2};
+        m_Mesh->ResizeVerticesWithLayout(8, channels, channels, formats, kSplitStreamMasks);
+        SharedMeshData& d = m_Mesh->GetSharedDataForWrite();
+        const float positions[8][3] = {{-0.9f, -0.9f, 0}, {-0.9f, 0.1f, 0}, {0.1f, 0.1f, 0}, {0.1f, -0.9f, 0},
+                                       {0.2f, 0.2f, 0},   {0.2f, 0.9f, 0},  {0.9f, 0.2f, 0}, {0.9f, 0.9f, 0}};
+        const uint8_t colors[8][4] = {{255, 0, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 255}, {0, 0, 255, 255},
+                                      {0, 255, 0, 255}, {0, 255, 0, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}};
+        VertexData& vd = d.m_VertexData;
+        for (int v = 0; v < 8; ++v)
+        {
+            std::memcpy(vd.GetChannelDataPtr(0) + v * vd.GetChannelStride(0), positions[v], 12);
+            std::memcpy(vd.GetChannelDataPtr(3) + v * vd.GetChannelStride(3), colors[v], 4);
+            const uint16_t uv[2] = {FloatToHalf(positions[v][0]), FloatToHalf(positions[v][1])};
+            std::memcpy(vd.GetChannelDataPtr(4) + v * vd.GetChannelStride(4), uv, 4);
+        }
+        const uint16_t indices[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+        d.m_IndexBuffer.resize_initialized(sizeof(indices));
+        std::memcpy(d.m_IndexBuffer.data(), indices, sizeof(indices));
+        d.m_SubMeshes.resize_initialized(2);
+        for (int s = 0; s < 2; ++s)
+        {
+            SubMesh& sm = d.m_SubMeshes[s];
+            sm.topology = s == 0 ? kPrimitiveQuads : kPrimitiveTriangleStrip;
+            sm.firstByte = uint32_t(s * 8);
+            sm.indexCount = 4;
+            sm.firstVertex = uint32_t(s * 4);
+            sm.vertexCount = 4;
+        }
+        m_Mesh->SetChannelsDirty(channels, true);
+        return m_Mesh;
+    }
+
+    bool UseColorProgram()
+    {
+        static const char kText[] =
+            "#version 300 es\n"
+            "#ifdef VERTEX\n"
+            "in highp vec4 _glesVertex;\nin lowp vec4 _glesColor;\nout lowp vec4 tint;\n"
+            "void main() { tint = _glesColor; gl_Position = _glesVertex; }\n"
+            "#endif\n"
+            "#ifdef FRAGMENT\n"
+            "in lowp vec4 tint;\nout mediump vec4 color;\n"
+            "void main() { color = tint; }\n"
+            "#endif\n";
+        GpuProgramCode code{reinterpret_cast<const uint8_t*>(kText), sizeof(kText) - 1};
+        m_Program = static_cast<GlslGpuProgramGLES*>(CreateGlslGpuProgramGLES(code, m_Holder));
+        if (m_Program == nullptr || !m_Program->IsSupported())
+            return false;
+        UseProgramWithoutValues(*m_Device, m_Program);
+        return true;
+    }
+
+    GfxDevice* m_Previous = nullptr;
+    Mesh* m_Mesh = nullptr;
+    GameObject* m_Object = nullptr;
+    GpuProgramHolder m_Holder;
+    GlslGpuProgramGLES* m_Program = nullptr;
+};
+
+TEST_F(MeshRendererGLESTest, QuadAndStripSubmeshesDrawnThroughTheRenderNode)
+{
+    m_Object = CreateGameObjectWithComponents("drawn", "Transform", nullptr);
+    AddComponent(*m_Object, TypeOf<MeshFilter>(), nullptr, nullptr);
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponent(*m_Object, TypeOf<MeshRenderer>(), nullptr, nullptr));
+    m_Object->QueryComponent<MeshFilter>()->SetMeshReference(MakeMesh()->GetInstanceID());
+
+    RenderNodeQueue queue;
+    const int node = renderer->FillRenderNode(queue, 0.0f);
+    ASSERT_EQ(0, node);
+    EXPECT_EQ(0, m_Mesh->GetDirtyFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty)) << "uploaded on the way";
+    ASSERT_NE(nullptr, queue.GetNode(node).drawSingle);
+
+    ClearedTarget(16, ColorRGBAf(0, 0, 0, 1));
+    ASSERT_TRUE(UseColorProgram());
+    const int triangles = m_Device->GetFrameStats().triangles;
+    for (int subset = 0; subset < 2; ++subset)
+        queue.GetNode(node).drawSingle(queue, node, 0x1 | 0x8, subset);
+    EXPECT_EQ(4, m_Device->GetFrameStats().triangles - triangles);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), m_Device->Api().glGetError());
+    ExpectTargetMatchesGolden(*m_Device, 16, "mesh-renderer-quad-strip");
+
+    // The node holds the geometry: it outlives the mesh's own references.
+    queue.Cleanup();
+    EXPECT_EQ(1, m_Mesh->GetSharedData().GetRefCount());
+}
+
+TEST_F(MeshRendererGLESTest, RendererWithoutAMeshAddsNoNode)
+{
+    m_Object = CreateGameObjectWithComponents("empty", "Transform", nullptr);
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponent(*m_Object, TypeOf<MeshRenderer>(), nullptr, nullptr));
+    RenderNodeQueue queue;
+    EXPECT_EQ(-1, renderer->FillRenderNode(queue, 0.0f));
+    EXPECT_EQ(0u, queue.GetNodeCount());
+}
+} // namespace
