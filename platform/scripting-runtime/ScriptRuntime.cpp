@@ -355,6 +355,42 @@ void Flush(LivenessState& state)
     state.batch.clear();
 }
 
+void PushValueReferences(std::vector<Object*>& stack, const ScriptClass* klass, const char* value);
+
+// The reference a field at `base` holds, or those inside the value it holds.
+void PushFieldReferences(std::vector<Object*>& stack, const ScriptField* field, const char* base)
+{
+    if ((field->flags & kFieldStatic) != 0 || field->type == nullptr || field->type->klass == nullptr)
+        return;
+    const ScriptClass* type = field->type->klass;
+    const char* at = base + field->offset;
+    if (!type->IsValueType())
+        stack.push_back(*reinterpret_cast<Object* const*>(at));
+    else
+        PushValueReferences(stack, type, at);
+}
+
+void PushValueReferences(std::vector<Object*>& stack, const ScriptClass* klass, const char* value)
+{
+    // Value fields are placed as in the boxed value, after the object
+    // header. A value cannot hold itself, so the nesting ends.
+    for (const ScriptField* field : klass->fields)
+        PushFieldReferences(stack, field, value - sizeof(Object));
+}
+
+bool ValueHoldsReferences(const ScriptClass* klass)
+{
+    for (const ScriptField* field : klass->fields)
+    {
+        if ((field->flags & kFieldStatic) != 0 || field->type == nullptr || field->type->klass == nullptr)
+            continue;
+        const ScriptClass* type = field->type->klass;
+        if (!type->IsValueType() || ValueHoldsReferences(type))
+            return true;
+    }
+    return false;
+}
+
 void Walk(LivenessState& state, Object* root)
 {
     std::vector<Object*> stack{root};
@@ -374,16 +410,18 @@ void Walk(LivenessState& state, Object* root)
         if (klass->kind & kKindArray)
         {
             Array* array = static_cast<Array*>(object);
+            const ScriptClass* element = array->ElementClass();
             if (array->HoldsReferences())
                 for (uintptr_t i = 0; i < array->Length(); ++i)
                     stack.push_back(array->GetRef(i));
+            else if (element != nullptr && ValueHoldsReferences(element))
+                for (uintptr_t i = 0; i < array->Length(); ++i)
+                    PushValueReferences(stack, element, static_cast<const char*>(array->ElementAddress(i)));
             continue;
         }
         for (ScriptClass* c = klass; c != nullptr; c = c->parent)
-            for (ScriptField* field : c->fields)
-                if ((field->flags & kFieldStatic) == 0 && field->type != nullptr && field->type->klass != nullptr &&
-                    !field->type->klass->IsValueType())
-                    stack.push_back(*reinterpret_cast<Object**>(reinterpret_cast<char*>(object) + field->offset));
+            for (const ScriptField* field : c->fields)
+                PushFieldReferences(stack, field, reinterpret_cast<const char*>(object));
     }
 }
 } // namespace

@@ -105,6 +105,15 @@ public:
     }
 };
 
+// Holds references inside a value field and inside an array of values.
+class ValueFieldOwner : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(ValueFieldOwner, sys::Object)
+public:
+    Holder m_Value;
+    sys::Ref<sys::Array> m_Values; // Holder[]
+};
+
 class Outer : public sys::Object
 {
     BRUME_SCRIPT_CLASS(Outer, sys::Object)
@@ -143,6 +152,9 @@ BRUME_SCRIPT_CLASS_IMPL(Calls, "RuntimeTests.dll", "Tests", [](sys::ClassBuilder
         .Method("Twice", &Calls::Twice)
         .Method("DropSelf", &Calls::DropSelf)
         .Method("Steps", &Calls::Steps);
+})
+BRUME_SCRIPT_CLASS_IMPL(ValueFieldOwner, "RuntimeTests.dll", "Tests", [](sys::ClassBuilder<ValueFieldOwner>& c) {
+    c.Field("m_Value", &ValueFieldOwner::m_Value).Field("m_Values", &ValueFieldOwner::m_Values);
 })
 BRUME_SCRIPT_CLASS_IMPL(Outer, "RuntimeTests.dll", "Tests", [](sys::ClassBuilder<Outer>&) {})
 BRUME_SCRIPT_CLASS_IMPL(Outer::Inner, "RuntimeTests.dll", "Tests",
@@ -563,6 +575,31 @@ TEST_F(ScriptRuntime, LivenessReportsObjectsHeldBeyondTheirHandles)
     EXPECT_EQ((std::vector<sys::Object*>{referenced->m_Held.Get()}), found); // filtered by class
     sys::RuntimeGCHandleFree(h1);
     sys::RuntimeGCHandleFree(h2);
+}
+
+TEST_F(ScriptRuntime, LivenessFollowsReferencesInsideValues)
+{
+    // A value field holding a reference, and an array of such values.
+    sys::Ref<ValueFieldOwner> owner = sys::New<ValueFieldOwner>();
+    owner->m_Value.ref = sys::New<Tracked>();
+    owner->m_Values = sys::Array::New(sys::ValueClass<Holder>::Get(), 2);
+    static_cast<Holder*>(owner->m_Values->ElementAddress(1))->ref = sys::New<Tracked>();
+    sys::Ref<sys::Array> points(sys::Array::New(sys::ValueClass<Point>::Get(), 4));
+
+    std::vector<sys::Object*> found;
+    sys::LivenessState* state = sys::RuntimeLivenessBegin(Tracked::StaticClass(), 8,
+        [](sys::Object** objects, int32_t count, void* user) {
+            auto* out = static_cast<std::vector<sys::Object*>*>(user);
+            out->insert(out->end(), objects, objects + count);
+        }, &found, nullptr, nullptr);
+    sys::RuntimeLivenessFromRoot(owner.Get(), state);
+    sys::RuntimeLivenessFromRoot(points.Get(), state);
+    sys::RuntimeLivenessEnd(state);
+    std::sort(found.begin(), found.end());
+    std::vector<sys::Object*> expected{owner->m_Value.ref.Get(),
+                                       static_cast<Holder*>(owner->m_Values->ElementAddress(1))->ref.Get()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, found);
 }
 
 TEST_F(ScriptRuntime, ThreadsAttachOneByOne)
