@@ -184,6 +184,60 @@ const char* VolumeTextureBase::TransferImageData(TransferFunction& transfer, con
     }
 }
 
+bool VolumeTextureBase::InitArray(const ArrayRequest& r, int width, int height, int count, int32_t format,
+                                  bool mipChain, uint64_t& imageSize)
+{
+    const int id = GetInstanceID();
+    if (!r.supported)
+    {
+        LOG_ERROR_OBJ(id, "%s is not supported on this platform/GPU", r.name);
+        return false;
+    }
+    if (!IsValidTextureFormat(format))
+    {
+        LOG_ERROR_OBJ(id, "Invalid texture format (%i) for %s", format, r.name);
+        return false;
+    }
+    const struct
+    {
+        const char* word;
+        int value, maximum, shown;
+    } ranges[3] = {{"width", width, r.maxSize, r.maxSize},
+                   {"height", height, r.maxSize, r.maxSize},
+                   {r.countWord, count, r.maxCount, r.shownMaxCount}};
+    for (const auto& range : ranges)
+        if (range.value < 1 || range.value > range.maximum)
+        {
+            LOG_ERROR_OBJ(id, "%s has out of range %s (got %i max supported %i)", r.name, range.word, range.value,
+                          range.shown);
+            return false;
+        }
+    // Cube faces are square: their height is only range-checked.
+    const int imageHeight = r.imagesPerItem == 6 ? width : height;
+    m_Width = width;
+    m_Height = height;
+    m_Depth = count;
+    m_Format = format;
+    m_MipCount = mipChain ? CalculateMipMapCount(width, imageHeight) : 1;
+    const uint64_t image = CalculateImageMipMapSize(width, imageHeight, format, m_MipCount);
+    const uint64_t total = image * uint64_t(count) * uint64_t(r.imagesPerItem);
+    if (total >= kTwoGiB)
+    {
+        LOG_ERROR_OBJ(id, "%s is too large; only support up to 2GB sizes", r.name);
+        return false;
+    }
+    uint8_t* data = nullptr;
+    if (!Allocate(total, 0xFF, data))
+        return false;
+    FreeData();
+    DeleteGPUTexture();
+    m_Data = data;
+    m_DataSize = total;
+    imageSize = image;
+    SetTexelSizes();
+    return true;
+}
+
 // ---------------------------------------------------------------- Texture3D
 
 Texture3D::Texture3D(MemLabelId label, ObjectCreationMode mode) : VolumeTextureBase(label, mode) {}
@@ -353,56 +407,9 @@ Texture2DArray::~Texture2DArray() = default;
 bool Texture2DArray::InitTexture(int width, int height, int depth, int32_t format, bool mipChain)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    if ((caps.shaderCaps & 0x400) == 0)
-    {
-        LOG_ERROR_OBJ(GetInstanceID(), "Texture2DArray is not supported on this platform/GPU");
-        return false;
-    }
-    if (!IsValidTextureFormat(format))
-    {
-        LOG_ERROR_OBJ(GetInstanceID(), "Invalid texture format (%i) for Texture2DArray", format);
-        return false;
-    }
-    if (width < 1 || width > caps.maxTextureSize)
-    {
-        LOG_ERROR_OBJ(GetInstanceID(), "Texture2DArray has out of range width (got %i max supported %i)", width,
-                      caps.maxTextureSize);
-        return false;
-    }
-    if (height < 1 || height > caps.maxTextureSize)
-    {
-        LOG_ERROR_OBJ(GetInstanceID(), "Texture2DArray has out of range height (got %i max supported %i)", height,
-                      caps.maxTextureSize);
-        return false;
-    }
-    if (depth < 1 || depth > caps.maxTextureArraySlices)
-    {
-        LOG_ERROR_OBJ(GetInstanceID(), "Texture2DArray has out of range depth (got %i max supported %i)", depth,
-                      caps.maxTextureArraySlices);
-        return false;
-    }
-    m_Width = width;
-    m_Height = height;
-    m_Depth = depth;
-    m_Format = format;
-    m_MipCount = mipChain ? CalculateMipMapCount(width, height) : 1;
-    const uint64_t slice = CalculateImageMipMapSize(width, height, format, m_MipCount);
-    const uint64_t size = slice * uint64_t(depth);
-    if (size >= kTwoGiB)
-    {
-        LOG_ERROR_OBJ(GetInstanceID(), "Texture2DArray is too large; only support up to 2GB sizes");
-        return false;
-    }
-    uint8_t* data = nullptr;
-    if (!Allocate(size, 0xFF, data))
-        return false;
-    FreeData();
-    DeleteGPUTexture();
-    m_Data = data;
-    m_DataSize = size;
-    m_SliceSize = slice;
-    SetTexelSizes();
-    return true;
+    const ArrayRequest request{"Texture2DArray", (caps.shaderCaps & 0x400) != 0, caps.maxTextureSize, "depth",
+                               caps.maxTextureArraySlices, caps.maxTextureArraySlices, 1};
+    return InitArray(request, width, height, depth, format, mipChain, m_SliceSize);
 }
 
 void Texture2DArray::RebuildMipMap()
@@ -506,55 +513,11 @@ CubemapArray::~CubemapArray() = default;
 bool CubemapArray::InitTexture(int width, int height, int cubemapCount, int32_t format, bool mipChain)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    if ((caps.shaderCaps & 0x2000) == 0)
-    {
-        LOG_ERROR_OBJ(GetInstanceID(), "TextureCubeArray is not supported on this platform/GPU");
+    const ArrayRequest request{"TextureCubeArray", (caps.shaderCaps & 0x2000) != 0, caps.maxCubeMapSize,
+                               "cubemap count", caps.maxTextureArraySlices / 6, caps.maxTextureArraySlices / 6, 6};
+    if (!InitArray(request, width, height, cubemapCount, format, mipChain, m_FaceDataSize))
         return false;
-    }
-    if (!IsValidTextureFormat(format))
-    {
-        LOG_ERROR_OBJ(GetInstanceID(), "Invalid texture format (%i) for TextureCubeArray", format);
-        return false;
-    }
-    if (width < 1 || width > caps.maxCubeMapSize)
-    {
-        LOG_ERROR_OBJ(GetInstanceID(), "TextureCubeArray has out of range width (got %i max supported %i)", width,
-                      caps.maxCubeMapSize);
-        return false;
-    }
-    if (height < 1 || height > caps.maxCubeMapSize)
-    {
-        LOG_ERROR_OBJ(GetInstanceID(), "TextureCubeArray has out of range height (got %i max supported %i)", height,
-                      caps.maxCubeMapSize);
-        return false;
-    }
-    if (cubemapCount < 1 || int64_t(cubemapCount) * 6 > caps.maxTextureArraySlices)
-    {
-        LOG_ERROR_OBJ(GetInstanceID(), "TextureCubeArray has out of range cubemap count (got %i max supported %i)",
-                      cubemapCount, caps.maxTextureArraySlices / 6);
-        return false;
-    }
-    m_Width = width;
     m_Height = width;
-    m_Depth = cubemapCount;
-    m_Format = format;
-    m_MipCount = mipChain ? CalculateMipMapCount(width, width) : 1;
-    const uint64_t face = CalculateImageMipMapSize(width, width, format, m_MipCount);
-    const uint64_t total = face * uint64_t(cubemapCount) * 6;
-    if (total >= kTwoGiB)
-    {
-        LOG_ERROR_OBJ(GetInstanceID(), "TextureCubeArray is too large; only support up to 2GB sizes");
-        return false;
-    }
-    uint8_t* data = nullptr;
-    if (!Allocate(total, 0xFF, data))
-        return false;
-    FreeData();
-    DeleteGPUTexture();
-    m_Data = data;
-    m_DataSize = total;
-    m_FaceDataSize = face;
-    SetTexelSizes();
     return true;
 }
 

@@ -47,6 +47,20 @@ protected:
     // Buffer of `size` bytes filled with `fill`; false when it cannot be had.
     bool Allocate(uint64_t size, uint8_t fill, uint8_t*& out) const;
     void SetTexelSizes();
+    // The checks and the new 0xFF-filled buffer of an array of `count`
+    // items of `imagesPerItem` images each.
+    struct ArrayRequest
+    {
+        const char* name;
+        bool supported;
+        int maxSize;
+        const char* countWord;
+        int maxCount;
+        int shownMaxCount;
+        int imagesPerItem;
+    };
+    bool InitArray(const ArrayRequest& request, int width, int height, int count, int32_t format, bool mipChain,
+                   uint64_t& imageSize);
     // The stored bytes after the fields: read into a new buffer only when
     // `why` is null and the count is the layout's `expected` size (or 0 with
     // the bytes in the resource file). Answers the reason the layout is

@@ -3,42 +3,20 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/Object.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/tests/TextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Utilities/RuntimeInitCallbacks.h"
-#include "serialize/MemoryCacheReader.h"
-#include "serialize/MemoryCacheWriter.h"
-#include "serialize/StreamReadTransfer.h"
-#include "serialize/StreamWriteTransfer.h"
 
 namespace
 {
-class RenderTextureTest : public testing::Test
+class RenderTextureTest : public RecordingDeviceTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RuntimeInitCallbacks::RunInit();
-        InitializeEngine();
-    }
-    static void TearDownTestSuite()
-    {
-        CleanupEngine();
-        RuntimeInitCallbacks::RunCleanup();
-    }
     void SetUp() override
     {
-        m_PreviousDevice = GetGfxDevicePointer();
-        m_PreviousUnderlying = GetUnderlyingGfxDevicePointer();
-        SetGfxDevice(&device);
-        SetUnderlyingGfxDevice(&device);
-        m_Caps = GetGraphicsCaps();
+        RecordingDeviceTest::SetUp();
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.maxRenderTextureSize = 2048;
         caps.npotRenderTextureSupport = 2;
@@ -58,9 +36,7 @@ protected:
             t->PrepareForDestroy();
             Object::DestroyAndFree(t);
         }
-        GetGraphicsCaps() = m_Caps;
-        SetGfxDevice(m_PreviousDevice);
-        SetUnderlyingGfxDevice(m_PreviousUnderlying);
+        RecordingDeviceTest::TearDown();
     }
     RenderTexture* NewTexture(int width = 256, int height = 256)
     {
@@ -74,12 +50,7 @@ protected:
         return t;
     }
 
-    RecordingGfxDevice device;
-
 private:
-    GfxDevice* m_PreviousDevice = nullptr;
-    GfxDevice* m_PreviousUnderlying = nullptr;
-    GraphicsCaps m_Caps;
     std::vector<RenderTexture*> m_Textures;
 };
 
@@ -339,22 +310,8 @@ TEST_F(RenderTextureTest, StoredFormRoundTrips)
     t.SetColorFormat(2);
     t.SetDimension(5);
     t.SetVolumeDepth(3);
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    {
-        MemoryCacheWriter cache(bytes);
-        StreamWriteTransfer transfer;
-        transfer.GetWriter().InitWrite(cache);
-        t.TransferWrite(transfer);
-        transfer.GetWriter().EndWrite();
-    }
     RenderTexture& read = *NewTexture();
-    {
-        MemoryCacheReader cache(bytes);
-        StreamReadTransfer transfer;
-        transfer.GetReader().InitRead(cache, 0, bytes.size());
-        read.TransferRead(transfer);
-        transfer.GetReader().EndRead();
-    }
+    Read(read, Write(t));
     read.AfterLoad(kAfterLoadFromFile);
     const RenderTextureDescriptor& d = read.GetDescriptor();
     EXPECT_EQ(d.width, 128);

@@ -1,47 +1,24 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/BaseClasses/Object.h"
-
 #include <cstring>
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/ImageOperations.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/tests/TextureTestFixture.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/Misc/EngineInitialization.h"
-#include "Runtime/Utilities/RuntimeInitCallbacks.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
-#include "serialize/MemoryCacheReader.h"
-#include "serialize/MemoryCacheWriter.h"
-#include "serialize/StreamReadTransfer.h"
-#include "serialize/StreamWriteTransfer.h"
 
 namespace
 {
-class TextureTest : public testing::Test
+class TextureTest : public RecordingDeviceTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RuntimeInitCallbacks::RunInit();
-        InitializeEngine();
-    }
-    static void TearDownTestSuite()
-    {
-        CleanupEngine();
-        RuntimeInitCallbacks::RunCleanup();
-    }
     void SetUp() override
     {
-        m_PreviousDevice = GetGfxDevicePointer();
-        m_PreviousUnderlying = GetUnderlyingGfxDevicePointer();
-        SetGfxDevice(&device);
-        SetUnderlyingGfxDevice(&device);
-        m_Caps = GetGraphicsCaps();
+        RecordingDeviceTest::SetUp();
         GetGraphicsCaps().npotSupport = 2;
         GetGraphicsCaps().hasMirrorOnceWrap = true;
         GetGraphicsCaps().maxTextureSize = 16384;
@@ -55,9 +32,7 @@ protected:
             Object::DestroyAndFree(t);
         SetGlobalAnisoLimits(1, 16);
         Texture::SetAnisotropicFilteringMode(1, false);
-        GetGraphicsCaps() = m_Caps;
-        SetGfxDevice(m_PreviousDevice);
-        SetUnderlyingGfxDevice(m_PreviousUnderlying);
+        RecordingDeviceTest::TearDown();
     }
     Texture2D* NewTexture()
     {
@@ -67,33 +42,8 @@ protected:
         m_Textures.push_back(t);
         return t;
     }
-    std::vector<uint8_t> Write(Texture2D& texture)
-    {
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        MemoryCacheWriter cache(bytes);
-        StreamWriteTransfer transfer;
-        transfer.GetWriter().InitWrite(cache);
-        texture.TransferWrite(transfer);
-        transfer.GetWriter().EndWrite();
-        return std::vector<uint8_t>(bytes.begin(), bytes.end());
-    }
-    void Read(Texture2D& texture, const std::vector<uint8_t>& bytes)
-    {
-        dynamic_array<uint8_t> data(kMemTempAlloc);
-        data.assign(bytes.begin(), bytes.end());
-        MemoryCacheReader cache(data);
-        StreamReadTransfer transfer;
-        transfer.GetReader().InitRead(cache, 0, data.size());
-        texture.TransferRead(transfer);
-        transfer.GetReader().EndRead();
-    }
-
-    RecordingGfxDevice device;
 
 private:
-    GfxDevice* m_PreviousDevice = nullptr;
-    GfxDevice* m_PreviousUnderlying = nullptr;
-    GraphicsCaps m_Caps;
     std::vector<Texture2D*> m_Textures;
 };
 

@@ -3,43 +3,21 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/BaseClasses/Object.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/SparseTexture.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/tests/TextureTestFixture.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Logging/LogCapture.h"
-#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Utilities/RuntimeInitCallbacks.h"
-#include "serialize/MemoryCacheReader.h"
-#include "serialize/MemoryCacheWriter.h"
-#include "serialize/StreamReadTransfer.h"
-#include "serialize/StreamWriteTransfer.h"
 
 namespace
 {
-class VolumeTextureTest : public testing::Test
+class VolumeTextureTest : public RecordingDeviceTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RuntimeInitCallbacks::RunInit();
-        InitializeEngine();
-    }
-    static void TearDownTestSuite()
-    {
-        CleanupEngine();
-        RuntimeInitCallbacks::RunCleanup();
-    }
     void SetUp() override
     {
-        m_PreviousDevice = GetGfxDevicePointer();
-        m_PreviousUnderlying = GetUnderlyingGfxDevicePointer();
-        SetGfxDevice(&device);
-        SetUnderlyingGfxDevice(&device);
-        m_Caps = GetGraphicsCaps();
+        RecordingDeviceTest::SetUp();
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.npotSupport = 2;
         caps.has3DTextures = true;
@@ -51,9 +29,7 @@ protected:
     {
         for (Object* o : m_Objects)
             Object::DestroyAndFree(o);
-        GetGraphicsCaps() = m_Caps;
-        SetGfxDevice(m_PreviousDevice);
-        SetUnderlyingGfxDevice(m_PreviousUnderlying);
+        RecordingDeviceTest::TearDown();
     }
     template<class T>
     T* New()
@@ -63,35 +39,8 @@ protected:
         m_Objects.push_back(t);
         return t;
     }
-    template<class T>
-    static std::vector<uint8_t> Write(T& texture)
-    {
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        MemoryCacheWriter cache(bytes);
-        StreamWriteTransfer transfer;
-        transfer.GetWriter().InitWrite(cache);
-        texture.TransferWrite(transfer);
-        transfer.GetWriter().EndWrite();
-        return std::vector<uint8_t>(bytes.begin(), bytes.end());
-    }
-    template<class T>
-    static void Read(T& texture, const std::vector<uint8_t>& bytes)
-    {
-        dynamic_array<uint8_t> data(kMemTempAlloc);
-        data.assign(bytes.begin(), bytes.end());
-        MemoryCacheReader cache(data);
-        StreamReadTransfer transfer;
-        transfer.GetReader().InitRead(cache, 0, data.size());
-        texture.TransferRead(transfer);
-        transfer.GetReader().EndRead();
-    }
-
-    RecordingGfxDevice device;
 
 private:
-    GfxDevice* m_PreviousDevice = nullptr;
-    GfxDevice* m_PreviousUnderlying = nullptr;
-    GraphicsCaps m_Caps;
     std::vector<Object*> m_Objects;
 };
 
