@@ -1,5 +1,6 @@
-// Any bytes as the stored data of a texture (the first byte picks the class,
-// 2D or cube, and the byte order): read as a stream and by name through the
+// Any bytes as the stored data of a texture (the first byte picks the byte
+// order and the class: 2D, cube, volume, 2D array, cube array, render
+// texture or sparse texture): read as a stream and by name through the
 // class's type tree, then loaded onto a recording device. A layout that does
 // not hold together must load empty; nothing may crash, hang or leak.
 #include <cstddef>
@@ -12,7 +13,11 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/ImageOperations.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/SparseTexture.h"
+#include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
@@ -32,8 +37,26 @@ T* Make()
 }
 
 // A store that exists must be as large as the layout it claims.
-void CheckStore(const Texture2D& texture)
+void CheckStore(const Object& object)
 {
+    if (const VolumeTextureBase* volume = dynamic_cast<const VolumeTextureBase*>(&object))
+    {
+        if (volume->GetData() == nullptr)
+            return;
+        uint64_t expected = 0;
+        const int w = volume->GetDataWidth(), h = volume->GetDataHeight(), f = volume->GetTextureFormat();
+        if (volume->GetDimension() == 3)
+            expected = Texture3D::ComputeDataSize(w, h, volume->GetDepth(), f, volume->GetMipmapCount());
+        else
+            expected = CalculateImageMipMapSize(w, h, f, volume->GetMipmapCount()) * uint64_t(volume->GetImageCount());
+        if (volume->GetDataSize() != expected)
+            std::abort();
+        return;
+    }
+    const Texture2D* texture2D = dynamic_cast<const Texture2D*>(&object);
+    if (texture2D == nullptr)
+        return;
+    const Texture2D& texture = *texture2D;
     const SharedTextureData* store = texture.GetTextureData();
     if (store == nullptr)
         return;
@@ -44,7 +67,7 @@ void CheckStore(const Texture2D& texture)
         std::abort();
 }
 
-void ReadBoth(Texture2D& texture, const dynamic_array<uint8_t>& bytes, bool swap)
+void ReadBoth(Texture& texture, const dynamic_array<uint8_t>& bytes, bool swap)
 {
     ReadObjectFromVector(texture, bytes, 0);
     CheckStore(texture);
@@ -59,6 +82,37 @@ void ReadBoth(Texture2D& texture, const dynamic_array<uint8_t>& bytes, bool swap
     reader.EndRead();
     CheckStore(texture);
     texture.AfterLoad(kAfterLoadFromFile);
+    if (RenderTexture* target = dynamic_cast<RenderTexture*>(&texture))
+    {
+        // A loaded descriptor must stay inside the tables it indexes.
+        const RenderTextureDescriptor& d = target->GetDescriptor();
+        if (d.colorFormat < 0 || d.colorFormat >= kRenderTextureFormatTableCount || d.depthFormat < 0 ||
+            d.depthFormat > 2 || d.dimension < 2 || d.dimension > 6)
+            std::abort();
+        target->CreateGPUResources();
+        target->Release();
+    }
+}
+
+Texture* MakeOfKind(int kind)
+{
+    switch (kind)
+    {
+    case 1:
+        return Make<Cubemap>();
+    case 2:
+        return Make<Texture3D>();
+    case 3:
+        return Make<Texture2DArray>();
+    case 4:
+        return Make<CubemapArray>();
+    case 5:
+        return Make<RenderTexture>();
+    case 6:
+        return Make<SparseTexture>();
+    default:
+        return Make<Texture2D>();
+    }
 }
 } // namespace
 
@@ -69,6 +123,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     RuntimeInitCallbacks::RunInit();
     InitializeEngine();
     g_Device = new RecordingGfxDevice();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.has3DTextures = true;
+    caps.shaderCaps |= 0x400 | 0x2000;
+    caps.maxTextureSize = caps.maxCubeMapSize = caps.maxRenderTextureSize = 16384;
+    caps.maxTextureArraySlices = 2048;
     SetGfxDevice(g_Device);
     SetUnderlyingGfxDevice(g_Device);
     return 0;
@@ -83,8 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bytes.assign(data + 1, data + size);
     LogCapture quiet;
     g_Device->ClearEvents();
-    Texture2D* texture = (data[0] & 2) == 0 ? Make<Texture2D>() : Make<Cubemap>();
+    Texture* texture = MakeOfKind((data[0] >> 1) & 7);
     ReadBoth(*texture, bytes, swap);
+    texture->PrepareForDestroy();
     Object::DestroyAndFree(texture);
     return 0;
 }
