@@ -3,6 +3,9 @@
 #include <string>
 
 #include "game/core/MasterData.h"
+#include "game/core/SceneLoader.h"
+#include "game/core/ShortcutTable.h"
+#include "game/core/base/TimerRegistry.h"
 #include "game/core/base/AppHooks.h"
 #include "game/core/base/ResourceCache.h"
 #include "game/data/ErrorTextTable.h"
@@ -40,6 +43,9 @@ bool GameBootstrap::Initialize()
     InstallTextHooks();
     UseBundleMasterData();
     MasterData::get_Instance()->LoadTables();
+    CreateShortcutTable();
+    RegisterShortcuts();
+    TimerRegistry::get_Instance()->Init();
     s_Initialized = true;
     return true;
 }
@@ -47,6 +53,34 @@ bool GameBootstrap::Initialize()
 void GameBootstrap::Shutdown()
 {
     s_Initialized = false;
+    ClearShortcuts();
+    TimerRegistry::get_Instance()->Clear();
+    SceneLoader::Release();
     MasterData::get_Instance()->UnloadTables();
+}
+
+void GameBootstrap::CreateShortcutTable()
+{
+    ShortcutTable::Create();
+}
+
+void GameBootstrap::RegisterShortcuts()
+{
+    ShortcutTable::RegisterAll();
+}
+
+void GameBootstrap::RegisterShortcut(int32_t linkId, Shortcut* shortcut)
+{
+    ShortcutTable::Register(linkId, shortcut);
+}
+
+void GameBootstrap::ClearShortcuts()
+{
+    ShortcutTable::Clear();
+}
+
+void GameBootstrap::RunShortcut(int32_t linkId)
+{
+    ShortcutTable::Run(linkId);
 }
 } // namespace game

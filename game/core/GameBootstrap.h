@@ -1,11 +1,16 @@
 #pragma once
-// The game's start and stop, as far as they are built: the master data.
+// The game's start and stop, as far as they are built: the master data, the
+// link shortcuts, the timer registry and the scene loader.
 // Nothing starts it by itself: the title flow calls PrepareStart, the start
 // code of the first scenes calls Initialize when IsInitialized is false, and
 // the restart routine Shutdown then Initialize.
 
+#include <cstdint>
+
 namespace game
 {
+class Shortcut;
+
 struct GameBootstrap
 {
     static bool IsInitialized() { return s_Initialized; }
@@ -22,6 +27,13 @@ struct GameBootstrap
     // The layers below the screens reach the texts and the error texts
     // through the hook table; the start fills those entries.
     static void InstallTextHooks();
+
+    // The link table (ShortcutTable).
+    static void CreateShortcutTable();
+    static void RegisterShortcuts();
+    static void RegisterShortcut(int32_t linkId, Shortcut* shortcut);
+    static void ClearShortcuts();
+    static void RunShortcut(int32_t linkId);
 
 private:
     static inline bool s_Initialized = false;

@@ -38,4 +38,33 @@ void HookWaitSetWaiting(bool waiting, const char* text, bool reset)
     if (auto set = GetAppHooks().waitSetWaiting)
         set(waiting, text, reset);
 }
+void HookWaitReset()
+{
+    if (auto reset = GetAppHooks().waitReset)
+        reset();
+}
+
+void HookHidePanels()
+{
+    if (auto hide = GetAppHooks().hidePanels)
+        hide();
+}
+
+void HookBlockingOverlayShow()
+{
+    if (auto show = GetAppHooks().blockingOverlayShow)
+        show();
+}
+
+void HookOpenFeatureScreen(int32_t kind, int32_t mode, int32_t value, int32_t extra)
+{
+    if (auto open = GetAppHooks().openFeatureScreen)
+        open(kind, mode, value, extra);
+}
+
+void HookUserDataSceneChanged()
+{
+    if (auto changed = GetAppHooks().userDataSceneChanged)
+        changed();
+}
 } // namespace game

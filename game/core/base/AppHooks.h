@@ -26,6 +26,18 @@ struct AppHooks
     // WaitIndicator::SetWaiting (waiting, text or null, reset) and ForceReset.
     void (*waitSetWaiting)(bool waiting, const char* text, bool reset) = nullptr;
     void (*waitForceReset)() = nullptr;
+    // WaitIndicator::Reset, when a scene controller registers.
+    void (*waitReset)() = nullptr;
+    // UISceneBase::HidePanels of the current screen root.
+    void (*hidePanels)() = nullptr;
+    // The popup layer's shared blocking overlay: on unless already in use.
+    void (*blockingOverlayShow)() = nullptr;
+    // A feature screen of a link: kind 17, 18, 23, 55 or 125 with the value
+    // (125 also the extra), or the shared screen of kinds 56 and 58 with mode
+    // 1 or 2.
+    void (*openFeatureScreen)(int32_t kind, int32_t mode, int32_t value, int32_t extra) = nullptr;
+    // The user data's keyed collection's scene change (none yet).
+    void (*userDataSceneChanged)() = nullptr;
 };
 
 // The one table of the process. Main thread only.
@@ -38,4 +50,9 @@ core::string HookErrorTextGetText(int32_t code);
 void HookPopupShow(int32_t type, PopupCallback callback, const core::string& message, const core::string& title,
                    float delay);
 void HookWaitSetWaiting(bool waiting, const char* text, bool reset);
+void HookWaitReset();
+void HookHidePanels();
+void HookBlockingOverlayShow();
+void HookOpenFeatureScreen(int32_t kind, int32_t mode, int32_t value, int32_t extra);
+void HookUserDataSceneChanged();
 } // namespace game
