@@ -35,6 +35,8 @@ private:
 
 namespace
 {
+bool IsSpatializer(const AudioEffectInstanceState& state);
+
 uint32_t LoadFlags(AudioEffectInstanceState& state)
 {
     return std::atomic_ref<uint32_t>(state.flags).load(std::memory_order_relaxed);
@@ -73,8 +75,15 @@ audiokit::Result Forward(int result)
 
 void FreeState(AudioEffectInstanceState* state)
 {
+    if (IsSpatializer(*state) && state->spatializerData != nullptr)
+        BRUME_FREE(kMemAudio, state->spatializerData);
     state->wrapper->Release();
     BRUME_FREE(kMemAudio, state);
+}
+
+bool IsSpatializer(const AudioEffectInstanceState& state)
+{
+    return (state.wrapper->definition.flags & kAudioEffectSpatializer) != 0;
 }
 
 audiokit::Result CreateCallback(audiokit::DSPState* kitState)
@@ -84,6 +93,13 @@ audiokit::Result CreateCallback(audiokit::DSPState* kitState)
         return r;
     RefreshState(*state);
     state->dsp = kitState->instance;
+    if (IsSpatializer(*state))
+    {
+        SpatializerData* data =
+            static_cast<SpatializerData*>(BRUME_MALLOC_ALIGNED(kMemAudio, sizeof(SpatializerData), alignof(SpatializerData)));
+        InitSpatializerData(*data);
+        state->spatializerData = data;
+    }
     const AudioEffectDefinition& definition = state->wrapper->definition;
     return definition.create ? Forward(definition.create(state)) : audiokit::kOK;
 }
@@ -187,8 +203,15 @@ const AudioEffectDefinition* EffectDefinitionHolder::GetDefinition() const
     return m_Wrapper ? &m_Wrapper->definition : nullptr;
 }
 
+void InitSpatializerData(SpatializerData& data)
+{
+    std::memset(&data, 0, sizeof data);
+    for (int i = 0; i < 4; ++i)
+        data.listenerMatrix[i * 5] = data.sourceMatrix[i * 5] = 1.0f;
+}
+
 audiokit::DSP* EffectDefinitionHolder::CreateDSP(audiokit::System* system, void* effectData, float* sideChainBuffer,
-                                                 void* ambisonicData)
+                                                 void* ambisonicData, SpatializerData** spatialData)
 {
     if (system == nullptr)
         return nullptr;
@@ -218,6 +241,12 @@ audiokit::DSP* EffectDefinitionHolder::CreateDSP(audiokit::System* system, void*
         FreeState(state);
         return nullptr;
     }
+    if (spatialData != nullptr && state->spatializerData != nullptr)
+        *spatialData = static_cast<SpatializerData*>(state->spatializerData);
+    // Effects that want the listener's matrix share the manager's record.
+    if ((m_Wrapper->definition.flags & kAudioEffectNeedsListenerMatrix) != 0 && state->spatializerData == nullptr)
+        if (AudioManager* manager = GetAudioManagerIfExists())
+            state->spatializerData = &manager->GetDefaultSpatializerData();
     return dsp;
 }
 
@@ -300,4 +329,16 @@ EffectDefinitionHolder** GetAudioPluginDefinitions(int* count)
     }
     *count = int(list.size());
     return list.empty() ? nullptr : list.data();
+}
+
+void GetAudioPluginDefinitionsWithFlags(dynamic_array<EffectDefinitionHolder*>& list, uint64_t flags)
+{
+    int count = 0;
+    EffectDefinitionHolder** holders = GetAudioPluginDefinitions(&count);
+    for (int i = 0; i < count; ++i)
+    {
+        const AudioEffectDefinition* definition = holders[i]->GetDefinition();
+        if (definition != nullptr && (definition->flags & flags) != 0)
+            list.push_back(holders[i]);
+    }
 }

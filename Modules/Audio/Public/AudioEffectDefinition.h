@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Containers/dynamic_array.h"
 #include "platform/audiokit/AudioKitResult.h"
 
 namespace audiokit
@@ -82,6 +83,25 @@ constexpr uint32_t kAudioEffectHostVersion = 0x10402;
 
 class EffectDefinitionWrapper;
 
+// What a spatializer plug-in shares with its source (the layout plug-ins
+// read); the source writes it every update.
+typedef int (*SpatializerDistanceAttenuationCallback)(AudioEffectInstanceState* state, float distance, float attenuation,
+                                                      float* out);
+struct SpatializerData
+{
+    float listenerMatrix[16];
+    float sourceMatrix[16];
+    float spatialBlend;
+    float reverbZoneMix;
+    float spread;
+    float stereoPan;
+    SpatializerDistanceAttenuationCallback distanceAttenuationCallback;
+    float minDistance;
+    float maxDistance;
+};
+// Identity matrices, everything else zero.
+void InitSpatializerData(SpatializerData& data);
+
 // One per unit. The first 80 bytes are what the effect sees.
 struct AudioEffectInstanceState
 {
@@ -116,8 +136,10 @@ public:
     EffectDefinitionHolder& operator=(const EffectDefinitionHolder&) = delete;
 
     // One unit of the effect (null on failure). Each unit keeps the
-    // definition alive until it is released.
-    audiokit::DSP* CreateDSP(audiokit::System* system, void* effectData, float* sideChainBuffer, void* ambisonicData);
+    // definition alive until it is released. A spatializer's unit makes its
+    // own spatial data, given back through `spatialData`.
+    audiokit::DSP* CreateDSP(audiokit::System* system, void* effectData, float* sideChainBuffer, void* ambisonicData,
+                             SpatializerData** spatialData = nullptr);
     const AudioEffectDefinition* GetDefinition() const;
 
     bool failed = false;
@@ -140,3 +162,6 @@ void UnregisterAudioPluginLibrary(AudioPluginLibraryDefinitions library);
 // holder per name; holders of built-in kit units stay) and returns it;
 // null with count 0 when audio is off.
 EffectDefinitionHolder** GetAudioPluginDefinitions(int* count);
+// Appends the listed holders whose definition shares a bit with `flags`
+// (2 spatializers, 4 ambisonic decoders).
+void GetAudioPluginDefinitionsWithFlags(dynamic_array<EffectDefinitionHolder*>& list, uint64_t flags);

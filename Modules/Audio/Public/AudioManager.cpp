@@ -110,13 +110,59 @@ bool ComputeScheduledStartClock(double time, int sampleRate, uint64_t pausedTick
     return true;
 }
 
-AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
+AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode), m_DefaultSpatializerData(new SpatializerData())
 {
+    InitSpatializerData(*m_DefaultSpatializerData);
 }
 
 AudioManager::~AudioManager()
 {
     delete m_ScriptBuffers;
+    delete m_DefaultSpatializerData;
+}
+
+EffectDefinitionHolder* AudioManager::FindPluginDefinition(uint64_t kind, const core::string& name)
+{
+    if (name.empty())
+        return nullptr;
+    dynamic_array<EffectDefinitionHolder*> holders(kMemTempAlloc);
+    GetAudioPluginDefinitionsWithFlags(holders, kind);
+    for (EffectDefinitionHolder* holder : holders)
+        if (std::strncmp(holder->GetDefinition()->name, name.c_str(), sizeof holder->GetDefinition()->name) == 0)
+            return holder;
+    return nullptr;
+}
+
+EffectDefinitionHolder* AudioManager::FindSpatializerDefinition(uint64_t kind)
+{
+    return FindPluginDefinition(kind, m_SpatializerPlugin);
+}
+
+EffectDefinitionHolder* AudioManager::FindAmbisonicDecoderDefinition(uint64_t kind)
+{
+    return FindPluginDefinition(kind, m_AmbisonicDecoderPlugin);
+}
+
+const char* AudioManager::GetPluginName(uint64_t kind, const core::string& setting, core::string& cached)
+{
+    if (!cached.empty() && cached == setting)
+        return setting.c_str();
+    EffectDefinitionHolder* holder = FindPluginDefinition(kind, setting);
+    if (holder == nullptr)
+        return "";
+    cached = setting;
+    return holder->GetDefinition()->name;
+}
+
+const char* AudioManager::GetSpatializerPluginName(uint64_t kind)
+{
+    return GetPluginName(kind, m_SpatializerPlugin, m_CachedSpatializerName);
+}
+
+const char* AudioManager::GetAmbisonicDecoderPluginName(uint64_t kind)
+{
+    return GetPluginName(kind, m_AmbisonicDecoderPlugin, m_CachedAmbisonicDecoderName);
 }
 
 AudioScriptBuffers& AudioManager::GetScriptBuffers()
@@ -851,6 +897,10 @@ void AudioManager::UpdateListener(const Vector3f& position, const Vector3f& velo
     const audiokit::Vector3 p{position.x, position.y, position.z}, v{velocity.x, velocity.y, velocity.z};
     const audiokit::Vector3 f{forward.x, forward.y, forward.z}, u{up.x, up.y, up.z};
     AUDIOKIT_CHECK(m_FMODSystem->set3DListenerAttributes(0, &p, &v, &f, &u));
+    // Spatializers read the most recently enabled listener's matrix.
+    if (AudioListener* listener = GetListener())
+        std::memcpy(m_DefaultSpatializerData->listenerMatrix, listener->GetWorldToLocalMatrix().m_Data,
+                    sizeof m_DefaultSpatializerData->listenerMatrix);
 }
 
 void AudioManager::CreateSoundManager()

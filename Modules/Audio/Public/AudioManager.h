@@ -26,6 +26,7 @@ class AudioMixer;
 class AudioClip;
 class EffectDefinitionHolder;
 class IWWWStream;
+struct SpatializerData;
 class AudioReverbZone;
 class AudioScriptBuffers;
 class Behaviour;
@@ -108,6 +109,15 @@ public:
     SoundHandle::Instance* CreateSoundFromWWW(IWWWStream* stream, int soundType, int format, int frequency, int channels,
                                              bool streamed, bool compressed, AudioClip* clip);
     SoundHandle::Instance* CreateMovieSound(AudioClip* clip);
+    // The plug-ins the settings name, among the registered definitions of
+    // that kind (bit 2 spatializers, bit 4 ambisonic decoders).
+    EffectDefinitionHolder* FindSpatializerDefinition(uint64_t kind = 2);
+    EffectDefinitionHolder* FindAmbisonicDecoderDefinition(uint64_t kind = 4);
+    const char* GetSpatializerPluginName(uint64_t kind = 2);
+    const char* GetAmbisonicDecoderPluginName(uint64_t kind = 4);
+    // Handed to plug-ins that want the listener matrix and have no spatial
+    // data of their own; the listener keeps its first matrix.
+    SpatializerData& GetDefaultSpatializerData() { return *m_DefaultSpatializerData; }
     // Native effect definitions (GetAudioPluginDefinitions keeps it).
     dynamic_array<EffectDefinitionHolder*>& GetEffectDefinitions() { return m_EffectDefinitions; }
     // Audio is off: no kit system, or switched off in the settings.
@@ -138,6 +148,8 @@ public:
     void SetVirtualVoiceCount(int count) { m_VirtualVoiceCount = count; }
     void SetRealVoiceCount(int count) { m_RealVoiceCount = count; }
     void SetDisableAudio(bool disable) { m_DisableAudio = disable; }
+    void SetSpatializerPlugin(const char* name) { m_SpatializerPlugin = name; }
+    void SetAmbisonicDecoderPlugin(const char* name) { m_AmbisonicDecoderPlugin = name; }
 
     bool IsRunningOnEmulatedOutput() const { return m_EmulatedOutput; }
     const core::string& GetLastErrorString() const { return m_LastErrorString; }
@@ -221,6 +233,11 @@ private:
     AudioList<AudioReverbZone> m_ReverbZones;
     AudioList<AudioMixer> m_Mixers;
     dynamic_array<EffectDefinitionHolder*> m_EffectDefinitions;
+    SpatializerData* m_DefaultSpatializerData;
+    core::string m_CachedSpatializerName;
+    core::string m_CachedAmbisonicDecoderName;
+    EffectDefinitionHolder* FindPluginDefinition(uint64_t kind, const core::string& name);
+    const char* GetPluginName(uint64_t kind, const core::string& setting, core::string& cached);
 };
 
 AudioManager& GetAudioManager();

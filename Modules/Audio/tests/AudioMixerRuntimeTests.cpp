@@ -518,6 +518,101 @@ TEST_F(AudioMixerRuntimeTest, EffectsThatCannotBeMadeAreReportedAndSkipped)
     EXPECT_EQ(0, count) << "a library gone takes its definitions with it";
 }
 
+// A spatializer that records what it saw when it was made; a listener-
+// matrix effect; an effect without a process callback.
+struct SeenAtCreate
+{
+    bool identity = false;
+    void* spatialData = nullptr;
+};
+SeenAtCreate& Seen()
+{
+    static SeenAtCreate seen;
+    return seen;
+}
+
+int SpatializerCreate(AudioEffectInstanceState* state)
+{
+    const SpatializerData* data = static_cast<const SpatializerData*>(state->spatializerData);
+    Seen().spatialData = state->spatializerData;
+    Seen().identity = data != nullptr && data->listenerMatrix[0] == 1.0f && data->listenerMatrix[5] == 1.0f &&
+                      data->sourceMatrix[15] == 1.0f && data->sourceMatrix[1] == 0.0f;
+    return 0;
+}
+
+AudioEffectDefinition* PluginDefinitions(int which)
+{
+    static AudioEffectDefinition definitions[3] = {};
+    static bool made = false;
+    if (!made)
+    {
+        std::strcpy(definitions[0].name, "Space");
+        definitions[0].flags = kAudioEffectSpatializer;
+        definitions[0].create = &SpatializerCreate;
+        std::strcpy(definitions[1].name, "Listens");
+        definitions[1].flags = kAudioEffectNeedsListenerMatrix;
+        std::strcpy(definitions[2].name, "Idle");
+        made = true;
+    }
+    return &definitions[which];
+}
+
+int SpaceLibrary(AudioEffectDefinition*** definitions)
+{
+    static AudioEffectDefinition* list[] = {PluginDefinitions(0), PluginDefinitions(1), PluginDefinitions(2)};
+    *definitions = list;
+    return 3;
+}
+
+TEST_F(AudioMixerRuntimeTest, PluginDefinitionsBecomeUnits)
+{
+    RegisterAudioPluginLibrary(&SpaceLibrary);
+    // The settings name the spatializer; only spatializers answer.
+    EXPECT_EQ(nullptr, manager->FindSpatializerDefinition());
+    manager->SetSpatializerPlugin("Idle");
+    EXPECT_EQ(nullptr, manager->FindSpatializerDefinition()) << "not a spatializer";
+    manager->SetSpatializerPlugin("Space");
+    EffectDefinitionHolder* space = manager->FindSpatializerDefinition();
+    ASSERT_NE(nullptr, space);
+    EXPECT_STREQ("Space", manager->GetSpatializerPluginName());
+
+    // A spatializer's unit has its own record, identity matrices before
+    // its create runs.
+    SpatializerData* data = nullptr;
+    audiokit::DSP* spatial = space->CreateDSP(system, nullptr, nullptr, nullptr, &data);
+    ASSERT_NE(nullptr, spatial);
+    EXPECT_TRUE(Seen().identity);
+    EXPECT_EQ(data, Seen().spatialData);
+    EXPECT_NE(&manager->GetDefaultSpatializerData(), data);
+    spatial->release();
+
+    // One that wants the listener matrix shares the manager's record.
+    dynamic_array<EffectDefinitionHolder*> all;
+    GetAudioPluginDefinitionsWithFlags(all, kAudioEffectNeedsListenerMatrix);
+    ASSERT_EQ(1u, all.size());
+    audiokit::DSP* listens = all[0]->CreateDSP(system, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, listens);
+    EXPECT_EQ(&manager->GetDefaultSpatializerData(), GetAudioEffectInstanceState(listens)->spatializerData);
+    listens->release();
+
+    // Without a process callback the unit still plays (silence here).
+    all.clear();
+    int count = 0;
+    EffectDefinitionHolder** holders = GetAudioPluginDefinitions(&count);
+    ASSERT_EQ(3, count);
+    audiokit::DSP* idle = holders[2]->CreateDSP(system, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, idle);
+    audiokit::ChannelGroup* master = nullptr;
+    system->getMasterChannelGroup(&master);
+    master->addDSP(idle, nullptr);
+    ExpectAll(0.0f, Left());
+    idle->release();
+
+    UnregisterAudioPluginLibrary(&SpaceLibrary);
+    EXPECT_EQ(nullptr, manager->FindSpatializerDefinition());
+    EXPECT_EQ(nullptr, GetAudioPluginDefinitions(&count));
+}
+
 // Two plain mixers: "Parent" and "Child" playing into the parent's group 2.
 class ChainedMixerTest : public AudioMixerRuntimeTest
 {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
+#include "Modules/Audio/Public/AudioEffectDefinition.h"
 #include "Modules/Audio/Public/AudioFilter.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioReverbZone.h"
@@ -138,6 +140,16 @@ TEST_F(AudioSourceTest, SourcePlaysThroughItsMixerGroup)
     EXPECT_EQ(manager->GetChannelGroup_FX_UseVolume(), parent);
     Object::DestroyAndFree(mixer);
     Object::DestroyAndFree(group);
+}
+
+TEST_F(AudioSourceTest, ListenerMatrixReachesTheSpatializerRecord)
+{
+    AudioListener* listener = AddListener();
+    listenerObject->QueryComponent<Transform>()->SetWorldPosition(Vector3f(3, 0, 0));
+    Frame();
+    const float* matrix = manager->GetDefaultSpatializerData().listenerMatrix;
+    EXPECT_EQ(0, std::memcmp(listener->GetWorldToLocalMatrix().m_Data, matrix, sizeof(float) * 16));
+    EXPECT_FLOAT_EQ(-3.0f, matrix[12]);
 }
 
 TEST_F(AudioSourceTest, OggClipRendersItsSamplesWithinTheCodecTolerance)
