@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ParameterValueStream.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/tests/DrawHelpers.h"
 #include "Runtime/GfxDevice/opengles/tests/GfxDeviceGLESFixture.h"
 #include "Runtime/GfxDevice/opengles/tests/GoldenImage.h"
 #include "Runtime/Shaders/ParsedShader.h"
@@ -26,35 +27,6 @@
 
 namespace
 {
-const char kPlainProgram[] =
-    "#version 300 es\n"
-    "uniform highp mat4 brume_ObjectToWorld;\n"
-    "uniform highp mat4 brume_MatrixVP;\n"
-    "uniform mediump vec4 _Color;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 _glesVertex;\n"
-    "void main() { gl_Position = brume_MatrixVP * (brume_ObjectToWorld * _glesVertex); }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "out mediump vec4 color;\n"
-    "void main() { color = _Color; }\n"
-    "#endif\n";
-
-// The variant of "DRAW_SWAPPED": red and blue exchanged.
-const char kSwappedProgram[] =
-    "#version 300 es\n"
-    "uniform highp mat4 brume_ObjectToWorld;\n"
-    "uniform highp mat4 brume_MatrixVP;\n"
-    "uniform mediump vec4 _Color;\n"
-    "#ifdef VERTEX\n"
-    "in highp vec4 _glesVertex;\n"
-    "void main() { gl_Position = brume_MatrixVP * (brume_ObjectToWorld * _glesVertex); }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "out mediump vec4 color;\n"
-    "void main() { color = _Color.bgra; }\n"
-    "#endif\n";
-
 const char kBrokenProgram[] = "#version 300 es\n#ifdef VERTEX\nvoid main() { gl_Position = undeclared; }\n#endif\n";
 
 class ShaderDrawGLES : public GfxDeviceGLESTest
@@ -140,8 +112,9 @@ protected:
         return m_Shader;
     }
 
-    // Draws a triangle with the variant of `keywords`, offset sideways by `x`.
-    bool DrawTriangle(Prismel::Pass& pass, const ShaderKeywordSet& keywords, const ShaderPropertySheet& sheet, float x)
+    // Draws the scene's triangle with the variant of `keywords`, offset sideways by `x`.
+    bool DrawTriangle(TriangleScene& scene, Prismel::Pass& pass, const ShaderKeywordSet& keywords,
+                      const ShaderPropertySheet& sheet, float x)
     {
         ShaderKeywordSet failing;
         int status = 0;
@@ -159,38 +132,7 @@ protected:
         stages.params[kShaderVertex - 1] = program->Layout();
         stages.values[kShaderVertex - 1] = stream.data();
         stages.valueSizes[kShaderVertex - 1] = uint32_t(stream.size());
-
-        Matrix4x4f world;
-        world.SetIdentity();
-        world.m_Data[0] = 0.5f;
-        world.m_Data[5] = 0.5f;
-        world.m_Data[12] = x;
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        m_Device->SetViewMatrix(identity);
-        m_Device->SetProjectionMatrix(identity);
-        m_Device->UpdateViewProjectionMatrix();
-        m_Device->SetWorldMatrix(world);
-        m_Device->SetShadersThreadable(stages);
-
-        const float positions[9] = {-1, -1, 0, 0, 1, 0, 1, -1, 0};
-        GfxBufferDesc desc;
-        desc.size = sizeof(positions);
-        desc.target = kGfxBufferTargetVertex;
-        desc.stride = 12;
-        GfxBuffer* vertices = m_Device->CreateBuffer(desc);
-        m_Device->UpdateBuffer(vertices, positions, 0);
-        ChannelInfoArray channels;
-        std::memset(&channels, 0, sizeof(channels));
-        channels.channels[0] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
-        VertexStreamSource source;
-        source.buffer = vertices;
-        source.stride = 12;
-        DrawBuffersRange range;
-        range.topology = kPrimitiveTriangles;
-        range.vertexCount = 3;
-        m_Device->DrawBuffers(nullptr, 0, &source, 1, &range, 1, m_Device->GetVertexDeclaration(channels));
-        m_Device->DeleteBuffer(vertices);
+        scene.DrawWith(stages, x);
         return true;
     }
 
@@ -201,7 +143,10 @@ protected:
 
 TEST_F(ShaderDrawGLES, VariantsSheetValuesAndBlendFromProperties)
 {
-    const char* const texts[] = {kPlainProgram, kSwappedProgram};
+    // The variant of "DRAW_SWAPPED" exchanges red and blue.
+    const std::string plain = TriangleProgramText("_Color");
+    const std::string swappedText = TriangleProgramText("_Color.bgra");
+    const char* const texts[] = {plain.c_str(), swappedText.c_str()};
     Shader* shader = Load(texts, 2, "DRAW_SWAPPED");
     ASSERT_NE(shader, nullptr);
     ASSERT_TRUE(shader->IsSupported());
@@ -231,8 +176,9 @@ TEST_F(ShaderDrawGLES, VariantsSheetValuesAndBlendFromProperties)
     m_Device->SetStencilState(states->stencil, 0);
     ShaderKeywordSet swapped;
     swapped.Enable(ShaderKeywordRegistry::GetOrCreateIndex("DRAW_SWAPPED"));
-    ASSERT_TRUE(DrawTriangle(pass, ShaderKeywordSet(), *material, -0.5f));
-    ASSERT_TRUE(DrawTriangle(pass, swapped, *material, 0.5f));
+    TriangleScene scene(*m_Device);
+    ASSERT_TRUE(DrawTriangle(scene, pass, ShaderKeywordSet(), *material, -0.5f));
+    ASSERT_TRUE(DrawTriangle(scene, pass, swapped, *material, 0.5f));
     ExpectTargetMatchesGolden(*m_Device, 64, "shader_variants_blend");
     material->Release();
 }

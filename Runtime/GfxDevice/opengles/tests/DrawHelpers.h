@@ -60,26 +60,32 @@ inline void UseProgramWithoutValues(GfxDeviceGLES& device, GlslGpuProgramGLES* p
     UseProgramWithValues(device, program, OneVectorStream(*program->Layout(), "_None", none));
 }
 
+// The triangle's program: built-in matrices, and a fragment stage writing
+// `colour` (an expression of the uniform _Color).
+inline std::string TriangleProgramText(const char* colour)
+{
+    return std::string("#version 300 es\n"
+                       "uniform highp mat4 brume_ObjectToWorld;\n"
+                       "uniform highp mat4 brume_MatrixVP;\n"
+                       "uniform mediump vec4 _Color;\n"
+                       "#ifdef VERTEX\n"
+                       "in highp vec4 _glesVertex;\n"
+                       "void main() { gl_Position = brume_MatrixVP * (brume_ObjectToWorld * _glesVertex); }\n"
+                       "#endif\n"
+                       "#ifdef FRAGMENT\n"
+                       "out mediump vec4 color;\n"
+                       "void main() { color = ") +
+           colour + "; }\n#endif\n";
+}
+
 class TriangleScene
 {
 public:
     explicit TriangleScene(GfxDeviceGLES& device) : m_Device(device)
     {
-        static const char kText[] =
-            "#version 300 es\n"
-            "uniform highp mat4 brume_ObjectToWorld;\n"
-            "uniform highp mat4 brume_MatrixVP;\n"
-            "uniform mediump vec4 _Color;\n"
-            "#ifdef VERTEX\n"
-            "in highp vec4 _glesVertex;\n"
-            "void main() { gl_Position = brume_MatrixVP * (brume_ObjectToWorld * _glesVertex); }\n"
-            "#endif\n"
-            "#ifdef FRAGMENT\n"
-            "out mediump vec4 color;\n"
-            "void main() { color = _Color; }\n"
-            "#endif\n";
+        const std::string text = TriangleProgramText("_Color");
         m_Holder.m_ShaderName = "Test/Triangle";
-        GpuProgramCode code{reinterpret_cast<const uint8_t*>(kText), sizeof(kText) - 1};
+        GpuProgramCode code{reinterpret_cast<const uint8_t*>(text.data()), text.size()};
         m_Program = static_cast<GlslGpuProgramGLES*>(CreateGlslGpuProgramGLES(code, m_Holder));
         // Clockwise, the front face of this device.
         const float positions[9] = {-1, -1, 0, 0, 1, 0, 1, -1, 0};
@@ -105,10 +111,24 @@ public:
     // Draws the triangle at half size in the colour.
     void Draw(const ColorRGBAf& color)
     {
+        const float value[4] = {color.r, color.g, color.b, color.a};
+        const std::vector<uint8_t> stream = OneVectorStream(*m_Program->Layout(), "_Color", value);
+        GfxShaderStages stages;
+        stages.programs[kShaderVertex - 1] = m_Program;
+        stages.params[kShaderVertex - 1] = m_Program->Layout();
+        stages.values[kShaderVertex - 1] = stream.data();
+        stages.valueSizes[kShaderVertex - 1] = uint32_t(stream.size());
+        DrawWith(stages, 0.0f);
+    }
+
+    // Draws the triangle at half size, moved by x, with the given programs.
+    void DrawWith(const GfxShaderStages& stages, float x)
+    {
         Matrix4x4f world;
         world.SetIdentity();
         world.m_Data[0] = 0.5f;
         world.m_Data[5] = 0.5f;
+        world.m_Data[12] = x;
         Matrix4x4f identity;
         identity.SetIdentity();
         // The view resets the world matrix: it comes last.
@@ -116,8 +136,7 @@ public:
         m_Device.SetProjectionMatrix(identity);
         m_Device.UpdateViewProjectionMatrix();
         m_Device.SetWorldMatrix(world);
-        const float value[4] = {color.r, color.g, color.b, color.a};
-        UseProgramWithValues(m_Device, m_Program, OneVectorStream(*m_Program->Layout(), "_Color", value));
+        m_Device.SetShadersThreadable(stages);
         VertexStreamSource source;
         source.buffer = m_Vertices;
         source.stride = 12;
