@@ -48,6 +48,31 @@ BRUME_MATCH_VALUE_LIST(ConditionTable, float)
 BRUME_MATCH_VALUE_LIST(EventTimeTable, float)
 #undef BRUME_MATCH_VALUE_LIST
 
+// The stat rows of the match options by id (only their sub-record flag is
+// read by the match); rows are kept as given until the table is read.
+struct StatRow
+{
+    int32_t id = 0;
+    bool hasSubRecord = false;
+};
+
+class StatTable
+{
+public:
+    // Null when the id has no row.
+    static const StatRow* Get(int32_t id)
+    {
+        for (const StatRow& row : s_Rows)
+            if (row.id == id)
+                return &row;
+        return nullptr;
+    }
+    static void SetRows(std::vector<StatRow> rows) { s_Rows = static_cast<std::vector<StatRow>&&>(rows); }
+
+private:
+    static inline std::vector<StatRow> s_Rows;
+};
+
 // The tuning grid whose row the match's start value chooses: columns of the
 // row at the static row index. The row comes from the server: a row or a
 // column outside the grid is a miss (logged, 0).

@@ -22,6 +22,9 @@ public:
     int32_t GetSlot() const;
     int32_t GetOrder() const;
     void Clear();
+    // Drops the player (the scripting object's own Release is its reference
+    // count); the assignment is a value and is cleared.
+    void ReleaseSlot() { Clear(); }
     // True when the assignment or the player's template differs from the
     // record. Needs a player.
     bool IsChanged(const PositionRecord& record) const;

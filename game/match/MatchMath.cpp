@@ -224,6 +224,12 @@ int32_t MatchMath::GetFieldPosition(int32_t positionCode)
     return 0;
 }
 
+bool MatchMath::IsStatRowOpen(int32_t statId)
+{
+    const StatRow* row = StatTable::Get(statId);
+    return row == nullptr || !row->hasSubRecord;
+}
+
 bool MatchMath::IsKindAllowed(bool flag, int32_t kind)
 {
     if (!flag)

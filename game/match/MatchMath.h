@@ -68,6 +68,8 @@ struct MatchMath
     static int32_t GetFieldPosition(int32_t positionCode);
     static bool IsKindAllowed(bool flag, int32_t kind);
     static bool IsKindMiddle(int32_t kind) { return kind >= 3 && kind <= 5; }
+    // No stat row, or one without its sub-record.
+    static bool IsStatRowOpen(int32_t statId);
 
     // The current match has a runner on second or third.
     static bool IsRunnerInScoringPosition();

@@ -128,7 +128,9 @@ bool MatchState::Initialize(MatchRecord* record, bool light)
         Presenter = sys::New<MatchPresenter>();
     FieldSlots = sys::New<UnitSlot>(this);
     FieldSlots->Init(light);
-    MatchMath::SetupStrikeZone();
+    FieldController* field = MatchMath::SetupStrikeZone();
+    field->StatRowId = record->Info.StatRowId;
+    field->StatRowOpen = MatchMath::IsStatRowOpen(record->Info.StatRowId);
     return true;
 }
 

@@ -28,6 +28,9 @@ public:
     int32_t Inning = 0;
     int32_t IsBottom = 0;
     int32_t PlayPhase = 0;
+    // From the match record's info block at match start.
+    int32_t StatRowId = 0;
+    bool StatRowOpen = false;
     // Written once per match by the match's zone set-up, read by the engine.
     BrumeEngine::Vector3 ZoneCentre;
     BrumeEngine::Rect ZoneRect;

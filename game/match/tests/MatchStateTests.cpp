@@ -273,6 +273,19 @@ TEST_F(MatchStateTest, TeamsSidesPauseAndNetworkModes)
     EXPECT_EQ(match->get_BattingTeam(), match->HomeTeam.Get());
     EXPECT_EQ(match->get_FieldingTeam(), match->AwayTeam.Get());
     EXPECT_EQ(MatchState::GetCurrentSlotPlayer(20), nullptr);
+    EXPECT_TRUE(game::FieldManager::get_Instance()->get_Controller()->StatRowOpen); // no stat rows
+
+    // The info block's stat row reaches the field controller with its flag.
+    game::StatTable::SetRows({{7, true}, {8, false}});
+    EXPECT_FALSE(game::MatchMath::IsStatRowOpen(7));
+    EXPECT_TRUE(game::MatchMath::IsStatRowOpen(8));
+    MatchState::End();
+    record = gametest::MakeRecord(1);
+    record->Info.StatRowId = 7;
+    Start(record.Get());
+    EXPECT_EQ(game::FieldManager::get_Instance()->get_Controller()->StatRowId, 7);
+    EXPECT_FALSE(game::FieldManager::get_Instance()->get_Controller()->StatRowOpen);
+    game::StatTable::SetRows({});
 
     // Light builds make a first-kind driver that does not run.
     MatchState::End();
