@@ -5,7 +5,9 @@
 #include "game/match/MatchMath.h"
 #include "game/match/MatchPlayer.h"
 #include "game/match/MatchTeam.h"
+#include "game/match/PlayerMatchRecord.h"
 #include "game/match/TeamEntry.h"
+#include "game/match/TeamMatchRecords.h"
 #include "game/match/tests/MatchFixture.h"
 
 namespace
@@ -143,4 +145,30 @@ TEST_F(TeamTest, PitchZonesAndCounts)
     EXPECT_EQ(team->PitchKindCounts[2], 2);
     team->CountPitch(1, 900.0f, 15.0f); // outside every cell
     EXPECT_EQ(team->PitchKindCounts[1], 0);
+}
+
+// A substitute takes over the batting spot of the player he replaces, one
+// entry later; a reliever follows the pitcher he replaces.
+TEST_F(TeamTest, SubstitutesCarryTheMatchRecords)
+{
+    sys::Ref<TeamEntry> entry = gametest::MakeEntry(0, 101, 1);
+    sys::Ref<MatchTeam> team = sys::New<MatchTeam>(nullptr);
+    ASSERT_TRUE(team->Init(entry.Get()));
+    sys::Ref<game::TeamMatchRecords> book = sys::New<game::TeamMatchRecords>();
+    for (int32_t templateId : {105, 120, 101, 110})
+    {
+        game::MatchPlayer* player = team->FindPlayerByTemplate(templateId);
+        player->Record = book->CreateRecord(player->Card.Get(), false);
+    }
+    team->FindPlayerByTemplate(105)->Record->SetBattingOrder(3, 1);
+    team->FindPlayerByTemplate(101)->Record->SetPitchingOrder(1);
+
+    ASSERT_TRUE(team->Substitute(105, 120));
+    const game::BattingRecord& batting = *team->FindPlayerByTemplate(120)->Record->Batting;
+    EXPECT_EQ(batting.OrderSpot, 3);
+    EXPECT_EQ(batting.Sequence, 2);
+
+    ASSERT_TRUE(team->Substitute(101, 110));
+    EXPECT_EQ(team->FindPlayerByTemplate(110)->Record->Pitching->AppearanceOrder, 2);
+    EXPECT_EQ(book->GetPitcherCount(), 2);
 }
