@@ -77,7 +77,7 @@ void BM_Sheet_SetGet(benchmark::State& state)
     }
     benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_Sheet_SetGet);
+BENCHMARK(BM_Sheet_SetGet)->MinWarmUpTime(0.1);
 
 template<class FloatMap, class VectorMap>
 void RunMapSetGet(benchmark::State& state, FloatMap& floats, VectorMap& vectors)
@@ -113,7 +113,7 @@ void BM_StdMap_SetGet(benchmark::State& state)
     std::unordered_map<int32_t, Vector4f> vectors;
     RunMapSetGet(state, floats, vectors);
 }
-BENCHMARK(BM_StdMap_SetGet);
+BENCHMARK(BM_StdMap_SetGet)->MinWarmUpTime(0.1);
 
 void BM_CoreHashMap_SetGet(benchmark::State& state)
 {
@@ -121,7 +121,7 @@ void BM_CoreHashMap_SetGet(benchmark::State& state)
     core::hash_map<int32_t, Vector4f> vectors;
     RunMapSetGet(state, floats, vectors);
 }
-BENCHMARK(BM_CoreHashMap_SetGet);
+BENCHMARK(BM_CoreHashMap_SetGet)->MinWarmUpTime(0.1);
 
 // ---------------------------------------------------------------- variants
 
@@ -191,7 +191,7 @@ void BM_Program_CachedSelect(benchmark::State& state)
         ++i;
     }
 }
-BENCHMARK(BM_Program_CachedSelect)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_Program_CachedSelect)->MinWarmUpTime(0.1)->Threads(1)->Threads(4)->UseRealTime();
 
 void BM_StdMap_CachedSelect(benchmark::State& state)
 {
@@ -204,7 +204,7 @@ void BM_StdMap_CachedSelect(benchmark::State& state)
         ++i;
     }
 }
-BENCHMARK(BM_StdMap_CachedSelect)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_StdMap_CachedSelect)->MinWarmUpTime(0.1)->Threads(1)->Threads(4)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)
