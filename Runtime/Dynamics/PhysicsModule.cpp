@@ -594,6 +594,7 @@ void RegisterPhysicsModule()
 {
     if (ModuleInterfaces::GetPhysics() == nullptr)
         ModuleInterfaces::SetPhysics(new PhysicsModule());
+    RegisterPhysicsBindings();
 }
 
 void UnregisterPhysicsModule()

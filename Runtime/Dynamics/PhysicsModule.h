@@ -5,3 +5,5 @@ void RegisterPhysicsModule();
 void UnregisterPhysicsModule();
 void CreateRaycastInterface();
 void DestroyRaycastInterface();
+// The scripting calls of the physics queries (Runtime/Export/PhysicsBindings.h).
+void RegisterPhysicsBindings();

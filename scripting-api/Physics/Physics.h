@@ -1,6 +1,6 @@
 #pragma once
-// The scripting side's physics queries. Until the engine's physics queries
-// are connected here every cast answers "no hit" with cleared outputs.
+// The scripting side's physics queries, answered by the engine's physics
+// queries through their internal calls; a miss leaves a cleared hit.
 #include <cstdint>
 
 #include "scripting-api/Core/Vectors.h"
