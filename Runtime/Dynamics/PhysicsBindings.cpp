@@ -10,9 +10,11 @@
 
 namespace
 {
-const PhysicsQuery& Query()
+// Null before the project's physics settings are loaded: nothing to hit.
+const PhysicsQuery* Query()
 {
-    return GetPhysicsManager().GetPhysicsQuery();
+    PhysicsManager* manager = GetPhysicsManagerIfExists();
+    return manager != nullptr ? &manager->GetPhysicsQuery() : nullptr;
 }
 
 QueryTriggerInteraction Triggers(int32_t value)
@@ -23,14 +25,16 @@ QueryTriggerInteraction Triggers(int32_t value)
 
 bool Physics_Query_RaycastTest_Injected(const Ray* ray, float maxDistance, int32_t layerMask, int32_t triggers)
 {
-    return Query().RaycastTest(*ray, maxDistance, layerMask, Triggers(triggers));
+    const PhysicsQuery* query = Query();
+    return query != nullptr && query->RaycastTest(*ray, maxDistance, layerMask, Triggers(triggers));
 }
 
 bool Physics_Internal_Raycast_Injected(const Ray* ray, float maxDistance, RaycastHit* hit, int32_t layerMask,
                                        int32_t triggers)
 {
     *hit = RaycastHit();
-    return Query().Raycast(*ray, maxDistance, *hit, layerMask, Triggers(triggers));
+    const PhysicsQuery* query = Query();
+    return query != nullptr && query->Raycast(*ray, maxDistance, *hit, layerMask, Triggers(triggers));
 }
 
 bool Physics_Query_CapsuleCast_Injected(const Vector3f* point1, const Vector3f* point2, float radius,
@@ -38,7 +42,9 @@ bool Physics_Query_CapsuleCast_Injected(const Vector3f* point1, const Vector3f* 
                                         int32_t layerMask, int32_t triggers)
 {
     *hit = RaycastHit();
-    return Query().CapsuleCast(*point1, *point2, radius, *direction, maxDistance, *hit, layerMask, Triggers(triggers));
+    const PhysicsQuery* query = Query();
+    return query != nullptr &&
+           query->CapsuleCast(*point1, *point2, radius, *direction, maxDistance, *hit, layerMask, Triggers(triggers));
 }
 
 void RegisterPhysicsBindings()

@@ -144,7 +144,8 @@ TEST(MatchMath, PositionsKindsAndGeometry)
     const BrumeEngine::Vector3 q = MatchMath::GetPointAtYawOffset(0, 0, 0, 10, -90, 2);
     EXPECT_NEAR(q.x, 2.0f, 1e-5f);
     EXPECT_NEAR(q.z, 0.0f, 1e-5f);
-    // No physics yet: nothing is hit and the outputs are cleared.
+    // No physics scene: nothing is hit and the outputs are cleared.
+    scriptapitests::StartScriptingApi();
     BrumeEngine::Vector3 point(1, 2, 3), normal(1, 1, 1);
     BrumeEngine::GameObject* object = reinterpret_cast<BrumeEngine::GameObject*>(&point);
     EXPECT_FALSE(MatchMath::CastSegment(MatchMath::FieldLayerMask(), BrumeEngine::Vector3(), BrumeEngine::Vector3(0, 0, 1),
