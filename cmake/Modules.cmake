@@ -13,6 +13,7 @@ set(BRUME_MODULE_DIRS
   Runtime/Allocator
   Runtime/Containers
   platform/scripting-runtime
+  platform/scripting-runtime/data
   platform/audiokit
   Runtime/Math
   Runtime/Threads
