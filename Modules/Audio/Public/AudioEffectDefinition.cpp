@@ -250,6 +250,11 @@ audiokit::DSP* EffectDefinitionHolder::CreateDSP(audiokit::System* system, void*
     return dsp;
 }
 
+uint64_t GetAudioEffectDefinitionFlags(const AudioEffectInstanceState& state)
+{
+    return state.wrapper != nullptr ? state.wrapper->definition.flags : 0;
+}
+
 AudioEffectInstanceState* GetAudioEffectInstanceState(audiokit::DSP* dsp)
 {
     void* data = nullptr;

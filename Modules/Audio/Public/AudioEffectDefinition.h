@@ -33,6 +33,7 @@ enum AudioEffectDefinitionFlags : uint64_t
     kAudioEffectSideChainTarget = 1,
     kAudioEffectSpatializer = 2,
     kAudioEffectAmbisonicDecoder = 4,
+    kAudioEffectAppliesDistanceAttenuation = 8,
     kAudioEffectNeedsListenerMatrix = 16,
 };
 
@@ -152,6 +153,8 @@ private:
 
 // The instance state of a unit made through the adapter (null otherwise).
 AudioEffectInstanceState* GetAudioEffectInstanceState(audiokit::DSP* dsp);
+// The definition flags of the effect a state belongs to.
+uint64_t GetAudioEffectDefinitionFlags(const AudioEffectInstanceState& state);
 
 // The player's native effect libraries: each answers its definitions.
 typedef int (*AudioPluginLibraryDefinitions)(AudioEffectDefinition*** definitions);

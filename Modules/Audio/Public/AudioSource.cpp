@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioFilter.h"
 #include "Modules/Audio/Public/AudioKitCheck.h"
 #include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioEffectDefinition.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioMixer.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
@@ -379,11 +381,22 @@ void AudioSource::ApplyFilters()
         AUDIOKIT_CHECK(dsp->remove());
         AUDIOKIT_CHECK(m_WetGroup->addDSP(dsp, nullptr));
     }
+    // After the effects, or before them in the dry group.
+    if (m_SpatializerDSP)
+    {
+        AUDIOKIT_CHECK(m_SpatializerDSP->remove());
+        if (m_SpatializePostEffects && !m_BypassEffects)
+            AUDIOKIT_CHECK(m_WetGroup->addDSP(m_SpatializerDSP, NULL));
+        else if (m_DryGroup)
+            AUDIOKIT_CHECK(m_DryGroup->addDSP(m_SpatializerDSP, NULL));
+    }
     SetSpatializerActive(!m_EffectsVirtualized);
 }
 
 void AudioSource::SetSpatializerActive(bool active)
 {
+    if (m_SpatializerDSP)
+        AUDIOKIT_CHECK(m_SpatializerDSP->setActive(active));
     GameObject* go = GetGameObjectPtr();
     if (go == nullptr)
         return;
@@ -470,9 +483,60 @@ void AudioSource::SetupGroups()
         AUDIOKIT_CHECK(system->createChannelGroup("ASrcDryGroup", &m_DryGroup));
     if (m_WetGroup == nullptr)
         AUDIOKIT_CHECK(system->createChannelGroup("ASrcWetGroup", &m_WetGroup));
+    if (!m_Spatialize)
+    {
+        m_SpatializerData = nullptr;
+        if (m_SpatializerDSP)
+            AUDIOKIT_CHECK(m_SpatializerDSP->release());
+        m_SpatializerDSP = nullptr;
+    }
+    else if (m_SpatializerDSP == nullptr && manager.HasSpatializerPlugin())
+    {
+        if (EffectDefinitionHolder* definition = manager.FindSpatializerDefinition())
+        {
+            SpatializerData* data = nullptr;
+            m_SpatializerDSP = definition->CreateDSP(system, nullptr, nullptr, nullptr, &data);
+            if (m_SpatializerDSP != nullptr)
+            {
+                m_SpatializerData = data;
+                ApplyFilters();
+            }
+            else
+                LOG_WARNING_OBJ(GetInstanceID(), "Audio source failed to initialize audio spatializer. Please check that the "
+                                                 "project audio settings and make sure that the selected spatializer is "
+                                                 "compatible with the target.");
+        }
+        else
+            LOG_WARNING_OBJ(GetInstanceID(),
+                            "Audio source failed to initialize audio spatializer. An audio spatializer is specified in the audio "
+                            "project settings, but the associated plugin was not found or initialized properly. Please make sure "
+                            "that the selected spatializer is compatible with the target.");
+    }
     ApplyOutputRouting();
     if (AudioMixer* mixer = GetMixerOfGroup(m_OutputAudioMixerGroup))
         mixer->WakeUp();
+}
+
+void AudioSource::SetSpatialize(bool spatialize)
+{
+    m_Spatialize = spatialize;
+    if (spatialize == (m_SpatializerDSP == nullptr))
+        SetupGroups();
+}
+
+void AudioSource::SetDSPInputMix(audiokit::DSP* dsp, float gain)
+{
+    audiokit::DSPConnection* connection = nullptr;
+    if (AUDIOKIT_CHECK(dsp->getInput(0, nullptr, &connection)) == audiokit::kOK && connection != nullptr)
+        AUDIOKIT_CHECK(connection->setMix(gain));
+}
+
+void AudioSource::CopyMatricesToSpatializer()
+{
+    if (m_SpatializerData == nullptr)
+        return;
+    std::memcpy(m_SpatializerData->listenerMatrix, m_Cache.listenerMatrix.m_Data, sizeof m_SpatializerData->listenerMatrix);
+    std::memcpy(m_SpatializerData->sourceMatrix, m_Cache.sourceMatrix.m_Data, sizeof m_SpatializerData->sourceMatrix);
 }
 
 void AudioSource::SetOutputAudioMixerGroup(PPtr<AudioMixerGroup> group)
@@ -519,6 +583,7 @@ void AudioSource::ApplyParameters()
     m_Pan2D = Clamp(m_Pan2D, -1.0f, 1.0f);
     m_Volume = Clamp(m_Volume, 0.0f, 1.0f);
     SetLoop(m_Loop);
+    SetSpatialize(m_Spatialize);
     UpdateCache();
 }
 
@@ -535,6 +600,10 @@ void AudioSource::ReleaseKitObjects()
                 if (AudioCustomFilter* filter = static_cast<MonoBehaviour*>(component)->GetAudioCustomFilter())
                     filter->Cleanup();
         }
+    m_SpatializerData = nullptr;
+    if (m_SpatializerDSP)
+        AUDIOKIT_CHECK(m_SpatializerDSP->release());
+    m_SpatializerDSP = nullptr;
     if (m_DryGroup)
         AUDIOKIT_CHECK(m_DryGroup->release());
     m_DryGroup = nullptr;
@@ -629,6 +698,7 @@ void AudioSource::DoUpdate()
         SetSpatializerActive(!allVirtual);
         m_EffectsVirtualized = allVirtual;
     }
+    CopyMatricesToSpatializer();
     UpdateLowPassByDistance();
 }
 
@@ -653,7 +723,7 @@ void AudioSource::UpdateCache()
     UpdateMatrices();
     AudioManager* manager = GetAudioManagerIfExists();
     m_Cache.speakerChannels = manager ? manager->GetSpeakerModeChannelCount() : 2;
-    m_Cache.attenuation = ComputeRolloff(m_Cache.distance);
+    UpdateAttenuation();
     UpdateVolume();
     m_Cache.mute = m_Mute;
     m_Cache.priority = m_Priority;
@@ -756,11 +826,47 @@ float AudioSource::ComputeRolloff(float distance) const
     return Clamp(attenuation, 0.0f, 1.0f);
 }
 
+void AudioSource::UpdateAttenuation()
+{
+    float attenuation = ComputeRolloff(m_Cache.distance);
+    if (m_SpatializerDSP && m_SpatializerData && m_SpatializerData->distanceAttenuationCallback)
+        if (AudioEffectInstanceState* state = GetAudioEffectInstanceState(m_SpatializerDSP))
+        {
+            float out = attenuation;
+            if (m_SpatializerData->distanceAttenuationCallback(state, m_Cache.distance, attenuation, &out) == 0)
+                attenuation = out;
+        }
+    m_Cache.attenuation = attenuation;
+}
+
 void AudioSource::UpdateVolume()
 {
+    float volume = m_Volume;
+    float audibility = 1.0f;
+    if (m_SpatializerDSP && m_SpatializerData)
+    {
+        // The blend the record got at the previous channel update.
+        const float g = (m_Cache.attenuation - 1.0f) * m_SpatializerData->spatialBlend + 1.0f;
+        AudioEffectInstanceState* state = GetAudioEffectInstanceState(m_SpatializerDSP);
+        if (state != nullptr && (GetAudioEffectDefinitionFlags(*state) & kAudioEffectAppliesDistanceAttenuation) != 0)
+        {
+            SetDSPInputMix(m_SpatializerDSP, 1.0f);
+            audibility = g;
+        }
+        else if (!m_SpatializePostEffects || m_BypassEffects)
+        {
+            SetDSPInputMix(m_SpatializerDSP, 1.0f);
+            volume *= g;
+        }
+        else
+        {
+            SetDSPInputMix(m_SpatializerDSP, g);
+            audibility = g;
+        }
+    }
     if (m_DryGroup)
-        AUDIOKIT_CHECK(m_DryGroup->setAudibilityFactor(1.0f));
-    m_Cache.volume = m_Volume;
+        AUDIOKIT_CHECK(m_DryGroup->setAudibilityFactor(audibility));
+    m_Cache.volume = volume;
 }
 
 bool AudioSource::UpdateChannel(SoundChannel& channel)
@@ -769,18 +875,38 @@ bool AudioSource::UpdateChannel(SoundChannel& channel)
     if (instance == nullptr)
         return true;
     const AudioSourceCache& cache = m_Cache;
-    instance->SetDistanceAttenuation(cache.attenuation * cache.spatialBlendLevel + (1.0f - cache.spatialBlendLevel));
+    SpatializerData* spatial = m_SpatializerDSP ? m_SpatializerData : nullptr;
+    instance->SetDistanceAttenuation(spatial ? 1.0f
+                                             : cache.attenuation * cache.spatialBlendLevel + (1.0f - cache.spatialBlendLevel));
     instance->UpdateVolume();
     const audiokit::Vector3 position{cache.position.x, cache.position.y, cache.position.z};
     const audiokit::Vector3 velocity{cache.velocity.x, cache.velocity.y, cache.velocity.z};
     instance->set3DAttributes(&position, &velocity);
-    instance->set3DPanLevel(cache.spatialBlendLevel);
-    instance->set3DSpread(cache.spread);
-    instance->setPan(cache.stereoPan);
+    if (m_SpatializerDSP)
+    {
+        // The plug-in pans.
+        instance->set3DPanLevel(0.0f);
+        instance->setPan(0.0f);
+    }
+    else
+    {
+        instance->set3DPanLevel(cache.spatialBlendLevel);
+        instance->set3DSpread(cache.spread);
+        instance->setPan(cache.stereoPan);
+    }
+    if (spatial)
+    {
+        spatial->spatialBlend = cache.spatialBlendLevel;
+        spatial->spread = cache.spread;
+        spatial->stereoPan = cache.stereoPan;
+        spatial->minDistance = cache.minDistance;
+        spatial->maxDistance = cache.maxDistance;
+        spatial->reverbZoneMix = cache.reverbZoneMix;
+    }
     instance->set3DMinMaxDistance(cache.minDistance, cache.maxDistance);
     audiokit::ReverbChannelProperties properties;
     instance->getReverbProperties(&properties);
-    properties.room = cache.reverbLevel;
+    properties.room = spatial ? -10000 : cache.reverbLevel;
     instance->setReverbProperties(&properties);
     instance->SetDopplerPitch(cache.dopplerPitch);
     instance->UpdatePitch();

@@ -15,6 +15,7 @@
 #include "Runtime/Math/Vector3f.h"
 
 class AudioClip;
+struct SpatializerData;
 class AudioCustomFilter;
 class AudioMixerGroup;
 class MonoBehaviour;
@@ -97,6 +98,12 @@ public:
     void SetSpatialBlend(float blend);
     AnimationCurve& GetCustomCurve(int which);
     bool GetSpatialize() const { return m_Spatialize; }
+    // A spatializer plug-in (the one the audio settings name) takes over
+    // panning and, unless it is placed after the effects, attenuation.
+    void SetSpatialize(bool spatialize);
+    void SetSpatializePostEffects(bool post) { m_SpatializePostEffects = post; }
+    audiokit::DSP* GetSpatializerDSP() const { return m_SpatializerDSP; }
+    const SpatializerData* GetSpatializerData() const { return m_SpatializerData; }
     AudioClip* GetAudioClip() const;
     void SetAudioClip(AudioClip* clip);
     SoundChannel& GetChannel() { return m_Channel; }
@@ -142,6 +149,9 @@ private:
     // The DSPs of the filters on the game object, in component order.
     bool CollectFilterDSPs(bool create, std::vector<audiokit::DSP*>& out) const;
     void SetSpatializerActive(bool active);
+    void SetDSPInputMix(audiokit::DSP* dsp, float gain);
+    void UpdateAttenuation();
+    void CopyMatricesToSpatializer();
     // Without a clip: the first script filter on the game object plays as the sound.
     void PlayCustomFilter();
     void PlayCustomFilterDSP(MonoBehaviour& behaviour, audiokit::DSP* dsp);
@@ -174,6 +184,8 @@ private:
     SoundChannel m_Channel;
     AudioCustomFilter* m_PlayingCustomFilter = nullptr;
     audiokit::ChannelGroup* m_DryGroup = nullptr;
+    audiokit::DSP* m_SpatializerDSP = nullptr;
+    SpatializerData* m_SpatializerData = nullptr;  // owned by the DSP
     audiokit::ChannelGroup* m_WetGroup = nullptr;
     bool m_PlayOnAwakePending = false;
     bool m_HasScheduledStart = false;

@@ -23,6 +23,42 @@
 
 namespace
 {
+// A spatializer plug-in that doubles what it gets and reports half the
+// attenuation it is offered.
+int HalveAttenuation(AudioEffectInstanceState*, float, float attenuation, float* out)
+{
+    *out = attenuation * 0.5f;
+    return 0;
+}
+
+int DoublerCreate(AudioEffectInstanceState* state)
+{
+    static_cast<SpatializerData*>(state->spatializerData)->distanceAttenuationCallback = &HalveAttenuation;
+    return 0;
+}
+
+int DoublerProcess(AudioEffectInstanceState*, float* in, float* out, unsigned length, int channels, int)
+{
+    for (size_t i = 0; i < size_t(length) * size_t(channels); ++i)
+        out[i] = in[i] * 2.0f;
+    return 0;
+}
+
+int SpatializerLibrary(AudioEffectDefinition*** definitions)
+{
+    static AudioEffectDefinition definition = [] {
+        AudioEffectDefinition d{};
+        std::strcpy(d.name, "Doubling Spatializer");
+        d.flags = kAudioEffectSpatializer;
+        d.create = &DoublerCreate;
+        d.process = &DoublerProcess;
+        return d;
+    }();
+    static AudioEffectDefinition* list[] = {&definition};
+    *definitions = list;
+    return 1;
+}
+
 class AudioSourceTest : public AudioManagerFixture
 {
 protected:
@@ -140,6 +176,51 @@ TEST_F(AudioSourceTest, SourcePlaysThroughItsMixerGroup)
     EXPECT_EQ(manager->GetChannelGroup_FX_UseVolume(), parent);
     Object::DestroyAndFree(mixer);
     Object::DestroyAndFree(group);
+}
+
+TEST_F(AudioSourceTest, SpatializerPluginTakesOverPanningAndAttenuation)
+{
+    {
+        // Named in the settings but not registered: a warning, no unit.
+        manager->SetSpatializerPlugin("Doubling Spatializer");
+        LogCapture log;
+        source->SetSpatialize(true);
+        EXPECT_EQ(nullptr, source->GetSpatializerDSP());
+        EXPECT_EQ(1u, log.Count("Audio source failed to initialize audio spatializer. An audio spatializer is specified in "
+                                "the audio project settings, but the associated plugin was not found or initialized "
+                                "properly. Please make sure that the selected spatializer is compatible with the target."));
+        source->SetSpatialize(false);
+    }
+    RegisterAudioPluginLibrary(&SpatializerLibrary);
+    AddListener();
+    go->QueryComponent<Transform>()->SetWorldPosition(Vector3f(3, 0, 0));  // to the right
+    source->SetSpatialBlend(1.0f);
+    source->SetMinDistance(5.0f);  // inside it the source's own rolloff is 1
+    source->SetSpatialize(true);
+    ASSERT_NE(nullptr, source->GetSpatializerDSP());
+    source->Play();
+    Frame();
+    Frame();
+    // The plug-in doubles the signal; the attenuation it reported (half the
+    // source's 1) scales the volume, fully 3D; the kit neither pans nor
+    // fades it (the right channel matches the left).
+    const SpatializerData* data = source->GetSpatializerData();
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(1.0f, data->spatialBlend);
+    std::vector<float> both(1000);
+    manager->GetFMODSystem()->mix(both.data(), 500);
+    for (int i = 0; i < 500; ++i)
+    {
+        ASSERT_NEAR(RampSample(2 * kBlock + i) * 2.0f * 0.5f, both[size_t(i) * 2], 1e-5f) << i;
+        ASSERT_EQ(both[size_t(i) * 2], both[size_t(i) * 2 + 1]) << i;
+    }
+    EXPECT_FLOAT_EQ(3.0f, data->sourceMatrix[12]) << "the source's position";
+    EXPECT_FLOAT_EQ(source->GetMaxDistance(), data->maxDistance);
+
+    source->SetSpatialize(false);
+    EXPECT_EQ(nullptr, source->GetSpatializerDSP());
+    source->StopPlayback();
+    UnregisterAudioPluginLibrary(&SpatializerLibrary);
 }
 
 TEST_F(AudioSourceTest, ListenerMatrixReachesTheSpatializerRecord)
