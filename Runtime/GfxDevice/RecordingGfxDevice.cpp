@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Graphics/DynamicVBO.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Math/ColorRGBAf.h"
 
 namespace
@@ -462,9 +463,12 @@ bool RecordingGfxDevice::CaptureScreenshot(int x, int y, int width, int height, 
 bool RecordingGfxDevice::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                                        int destY)
 {
-    (void)image;
     Record("ReadbackImage", {left, bottom, width, height, destX, destY});
-    return false;
+    if (!readbackSucceeds)
+        return false;
+    for (int y = 0; y < image.height; ++y)
+        std::memset(image.Row(y), readbackByte, size_t(image.rowBytes));
+    return true;
 }
 void RecordingGfxDevice::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
                                                int width, int height)

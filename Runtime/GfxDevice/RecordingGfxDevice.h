@@ -30,6 +30,9 @@ public:
     // Switches for failure paths.
     bool failSurfaceCreation = false;
     bool failBufferWrites = false;
+    // Readbacks fail unless set; then they fill the image with this byte.
+    bool readbackSucceeds = false;
+    uint8_t readbackByte = 0;
 
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
     DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;

@@ -7,35 +7,14 @@
 #include <vector>
 
 #include "Runtime/Camera/MetaPass.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/tests/TextureTestFixture.h"
 #include "Runtime/Math/Matrix4x4f.h"
-#include "Runtime/Misc/EngineInitialization.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/MetaPassCapture.h"
-#include "Runtime/Utilities/RuntimeInitCallbacks.h"
 
 namespace
 {
-// Reads back a fixed byte and can fail its readbacks.
-class ReadbackDevice : public RecordingGfxDevice
-{
-public:
-    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
-                       int destY) override
-    {
-        RecordingGfxDevice::ReadbackImage(image, left, bottom, width, height, destX, destY);
-        if (failReadback)
-            return false;
-        for (int y = 0; y < image.height; ++y)
-            std::fill(image.Row(y), image.Row(y) + image.rowBytes, uint8_t(0x5A));
-        return true;
-    }
-    bool failReadback = false;
-};
-
 struct Draw
 {
     uint32_t flags;
@@ -45,7 +24,7 @@ struct Draw
     float projection00;
 };
 std::vector<Draw> g_Draws;
-ReadbackDevice* g_Device = nullptr;
+RecordingGfxDevice* g_Device = nullptr;
 int g_PostProcessed = 0;
 
 void RecordDraw(uint32_t flags, Object*, int mode)
@@ -60,31 +39,19 @@ void RecordPostProcess(void* pixels, int width, int height)
     g_PostProcessed += width * height;
 }
 
-class MetaPassCaptureTest : public testing::Test
+class MetaPassCaptureTest : public RecordingDeviceTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RuntimeInitCallbacks::RunInit();
-        InitializeEngine();
-    }
-    static void TearDownTestSuite()
-    {
-        CleanupEngine();
-        RuntimeInitCallbacks::RunCleanup();
-    }
     void SetUp() override
     {
-        m_Previous = GetGfxDevicePointer();
-        m_PreviousUnderlying = GetUnderlyingGfxDevicePointer();
-        SetGfxDevice(&device);
-        SetUnderlyingGfxDevice(&device);
-        m_Caps = GetGraphicsCaps();
+        RecordingDeviceTest::SetUp();
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.maxRenderTextureSize = 2048;
         caps.npotRenderTextureSupport = 2;
         for (uint32_t& usage : caps.formatUsage)
             usage = 0xFFFFFFFFu;
+        device.readbackSucceeds = true;
+        device.readbackByte = 0x5A;
         g_Device = &device;
         g_Draws.clear();
         g_PostProcessed = 0;
@@ -94,15 +61,8 @@ protected:
     {
         SetMetaPassFunctions(nullptr, nullptr);
         DestroyRenderBufferManager();
-        GetGraphicsCaps() = m_Caps;
-        SetGfxDevice(m_Previous);
-        SetUnderlyingGfxDevice(m_PreviousUnderlying);
+        RecordingDeviceTest::TearDown();
     }
-
-    ReadbackDevice device;
-    GfxDevice* m_Previous = nullptr;
-    GfxDevice* m_PreviousUnderlying = nullptr;
-    GraphicsCaps m_Caps;
 };
 
 TEST_F(MetaPassCaptureTest, DrawsTwiceReadsBackAndRestoresTheDevice)
@@ -148,7 +108,7 @@ TEST_F(MetaPassCaptureTest, EmissionInsideAFrameAndFailedReadbacks)
     ImageReference image(4, 4, 4 * 8, kTexFormatRGBAHalf, pixels.data());
     device.BeginFrame();
     device.SetSRGBWrite(true);
-    device.failReadback = true;
+    device.readbackSucceeds = false;
     EXPECT_FALSE(CaptureMetaPass(1, nullptr, 0, image, false));
     ASSERT_EQ(2u, g_Draws.size());
     EXPECT_FALSE(g_Draws[0].srgb);
