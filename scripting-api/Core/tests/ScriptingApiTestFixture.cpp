@@ -33,11 +33,14 @@ void StartScriptingApi()
     // The tests' own script classes, as a player's game assembly: stored
     // script assets name it.
     names.push_back(core::string("Tests.dll"));
+    // The game's own classes (read from JSON as the player reads them).
+    names.push_back(core::string("Game.dll"));
     dynamic_array<int32_t> types;
     types.push_back(0);
     types.push_back(2);
     types.push_back(2);
     types.push_back(2);
+    types.push_back(0);
     types.push_back(0);
     manager->SetAssemblies(names, types);
     manager->AfterLoad(kAfterLoadDefault);
