@@ -479,46 +479,15 @@ void Mesh::GetVertices(Vector3f* out) const
                             reinterpret_cast<uint8_t*>(out));
 }
 
-namespace
-{
-template<class Index>
-void AppendTriangles(const uint8_t* bytes, const SubMesh& sm, dynamic_array<uint32_t>& out)
-{
-    dynamic_array<uint32_t> indices(kMemTempAlloc);
-    indices.resize_uninitialized(sm.indexCount);
-    for (uint32_t i = 0; i < sm.indexCount; ++i)
-    {
-        Index value;
-        std::memcpy(&value, bytes + size_t(i) * sizeof(Index), sizeof(Index));
-        indices[i] = uint32_t(value) + sm.baseVertex;
-    }
-    if (sm.topology == kPrimitiveTriangles)
-        out.insert(out.end(), indices.begin(), indices.begin() + (sm.indexCount / 3) * 3);
-    else if (sm.topology == kPrimitiveTriangleStrip)
-        AppendStripTriangles32(indices.data(), sm.indexCount, out);
-    else if (sm.topology == kPrimitiveQuads)
-        for (uint32_t q = 0; q + 4 <= sm.indexCount; q += 4)
-            for (int k : {0, 1, 2, 0, 2, 3})
-                out.push_back(indices[q + k]);
-}
-} // namespace
-
+// Cooking reads the triangle topologies only; lines and points are skipped quietly.
 void Mesh::GetTriangles(dynamic_array<uint32_t>& out) const
 {
     out.clear();
-    const SharedMeshData& d = *m_SharedData;
-    const uint32_t size = d.GetIndexSize();
-    for (const SubMesh& sm : d.m_SubMeshes)
+    for (size_t s = 0; s < GetSubMeshCount(); ++s)
     {
-        if (sm.topology != kPrimitiveTriangles && sm.topology != kPrimitiveTriangleStrip && sm.topology != kPrimitiveQuads)
-            continue;
-        if (uint64_t(sm.firstByte) + uint64_t(sm.indexCount) * size > d.m_IndexBuffer.size())
-            continue;
-        const uint8_t* bytes = d.m_IndexBuffer.data() + sm.firstByte;
-        if (size == 4)
-            AppendTriangles<uint32_t>(bytes, sm, out);
-        else
-            AppendTriangles<uint16_t>(bytes, sm, out);
+        const int topology = GetSubMesh(s).topology;
+        if (topology == kPrimitiveTriangles || topology == kPrimitiveTriangleStrip || topology == kPrimitiveQuads)
+            AppendTriangles(out, s, true);
     }
 }
 

@@ -238,6 +238,33 @@ public:
     DrawBuffersRange GetSubMeshDrawRange(size_t index, bool stripsConverted) const;
     void SwapIndexBytes();
 
+    // Geometry editing. Index getters widen to 32 bits; a bad submesh or
+    // topology is an error and leaves the vector as described.
+    enum SetIndicesFlags : uint32_t
+    {
+        kIndices16 = 0x1,
+        kOnlyResizeIndices = 0x8,
+        kWholeMeshSubMesh = 0x10,
+        kDontRecalculateBounds = 0x20,
+        kDontCheckIndices = 0x40,
+    };
+    void AppendTriangles(dynamic_array<uint32_t>& out, size_t subMesh, bool applyBaseVertex) const;
+    void GetTriangles(dynamic_array<uint32_t>& out, size_t subMesh, bool applyBaseVertex) const;
+    void GetAllTriangles(dynamic_array<uint32_t>& out) const;
+    void GetIndices(dynamic_array<uint32_t>& out, size_t subMesh, bool applyBaseVertex) const;
+    bool SetIndices(const void* indices, uint32_t count, size_t subMesh, int topology, uint32_t flags,
+                    int32_t baseVertex);
+    void UpdateSubMeshVertexRange(size_t subMesh);
+    bool IndicesWithinVertexCount(uint32_t vertexCount) const;
+    void SetIndexFormat(int32_t format);
+    void SetSubMeshCount(size_t count, bool recalculateBounds);
+    void RecalculateBounds();
+    void RecalculateSubMeshBounds(size_t subMesh);
+    void SetBounds(const AABB& bounds);
+    // This mesh becomes the source with positions, normals and tangents
+    // through the matrix (index format included).
+    void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
+
     // Clears vertices (keeping the layout unless asked), indices, submeshes
     // (leaving one empty one), bind poses, skin and blend shapes.
     void Clear(bool keepVertexLayout);
@@ -310,6 +337,9 @@ private:
     template<class TransferFunction>
     void ReadLegacyChannels(TransferFunction& transfer);
     void Triangulate(dynamic_array<uint8_t>& out);
+    bool IndexRangeValid(const SubMesh& sm) const;
+    uint32_t ReadIndex(const SubMesh& sm, uint32_t i) const;
+    AABB ComputeSubMeshBounds(const SubMesh& sm) const;
     void DeleteDeviceBuffers();
 
     SharedMeshData* m_SharedData = nullptr;

@@ -1,0 +1,408 @@
+// Editing a mesh's geometry: triangles and indices per submesh, the submesh
+// table and index format, bounds and transformed copies.
+// Every writer unshares first, so holders of the old geometry keep it whole.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Runtime/Graphics/Mesh/IndexUtilities.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+const AABB kZeroBounds{Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
+
+struct MinMax
+{
+    Vector3f min{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                 std::numeric_limits<float>::infinity()};
+    Vector3f max{-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                 -std::numeric_limits<float>::infinity()};
+    bool any = false;
+    void Add(const Vector3f& p)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            min[k] = std::min(min[k], p[k]);
+            max[k] = std::max(max[k], p[k]);
+        }
+        any = true;
+    }
+    AABB Bounds() const { return any ? AABB((min + max) * 0.5f, (max - min) * 0.5f) : kZeroBounds; }
+};
+
+Vector3f ReadPosition(const VertexData& vd, uint32_t vertex)
+{
+    Vector3f p;
+    std::memcpy(&p.x, vd.GetChannelDataPtr(0) + size_t(vertex) * vd.GetChannelStride(0), 12);
+    return p;
+}
+
+bool HasFloatPositions(const VertexData& vd)
+{
+    const ChannelInfo& c = vd.GetChannels().channels[0];
+    return vd.GetDataPtr() != nullptr && c.format == kVertexFormatFloat && (c.dimension & 7) >= 3;
+}
+} // namespace
+
+bool Mesh::IndexRangeValid(const SubMesh& sm) const
+{
+    return uint64_t(sm.firstByte) + uint64_t(sm.indexCount) * m_SharedData->GetIndexSize() <=
+           m_SharedData->m_IndexBuffer.size();
+}
+
+uint32_t Mesh::ReadIndex(const SubMesh& sm, uint32_t i) const
+{
+    const uint8_t* at = m_SharedData->m_IndexBuffer.data() + sm.firstByte + size_t(i) * m_SharedData->GetIndexSize();
+    if (m_SharedData->m_IndexFormat == kIndexFormat32)
+    {
+        uint32_t v;
+        std::memcpy(&v, at, 4);
+        return v;
+    }
+    uint16_t v;
+    std::memcpy(&v, at, 2);
+    return v;
+}
+
+void Mesh::AppendTriangles(dynamic_array<uint32_t>& out, size_t subMesh, bool applyBaseVertex) const
+{
+    if (subMesh >= GetSubMeshCount())
+    {
+        LOG_ERROR_OBJ(GetInstanceID(), "Failed getting triangles. Submesh index is out of bounds.");
+        return;
+    }
+    const SubMesh& sm = GetSubMesh(subMesh);
+    if (!IndexRangeValid(sm))
+        return;
+    const size_t start = out.size();
+    dynamic_array<uint32_t> raw(kMemTempAlloc);
+    raw.resize_uninitialized(sm.indexCount);
+    for (uint32_t i = 0; i < sm.indexCount; ++i)
+        raw[i] = ReadIndex(sm, i);
+    switch (sm.topology)
+    {
+        case kPrimitiveTriangles:
+            out.insert(out.end(), raw.begin(), raw.begin() + (sm.indexCount / 3) * 3);
+            break;
+        case kPrimitiveQuads:
+            // A remainder of fewer than four indices is dropped.
+            for (uint32_t q = 0; q + 4 <= sm.indexCount; q += 4)
+            {
+                const uint32_t tri[6] = {raw[q], raw[q + 1], raw[q + 2], raw[q], raw[q + 2], raw[q + 3]};
+                out.insert(out.end(), tri, tri + 6);
+            }
+            break;
+        case kPrimitiveTriangleStrip:
+            AppendStripTriangles32(raw.data(), sm.indexCount, out);
+            break;
+        default:
+            LOG_ERROR_OBJ(GetInstanceID(), "Failed getting triangles. Submesh topology is lines or points.");
+            return;
+    }
+    if (applyBaseVertex)
+        for (size_t i = start; i < out.size(); ++i)
+            out[i] += sm.baseVertex;
+}
+
+void Mesh::GetTriangles(dynamic_array<uint32_t>& out, size_t subMesh, bool applyBaseVertex) const
+{
+    out.clear();
+    AppendTriangles(out, subMesh, applyBaseVertex);
+}
+
+void Mesh::GetAllTriangles(dynamic_array<uint32_t>& out) const
+{
+    out.clear();
+    for (size_t s = 0; s < GetSubMeshCount(); ++s)
+        AppendTriangles(out, s, true);
+}
+
+void Mesh::GetIndices(dynamic_array<uint32_t>& out, size_t subMesh, bool applyBaseVertex) const
+{
+    out.clear();
+    if (subMesh >= GetSubMeshCount())
+    {
+        LOG_ERROR_OBJ(GetInstanceID(), "Failed getting indices. Submesh index is out of bounds.");
+        return;
+    }
+    const SubMesh& sm = GetSubMesh(subMesh);
+    if (!IndexRangeValid(sm))
+        return;
+    out.resize_uninitialized(sm.indexCount);
+    for (uint32_t i = 0; i < sm.indexCount; ++i)
+        out[i] = ReadIndex(sm, i) + (applyBaseVertex ? sm.baseVertex : 0);
+}
+
+bool Mesh::SetIndices(const void* indices, uint32_t count, size_t subMesh, int topology, uint32_t flags,
+                      int32_t baseVertex)
+{
+    UnshareMeshData();
+    SharedMeshData& d = *m_SharedData;
+    if (indices == nullptr && count != 0 && !(flags & kOnlyResizeIndices))
+    {
+        LOG_ERROR_OBJ(GetInstanceID(), "failed setting triangles. triangles is NULL");
+        return false;
+    }
+    if (subMesh >= d.m_SubMeshes.size())
+    {
+        LOG_ERROR_OBJ(GetInstanceID(), "Failed setting triangles. Submesh index is out of bounds.");
+        return false;
+    }
+    if (topology == kPrimitiveTriangles && count % 3 != 0)
+    {
+        LOG_ERROR_OBJ(GetInstanceID(),
+                      "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.");
+        return false;
+    }
+    const bool sixteen = (flags & kIndices16) != 0;
+    auto input = [&](uint32_t i) -> uint32_t {
+        if (sixteen)
+        {
+            uint16_t v;
+            std::memcpy(&v, static_cast<const uint8_t*>(indices) + size_t(i) * 2, 2);
+            return v;
+        }
+        uint32_t v;
+        std::memcpy(&v, static_cast<const uint8_t*>(indices) + size_t(i) * 4, 4);
+        return v;
+    };
+    if (!(flags & (kOnlyResizeIndices | kDontCheckIndices)))
+    {
+        const uint64_t vertices = GetVertexCount();
+        for (uint32_t i = 0; i < count; ++i)
+            if (int64_t(input(i)) + baseVertex >= int64_t(vertices) || int64_t(input(i)) + baseVertex < 0)
+            {
+                LOG_ERROR_OBJ(GetInstanceID(),
+                              "Failed setting triangles. Some indices are referencing out of bounds vertices. "
+                              "IndexCount: %d, VertexCount: %d",
+                              int(count), int(vertices));
+                return false;
+            }
+    }
+    const uint32_t size = d.GetIndexSize();
+    SubMesh& sm = d.m_SubMeshes[subMesh];
+    const size_t oldBytes = size_t(sm.indexCount) * size, newBytes = size_t(count) * size;
+    const size_t rangeEnd = std::min<size_t>(sm.firstByte + oldBytes, d.m_IndexBuffer.size());
+    if (newBytes <= oldBytes)
+        d.m_IndexBuffer.erase(d.m_IndexBuffer.begin() + (rangeEnd - (oldBytes - newBytes)),
+                              d.m_IndexBuffer.begin() + rangeEnd);
+    else
+        d.m_IndexBuffer.insert(d.m_IndexBuffer.begin() + rangeEnd, newBytes - oldBytes, uint8_t(0));
+    sm.indexCount = count;
+    sm.topology = topology;
+    for (size_t s = subMesh + 1; s < d.m_SubMeshes.size(); ++s)
+        d.m_SubMeshes[s].firstByte = d.m_SubMeshes[s - 1].firstByte + size * d.m_SubMeshes[s - 1].indexCount;
+    if (!(flags & kOnlyResizeIndices))
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const uint32_t v = input(i);
+            uint8_t* at = d.m_IndexBuffer.data() + sm.firstByte + size_t(i) * size;
+            if (size == 4)
+                std::memcpy(at, &v, 4);
+            else
+            {
+                const uint16_t low = uint16_t(v); // a 32-bit index keeps its low 16 bits
+                std::memcpy(at, &low, 2);
+            }
+        }
+    if (flags & kWholeMeshSubMesh)
+    {
+        SubMesh& first = d.m_SubMeshes[0];
+        first.baseVertex = uint32_t(baseVertex);
+        first.firstVertex = 0;
+        first.vertexCount = GetVertexCount();
+        first.localAABB = m_LocalAABB;
+    }
+    else
+    {
+        sm.baseVertex = uint32_t(baseVertex);
+        UpdateSubMeshVertexRange(subMesh);
+        if (!(flags & kDontRecalculateBounds))
+        {
+            sm.localAABB = ComputeSubMeshBounds(sm);
+            NotifyBoundsChanged();
+        }
+    }
+    m_DirtyFlags |= kIndicesDirty;
+    m_CachedBonesAABB.clear();
+    NotifyObjectUsers(kDidModifyMesh);
+    return true;
+}
+
+void Mesh::UpdateSubMeshVertexRange(size_t subMesh)
+{
+    SubMesh& sm = m_SharedData->m_SubMeshes[subMesh];
+    if (sm.indexCount == 0 || !IndexRangeValid(sm))
+    {
+        sm.baseVertex = sm.firstVertex = sm.vertexCount = 0;
+        return;
+    }
+    uint32_t lo = std::numeric_limits<uint32_t>::max(), hi = 0;
+    for (uint32_t i = 0; i < sm.indexCount; ++i)
+    {
+        const uint32_t v = ReadIndex(sm, i);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    sm.firstVertex = lo;
+    sm.vertexCount = hi - lo + 1;
+}
+
+bool Mesh::IndicesWithinVertexCount(uint32_t vertexCount) const
+{
+    if (m_SharedData->m_IndexBuffer.empty())
+        return true;
+    for (const SubMesh& sm : m_SharedData->m_SubMeshes)
+    {
+        if (!IndexRangeValid(sm))
+            return false;
+        for (uint32_t i = 0; i < sm.indexCount; ++i)
+            if (uint64_t(ReadIndex(sm, i)) + sm.baseVertex >= vertexCount)
+                return false;
+    }
+    return true;
+}
+
+void Mesh::SetIndexFormat(int32_t format)
+{
+    if (format == m_SharedData->m_IndexFormat)
+        return;
+    UnshareMeshData();
+    m_SharedData->m_SubMeshes.clear();
+    m_SharedData->m_SubMeshes.push_back(SubMesh());
+    m_SharedData->m_IndexBuffer.clear();
+    m_SharedData->m_IndexBuffer.shrink_to_fit();
+    m_SharedData->m_IndexFormat = format;
+}
+
+void Mesh::SetSubMeshCount(size_t count, bool recalculateBounds)
+{
+    UnshareMeshData();
+    SharedMeshData& d = *m_SharedData;
+    if (count == 0)
+    {
+        d.m_IndexBuffer.clear();
+        d.m_SubMeshes.clear();
+        return;
+    }
+    if (count < d.m_SubMeshes.size())
+    {
+        d.m_IndexBuffer.resize_uninitialized(std::min<size_t>(d.m_SubMeshes[count].firstByte, d.m_IndexBuffer.size()));
+        d.m_SubMeshes.resize_uninitialized(count);
+        return;
+    }
+    if (count > d.m_SubMeshes.size())
+    {
+        SubMesh added;
+        added.firstByte = uint32_t(d.m_IndexBuffer.size());
+        d.m_SubMeshes.resize_initialized(count, added);
+        if (recalculateBounds)
+            RecalculateBounds();
+    }
+}
+
+AABB Mesh::ComputeSubMeshBounds(const SubMesh& sm) const
+{
+    const VertexData& vd = GetVertexData();
+    if (sm.indexCount == 0 || !HasFloatPositions(vd) || !IndexRangeValid(sm))
+        return kZeroBounds;
+    MinMax box;
+    for (uint32_t i = 0; i < sm.indexCount; ++i)
+    {
+        const uint64_t v = uint64_t(ReadIndex(sm, i)) + sm.baseVertex;
+        if (v < vd.GetVertexCount())
+            box.Add(ReadPosition(vd, uint32_t(v)));
+    }
+    return box.Bounds();
+}
+
+void Mesh::RecalculateBounds()
+{
+    UnshareMeshData();
+    const VertexData& vd = GetVertexData();
+    MinMax box;
+    if (HasFloatPositions(vd))
+        for (uint32_t v = 0; v < vd.GetVertexCount(); ++v)
+            box.Add(ReadPosition(vd, v));
+    for (const BlendShapeVertex& b : m_Shapes.vertices)
+        if (b.index < vd.GetVertexCount() && HasFloatPositions(vd))
+            box.Add(ReadPosition(vd, b.index) + b.vertex);
+    m_LocalAABB = box.Bounds();
+    for (SubMesh& sm : m_SharedData->m_SubMeshes)
+        sm.localAABB = ComputeSubMeshBounds(sm);
+    NotifyBoundsChanged();
+}
+
+void Mesh::RecalculateSubMeshBounds(size_t subMesh)
+{
+    if (subMesh >= GetSubMeshCount())
+        return;
+    UnshareMeshData();
+    SubMesh& sm = m_SharedData->m_SubMeshes[subMesh];
+    sm.localAABB = ComputeSubMeshBounds(sm);
+    NotifyBoundsChanged();
+}
+
+void Mesh::SetBounds(const AABB& bounds)
+{
+    m_LocalAABB = bounds;
+    NotifyBoundsChanged();
+}
+
+void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& m)
+{
+    UnshareMeshData();
+    const VertexData& src = source.GetVertexData();
+    SharedMeshData& d = *m_SharedData;
+    d.m_VertexData.CopyWithLayout(kMemVertexData, src, src.GetChannelMask(), src.GetStreamChannelMasks(),
+                                  src.GetChannelFormats());
+    VertexData& vd = d.m_VertexData;
+    Matrix4x4f inverse;
+    const bool invertible = m.InvertFull(inverse);
+    auto normalised = [](float x, float y, float z, float out[3]) {
+        const float length = std::sqrt(x * x + y * y + z * z);
+        for (int k = 0; k < 3; ++k)
+            out[k] = length > 0.00001f ? (k == 0 ? x : k == 1 ? y : z) / length : 0.0f;
+    };
+    const uint32_t count = vd.GetVertexCount();
+    const ChannelInfoArray& channels = vd.GetChannels();
+    if (vd.GetDataPtr() != nullptr)
+        for (uint32_t v = 0; v < count; ++v)
+        {
+            if (channels.channels[0].format == kVertexFormatFloat && (channels.channels[0].dimension & 7) >= 3)
+            {
+                float* p = reinterpret_cast<float*>(vd.GetChannelDataPtr(0) + size_t(v) * vd.GetChannelStride(0));
+                const Vector3f t = m.MultiplyPoint3(Vector3f(p[0], p[1], p[2]));
+                std::memcpy(p, &t.x, 12);
+            }
+            if (channels.channels[1].format == kVertexFormatFloat && (channels.channels[1].dimension & 7) >= 3)
+            {
+                float* n = reinterpret_cast<float*>(vd.GetChannelDataPtr(1) + size_t(v) * vd.GetChannelStride(1));
+                float r[3] = {0, 0, 0};
+                // The inverse transpose keeps normals perpendicular under non-uniform scale.
+                for (int row = 0; row < 3 && invertible; ++row)
+                    r[row] = inverse.Get(0, row) * n[0] + inverse.Get(1, row) * n[1] + inverse.Get(2, row) * n[2];
+                normalised(r[0], r[1], r[2], n);
+            }
+            if (channels.channels[2].format == kVertexFormatFloat && (channels.channels[2].dimension & 7) >= 3)
+            {
+                float* t = reinterpret_cast<float*>(vd.GetChannelDataPtr(2) + size_t(v) * vd.GetChannelStride(2));
+                const Vector3f r = m.MultiplyVector3(Vector3f(t[0], t[1], t[2]));
+                normalised(r.x, r.y, r.z, t);
+            }
+        }
+    const SharedMeshData& s = source.GetSharedData();
+    d.m_IndexBuffer.assign(s.m_IndexBuffer.begin(), s.m_IndexBuffer.end());
+    d.m_SubMeshes.assign(s.m_SubMeshes.begin(), s.m_SubMeshes.end());
+    // The index bytes only read right in their own format.
+    d.m_IndexFormat = s.m_IndexFormat;
+    m_LocalAABB = source.GetLocalAABB();
+    m_CachedBonesAABB.clear();
+    d.m_OneBoneSkin.clear();
+    d.m_TwoBoneSkin.clear();
+    m_MaxBoneIndex = -1;
+    SetChannelsDirty(src.GetChannelMask(), true);
+}

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Math/Quaternionf.h"
+
+namespace
+{
+class MeshGeometryTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (Mesh* m : m_Meshes)
+            Object::DestroyAndFree(m);
+    }
+    // Vertex i at (i, i % 3, 0).
+    Mesh* MakeMesh(uint32_t vertices, uint32_t channels = 0x1)
+    {
+        Mesh* m = NewTestObject<Mesh>();
+        m_Meshes.push_back(m);
+        m->ResizeVertices(vertices, channels);
+        VertexData& vd = m->GetSharedDataForWrite().m_VertexData;
+        for (uint32_t v = 0; v < vertices; ++v)
+        {
+            const float p[3] = {float(v), float(v % 3), 0};
+            std::memcpy(vd.GetChannelDataPtr(0) + v * vd.GetChannelStride(0), p, 12);
+        }
+        return m;
+    }
+    static std::vector<uint32_t> Vec(const dynamic_array<uint32_t>& a) { return std::vector<uint32_t>(a.begin(), a.end()); }
+
+    std::vector<Mesh*> m_Meshes;
+};
+
+TEST_F(MeshGeometryTest, TrianglesByTopology)
+{
+    Mesh* m = MakeMesh(8);
+    m->SetSubMeshCount(3, false);
+    const uint32_t quads[7] = {0, 1, 2, 3, 4, 5, 6};
+    const uint32_t strip[5] = {0, 1, 2, 3, 4};
+    const uint32_t lines[2] = {0, 1};
+    ASSERT_TRUE(m->SetIndices(quads, 7, 0, kPrimitiveQuads, 0, 1));
+    ASSERT_TRUE(m->SetIndices(strip, 5, 1, kPrimitiveTriangleStrip, 0, 0));
+    ASSERT_TRUE(m->SetIndices(lines, 2, 2, kPrimitiveLines, 0, 0));
+    dynamic_array<uint32_t> out(kMemTempAlloc);
+    m->GetTriangles(out, 0, false);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 0, 2, 3}), Vec(out)) << "the seventh index is dropped";
+    m->GetTriangles(out, 0, true);
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 1, 3, 4}), Vec(out));
+    m->GetTriangles(out, 1, false);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 2, 1, 3, 2, 3, 4}), Vec(out));
+    m->GetIndices(out, 0, true);
+    EXPECT_EQ(7u, out.size());
+    EXPECT_EQ(7u, out[6]);
+
+    LogCapture capture;
+    m->GetTriangles(out, 2, false);
+    m->GetTriangles(out, 3, false);
+    m->GetIndices(out, 3, false);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ((std::vector<std::string>{"Failed getting triangles. Submesh topology is lines or points.",
+                                        "Failed getting triangles. Submesh index is out of bounds.",
+                                        "Failed getting indices. Submesh index is out of bounds."}),
+              capture.Messages());
+}
+
+TEST_F(MeshGeometryTest, SetIndicesMovesOnlyTheFollowingSubmeshes)
+{
+    Mesh* m = MakeMesh(8);
+    m->SetSubMeshCount(3, false);
+    const uint16_t three[3] = {0, 1, 2};
+    const uint16_t six[6] = {2, 3, 4, 4, 5, 6};
+    for (size_t s = 0; s < 3; ++s)
+        ASSERT_TRUE(m->SetIndices(three, 3, s, kPrimitiveTriangles, Mesh::kIndices16, 0));
+    ASSERT_TRUE(m->SetIndices(six, 6, 1, kPrimitiveTriangles, Mesh::kIndices16, 0));
+    EXPECT_EQ(0u, m->GetSubMesh(0).firstByte);
+    EXPECT_EQ(6u, m->GetSubMesh(1).firstByte);
+    EXPECT_EQ(18u, m->GetSubMesh(2).firstByte) << "moved up by 6 bytes";
+    EXPECT_EQ(2u, m->GetSubMesh(1).firstVertex);
+    EXPECT_EQ(5u, m->GetSubMesh(1).vertexCount);
+    EXPECT_EQ(Vector3f(4, 1, 0), m->GetSubMesh(1).localAABB.m_Center);
+    dynamic_array<uint32_t> out(kMemTempAlloc);
+    m->GetIndices(out, 2, false);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), Vec(out));
+
+    // Shrinking moves the following bytes down again.
+    ASSERT_TRUE(m->SetIndices(three, 3, 1, kPrimitiveTriangles, Mesh::kIndices16, 0));
+    EXPECT_EQ(12u, m->GetSubMesh(2).firstByte);
+    EXPECT_EQ(18u, m->GetSharedData().m_IndexBuffer.size());
+}
+
+TEST_F(MeshGeometryTest, SetIndicesRefusals)
+{
+    Mesh* m = MakeMesh(4);
+    const uint32_t four[4] = {0, 1, 2, 3};
+    const uint32_t outside[3] = {0, 1, 4};
+    struct Row
+    {
+        const uint32_t* indices;
+        uint32_t count;
+        size_t subMesh;
+        int topology;
+        int32_t base;
+        const char* message;
+    };
+    const Row rows[] = {
+        {nullptr, 3, 0, kPrimitiveTriangles, 0, "failed setting triangles. triangles is NULL"},
+        {four, 3, 1, kPrimitiveTriangles, 0, "Failed setting triangles. Submesh index is out of bounds."},
+        {four, 4, 0, kPrimitiveTriangles, 0,
+         "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3."},
+        {outside, 3, 0, kPrimitiveTriangles, 0,
+         "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: 4"},
+        {four, 3, 0, kPrimitiveTriangles, 2,
+         "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: 4"},
+    };
+    for (const Row& row : rows)
+    {
+        LogCapture capture;
+        EXPECT_FALSE(m->SetIndices(row.indices, row.count, row.subMesh, row.topology, 0, row.base)) << row.message;
+        EXPECT_EQ(std::vector<std::string>{row.message}, capture.Messages());
+        EXPECT_EQ(0u, m->GetSubMesh(0).indexCount);
+    }
+    EXPECT_TRUE(m->SetIndices(four, 4, 0, kPrimitiveQuads, 0, 0)) << "four indices make a quad";
+
+    // A 32-bit index written into 16-bit storage keeps its low bits.
+    const uint32_t big[3] = {70000, 1, 2};
+    ASSERT_TRUE(m->SetIndices(big, 3, 0, kPrimitiveTriangles, Mesh::kDontCheckIndices, 0));
+    dynamic_array<uint32_t> out(kMemTempAlloc);
+    m->GetIndices(out, 0, false);
+    EXPECT_EQ(4464u, out[0]);
+    EXPECT_FALSE(m->IndicesWithinVertexCount(4));
+}
+
+TEST_F(MeshGeometryTest, SubMeshCountAndBounds)
+{
+    Mesh* m = MakeMesh(12);
+    std::vector<uint16_t> indices(18);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = uint16_t(i % 12);
+    ASSERT_TRUE(m->SetIndices(indices.data(), 18, 0, kPrimitiveTriangles, Mesh::kIndices16, 0));
+    m->SetSubMeshCount(3, true);
+    ASSERT_EQ(3u, m->GetSubMeshCount());
+    EXPECT_EQ(36u, m->GetSubMesh(1).firstByte);
+    EXPECT_EQ(36u, m->GetSubMesh(2).firstByte);
+    EXPECT_EQ(Vector3f(5.5f, 1, 0), m->GetLocalAABB().m_Center);
+
+    // Blend-shape positions widen the mesh's bounds, not the submeshes'.
+    BlendShapeVertex moved;
+    moved.index = 11;
+    moved.vertex = Vector3f(0, 0, 4);
+    m->GetBlendShapeData().vertices.push_back(moved);
+    m->RecalculateBounds();
+    EXPECT_EQ(2.0f, m->GetLocalAABB().m_Extent.z);
+    EXPECT_EQ(0.0f, m->GetSubMesh(0).localAABB.m_Extent.z);
+    EXPECT_EQ(Vector3f(0, 0, 0), m->GetSubMesh(1).localAABB.m_Extent) << "no indices";
+}
+
+TEST_F(MeshGeometryTest, CopyTransformedTakesTheSourceIndexFormat)
+{
+    Mesh* source = MakeMesh(3, 0x3);
+    VertexData& vd = source->GetSharedDataForWrite().m_VertexData;
+    for (uint32_t v = 0; v < 3; ++v)
+    {
+        const float n[3] = {1, 1, 0};
+        std::memcpy(vd.GetChannelDataPtr(1) + v * vd.GetChannelStride(1), n, 12);
+    }
+    source->SetIndexFormat(kIndexFormat32);
+    const uint32_t tri[3] = {0, 1, 2};
+    ASSERT_TRUE(source->SetIndices(tri, 3, 0, kPrimitiveTriangles, 0, 0));
+
+    Mesh* copy = MakeMesh(1);
+    ASSERT_EQ(kIndexFormat16, copy->GetIndexFormat());
+    Matrix4x4f m;
+    m.SetTRS(Vector3f(10, 0, 0), Quaternionf::identity, Vector3f(2, 1, 1));
+    copy->CopyTransformed(*source, m);
+    EXPECT_EQ(kIndexFormat32, copy->GetIndexFormat()) << "the index bytes are 32-bit ones";
+    dynamic_array<uint32_t> out(kMemTempAlloc);
+    copy->GetIndices(out, 0, false);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), Vec(out));
+    const VertexData& cv = copy->GetVertexData();
+    ASSERT_EQ(3u, cv.GetVertexCount());
+    float p[3], n[3];
+    std::memcpy(p, cv.GetChannelDataPtr(0) + 2 * cv.GetChannelStride(0), 12);
+    std::memcpy(n, cv.GetChannelDataPtr(1) + 2 * cv.GetChannelStride(1), 12);
+    EXPECT_EQ(14.0f, p[0]);
+    // (1, 1, 0) through the inverse transpose of scale (2, 1, 1), normalised.
+    EXPECT_NEAR(0.4472136f, n[0], 1e-6f);
+    EXPECT_NEAR(0.8944272f, n[1], 1e-6f);
+}
+} // namespace
