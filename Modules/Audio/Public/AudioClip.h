@@ -75,6 +75,7 @@ public:
         m_Length = length;
     }
     void SetLoadType(int32_t loadType) { m_LoadType = loadType; }
+    void SetAmbisonic(bool ambisonic) { m_Ambisonic = ambisonic; }
     void SetCompressionFormat(int32_t format) { m_CompressionFormat = format; }
     void SetTrackerFormat(bool tracker) { m_IsTrackerFormat = tracker; }
     void SetPreloadAudioData(bool preload) { m_PreloadAudioData = preload; }

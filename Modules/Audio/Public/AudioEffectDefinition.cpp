@@ -210,6 +210,19 @@ void InitSpatializerData(SpatializerData& data)
         data.listenerMatrix[i * 5] = data.sourceMatrix[i * 5] = 1.0f;
 }
 
+void InitAmbisonicDecoderData(AmbisonicDecoderData& data)
+{
+    std::memset(data.listenerMatrix, 0, sizeof data.listenerMatrix);
+    std::memset(data.sourceMatrix, 0, sizeof data.sourceMatrix);
+    for (int i = 0; i < 4; ++i)
+        data.listenerMatrix[i * 5] = data.sourceMatrix[i * 5] = 1.0f;
+    data.spatialBlend = data.reverbZoneMix = data.spread = data.stereoPan = 0.0f;
+    data.distanceAttenuationCallback = nullptr;
+    data.outputChannelCount = 0;
+    data.volume = 1.0f;
+    data.parameterValues.clear();
+}
+
 audiokit::DSP* EffectDefinitionHolder::CreateDSP(audiokit::System* system, void* effectData, float* sideChainBuffer,
                                                  void* ambisonicData, SpatializerData** spatialData)
 {

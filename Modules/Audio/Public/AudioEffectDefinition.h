@@ -103,6 +103,25 @@ struct SpatializerData
 // Identity matrices, everything else zero.
 void InitSpatializerData(SpatializerData& data);
 
+// What an ambisonic decoder plug-in shares with the source playing an
+// ambisonic clip: the spatializer record's first fields, then these.
+struct AmbisonicDecoderData
+{
+    float listenerMatrix[16];
+    float sourceMatrix[16];
+    float spatialBlend;
+    float reverbZoneMix;
+    float spread;
+    float stereoPan;
+    SpatializerDistanceAttenuationCallback distanceAttenuationCallback;
+    int32_t outputChannelCount;
+    float volume;
+    // One per decoder parameter; +infinity: read it from the decoder.
+    dynamic_array<float> parameterValues;
+};
+// Identity matrices, volume 1, the rest zero and no values.
+void InitAmbisonicDecoderData(AmbisonicDecoderData& data);
+
 // One per unit. The first 80 bytes are what the effect sees.
 struct AudioEffectInstanceState
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioCustomFilter.h"
@@ -74,6 +75,7 @@ AudioSource::~AudioSource()
 {
     m_ScheduledNode.Unlink();
     m_PlayingNode.Unlink();
+    delete m_AmbisonicData;
 }
 
 void AudioSource::ResetToDefaults()
@@ -248,9 +250,13 @@ void AudioSource::PlayWithTime(double time)
     if (SoundChannelInstance* instance = m_Channel.Get())
     {
         instance->setChannelGroup(m_DryGroup);
+        if (clip && clip->IsAmbisonic())
+            UpdateAmbisonicDecoder(m_Channel);
         ApplyFilters();
         ApplyParameters();
         UpdateChannel(m_Channel);
+        CopyMatricesToSpatializer();
+        CopyMatricesToAmbisonicDecoder();
         m_PausedByScript = false;
         instance->SetPositionPCM(0);
         manager->ScheduleSource(*this, time);
@@ -531,6 +537,57 @@ void AudioSource::SetDSPInputMix(audiokit::DSP* dsp, float gain)
         AUDIOKIT_CHECK(connection->setMix(gain));
 }
 
+void AudioSource::CopyMatricesToAmbisonicDecoder()
+{
+    if (m_AmbisonicData == nullptr)
+        return;
+    std::memcpy(m_AmbisonicData->listenerMatrix, m_Cache.listenerMatrix.m_Data, sizeof m_AmbisonicData->listenerMatrix);
+    std::memcpy(m_AmbisonicData->sourceMatrix, m_Cache.sourceMatrix.m_Data, sizeof m_AmbisonicData->sourceMatrix);
+    m_AmbisonicData->outputChannelCount = m_Cache.speakerChannels;
+}
+
+void AudioSource::UpdateAmbisonicDecoder(SoundChannel& channel)
+{
+    if (m_AmbisonicData == nullptr)
+    {
+        m_AmbisonicData = new AmbisonicDecoderData();
+        InitAmbisonicDecoderData(*m_AmbisonicData);
+    }
+    AudioManager& manager = GetAudioManager();
+    if (EffectDefinitionHolder* definition = manager.FindAmbisonicDecoderDefinition(kAudioEffectAmbisonicDecoder))
+    {
+        const uint32_t count = definition->GetDefinition()->numParameters;
+        if (count != m_AmbisonicData->parameterValues.size())
+        {
+            m_AmbisonicData->parameterValues.clear();
+            m_AmbisonicData->parameterValues.resize_initialized(count, std::numeric_limits<float>::infinity());
+        }
+    }
+    SoundChannelInstance* instance = channel.Get();
+    if (instance == nullptr || instance->GetAmbisonicDecoderDSP() != nullptr)
+        return;
+    audiokit::DSP* decoder = instance->AttachAmbisonicDecoder(kAudioEffectAmbisonicDecoder, m_AmbisonicData);
+    if (decoder == nullptr)
+    {
+        LOG_WARNING_OBJ(GetInstanceID(), "Audio source is playing an ambisonic audio clip, but an ambisonic decoder could not "
+                                         "be created successfully. Make sure an ambisonic decoder is selected in the audio "
+                                         "settings.");
+        return;
+    }
+    dynamic_array<float>& values = m_AmbisonicData->parameterValues;
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        if (values[i] == std::numeric_limits<float>::infinity())
+        {
+            float value = 0.0f;
+            if (decoder->getParameter(int(i), &value) == audiokit::kOK)
+                values[i] = value;
+        }
+        else
+            decoder->setParameter(int(i), values[i]);
+    }
+}
+
 void AudioSource::CopyMatricesToSpatializer()
 {
     if (m_SpatializerData == nullptr)
@@ -604,6 +661,8 @@ void AudioSource::ReleaseKitObjects()
     if (m_SpatializerDSP)
         AUDIOKIT_CHECK(m_SpatializerDSP->release());
     m_SpatializerDSP = nullptr;
+    delete m_AmbisonicData;
+    m_AmbisonicData = nullptr;
     if (m_DryGroup)
         AUDIOKIT_CHECK(m_DryGroup->release());
     m_DryGroup = nullptr;
@@ -699,6 +758,7 @@ void AudioSource::DoUpdate()
         m_EffectsVirtualized = allVirtual;
     }
     CopyMatricesToSpatializer();
+    CopyMatricesToAmbisonicDecoder();
     UpdateLowPassByDistance();
 }
 
@@ -876,13 +936,28 @@ bool AudioSource::UpdateChannel(SoundChannel& channel)
         return true;
     const AudioSourceCache& cache = m_Cache;
     SpatializerData* spatial = m_SpatializerDSP ? m_SpatializerData : nullptr;
-    instance->SetDistanceAttenuation(spatial ? 1.0f
-                                             : cache.attenuation * cache.spatialBlendLevel + (1.0f - cache.spatialBlendLevel));
+    audiokit::DSP* decoder = instance->GetAmbisonicDecoderDSP();
+    AmbisonicDecoderData* ambisonic = decoder ? m_AmbisonicData : nullptr;
+    instance->SetDistanceAttenuation(spatial || ambisonic
+                                         ? 1.0f
+                                         : cache.attenuation * cache.spatialBlendLevel + (1.0f - cache.spatialBlendLevel));
     instance->UpdateVolume();
+    if (ambisonic)
+    {
+        float attenuation = cache.attenuation;
+        if (ambisonic->distanceAttenuationCallback)
+            if (AudioEffectInstanceState* state = GetAudioEffectInstanceState(decoder))
+            {
+                float out = attenuation;
+                if (ambisonic->distanceAttenuationCallback(state, cache.distance, attenuation, &out) == 0)
+                    attenuation = out;
+            }
+        instance->SetAmbisonicGain((attenuation - 1.0f) * ambisonic->spatialBlend + 1.0f);
+    }
     const audiokit::Vector3 position{cache.position.x, cache.position.y, cache.position.z};
     const audiokit::Vector3 velocity{cache.velocity.x, cache.velocity.y, cache.velocity.z};
     instance->set3DAttributes(&position, &velocity);
-    if (m_SpatializerDSP)
+    if (m_SpatializerDSP || decoder)
     {
         // The plug-in pans.
         instance->set3DPanLevel(0.0f);
@@ -903,14 +978,27 @@ bool AudioSource::UpdateChannel(SoundChannel& channel)
         spatial->maxDistance = cache.maxDistance;
         spatial->reverbZoneMix = cache.reverbZoneMix;
     }
+    if (ambisonic)
+    {
+        ambisonic->spatialBlend = cache.spatialBlendLevel;
+        ambisonic->spread = cache.spread;
+        ambisonic->stereoPan = cache.stereoPan;
+        ambisonic->reverbZoneMix = cache.reverbZoneMix;
+    }
     instance->set3DMinMaxDistance(cache.minDistance, cache.maxDistance);
     audiokit::ReverbChannelProperties properties;
     instance->getReverbProperties(&properties);
-    properties.room = spatial ? -10000 : cache.reverbLevel;
+    properties.room = spatial || ambisonic ? -10000 : cache.reverbLevel;
     instance->setReverbProperties(&properties);
     instance->SetDopplerPitch(cache.dopplerPitch);
     instance->UpdatePitch();
-    instance->SetSourceVolume(cache.volume);
+    if (ambisonic)
+    {
+        instance->SetSourceVolume(cache.volume * instance->GetAmbisonicGain());
+        ambisonic->volume = cache.mute ? 0.0f : cache.volume;
+    }
+    else
+        instance->SetSourceVolume(cache.volume);
     instance->UpdateVolume();
     instance->setMute(cache.mute);
     instance->setPriority(cache.priority);

@@ -16,6 +16,7 @@
 
 class AudioClip;
 struct SpatializerData;
+struct AmbisonicDecoderData;
 class AudioCustomFilter;
 class AudioMixerGroup;
 class MonoBehaviour;
@@ -104,6 +105,7 @@ public:
     void SetSpatializePostEffects(bool post) { m_SpatializePostEffects = post; }
     audiokit::DSP* GetSpatializerDSP() const { return m_SpatializerDSP; }
     const SpatializerData* GetSpatializerData() const { return m_SpatializerData; }
+    const AmbisonicDecoderData* GetAmbisonicDecoderData() const { return m_AmbisonicData; }
     AudioClip* GetAudioClip() const;
     void SetAudioClip(AudioClip* clip);
     SoundChannel& GetChannel() { return m_Channel; }
@@ -152,6 +154,8 @@ private:
     void SetDSPInputMix(audiokit::DSP* dsp, float gain);
     void UpdateAttenuation();
     void CopyMatricesToSpatializer();
+    void CopyMatricesToAmbisonicDecoder();
+    void UpdateAmbisonicDecoder(SoundChannel& channel);
     // Without a clip: the first script filter on the game object plays as the sound.
     void PlayCustomFilter();
     void PlayCustomFilterDSP(MonoBehaviour& behaviour, audiokit::DSP* dsp);
@@ -186,6 +190,7 @@ private:
     audiokit::ChannelGroup* m_DryGroup = nullptr;
     audiokit::DSP* m_SpatializerDSP = nullptr;
     SpatializerData* m_SpatializerData = nullptr;  // owned by the DSP
+    AmbisonicDecoderData* m_AmbisonicData = nullptr;
     audiokit::ChannelGroup* m_WetGroup = nullptr;
     bool m_PlayOnAwakePending = false;
     bool m_HasScheduledStart = false;

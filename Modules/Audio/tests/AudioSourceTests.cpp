@@ -59,6 +59,32 @@ int SpatializerLibrary(AudioEffectDefinition*** definitions)
     return 1;
 }
 
+// An ambisonic decoder that doubles and halves the attenuation too.
+int DecoderCreate(AudioEffectInstanceState* state)
+{
+    static_cast<AmbisonicDecoderData*>(state->ambisonicData)->distanceAttenuationCallback = &HalveAttenuation;
+    return 0;
+}
+
+int DecoderLibrary(AudioEffectDefinition*** definitions)
+{
+    static AudioEffectDefinition definition = [] {
+        AudioEffectDefinition d{};
+        static AudioEffectParameterDefinition parameters[2] = {{"Order", "", "", 0, 3, 1, 1, 1, 0},
+                                                                {"Width", "", "", 0, 1, 1, 1, 1, 0}};
+        std::strcpy(d.name, "Decoder");
+        d.flags = kAudioEffectAmbisonicDecoder;
+        d.numParameters = 2;
+        d.parameterDefinitions = parameters;
+        d.create = &DecoderCreate;
+        d.process = &DoublerProcess;
+        return d;
+    }();
+    static AudioEffectDefinition* list[] = {&definition};
+    *definitions = list;
+    return 1;
+}
+
 class AudioSourceTest : public AudioManagerFixture
 {
 protected:
@@ -221,6 +247,47 @@ TEST_F(AudioSourceTest, SpatializerPluginTakesOverPanningAndAttenuation)
     EXPECT_EQ(nullptr, source->GetSpatializerDSP());
     source->StopPlayback();
     UnregisterAudioPluginLibrary(&SpatializerLibrary);
+}
+
+TEST_F(AudioSourceTest, AmbisonicClipsPlayThroughTheDecoder)
+{
+    clip->SetAmbisonic(true);
+    {
+        LogCapture log;
+        source->Play();
+        EXPECT_EQ(1u, log.Count("Audio source is playing an ambisonic audio clip, but an ambisonic decoder could not be "
+                                "created successfully. Make sure an ambisonic decoder is selected in the audio settings."));
+        source->StopPlayback();
+    }
+    RegisterAudioPluginLibrary(&DecoderLibrary);
+    manager->SetAmbisonicDecoderPlugin("Decoder");
+    AddListener();
+    go->QueryComponent<Transform>()->SetWorldPosition(Vector3f(3, 0, 0));  // to the right
+    source->SetSpatialBlend(1.0f);
+    source->SetMinDistance(5.0f);
+    source->Play();
+    SoundChannelInstance* instance = source->GetChannel().Get();
+    ASSERT_NE(nullptr, instance);
+    ASSERT_NE(nullptr, instance->GetAmbisonicDecoderDSP());
+    const AmbisonicDecoderData* data = source->GetAmbisonicDecoderData();
+    ASSERT_NE(nullptr, data);
+    ASSERT_EQ(2u, data->parameterValues.size());
+    EXPECT_EQ(0.0f, data->parameterValues[1]) << "read from the decoder";
+    Frame();
+    Frame();
+    // Doubled by the decoder on the channel, halved by the attenuation it
+    // reported; not panned by the kit.
+    std::vector<float> both(1000);
+    manager->GetFMODSystem()->mix(both.data(), 500);
+    for (int i = 0; i < 500; ++i)
+    {
+        ASSERT_NEAR(RampSample(2 * kBlock + i), both[size_t(i) * 2], 1e-5f) << i;
+        ASSERT_EQ(both[size_t(i) * 2], both[size_t(i) * 2 + 1]) << i;
+    }
+    EXPECT_EQ(1.0f, data->volume);
+    EXPECT_EQ(2, data->outputChannelCount);
+    source->StopPlayback();
+    UnregisterAudioPluginLibrary(&DecoderLibrary);
 }
 
 TEST_F(AudioSourceTest, ListenerMatrixReachesTheSpatializerRecord)

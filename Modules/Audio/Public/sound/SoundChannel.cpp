@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioEffectDefinition.h"
 #include "Modules/Audio/Public/AudioKitCheck.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
@@ -47,6 +48,7 @@ SoundChannelInstance::SoundChannelInstance(const SoundHandle& handle, bool pause
 
 SoundChannelInstance::~SoundChannelInstance()
 {
+    ReleaseAmbisonicDecoder();
     m_InstanceNode.Unlink();
     m_PendingNode.Unlink();
     m_ManagerNode.Unlink();
@@ -73,6 +75,8 @@ void SoundChannelInstance::SetFMODChannel(audiokit::Channel* channel)
     m_FMODChannel = channel;
     if (channel == nullptr)
         return;
+    if (m_AmbisonicDecoderDSP)
+        channel->addDSP(m_AmbisonicDecoderDSP, nullptr);
     CHANNEL_CHECK(setUserData(&m_UserData));
     CHANNEL_CHECK(setCallback(&SoundChannelInstance::FMODChannelCallback));
     CHANNEL_CHECK(getFrequency(&m_BaseFrequency));
@@ -342,6 +346,7 @@ void SoundChannelInstance::UpdatePauseState()
 void SoundChannelInstance::Stop()
 {
     AudioCheckMainThread("void SoundChannelInstance::Stop()");
+    ReleaseAmbisonicDecoder();
     if (m_FMODChannel == nullptr)
     {
         delete this;
@@ -349,6 +354,26 @@ void SoundChannelInstance::Stop()
     }
     // The kit reports the end through the callback, which deletes us.
     CHANNEL_CHECK(stop());
+}
+
+void SoundChannelInstance::ReleaseAmbisonicDecoder()
+{
+    if (m_AmbisonicDecoderDSP)
+        m_AmbisonicDecoderDSP->release();
+    m_AmbisonicDecoderDSP = nullptr;
+}
+
+audiokit::DSP* SoundChannelInstance::AttachAmbisonicDecoder(uint64_t kind, void* data)
+{
+    AudioManager* manager = GetAudioManagerIfExists();
+    EffectDefinitionHolder* definition = manager ? manager->FindAmbisonicDecoderDefinition(kind) : nullptr;
+    if (definition != nullptr && m_AmbisonicDecoderDSP == nullptr)
+    {
+        m_AmbisonicDecoderDSP = definition->CreateDSP(manager->GetFMODSystem(), nullptr, nullptr, data);
+        if (m_AmbisonicDecoderDSP && m_FMODChannel)
+            m_FMODChannel->addDSP(m_AmbisonicDecoderDSP, nullptr);
+    }
+    return m_AmbisonicDecoderDSP;
 }
 
 void SoundChannelInstance::Update()

@@ -118,6 +118,12 @@ public:
     void SetDistanceAttenuation(float attenuation) { m_DistanceAttenuation = attenuation; }
     void SetPitch(float pitch) { m_Pitch = pitch; }
     void SetDopplerPitch(float pitch) { m_DopplerPitch = pitch; }
+    // The decoder of the audio settings' ambisonic plug-in on this channel
+    // (made once, with `data` as its ambisonic data); null when none.
+    audiokit::DSP* AttachAmbisonicDecoder(uint64_t kind, void* data);
+    audiokit::DSP* GetAmbisonicDecoderDSP() const { return m_AmbisonicDecoderDSP; }
+    float GetAmbisonicGain() const { return m_AmbisonicGain; }
+    void SetAmbisonicGain(float gain) { m_AmbisonicGain = gain; }
     void SetPaused(bool paused) { m_Paused = paused; }
     bool GetPaused() const { return m_Paused; }
     float GetBaseFrequency() const { return m_BaseFrequency; }
@@ -147,6 +153,9 @@ private:
     float m_DistanceAttenuation = 1.0f;
     float m_Pitch = 1.0f;
     float m_DopplerPitch = 1.0f;
+    audiokit::DSP* m_AmbisonicDecoderDSP = nullptr;
+    float m_AmbisonicGain = 1.0f;
+    void ReleaseAmbisonicDecoder();
     float m_BaseFrequency = 0.0f;
     bool m_Paused;
     WeakPtrSharedData<SoundChannelInstance>* m_WeakData;
