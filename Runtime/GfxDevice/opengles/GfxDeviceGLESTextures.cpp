@@ -190,6 +190,35 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, int 
                             mipCount);
 }
 
+// Slices (cube-array faces) of `sliceSize` bytes each, every one a whole
+// chain; sizes in 64 bits.
+void GfxDeviceGLES::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t sliceSize, int width,
+                                         int height, int depth, uint32_t format, int mipCount, uint32_t uploadFlags)
+{
+    (void)uploadFlags;
+    if (width <= 0 || height <= 0 || depth <= 0 || format >= kFormatCount)
+        return;
+    TextureGLES* record = GetOrCreateTextureGLES(GL_TEXTURE_2D_ARRAY, texture);
+    if (record == nullptr)
+        return;
+    UploadTextureLevelsGLES(*record, format, data, uint64_t(sliceSize) * uint64_t(depth), uint64_t(sliceSize), width,
+                            height, depth, mipCount);
+}
+
+void GfxDeviceGLES::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t faceSize, int width,
+                                           int count, uint32_t format, int mipCount, uint32_t uploadFlags)
+{
+    (void)uploadFlags;
+    if (width <= 0 || count <= 0 || format >= kFormatCount)
+        return;
+    TextureGLES* record = GetOrCreateTextureGLES(GL_TEXTURE_CUBE_MAP_ARRAY, texture);
+    if (record == nullptr)
+        return;
+    const int faces = count * 6;
+    UploadTextureLevelsGLES(*record, format, data, uint64_t(faceSize) * uint64_t(faces), uint64_t(faceSize), width,
+                            width, faces, mipCount);
+}
+
 // ---- readback
 
 bool GfxDeviceGLES::ReadPixelsIntoImage(ImageReference& image, int x, int y, int width, int height, int destX,
