@@ -172,6 +172,14 @@ const NameRefRow* NameRefTable::GetBySecondKey(int32_t clubId)
     return nullptr;
 }
 
+int32_t NameRefTable::GetSecondRefValue(int32_t clubId)
+{
+    if (clubId <= 0)
+        return 0;
+    const NameRefRow* row = GetBySecondKey(clubId);
+    return row != nullptr ? row->Id : 0;
+}
+
 const NameRefRow* NameRefTable::FindByClubAndGroup(int32_t clubId, int32_t group)
 {
     const NameRefTable* table = get_Instance();

@@ -96,6 +96,9 @@ public:
     static const NameRefRow* Get(int32_t id);
     // The club's latest season team.
     static const NameRefRow* GetBySecondKey(int32_t clubId);
+    // The id of that team; 0 when missing (a reference of 0 or below
+    // silently).
+    static int32_t GetSecondRefValue(int32_t clubId);
     // The first row in file order of the club in the season group.
     static const NameRefRow* FindByClubAndGroup(int32_t clubId, int32_t group);
     static const Map& GetMap(bool byClub) { return byClub ? get_Instance()->m_ByClub : get_Instance()->m_ById; }

@@ -5,7 +5,9 @@
 #include "game/core/ParamTables.h"
 #include "game/core/generic/List.h"
 #include "game/core/generic/MathUtil.h"
+#include "game/data/TeamTables.h"
 #include "game/data/cards/PlayerCard.h"
+#include "game/data/templates/AppearanceTable.h"
 #include "game/match/MatchPlayerAbilities.h"
 #include "game/match/MatchState.h"
 #include "game/match/PlayerMatchRecord.h"
@@ -115,6 +117,28 @@ int32_t MatchPlayer::get_TemplateGroupId() const
 int32_t MatchPlayer::GetTemplateId() const
 {
     return Card != nullptr ? Card->get_TemplateId() : 0;
+}
+
+std::string MatchPlayer::GetModelName(int32_t role) const
+{
+    // Models made for one use only carry these in their names.
+    static constexpr const char* kNoBattingMarker = "_nobat";
+    static constexpr const char* kNoFieldingMarker = "_nofield";
+    const AppearanceRow* row = AppearanceTable::Get(GetTemplateId());
+    if (row == nullptr)
+        return std::string();
+    const char* marker = role == 10 ? kNoBattingMarker : kNoFieldingMarker;
+    return row->name.find(marker) == std::string::npos ? row->name : std::string();
+}
+
+CardProfile* MatchPlayer::get_Profile() const
+{
+    return Card != nullptr ? Card->Profile.Get() : nullptr;
+}
+
+int32_t MatchPlayer::GetRefValue() const
+{
+    return Card != nullptr ? NameRefTable::GetSecondRefValue(Card->get_TemplateRefId()) : 0;
 }
 
 int32_t MatchPlayer::get_Fatigue() const

@@ -18,6 +18,7 @@ namespace game
 {
 class ActorBinding;
 class AdjustmentsHolder;
+class CardProfile;
 class MatchPlayerAbilities;
 class MatchState;
 class PitchHelper;
@@ -53,10 +54,16 @@ public:
     std::string get_Name() const;
     int32_t get_TemplateGroupId() const;
     int32_t GetTemplateId() const;
+    // The team of the card's template reference; 0 without card.
+    int32_t GetRefValue() const;
     int32_t get_Fatigue() const;
+    CardProfile* get_Profile() const;
     bool IsCardTypeA45() const;
     int32_t GetGrade() const;
     StatBlock* get_StatBlock() const;
+    // The appearance row's model name unless it is marked as unfit for the
+    // role (batting for role 10, fielding otherwise); else empty.
+    std::string GetModelName(int32_t role) const;
 
     // The pitcher's values when the actor pitches or the player is assigned
     // as a pitcher.

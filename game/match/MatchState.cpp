@@ -9,7 +9,10 @@
 #include "game/match/MatchMath.h"
 #include "game/match/MatchModes.h"
 #include "game/match/MatchNetController.h"
+#include "game/match/MatchPlayer.h"
+#include "game/match/MatchPlayerAbilities.h"
 #include "game/match/MatchTeam.h"
+#include "game/match/PlayerMatchRecord.h"
 #include "game/match/actors/UnitSlot.h"
 #include "game/match/engine/MatchRecord.h"
 #include "game/match/engine/PlayState.h"
@@ -226,6 +229,32 @@ void MatchState::BeginHalfInning(int32_t, bool, int32_t)
 {
     get_BattingTeam()->PitchingChangeMade = false;
     get_FieldingTeam()->PitchingChangeMade = false;
+}
+
+void MatchState::ForEachPlayer(const std::function<void(MatchPlayer&)>& action)
+{
+    for (MatchTeam* team : {get_BattingTeam(), get_FieldingTeam()})
+        for (MatchTeam::Players* list : {team->Lineup.Get(), team->Staff.Get()})
+            if (list != nullptr)
+                for (const sys::Ref<MatchPlayer>& player : *list)
+                    if (player != nullptr)
+                        action(*player);
+}
+
+void MatchState::ForEachPlayerStatBlock()
+{
+    ForEachPlayer([](MatchPlayer& player) {
+        if (player.Abilities != nullptr)
+            player.Abilities->Refresh();
+    });
+}
+
+void MatchState::ForEachPlayerRecord()
+{
+    ForEachPlayer([](MatchPlayer& player) {
+        if (player.Record != nullptr)
+            player.Record->RefreshSeasonView();
+    });
 }
 
 void MatchState::StepNetwork()
@@ -564,6 +593,8 @@ MatchPlayer* MatchState::GetCurrentSlotPlayer(int32_t code)
 
 int32_t MatchState::GetCurrentMode() { return Require().get_Mode(); }
 bool MatchState::GetCurrentIsNetworkMode() { return Require().get_IsNetworkMode(); }
+bool MatchState::GetCurrentIsModeGroupA() { return Require().get_IsModeGroupA(); }
+bool MatchState::GetCurrentIsModeGroupB() { return Require().get_IsModeGroupB(); }
 void MatchState::SetCurrentMode(int32_t mode, bool applyNow) { Require().SetMode(mode, applyNow); }
 int32_t MatchState::GetCurrentInning() { return RequireSituation().get_Inning(); }
 bool MatchState::GetCurrentIsBottom() { return RequireSituation().get_IsBottomHalf(); }
@@ -571,6 +602,19 @@ int32_t MatchState::GetCurrentOuts() { return RequireSituation().get_Outs(); }
 int32_t MatchState::GetCurrentBalls() { return RequireSituation().get_Balls(); }
 int32_t MatchState::GetCurrentStrikes() { return RequireSituation().get_Strikes(); }
 bool MatchState::GetCurrentBallInPlay() { return RequireSituation().BallInPlay; }
+BrumeEngine::Vector2 MatchState::GetCurrentPitchSecondPoint() { return RequireSituation().Pitch.Aim; }
+int32_t MatchState::GetCurrentPlayPhase()
+{
+    RequireSituation();
+    return FieldManager::GetPlayPhase();
+}
+bool MatchState::GetCurrentSettingFlag3()
+{
+    Require();
+    return GameSettings::GetFlag(3);
+}
+bool MatchState::GetCurrentUserOption4() { return Require().get_SettingFlag4(); }
+bool MatchState::GetCurrentUserOption5() { return Require().get_SettingFlag5(); }
 int32_t MatchState::GetCurrentEventCode() { return Require().get_CurrentEventCode(); }
 void MatchState::RaiseCurrentEvent(int32_t code) { Require().RaiseEvent(code, false); }
 bool MatchState::GetCurrentValue() { return Require().DisplaySwitch; }

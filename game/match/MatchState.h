@@ -65,6 +65,11 @@ public:
     void RaiseEvent(int32_t code, bool commitNow);
     void SetMode(int32_t mode, bool applyNow);
     void BeginHalfInning(int32_t half, bool skipStart, int32_t arg);
+    // The batting team's lineup and staff, then the fielding team's: every
+    // player's ability block refreshed, respectively every match record's
+    // season view. Players without one are skipped.
+    void ForEachPlayerStatBlock();
+    void ForEachPlayerRecord();
     // The step answer of a network match, by the current event code.
     void StepNetwork();
 
@@ -119,6 +124,8 @@ public:
     static int32_t GetCurrentMode();
     static bool GetCurrentIsNetworkMode();
     static bool GetCurrentIsNotNetworkMode() { return !GetCurrentIsNetworkMode(); }
+    static bool GetCurrentIsModeGroupA();
+    static bool GetCurrentIsModeGroupB();
     static void SetCurrentMode(int32_t mode, bool applyNow);
     static int32_t GetCurrentInning();
     static bool GetCurrentIsBottom();
@@ -126,6 +133,12 @@ public:
     static int32_t GetCurrentBalls();
     static int32_t GetCurrentStrikes();
     static bool GetCurrentBallInPlay();
+    // The pitch's aim point.
+    static BrumeEngine::Vector2 GetCurrentPitchSecondPoint();
+    static int32_t GetCurrentPlayPhase();
+    static bool GetCurrentSettingFlag3();
+    static bool GetCurrentUserOption4();
+    static bool GetCurrentUserOption5();
     static int32_t GetCurrentEventCode();
     static void RaiseCurrentEvent(int32_t code);
     static bool GetCurrentValue();
@@ -150,5 +163,6 @@ public:
 
 private:
     static MatchState& Require();
+    void ForEachPlayer(const std::function<void(MatchPlayer&)>& action);
 };
 } // namespace game

@@ -34,6 +34,7 @@ bool PlayerMatchRecord::Init(TeamMatchRecords* owner, const PlayerCard& card, bo
     Streaks = withStreaks ? sys::New<StreakRecord>() : sys::Ref<StreakRecord>();
     Season = SeasonRecord();
     Season.templateId = TemplateId;
+    View = sys::New<SeasonView>(Uid, TemplateId, teamKey);
     return true;
 }
 
@@ -49,6 +50,7 @@ void PlayerMatchRecord::Reset()
     Pitching = nullptr;
     Streaks = nullptr;
     Season = SeasonRecord();
+    View = nullptr;
 }
 
 void PlayerMatchRecord::ClearCounters()
@@ -59,6 +61,19 @@ void PlayerMatchRecord::ClearCounters()
     ReachedOnError = false;
     Pitching->ClearStats();
     ClearStreaks();
+    View->Clear();
+}
+
+void PlayerMatchRecord::RefreshSeasonView()
+{
+    View->Clear();
+    if (auto* twoWay = dynamic_cast<TwoWayRecord*>(Season.batter.Get()))
+    {
+        View->SetTwoWay(twoWay);
+        return;
+    }
+    View->SetBatting(Batting.Get(), dynamic_cast<BattingRecord*>(Season.batter.Get()));
+    View->SetPitching(Pitching.Get(), dynamic_cast<PlayerStatLine*>(Season.pitcher.Get()));
 }
 
 void PlayerMatchRecord::ClearStreaks()

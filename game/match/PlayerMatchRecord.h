@@ -7,6 +7,7 @@
 
 #include "game/data/BattingRecord.h"
 #include "game/data/PlayerStatLine.h"
+#include "game/data/SeasonView.h"
 #include "platform/scripting-runtime/ScriptObject.h"
 
 namespace game
@@ -90,6 +91,11 @@ public:
     // Quality start, complete game and shutout of the starting pitcher.
     void CreditStarter();
     void SetSeason(sys::Object* record, int32_t kind) { Season.Assign(record, kind); }
+    // A two-way season record is shown alone; otherwise this match's counters
+    // with the season's batting record and pitching line, each when present.
+    void RefreshSeasonView();
+    int32_t GetSeasonBattingValue(int32_t index) const { return View->GetBattingValue(index); }
+    int32_t GetSeasonPitchingValue(int32_t index) const { return View->GetPitchingValue(index); }
 
     int32_t Uid = 0;
     int32_t TemplateId = 0;
@@ -101,6 +107,7 @@ public:
     sys::Ref<PlayerStatLine> Pitching;
     sys::Ref<StreakRecord> Streaks;
     SeasonRecord Season;
+    sys::Ref<SeasonView> View;
 
 private:
     void RecordHit(int32_t counter, bool homeRun);

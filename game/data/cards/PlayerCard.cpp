@@ -2,6 +2,7 @@
 
 #include "game/core/base/GameLog.h"
 #include "game/data/CardTables.h"
+#include "game/data/cards/CardProfile.h"
 #include "game/data/templates/TemplateTables.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
 
@@ -50,6 +51,7 @@ void PlayerCard::BindTemplate(const UnitRow* row)
     SkillSlots = SkillSlotTable::Get(id);
     Numbers = TemplateNumberTable::Get(id);
     AptitudeRow = TemplateValueTable::get_Instance()->Find(id);
+    Profile = sys::New<CardProfile>(*this);
     for (int32_t i = 0; i < 13; ++i)
         Aptitudes[i] = AptitudeRow != nullptr ? AptitudeRow->values[static_cast<size_t>(i)] : 0;
     if (Abilities != nullptr)

@@ -17,6 +17,7 @@ struct SkillSlotRow;
 struct TemplateNumberRow;
 struct TemplateValueRow;
 struct TemplateAbilityRow;
+class CardProfile;
 
 class PlayerCard : public sys::Object
 {
@@ -109,6 +110,8 @@ public:
     }
 
     sys::Ref<PlayerCardDetail> Detail;
+    // Rebuilt whenever a template is bound; null without one.
+    sys::Ref<CardProfile> Profile;
     const UnitRow* Template = nullptr;
     const TemplateAbilityRow* BaseRow = nullptr;
     const SkillSlotRow* SkillSlots = nullptr;

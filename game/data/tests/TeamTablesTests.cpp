@@ -70,6 +70,7 @@ TEST(TeamTables, SeasonTeamsByClubAndGroup)
 
     // The latest season of a club, whatever the file order.
     EXPECT_EQ(game::NameRefTable::GetBySecondKey(4)->Id, 201904);
+    EXPECT_EQ(game::NameRefTable::GetSecondRefValue(4), 201904);
     EXPECT_EQ(game::NameRefTable::GetMap(true).size(), 3u);
     EXPECT_EQ(game::NameRefTable::GetMap(false).size(), 5u);
     EXPECT_EQ(game::NameRefTable::FindByClubAndGroup(4, 2017)->Id, 201704);
@@ -79,8 +80,10 @@ TEST(TeamTables, SeasonTeamsByClubAndGroup)
     gametest::ClearGameLog();
     EXPECT_EQ(game::NameRefTable::Get(0), nullptr);
     EXPECT_EQ(game::NameRefTable::GetBySecondKey(9), nullptr);
+    EXPECT_EQ(game::NameRefTable::GetSecondRefValue(9), 0);
+    EXPECT_EQ(game::NameRefTable::GetSecondRefValue(0), 0); // no reference: not logged
     EXPECT_EQ(game::NameRefTable::FindByClubAndGroup(7, 2017), nullptr);
-    EXPECT_EQ(ErrorTexts().size(), 3u);
+    EXPECT_EQ(ErrorTexts().size(), 4u);
 
     // A repeated season-team id ends the load with one error naming the row;
     // the rows before it stay.

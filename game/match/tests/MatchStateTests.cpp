@@ -16,6 +16,8 @@
 #include "game/match/MatchPlayer.h"
 #include "game/match/MatchState.h"
 #include "game/match/MatchTeam.h"
+#include "game/match/PlayerMatchRecord.h"
+#include "game/match/TeamMatchRecords.h"
 #include "game/match/actors/UnitSlot.h"
 #include "game/match/engine/MatchModeHandler.h"
 #include "game/match/engine/PlayState.h"
@@ -351,6 +353,47 @@ TEST_F(MatchStateTest, PitchScatterAndCurrentPitcher)
     EXPECT_FALSE(game::MatchMath::PickPitchForCurrentPitcher(slot, target));
     EXPECT_EQ(slot, 8);
     game::PitchStyleTable::Clear();
+}
+
+// Both teams' lineups and staffs are walked; players without a record or an
+// ability block are passed over.
+TEST_F(MatchStateTest, WalksEveryPlayersRecord)
+{
+    sys::Ref<game::MatchRecord> record = gametest::MakeRecord(1);
+    MatchState* match = Start(record.Get());
+    sys::Ref<game::TeamMatchRecords> book = sys::New<game::TeamMatchRecords>();
+    game::MatchPlayer* batter = match->AwayTeam->GetLineupPlayer(0);
+    game::MatchPlayer* pitcher = match->HomeTeam->get_Pitcher();
+    batter->Record = book->CreateRecord(batter->Card.Get(), false);
+    pitcher->Record = book->CreateRecord(pitcher->Card.Get(), false);
+    sys::Ref<game::BattingRecord> season = sys::New<game::BattingRecord>();
+    season->SetCount(6, 30);
+    batter->Record->SetSeason(season.Get(), 0);
+    sys::Ref<game::PlayerStatLine> line = sys::New<game::PlayerStatLine>();
+    line->SetStat(game::PlayerStatLine::Wins, 12);
+    pitcher->Record->SetSeason(line.Get(), 1);
+    match->AwayTeam->GetLineupPlayer(1)->Abilities = nullptr;
+
+    match->ForEachPlayerStatBlock();
+    match->ForEachPlayerRecord();
+    EXPECT_EQ(batter->Record->GetSeasonBattingValue(6), 30);
+    EXPECT_EQ(pitcher->Record->GetSeasonPitchingValue(game::PlayerStatLine::Wins), 12);
+}
+
+TEST_F(MatchStateTest, ShortcutsNeedACurrentMatch)
+{
+    EXPECT_NE(gametest::Raised([] { MatchState::GetCurrentPlayPhase(); }), "");
+    EXPECT_NE(gametest::Raised([] { MatchState::GetCurrentPitchSecondPoint(); }), "");
+    EXPECT_NE(gametest::Raised([] { MatchState::GetCurrentSettingFlag3(); }), "");
+
+    sys::Ref<game::MatchRecord> record = gametest::MakeRecord(4);
+    MatchState* match = Start(record.Get());
+    match->Situation->Pitch.Aim = BrumeEngine::Vector2(0.25f, 0.75f);
+    game::FieldManager::get_Instance()->get_Controller()->PlayPhase = 4;
+    EXPECT_EQ(MatchState::GetCurrentPitchSecondPoint().y, 0.75f);
+    EXPECT_EQ(MatchState::GetCurrentPlayPhase(), 4);
+    EXPECT_FALSE(MatchState::GetCurrentUserOption4()); // never in a network mode
+    game::FieldManager::get_Instance()->get_Controller()->PlayPhase = 0;
 }
 
 TEST_F(MatchStateTest, NetworkStepAnswers)

@@ -6,6 +6,7 @@
 #include "game/core/MatchValueTables.h"
 #include "game/core/ParamTables.h"
 #include "game/data/cards/tests/CardFixture.h"
+#include "game/data/templates/AppearanceTable.h"
 #include "game/data/templates/PitchStyleTable.h"
 #include "game/data/tests/TableTestHelpers.h"
 #include "game/match/LineupSlot.h"
@@ -143,6 +144,26 @@ TEST_F(PlayerTest, MatchPlayerSlotsAndPitchLoad)
     EXPECT_EQ(nobody->GetOrder(), -1);
 }
 
+// A model marked unfit for the role gives no name; so does a missing row.
+TEST_F(PlayerTest, ModelNameByRole)
+{
+    game::AppearanceTable::Set(106, {"body_06_nofield"});
+    game::AppearanceTable::Set(110, {"body_10_nobat"});
+    sys::Ref<MatchPlayer> fielder = sys::New<MatchPlayer>(CardTables::Card(2, 106).Get(), true);
+    sys::Ref<MatchPlayer> pitcher = sys::New<MatchPlayer>(CardTables::Card(3, 110).Get(), true);
+    sys::Ref<MatchPlayer> starter = sys::New<MatchPlayer>(CardTables::Card(4, 101).Get(), true);
+    const struct
+    {
+        MatchPlayer* player;
+        int32_t role;
+        const char* name;
+    } cases[] = {{fielder.Get(), 10, "body_06_nofield"}, {fielder.Get(), 6, ""}, {pitcher.Get(), 10, ""},
+                 {pitcher.Get(), 1, "body_10_nobat"},    {starter.Get(), 1, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.player->GetModelName(c.role), c.name) << c.player->GetTemplateId() << " role " << c.role;
+    game::AppearanceTable::Clear();
+}
+
 TEST_F(PlayerTest, AbilitiesConditionsClampsAndDraws)
 {
     sys::Ref<MatchPlayer> player = sys::New<MatchPlayer>(CardTables::Card(1, 101, -1, 13, 0, 1).Get(), true);
@@ -278,6 +299,63 @@ TEST(PlayerMatchRecord, CountersSaturate)
     record.SetBatting(7, std::numeric_limits<int32_t>::max());
     record.AddRunsBattedIn(4);
     EXPECT_EQ(record.GetBatting(7), std::numeric_limits<int32_t>::max());
+}
+
+// The view adds this match's counters to the season record of each side; a
+// record of the wrong type counts as none, a two-way record is shown alone.
+TEST(PlayerMatchRecord, SeasonViewByKindOfSeasonRecord)
+{
+    CardTables cards({{106, 6}});
+    sys::Ref<game::TeamMatchRecords> team = sys::New<game::TeamMatchRecords>();
+    sys::Ref<game::PlayerCard> card = CardTables::Card(2, 106);
+    PlayerMatchRecord& record = *team->CreateRecord(card.Get(), false);
+    record.SetBatting(3, 2);
+    record.SetPitching(PlayerStatLine::Outs, 6, false);
+
+    sys::Ref<game::BattingRecord> seasonBatting = sys::New<game::BattingRecord>();
+    seasonBatting->SetCount(3, 40);
+    sys::Ref<PlayerStatLine> seasonPitching = sys::New<PlayerStatLine>();
+    seasonPitching->SetStat(PlayerStatLine::Outs, 300);
+    sys::Ref<game::TwoWayRecord> twoWay = sys::New<game::TwoWayRecord>();
+    twoWay->Batting = sys::New<game::BattingRecord>();
+    twoWay->Batting->SetCount(3, 7);
+    twoWay->Pitching = sys::New<PlayerStatLine>();
+    twoWay->Pitching->SetStat(PlayerStatLine::Outs, 9);
+
+    const struct
+    {
+        const char* name;
+        sys::Object* season;
+        int32_t kind;
+        int32_t singles, outs;
+    } cases[] = {
+        {"none", nullptr, 0, 2, 6},
+        {"batting", seasonBatting.Get(), 0, 42, 6},
+        {"pitching", seasonPitching.Get(), 1, 2, 306},
+        {"line as batter", seasonPitching.Get(), 0, 2, 6},
+        {"two-way", twoWay.Get(), 3, 7, 9},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        record.Season = game::SeasonRecord();
+        record.SetSeason(c.season, c.kind);
+        record.RefreshSeasonView();
+        EXPECT_EQ(record.GetSeasonBattingValue(3), c.singles);
+        EXPECT_EQ(record.GetSeasonPitchingValue(PlayerStatLine::Outs), c.outs);
+        EXPECT_EQ(record.GetSeasonBattingValue(18), 0);
+        EXPECT_EQ(record.GetSeasonPitchingValue(-1), 0);
+    }
+
+    // Season totals from the server may sit at the limit.
+    record.Season = game::SeasonRecord();
+    seasonBatting->SetCount(3, std::numeric_limits<int32_t>::max());
+    record.SetSeason(seasonBatting.Get(), 0);
+    record.RefreshSeasonView();
+    EXPECT_EQ(record.GetSeasonBattingValue(3), std::numeric_limits<int32_t>::max());
+
+    record.ClearCounters();
+    EXPECT_EQ(record.GetSeasonBattingValue(3), 0);
 }
 
 TEST_F(PlayerTest, LineupSlotSwaps)

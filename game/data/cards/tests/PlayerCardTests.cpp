@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/data/cards/CardProfile.h"
 #include "game/data/cards/PlayerCard.h"
 #include "game/data/cards/tests/CardFixture.h"
 #include "game/data/tests/TableTestHelpers.h"
@@ -25,10 +26,16 @@ TEST(PlayerCard, NewCardsAndTemplateValues)
     EXPECT_EQ(card->get_Position(), 6);
     EXPECT_EQ(card->get_SeasonYear(), 2020);
     EXPECT_EQ(PlayerCard::Create(1, 999), nullptr); // no unit row
+    ASSERT_NE(card->Profile, nullptr);
+    EXPECT_EQ(card->Profile->Uid, 5);
+    EXPECT_EQ(card->Profile->TemplateId, 106);
+    EXPECT_EQ(card->Profile->Position, 6);
+    EXPECT_EQ(card->Profile->SeasonYear, 2020);
 
     // A card without template answers the defaults.
     sys::Ref<PlayerCard> none = sys::New<PlayerCard>(3, static_cast<const game::UnitRow*>(nullptr));
     EXPECT_EQ(none->get_TemplateId(), 0);
+    EXPECT_EQ(none->Profile, nullptr);
     EXPECT_EQ(none->get_Position(), 13);
     EXPECT_EQ(none->get_TypeA(), 6);
     EXPECT_FALSE(none->IsPitcher());
