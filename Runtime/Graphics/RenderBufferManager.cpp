@@ -164,6 +164,12 @@ void DestroyRenderBufferManager()
     g_Manager = nullptr;
 }
 
+void GarbageCollectTemporaryRenderTextures(int frames)
+{
+    if (g_Manager != nullptr)
+        g_Manager->GarbageCollect(frames);
+}
+
 RenderTexture* RenderBufferManager::GetTempBufferLegacy(int width, int height, int depth, int colorFormat,
                                                         int colorSpaceMode, uint32_t flags, int msaaSamples,
                                                         uint32_t lastField, int volumeDepth)

@@ -52,3 +52,6 @@ private:
 // Made on first use; DestroyRenderBufferManager cleans up and frees it.
 RenderBufferManager& GetRenderBufferManager();
 void DestroyRenderBufferManager();
+// The per-frame collection (15 frames) and the one after a scene load (0);
+// nothing before the pool is first used.
+void GarbageCollectTemporaryRenderTextures(int frames);

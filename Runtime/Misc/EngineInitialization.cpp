@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -235,6 +236,9 @@ void DestroyAllObjectsAtShutdown()
             if (!go->IsPersistent() && go->QueryTransform() != nullptr && IsRootGameObject(*go))
                 DestroyObjectImmediate(go);
     NotifyBehavioursOutsideManagers(ids);
+    // Every temporary render texture, waiting or handed out, before the
+    // objects are collected.
+    DestroyRenderBufferManager();
 
     ObjectRegistry* registry = ObjectRegistry::Get();
     Mutex::AutoLock lock(registry->GetLock());

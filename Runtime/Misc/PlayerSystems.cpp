@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/TextureStreamingManager.h"
@@ -217,6 +218,8 @@ void UpdateCustomRenderTextures()
 
 void UpdateAllRenderers()
 {
+    // Temporary render textures unused for 15 frames go.
+    GarbageCollectTemporaryRenderTextures(15);
     RendererUpdateManager& manager = GetRendererUpdateManager();
     manager.AdvanceFrame();
     manager.PrepareFrame(GetRendererScene());

@@ -382,3 +382,19 @@ TEST_F(RenderTextureTest, TemporaryPoolHandsOutReusesAndAges)
     pool.Cleanup();
 }
 } // namespace
+
+namespace
+{
+// The player loop's collection does nothing before the pool is used, then
+// ages what waits in it.
+TEST_F(RenderTextureTest, PerFrameCollectionAgesWaitingTextures)
+{
+    GarbageCollectTemporaryRenderTextures(15);
+    RenderBufferManager& pool = GetRenderBufferManager();
+    RenderTexture* t = pool.GetTempBufferLegacy(32, 32, 0, 0, 1, 0, 1, 0);
+    ASSERT_NE(t, nullptr);
+    pool.ReleaseTempBuffer(t);
+    GarbageCollectTemporaryRenderTextures(0);
+    EXPECT_EQ(pool.GetWaitingTextureCount(), 0);
+}
+} // namespace
