@@ -18,6 +18,9 @@
 class GfxBuffer;
 class VertexDeclaration;
 class MeshVertexFormat;
+struct ColorRGBA32;
+struct ColorRGBAf;
+struct Vector4f;
 class MessageIdentifier;
 namespace pxkit
 {
@@ -261,6 +264,21 @@ public:
     void RecalculateBounds();
     void RecalculateSubMeshBounds(size_t subMesh);
     void SetBounds(const AABB& bounds);
+    // Channel setters: an array of another count than the vertices is an
+    // error; null or no values remove the channel. Positions may change the count.
+    void SetVertices(const Vector3f* positions, uint32_t count);
+    void SetNormals(const Vector3f* normals, uint32_t count);
+    void SetTangents(const Vector4f* tangents, uint32_t count);
+    void SetColors32(const ColorRGBA32* colors, uint32_t count);
+    void SetColors(const ColorRGBAf* colors, uint32_t count);
+    // Set 0-7, dimension 1-4; anything else is ignored.
+    void SetUVs(int set, const float* values, int dimension, uint32_t count);
+    // One element per vertex, converted from the stored format.
+    void ExtractVertices(Vector3f* out) const;
+    void ExtractUVs(int set, float* out, int dimension) const;
+    void ExtractColors32(ColorRGBA32* out) const;
+    void ExtractColors(ColorRGBAf* out) const;
+
     // This mesh becomes the source with positions, normals and tangents
     // through the matrix (index format included).
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
@@ -338,6 +356,7 @@ private:
     void ReadLegacyChannels(TransferFunction& transfer);
     void Triangulate(dynamic_array<uint8_t>& out);
     bool IndexRangeValid(const SubMesh& sm) const;
+    bool SetChannelValues(int channel, VertexChannelFormatPair format, const void* values, uint32_t count);
     uint32_t ReadIndex(const SubMesh& sm, uint32_t i) const;
     AABB ComputeSubMeshBounds(const SubMesh& sm) const;
     void DeleteDeviceBuffers();

@@ -226,9 +226,7 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, size_t subMesh, int t
             NotifyBoundsChanged();
         }
     }
-    m_DirtyFlags |= kIndicesDirty;
-    m_CachedBonesAABB.clear();
-    NotifyObjectUsers(kDidModifyMesh);
+    SetChannelsDirty(0, true);
     return true;
 }
 
@@ -405,4 +403,146 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& m)
     d.m_TwoBoneSkin.clear();
     m_MaxBoneIndex = -1;
     SetChannelsDirty(src.GetChannelMask(), true);
+}
+
+// ---------------------------------------------------------------- channels
+
+namespace
+{
+const char* const kChannelNames[kVertexChannelCount] = {"vertices", "normals", "tangents", "colors", "uv",
+                                                        "uv2",      "uv3",     "uv4",      "uv5",    "uv6",
+                                                        "uv7",      "uv8",     "weights",  "indices"};
+
+// The vertices' values of one channel into `out` as `format` x dimension,
+// converted from whatever the mesh stores.
+void ExtractChannel(const VertexData& vd, int channel, VertexChannelFormatPair format, void* out)
+{
+    const uint32_t n = vd.GetVertexCount();
+    if (n == 0 || vd.GetDataPtr() == nullptr)
+        return;
+    VertexData layout(kMemTempAlloc);
+    layout.InitSingleChannel(n, channel, format);
+    ConvertVertexChannelsTo(n, 1u << channel, vd, vd.GetDataPtr(), layout, static_cast<uint8_t*>(out));
+}
+} // namespace
+
+bool Mesh::SetChannelValues(int channel, VertexChannelFormatPair format, const void* values, uint32_t count)
+{
+    UnshareMeshData();
+    const uint32_t bit = 1u << channel;
+    if (values == nullptr || count == 0)
+    {
+        if (GetAvailableChannels() & bit)
+            ResizeVerticesWithLayout(GetVertexCount(), GetAvailableChannels() & ~bit, 0, kDefaultChannelFormats,
+                                     GetStreamsLayout(GetAvailableChannels() & ~bit));
+        SetChannelsDirty(bit, false);
+        return true;
+    }
+    if (count != GetVertexCount())
+    {
+        LOG_ERROR("Mesh.%s is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.",
+                  kChannelNames[channel]);
+        return false;
+    }
+    VertexChannelFormats formats = kDefaultChannelFormats;
+    formats.pairs[channel] = format;
+    const uint32_t mask = GetAvailableChannels() | bit;
+    ResizeVerticesWithLayout(count, mask, bit, formats, GetStreamsLayout(mask));
+    VertexData& vd = m_SharedData->m_VertexData;
+    const size_t element = size_t(GetVertexFormatSize(format.format)) * format.dimension;
+    const uint32_t stride = vd.GetChannelStride(channel);
+    uint8_t* dst = vd.GetChannelDataPtr(channel);
+    for (uint32_t v = 0; v < count; ++v)
+        std::memcpy(dst + size_t(v) * stride, static_cast<const uint8_t*>(values) + v * element, element);
+    SetChannelsDirty(bit, false);
+    return true;
+}
+
+void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
+{
+    const uint32_t old = GetVertexCount();
+    if (count < old && !IndicesWithinVertexCount(count))
+    {
+        LOG_ERROR_OBJ(GetInstanceID(), "Mesh.vertices is too small. The supplied vertex array has less vertices than "
+                                       "are referenced by the triangles array.");
+        return;
+    }
+    UnshareMeshData();
+    const uint32_t others = GetAvailableChannels() & ~1u;
+    if (count != old)
+    {
+        ResizeVerticesWithLayout(count, others | 1u, 0, kDefaultChannelFormats, GetStreamsLayout(others | 1u));
+        // Grown vertices of the other channels read defaults (white colours, zeros).
+        if (count > old && old != 0 && others != 0)
+            m_SharedData->m_VertexData.SetDefaultValues(old, count - old, others);
+    }
+    VertexChannelFormats formats = kDefaultChannelFormats;
+    ResizeVerticesWithLayout(count, others | 1u, 1u, formats, GetStreamsLayout(others | 1u));
+    VertexData& vd = m_SharedData->m_VertexData;
+    if (count != 0 && positions != nullptr)
+        for (uint32_t v = 0; v < count; ++v)
+            std::memcpy(vd.GetChannelDataPtr(0) + size_t(v) * vd.GetChannelStride(0), &positions[v].x, 12);
+    SetChannelsDirty(1u, false);
+    if (count != old)
+        RecalculateBounds();
+}
+
+void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
+{
+    SetChannelValues(1, kDefaultChannelFormats.pairs[1], normals, count);
+}
+
+void Mesh::SetTangents(const Vector4f* tangents, uint32_t count)
+{
+    SetChannelValues(2, kDefaultChannelFormats.pairs[2], tangents, count);
+}
+
+void Mesh::SetColors32(const ColorRGBA32* colors, uint32_t count)
+{
+    SetChannelValues(3, kDefaultChannelFormats.pairs[3], colors, count);
+}
+
+void Mesh::SetColors(const ColorRGBAf* colors, uint32_t count)
+{
+    SetChannelValues(3, VertexChannelFormatPair{kVertexFormatFloat, 4}, colors, count);
+}
+
+void Mesh::SetUVs(int set, const float* values, int dimension, uint32_t count)
+{
+    if (set < 0 || set > 7 || dimension < 1 || dimension > 4)
+        return;
+    SetChannelValues(4 + set, VertexChannelFormatPair{kVertexFormatFloat, uint8_t(dimension)}, values, count);
+}
+
+void Mesh::ExtractVertices(Vector3f* out) const
+{
+    ExtractChannel(GetVertexData(), 0, VertexChannelFormatPair{kVertexFormatFloat, 3}, out);
+}
+
+void Mesh::ExtractUVs(int set, float* out, int dimension) const
+{
+    if (set < 0 || set > 7 || dimension < 1 || dimension > 4)
+        return;
+    ExtractChannel(GetVertexData(), 4 + set, VertexChannelFormatPair{kVertexFormatFloat, uint8_t(dimension)}, out);
+}
+
+void Mesh::ExtractColors32(ColorRGBA32* out) const
+{
+    ExtractChannel(GetVertexData(), 3, VertexChannelFormatPair{kVertexFormatColor, 4}, out);
+}
+
+void Mesh::ExtractColors(ColorRGBAf* out) const
+{
+    const VertexData& vd = GetVertexData();
+    if (vd.GetChannels().channels[3].format == kVertexFormatColor)
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        bytes.resize_uninitialized(size_t(vd.GetVertexCount()) * 4);
+        ExtractChannel(vd, 3, VertexChannelFormatPair{kVertexFormatColor, 4}, bytes.data());
+        float* f = reinterpret_cast<float*>(out);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            f[i] = bytes[i] / 255.0f;
+        return;
+    }
+    ExtractChannel(vd, 3, VertexChannelFormatPair{kVertexFormatFloat, 4}, out);
 }

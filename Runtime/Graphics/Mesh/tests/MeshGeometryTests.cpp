@@ -6,7 +6,10 @@
 #include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Math/ColorRGBA32.h"
+#include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Math/Quaternionf.h"
+#include "Runtime/Math/Vector4f.h"
 
 namespace
 {
@@ -191,5 +194,74 @@ TEST_F(MeshGeometryTest, CopyTransformedTakesTheSourceIndexFormat)
     // (1, 1, 0) through the inverse transpose of scale (2, 1, 1), normalised.
     EXPECT_NEAR(0.4472136f, n[0], 1e-6f);
     EXPECT_NEAR(0.8944272f, n[1], 1e-6f);
+}
+TEST_F(MeshGeometryTest, PositionsMayNotDropVerticesTheTrianglesUse)
+{
+    Mesh* m = MakeMesh(8);
+    const uint32_t tri[3] = {0, 3, 7};
+    ASSERT_TRUE(m->SetIndices(tri, 3, 0, kPrimitiveTriangles, 0, 0));
+    m->RecalculateBounds();
+    const std::vector<Vector3f> six(6, Vector3f(1, 2, 3));
+    {
+        LogCapture capture;
+        m->SetVertices(six.data(), 6);
+        EXPECT_EQ((std::vector<std::string>{"Mesh.vertices is too small. The supplied vertex array has less vertices "
+                                            "than are referenced by the triangles array."}),
+                  capture.Messages());
+        EXPECT_EQ(8u, m->GetVertexCount());
+    }
+    // The same count keeps the bounds; a new count recomputes them.
+    const std::vector<Vector3f> eight(8, Vector3f(5, 5, 5));
+    const AABB before = m->GetLocalAABB();
+    m->SetVertices(eight.data(), 8);
+    EXPECT_EQ(before.m_Center, m->GetLocalAABB().m_Center);
+    ASSERT_TRUE(m->SetIndices(nullptr, 0, 0, kPrimitiveTriangles, 0, 0));
+    m->SetVertices(six.data(), 6);
+    EXPECT_EQ(6u, m->GetVertexCount());
+    EXPECT_EQ(Vector3f(1, 2, 3), m->GetLocalAABB().m_Center);
+    std::vector<Vector3f> back(6);
+    m->ExtractVertices(back.data());
+    EXPECT_EQ(Vector3f(1, 2, 3), back[5]);
+}
+
+TEST_F(MeshGeometryTest, ChannelSettersCheckTheirCounts)
+{
+    Mesh* m = MakeMesh(4, 0x1 | 0x8 | 0x10);
+    const std::vector<Vector3f> grown(6, Vector3f(0, 0, 0));
+    m->SetVertices(grown.data(), 6);
+    std::vector<ColorRGBA32> colors(6);
+    m->ExtractColors32(colors.data());
+    EXPECT_EQ(0xFF, colors[5].r) << "grown vertices read white";
+    EXPECT_EQ(0xFF, colors[4].a);
+    std::vector<float> uv(12, 1.0f);
+    m->ExtractUVs(0, uv.data(), 2);
+    EXPECT_EQ(0.0f, uv[11]);
+
+    const std::vector<Vector3f> five(5, Vector3f(0, 1, 0));
+    {
+        LogCapture capture;
+        m->SetNormals(five.data(), 5);
+        EXPECT_EQ((std::vector<std::string>{"Mesh.normals is out of bounds. The supplied array needs to be the same "
+                                            "size as the Mesh.vertices array."}),
+                  capture.Messages());
+        EXPECT_EQ(0u, m->GetAvailableChannels() & 0x2);
+    }
+    const std::vector<float> uv4(24, 0.5f);
+    m->SetUVs(3, uv4.data(), 4, 6);
+    EXPECT_EQ(4, m->GetVertexData().GetChannels().channels[7].dimension & 7);
+    EXPECT_EQ(kVertexFormatFloat, m->GetVertexData().GetChannels().channels[7].format);
+    const uint32_t before = m->GetAvailableChannels();
+    m->SetUVs(8, uv4.data(), 4, 6);
+    m->SetUVs(2, uv4.data(), 0, 6);
+    EXPECT_EQ(before, m->GetAvailableChannels()) << "set 8 and dimension 0 are ignored";
+    m->SetUVs(3, nullptr, 4, 0);
+    EXPECT_EQ(0u, m->GetAvailableChannels() & 0x80) << "null removes";
+
+    const std::vector<ColorRGBA32> red(6, ColorRGBA32(255, 0, 0, 255));
+    m->SetColors32(red.data(), 6);
+    std::vector<ColorRGBAf> asFloats(6);
+    m->ExtractColors(asFloats.data());
+    EXPECT_EQ(1.0f, asFloats[2].r);
+    EXPECT_EQ(0.0f, asFloats[2].g);
 }
 } // namespace
