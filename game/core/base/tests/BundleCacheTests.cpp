@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "game/core/base/BundleCache.h"
+#include "game/core/base/BundleList.h"
+#include "platform/scripting-runtime/ScriptCorlib.h"
+#include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
+
+TEST(BundleCacheTest, FormatSizeSteps)
+{
+    struct Case
+    {
+        uint64_t bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0 B"},
+        {1000, "1000 B"},
+        {1001, "0.98 KB"},
+        {1024000, "1000.00 KB"},
+        {1024001, "0.98 MB"},
+        {uint64_t(5) << 30, "5.00 GB"},
+        // Past gigabytes the plain count stays.
+        {uint64_t(2000) << 30, "2147483648000 B"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(game::BundleCache::FormatSize(c.bytes).c_str()), c.text) << c.bytes;
+}
+
+TEST(BundleCacheTest, TotalSizeWidensAndIgnoresNegativeSizes)
+{
+    scriptapitests::StartScriptingApi();
+    sys::Ref<game::BundleInfo> a = sys::New<game::BundleInfo>(), b = sys::New<game::BundleInfo>(),
+                               c = sys::New<game::BundleInfo>();
+    a->number1 = INT32_MAX;
+    b->number1 = INT32_MAX;
+    c->number1 = -500;
+    game::BundleInfo* entries[] = {a.Get(), nullptr, b.Get(), c.Get()};
+    EXPECT_EQ(game::BundleCache::TotalSize(entries, 4), int64_t(INT32_MAX) * 2);
+    EXPECT_EQ(game::BundleCache::TotalSize(nullptr, 3), 0);
+}
