@@ -18,6 +18,7 @@
 #include "game/match/engine/PlayState.h"
 #include "game/match/fielding/FieldManager.h"
 #include "game/match/sim/MatchDriver.h"
+#include "game/presentation/StadiumEnvironment.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
 #include "scripting-api/Core/Time.h"
 
@@ -225,10 +226,16 @@ void MatchState::SetMode(int32_t mode, bool applyNow)
         Presenter->Switch(mode, applyNow, code);
 }
 
-void MatchState::BeginHalfInning(int32_t, bool, int32_t)
+void MatchState::BeginHalfInning(int32_t half, bool skipStart, int32_t arg)
 {
     get_BattingTeam()->PitchingChangeMade = false;
     get_FieldingTeam()->PitchingChangeMade = false;
+    if (skipStart)
+        return;
+    if (Situation == nullptr)
+        RaiseNullReference();
+    const int32_t inning = Situation->get_Inning();
+    StadiumEnvironment::Apply(2 * inning - 2 + (half == 1 ? 1 : 0), arg, -1.0f);
 }
 
 void MatchState::ForEachPlayer(const std::function<void(MatchPlayer&)>& action)

@@ -23,6 +23,7 @@
 #include "game/match/engine/PlayState.h"
 #include "game/match/fielding/FieldManager.h"
 #include "game/match/sim/MatchDriver.h"
+#include "game/presentation/StadiumEnvironment.h"
 #include "game/match/tests/MatchFixture.h"
 
 namespace
@@ -378,6 +379,25 @@ TEST_F(MatchStateTest, WalksEveryPlayersRecord)
     match->ForEachPlayerRecord();
     EXPECT_EQ(batter->Record->GetSeasonBattingValue(6), 30);
     EXPECT_EQ(pitcher->Record->GetSeasonPitchingValue(game::PlayerStatLine::Wins), 12);
+}
+
+// Each half-inning asks the stadium for its own lighting, unless told not to.
+TEST_F(MatchStateTest, HalfInningSetsTheStadium)
+{
+    sys::Ref<game::MatchRecord> record = gametest::MakeRecord(1);
+    MatchState* match = Start(record.Get());
+    const int32_t inning = match->Situation->get_Inning();
+    const int32_t before = game::StadiumEnvironment::Last().count;
+    match->AwayTeam->PitchingChangeMade = match->HomeTeam->PitchingChangeMade = true;
+    match->BeginHalfInning(1, true, 7);
+    EXPECT_FALSE(match->AwayTeam->PitchingChangeMade || match->HomeTeam->PitchingChangeMade);
+    EXPECT_EQ(game::StadiumEnvironment::Last().count, before);
+    match->BeginHalfInning(1, false, 7);
+    EXPECT_EQ(game::StadiumEnvironment::Last().halfInningIndex, 2 * inning - 1);
+    EXPECT_EQ(game::StadiumEnvironment::Last().arg, 7);
+    EXPECT_EQ(game::StadiumEnvironment::Last().value, -1.0f);
+    match->BeginHalfInning(0, false, 0);
+    EXPECT_EQ(game::StadiumEnvironment::Last().halfInningIndex, 2 * inning - 2);
 }
 
 TEST_F(MatchStateTest, ShortcutsNeedACurrentMatch)
