@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/TypeAttributes.h"
 
 template<typename T>
 Object* ProduceObjectOfClass(MemLabelId label, ObjectCreationMode mode)
@@ -41,17 +42,37 @@ struct ObjectClassRegistration
                                    init, postInit, cleanup)
 #define BRUME_IMPLEMENT_OBJECT_CLASS_N(n, Class, Base, nameText, namespaceText, moduleText, classID, isAbstract, init,   \
                                        postInit, cleanup)                                                              \
+    BRUME_IMPLEMENT_OBJECT_CLASS_ATTRIBUTES_N(n, Class, Base, nameText, namespaceText, moduleText, classID, isAbstract, \
+                                              init, postInit, cleanup, nullptr, 0)
+// A class whose objects stored under an older class id load as this class.
+#define BRUME_IMPLEMENT_OBJECT_CLASS_WITH_FORMER_ID(Class, Base, nameText, namespaceText, classID, formerID, isAbstract, \
+                                                    init, postInit, cleanup)                                           \
+    BRUME_IMPLEMENT_OBJECT_CLASS_FORMER_ID_N(__COUNTER__, Class, Base, nameText, namespaceText, classID, formerID,      \
+                                             isAbstract, init, postInit, cleanup)
+#define BRUME_IMPLEMENT_OBJECT_CLASS_FORMER_ID_N(n, Class, Base, nameText, namespaceText, classID, formerID, isAbstract, \
+                                                 init, postInit, cleanup)                                              \
+    namespace                                                                                                          \
+    {                                                                                                                  \
+    const int32_t BRUME_OBJECT_CONCAT(g_FormerClassId, n) = formerID;                                                  \
+    const TypeAttribute BRUME_OBJECT_CONCAT(g_FormerClassIdAttribute, n) = {TypeAttributeKind::FormerClassId,          \
+                                                                           &BRUME_OBJECT_CONCAT(g_FormerClassId, n)};  \
+    const void* const BRUME_OBJECT_CONCAT(g_ClassAttributes, n)[] = {&BRUME_OBJECT_CONCAT(g_FormerClassIdAttribute, n)}; \
+    }                                                                                                                  \
+    BRUME_IMPLEMENT_OBJECT_CLASS_ATTRIBUTES_N(n, Class, Base, nameText, namespaceText, "Core", classID, isAbstract,     \
+                                              init, postInit, cleanup, BRUME_OBJECT_CONCAT(g_ClassAttributes, n), 1)
+#define BRUME_IMPLEMENT_OBJECT_CLASS_ATTRIBUTES_N(n, Class, Base, nameText, namespaceText, moduleText, classID,         \
+                                                  isAbstract, init, postInit, cleanup, attributes, attributeCount)     \
     TypeRecord Class::s_TypeRecord;                                                                                    \
     namespace                                                                                                          \
     {                                                                                                                  \
-    const TypeRegistrationDescriptor BRUME_OBJECT_CONCAT(g_TypeDescriptor, n) = {                               \
+    const TypeRegistrationDescriptor BRUME_OBJECT_CONCAT(g_TypeDescriptor, n) = {                                      \
         {Base, ObjectFactoryFor<Class, isAbstract>(), nameText, namespaceText, moduleText, classID,                    \
          static_cast<int32_t>(sizeof(Class)), kUndefinedRuntimeTypeIndex, 0, static_cast<uint8_t>(isAbstract), 0,     \
-         {0, 0}, nullptr, 0},                                                                                          \
+         {0, 0}, attributes, attributeCount},                                                                          \
         &Class::s_TypeRecord,                                                                                          \
         init,                                                                                                          \
         postInit,                                                                                                      \
         cleanup};                                                                                                      \
-    const ObjectClassRegistration BRUME_OBJECT_CONCAT(g_TypeRegistration, n)(                                   \
-        BRUME_OBJECT_CONCAT(g_TypeDescriptor, n));                                                              \
+    const ObjectClassRegistration BRUME_OBJECT_CONCAT(g_TypeRegistration, n)(                                          \
+        BRUME_OBJECT_CONCAT(g_TypeDescriptor, n));                                                                     \
     }

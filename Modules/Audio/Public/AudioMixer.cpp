@@ -11,11 +11,13 @@
 #include "platform/audiokit/AudioKit.h"
 #include "serialize/TransferKinds.h"
 
-BRUME_IMPLEMENT_OBJECT_CLASS(AudioMixer, &NamedObject::s_TypeRecord, "AudioMixer", "", 240, false, nullptr, nullptr, nullptr)
-BRUME_IMPLEMENT_OBJECT_CLASS(AudioMixerGroup, &NamedObject::s_TypeRecord, "AudioMixerGroup", "", 273, false, nullptr, nullptr,
-                             nullptr)
-BRUME_IMPLEMENT_OBJECT_CLASS(AudioMixerSnapshot, &NamedObject::s_TypeRecord, "AudioMixerSnapshot", "", 272, false, nullptr,
-                             nullptr, nullptr)
+// Each also loads from objects stored under its alternative class id.
+BRUME_IMPLEMENT_OBJECT_CLASS_WITH_FORMER_ID(AudioMixer, &NamedObject::s_TypeRecord, "AudioMixer", "", 240, 241, false,
+                                            nullptr, nullptr, nullptr)
+BRUME_IMPLEMENT_OBJECT_CLASS_WITH_FORMER_ID(AudioMixerGroup, &NamedObject::s_TypeRecord, "AudioMixerGroup", "", 273, 243,
+                                            false, nullptr, nullptr, nullptr)
+BRUME_IMPLEMENT_OBJECT_CLASS_WITH_FORMER_ID(AudioMixerSnapshot, &NamedObject::s_TypeRecord, "AudioMixerSnapshot", "", 272,
+                                            245, false, nullptr, nullptr, nullptr)
 
 // ---------------------------------------------------------------- mixer
 AudioMixer::AudioMixer(MemLabelId label, ObjectCreationMode mode)

@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/CRC32.h"
 #include "serialize/MemoryCacheReader.h"
 #include "serialize/MemoryCacheWriter.h"
+#include "serialize/ClassIdRemap.h"
 #include "serialize/ObjectSerialization.h"
 #include "serialize/SafeReadTransfer.h"
 #include "serialize/StreamWriteTransfer.h"
@@ -107,6 +108,22 @@ protected:
 
     std::vector<Object*> m_Objects;
 };
+
+TEST_F(AudioMixerAssetTest, AlternativeClassIdsLoadAsTheMixerClasses)
+{
+    BuildClassIdRemap(); // as the engine's start does
+    const struct
+    {
+        int32_t stored;
+        const TypeRecord* type;
+    } rows[] = {{241, TypeOf<AudioMixer>()}, {243, TypeOf<AudioMixerGroup>()}, {245, TypeOf<AudioMixerSnapshot>()}};
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(row.type->classID, RemapClassId(row.stored)) << row.stored;
+        EXPECT_EQ(row.type, FindClassForId(RemapClassId(row.stored))) << row.stored;
+    }
+    EXPECT_EQ(240, RemapClassId(240));
+}
 
 TEST_F(AudioMixerAssetTest, WritingWithoutConstantStoresAnEmptyOne)
 {
