@@ -21,5 +21,14 @@ struct BundleCache
     // "<n> B" up to 1000 bytes, else KB, MB or GB with two decimals (1024
     // steps); four or more steps fall back to bytes.
     static core::string FormatSize(uint64_t bytes);
+    // Deletes what the bundle cache stored in the persistent data folder:
+    // its index and every version folder ("<bundle>/<32 hex digits>" with
+    // its info file), then bundle folders left empty. Everything else there
+    // (the local database, the preferences, the error file) stays.
+    static void ClearAll();
+    static void ClearIn(const core::string& cacheFolder);
+    // ClearAll when the cache holds the entry's version, located the way the
+    // cache names it (never a path built from the downloaded name).
+    static void ClearIfCached(BundleInfo* entry);
 };
 } // namespace game

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/File/FileUtilities.h"
 #include "game/core/base/BundleCache.h"
 #include "game/core/base/BundleList.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
@@ -40,4 +41,30 @@ TEST(BundleCacheTest, TotalSizeWidensAndIgnoresNegativeSizes)
     game::BundleInfo* entries[] = {a.Get(), nullptr, b.Get(), c.Get()};
     EXPECT_EQ(game::BundleCache::TotalSize(entries, 4), int64_t(INT32_MAX) * 2);
     EXPECT_EQ(game::BundleCache::TotalSize(nullptr, 3), 0);
+}
+
+TEST(BundleCacheTest, ClearKeepsWhatTheCacheDidNotStore)
+{
+    char pattern[] = "/tmp/bundle_cache_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    auto write = [](const std::string& path) { ASSERT_TRUE(WriteBytesToFile("x", 1, path.c_str())); };
+    const std::string version = root + "/ui/00112233445566778899aabbccddeeff";
+    ASSERT_TRUE(CreateDirectoryRecursive(version.c_str()));
+    write(version + "/__info");
+    write(version + "/ui");
+    write(root + "/__info");
+    write(root + "/game.db");
+    write(root + "/errorlog.txt");
+    // A folder of the game's own that merely looks like a bundle folder.
+    ASSERT_TRUE(CreateDirectoryRecursive((root + "/saves/notahash").c_str()));
+    write(root + "/saves/notahash/slot");
+
+    game::BundleCache::ClearIn(root.c_str());
+    EXPECT_FALSE(IsDirectoryCreated((root + "/ui").c_str()));
+    EXPECT_FALSE(IsFileCreated((root + "/__info").c_str()));
+    EXPECT_TRUE(IsFileCreated((root + "/game.db").c_str()));
+    EXPECT_TRUE(IsFileCreated((root + "/errorlog.txt").c_str()));
+    EXPECT_TRUE(IsFileCreated((root + "/saves/notahash/slot").c_str()));
+    DeleteFileOrDirectoryRecursive(root.c_str());
 }
