@@ -170,6 +170,31 @@ extern MessageIdentifier kDidModifyMeshDelete;
 extern MessageIdentifier kDidModifyMeshBounds;
 extern MessageIdentifier kDidModifyMesh;
 
+// A walk over one vertex channel: its first element and its stream's stride;
+// empty (null, 0) when the channel is not in the expected format with at
+// least the expected dimension.
+template<class T>
+struct StridedChannel
+{
+    uint8_t* data = nullptr;
+    uint32_t stride = 0;
+
+    bool IsEmpty() const { return data == nullptr; }
+    T& operator[](size_t i) const { return *reinterpret_cast<T*>(data + i * stride); }
+};
+StridedChannel<uint8_t> GetStridedChannel(const VertexData& vd, int channel, int format, int minimumDimension);
+template<class T>
+StridedChannel<T> GetStridedChannelAs(const VertexData& vd, int channel, int format, int minimumDimension)
+{
+    const StridedChannel<uint8_t> c = GetStridedChannel(vd, channel, format, minimumDimension);
+    return StridedChannel<T>{c.data, c.stride};
+}
+
+// The face-normal kernel: each triangle's unnormalised cross product added to
+// its three vertices, then every normal normalised (zero stays zero).
+void CalculateFaceWeightedNormals(const StridedChannel<Vector3f>& positions, const uint32_t* triangles,
+                                  size_t triangleCount, uint32_t vertexCount, const StridedChannel<Vector3f>& normals);
+
 class Mesh : public NamedObject
 {
 public:
@@ -278,6 +303,9 @@ public:
     void ExtractUVs(int set, float* out, int dimension) const;
     void ExtractColors32(ColorRGBA32* out) const;
     void ExtractColors(ColorRGBAf* out) const;
+
+    // Area-weighted vertex normals from the triangles of every submesh.
+    void RecalculateNormals();
 
     // This mesh becomes the source with positions, normals and tangents
     // through the matrix (index format included).

@@ -546,3 +546,64 @@ void Mesh::ExtractColors(ColorRGBAf* out) const
     }
     ExtractChannel(vd, 3, VertexChannelFormatPair{kVertexFormatFloat, 4}, out);
 }
+
+// ---------------------------------------------------------------- normals
+
+StridedChannel<uint8_t> GetStridedChannel(const VertexData& vd, int channel, int format, int minimumDimension)
+{
+    const ChannelInfo& c = vd.GetChannels().channels[channel];
+    if (vd.GetDataPtr() == nullptr || c.format != format || (c.dimension & 7) < minimumDimension ||
+        (c.dimension & 7) == 0)
+        return StridedChannel<uint8_t>();
+    return StridedChannel<uint8_t>{vd.GetChannelDataPtr(channel), vd.GetChannelStride(channel)};
+}
+
+void CalculateFaceWeightedNormals(const StridedChannel<Vector3f>& positions, const uint32_t* triangles,
+                                  size_t triangleCount, uint32_t vertexCount, const StridedChannel<Vector3f>& normals)
+{
+    for (uint32_t v = 0; v < vertexCount; ++v)
+        normals[v] = Vector3f(0, 0, 0);
+    for (size_t t = 0; t < triangleCount; ++t)
+    {
+        const uint32_t* tri = triangles + t * 3;
+        if (tri[0] >= vertexCount || tri[1] >= vertexCount || tri[2] >= vertexCount)
+            continue;
+        const Vector3f p0 = positions[tri[0]];
+        const Vector3f a = positions[tri[1]] - p0, b = positions[tri[2]] - p0;
+        // Unnormalised: a triangle counts in proportion to its area.
+        const Vector3f face(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+        for (int k = 0; k < 3; ++k)
+            normals[tri[k]] = normals[tri[k]] + face;
+    }
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        const Vector3f n = normals[v];
+        const float squared = n.x * n.x + n.y * n.y + n.z * n.z;
+        if (squared != 0.0f)
+            normals[v] = n * (1.0f / std::sqrt(squared));
+    }
+}
+
+void Mesh::RecalculateNormals()
+{
+    UnshareMeshData();
+    const uint32_t count = GetVertexCount();
+    if (count == 0)
+        return;
+    // Positions and normals in their default float formats (stored others are converted).
+    const uint32_t mask = GetAvailableChannels() | 0x3;
+    uint32_t recreate = 0;
+    for (int c = 0; c < 2; ++c)
+    {
+        const ChannelInfo& info = GetVertexData().GetChannels().channels[c];
+        if ((info.dimension & 7) != 0 && (info.format != kVertexFormatFloat || (info.dimension & 7) != 3))
+            recreate |= 1u << c;
+    }
+    ResizeVerticesWithLayout(count, mask, recreate, kDefaultChannelFormats, GetStreamsLayout(mask));
+    dynamic_array<uint32_t> triangles(kMemTempAlloc);
+    GetAllTriangles(triangles);
+    const VertexData& vd = GetVertexData();
+    CalculateFaceWeightedNormals(GetStridedChannelAs<Vector3f>(vd, 0, kVertexFormatFloat, 3), triangles.data(),
+                                 triangles.size() / 3, count, GetStridedChannelAs<Vector3f>(vd, 1, kVertexFormatFloat, 3));
+    SetChannelsDirty(0x2, false);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -263,5 +264,27 @@ TEST_F(MeshGeometryTest, ChannelSettersCheckTheirCounts)
     m->ExtractColors(asFloats.data());
     EXPECT_EQ(1.0f, asFloats[2].r);
     EXPECT_EQ(0.0f, asFloats[2].g);
+}
+TEST_F(MeshGeometryTest, NormalsAreAreaWeightedFaceNormals)
+{
+    // A big triangle in the xy plane and a small one in the xz plane share
+    // vertex 0; vertex 4 is used by none; triangle (0, 0, 1) is degenerate.
+    Mesh* m = MakeMesh(5);
+    const std::vector<Vector3f> p = {Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(0, 2, 0), Vector3f(0, 0, 1),
+                                     Vector3f(9, 9, 9)};
+    m->SetVertices(p.data(), 5);
+    const uint32_t tri[9] = {0, 1, 2, 0, 3, 1, 0, 0, 1};
+    ASSERT_TRUE(m->SetIndices(tri, 9, 0, kPrimitiveTriangles, 0, 0));
+    m->RecalculateNormals();
+    const VertexData& vd = m->GetVertexData();
+    const StridedChannel<Vector3f> n = GetStridedChannelAs<Vector3f>(vd, 1, kVertexFormatFloat, 3);
+    ASSERT_FALSE(n.IsEmpty());
+    EXPECT_EQ(Vector3f(0, 0, 1), n[2]);
+    EXPECT_EQ(Vector3f(0, 1, 0), n[3]);
+    // Vertex 0: (0, 0, 4) from the big face plus (0, 2, 0) from the small one.
+    EXPECT_NEAR(4.0f / std::sqrt(20.0f), n[0].z, 1e-6f);
+    EXPECT_NEAR(2.0f / std::sqrt(20.0f), n[0].y, 1e-6f);
+    EXPECT_EQ(Vector3f(0, 0, 0), n[4]) << "used by no triangle";
+    EXPECT_TRUE(GetStridedChannelAs<Vector4f>(vd, 1, kVertexFormatFloat, 4).IsEmpty()) << "normals have 3 components";
 }
 } // namespace
