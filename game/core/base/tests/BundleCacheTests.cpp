@@ -3,10 +3,15 @@
 #include <cstdint>
 #include <string>
 
+#include <cstring>
+
 #include "Runtime/File/FileUtilities.h"
+#include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Utilities/Hash128.h"
 #include "game/core/base/BundleCache.h"
 #include "game/core/base/BundleList.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
+#include "scripting-api/Core/Matrix4x4.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
 
 TEST(BundleCacheTest, FormatSizeSteps)
@@ -67,4 +72,37 @@ TEST(BundleCacheTest, ClearKeepsWhatTheCacheDidNotStore)
     EXPECT_TRUE(IsFileCreated((root + "/errorlog.txt").c_str()));
     EXPECT_TRUE(IsFileCreated((root + "/saves/notahash/slot").c_str()));
     DeleteFileOrDirectoryRecursive(root.c_str());
+}
+
+TEST(BundleCacheTest, ClearIfCachedLooksTheVersionUpTheCacheWay)
+{
+    scriptapitests::StartScriptingApi();
+    const std::string root = game::BundleCache::GetPersistentPath().c_str();
+    ASSERT_FALSE(root.empty());
+    ASSERT_TRUE(CreateDirectoryRecursive(root.c_str()));
+    sys::Ref<game::BundleInfo> entry = sys::New<game::BundleInfo>();
+    entry->url = sys::String::NewUTF8("https://cdn.test/b/ui");
+    entry->name = sys::String::NewUTF8("ui");
+    entry->hash = sys::String::NewUTF8("00112233445566778899aabbccddeeff");
+    const BrumeEngine::Hash128 hash = entry->GetHash();
+    ::Hash128 native;
+    std::memcpy(&native, &hash, sizeof native);
+    const std::string version = root + "/" + GetVersionFolderName("https://cdn.test/b/ui", "ui", native).c_str();
+    ASSERT_TRUE(CreateDirectoryRecursive(version.c_str()));
+    ASSERT_TRUE(WriteBytesToFile("x", 1, (version + "/__info").c_str()));
+    ASSERT_TRUE(WriteBytesToFile("x", 1, (root + "/keep.db").c_str()));
+
+    // A name that would leave the cache folder is never looked up.
+    sys::Ref<game::BundleInfo> outside = sys::New<game::BundleInfo>();
+    outside->url = entry->url;
+    outside->name = sys::String::NewUTF8("../ui");
+    outside->hash = entry->hash;
+    game::BundleCache::ClearIfCached(outside.Get());
+    game::BundleCache::ClearIfCached(nullptr);
+    EXPECT_TRUE(IsDirectoryCreated(version.c_str()));
+
+    game::BundleCache::ClearIfCached(entry.Get());
+    EXPECT_FALSE(IsDirectoryCreated(version.c_str()));
+    EXPECT_TRUE(IsFileCreated((root + "/keep.db").c_str()));
+    DeleteFileOrDirectory((root + "/keep.db").c_str(), false);
 }
