@@ -12,6 +12,7 @@
 #include "game/core/base/GameLog.h"
 #include "game/core/base/GameSettings.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/tests/TemporaryFolder.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
 #include "scripting-api/Core/Application.h"
 #include "scripting-api/Core/GameObject.h"
@@ -20,11 +21,11 @@
 namespace
 {
 // The standard store is made on first use: point it at a fresh folder
-// before anything in this process can touch it.
+// (removed at exit) before anything in this process can touch it.
+const TemporaryFolder g_StoreFolder;
 const bool kIsolatedStore = [] {
-    char folder[] = "/tmp/game_settings_XXXXXX";
-    if (mkdtemp(folder) != nullptr)
-        setenv("XDG_DATA_HOME", folder, 1);
+    if (!g_StoreFolder.Path().empty())
+        setenv("XDG_DATA_HOME", g_StoreFolder.Path().c_str(), 1);
     return true;
 }();
 
