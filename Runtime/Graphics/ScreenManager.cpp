@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 
+#include "Runtime/Graphics/LowerResBlitTexture.h"
+
 namespace
 {
 ScreenManager* g_Installed = nullptr;
@@ -14,4 +16,18 @@ ScreenManager& GetScreenManager()
 void SetScreenManager(ScreenManager* manager)
 {
     g_Installed = manager;
+}
+
+LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
+{
+    // By instance id: the object model may destroy it at shutdown.
+    if (Object* o = Object::FindObjectByInstanceId(m_LowerResBlitTexture))
+        return static_cast<LowerResBlitTexture*>(o);
+    LowerResBlitTexture* texture = static_cast<LowerResBlitTexture*>(Object::Produce(
+        TypeOf<LowerResBlitTexture>(), TypeOf<LowerResBlitTexture>(), 0, kMemBaseObject, kCreateObjectDefault));
+    texture->ResetToDefaults();
+    texture->AfterLoad(kAfterLoadCreated);
+    texture->SetHideFlags(61);
+    m_LowerResBlitTexture = texture->GetInstanceID();
+    return texture;
 }

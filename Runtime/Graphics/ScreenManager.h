@@ -4,6 +4,8 @@
 // timeout. The platform installs its own manager (SetScreenManager); the
 // input manager reads the height (GUI positions count y from the bottom).
 
+class LowerResBlitTexture;
+
 enum ScreenOrientation : int
 {
     kScreenOrientationUnknown = 0,
@@ -68,6 +70,9 @@ public:
     }
     const float* GetSafeArea() const { return m_SafeArea; }
 
+    // Made on first use (hide flags 61) and kept while the object lives.
+    LowerResBlitTexture* GetLowerResBlitTexture();
+
     virtual int GetSleepTimeout() const { return m_SleepTimeout; }
     virtual void SetSleepTimeout(int timeout) { m_SleepTimeout = timeout; }
 
@@ -106,6 +111,7 @@ private:
     unsigned m_EnabledOrientations = 0x1E;
     float m_SafeArea[4] = {};
     int m_SleepTimeout = kSleepTimeoutNever;
+    int m_LowerResBlitTexture = 0; // instance id
     unsigned m_CursorLockSuppression = 0;
     int m_RequestedCursorLockMode = 0;
     bool m_RequestedCursorVisible = true;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/SparseTexture.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/tests/TextureTestFixture.h"
@@ -204,5 +206,42 @@ TEST_F(VolumeTextureTest, SparseTexturesUploadNothingAndReleaseStorageOnce)
     Read(read, bytes);
     EXPECT_EQ(read.GetTextureFormat(), 5);
     EXPECT_EQ(read.GetDimension(), 2);
+}
+} // namespace
+
+namespace
+{
+TextureID g_ReleasedNative;
+
+TEST_F(VolumeTextureTest, LowerResBlitTextureIsMadeOnceAndReleasesItsNativeEntry)
+{
+    ScreenManager screen;
+    LowerResBlitTexture* blit = screen.GetLowerResBlitTexture();
+    ASSERT_NE(blit, nullptr);
+    EXPECT_EQ(screen.GetLowerResBlitTexture(), blit);
+    EXPECT_EQ(blit->GetHideFlags(), 61u);
+    blit->SetSize(640, 360);
+    EXPECT_EQ(blit->GetDataWidth(), 640);
+    EXPECT_EQ(blit->GetDataHeight(), 360);
+    EXPECT_EQ(blit->GetDimension(), 2);
+    EXPECT_EQ(blit->GetImageCount(), 1);
+    blit->UploadToGfxDevice();
+    blit->UnloadFromGfxDevice(true);
+    blit->ApplySettings();
+    EXPECT_EQ(device.events.size(), 0u);
+    BitmapRef out;
+    EXPECT_FALSE(blit->ExtractImage(out, 0, 0, 0));
+
+    LowerResBlitTexture::SetReleaseNativeFunction([](TextureID id) { g_ReleasedNative = id; });
+    const TextureID id = blit->GetTextureID();
+    blit->PrepareForDestroy();
+    Object::DestroyAndFree(blit);
+    LowerResBlitTexture::SetReleaseNativeFunction(nullptr);
+    EXPECT_EQ(g_ReleasedNative, id);
+    // A destroyed one is made again.
+    LowerResBlitTexture* again = screen.GetLowerResBlitTexture();
+    ASSERT_NE(again, nullptr);
+    again->PrepareForDestroy();
+    Object::DestroyAndFree(again);
 }
 } // namespace
