@@ -62,6 +62,18 @@ inline void UseProgramWithoutValues(GfxDeviceGLES& device, GlslGpuProgramGLES* p
 
 // The triangle's program: built-in matrices, and a fragment stage writing
 // `colour` (an expression of the uniform _Color).
+// Clip-space positions tinted by their vertex colours, without values.
+inline constexpr char kVertexColorProgramText[] =
+    "#version 300 es\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 _glesVertex;\nin lowp vec4 _glesColor;\nout lowp vec4 tint;\n"
+    "void main() { tint = _glesColor; gl_Position = _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "in lowp vec4 tint;\nout mediump vec4 color;\n"
+    "void main() { color = tint; }\n"
+    "#endif\n";
+
 inline std::string TriangleProgramText(const char* colour)
 {
     return std::string("#version 300 es\n"

@@ -43,19 +43,10 @@ protected:
     // the upper right. Returns the chunk's draw calls.
     int DrawQuadChunk()
     {
-        static const char kText[] =
-            "#version 300 es\n"
-            "#ifdef VERTEX\n"
-            "in highp vec4 _glesVertex;\nin lowp vec4 _glesColor;\nout lowp vec4 tint;\n"
-            "void main() { tint = _glesColor; gl_Position = _glesVertex; }\n"
-            "#endif\n"
-            "#ifdef FRAGMENT\n"
-            "in lowp vec4 tint;\nout mediump vec4 color;\n"
-            "void main() { color = tint; }\n"
-            "#endif\n";
         if (m_Program == nullptr)
         {
-            GpuProgramCode code{reinterpret_cast<const uint8_t*>(kText), sizeof(kText) - 1};
+            GpuProgramCode code{reinterpret_cast<const uint8_t*>(kVertexColorProgramText),
+                            sizeof(kVertexColorProgramText) - 1};
             m_Program = static_cast<GlslGpuProgramGLES*>(CreateGlslGpuProgramGLES(code, m_Holder));
         }
         if (m_Program == nullptr || !m_Program->IsSupported())
