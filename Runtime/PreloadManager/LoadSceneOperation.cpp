@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Containers/hash_set.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IAssetBundle.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -245,6 +246,8 @@ void LoadSceneOperation::IntegrateMainThread()
     LoadingActivity();
 
     scenes.EndIntegration(m_Scene, m_LoadMode);
+    // Every waiting temporary render texture goes with the old scene.
+    GarbageCollectTemporaryRenderTextures(0);
     RuntimeInitializeAfterSceneLoad(m_LoadMode);
     m_LoadedObjects->Clear();
     SetProgress(1.0f);
