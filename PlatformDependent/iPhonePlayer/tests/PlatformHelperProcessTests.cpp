@@ -44,10 +44,9 @@ protected:
     void SetUp() override
     {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        m_Bundle.Write("Info.plist", "<plist><dict><key>CFBundleIdentifier</key><string>com.example.prefs</string></dict></plist>");
         // A child runs the test again from its start: it takes the parent's
-        // home folder from the environment, so that every child of one test
-        // shares it.
+        // home folder (with the bundle inside) from the environment, so that
+        // every child of one test shares it and leaves no folder of its own.
         const char* inherited = getenv(kHomeVariable);
         if (inherited != nullptr)
         {
@@ -56,6 +55,8 @@ protected:
         }
         m_Home = std::make_unique<TemporaryFolder>();
         m_HomePath = m_Home->Path();
+        m_Home->Write("bundle/Info.plist",
+                      "<plist><dict><key>CFBundleIdentifier</key><string>com.example.prefs</string></dict></plist>");
         setenv(kHomeVariable, m_HomePath.c_str(), 1);
     }
     void TearDown() override
@@ -69,12 +70,11 @@ protected:
     // Called first in every child: the bundle and the user's data folders.
     void UseTestFolders() const
     {
-        setenv("BRUME_BUNDLE_PATH", m_Bundle.Path().c_str(), 1);
+        setenv("BRUME_BUNDLE_PATH", Home("bundle").c_str(), 1);
         setenv("XDG_DATA_HOME", Home("data").c_str(), 1);
         setenv("XDG_CACHE_HOME", Home("cache").c_str(), 1);
     }
 
-    TemporaryFolder m_Bundle;
     std::unique_ptr<TemporaryFolder> m_Home; // owned by the parent only
     std::string m_HomePath;
 };
@@ -123,7 +123,7 @@ TEST_F(PlatformHelperProcessTest, FoldersFollowTheBundleAndTheUser)
         {
             UseTestFolders();
             ChildChecks check;
-            check.Expect(std::string(BundlePath()) == m_Bundle.Path(), "bundle");
+            check.Expect(std::string(BundlePath()) == Home("bundle"), "bundle");
             const std::string sandbox = Home("data/com.example.prefs");
             check.Expect(std::string(GetDocumentsFolderPath()) == sandbox + "/Documents", "documents");
             check.Expect(std::string(LibraryPath()) == sandbox + "/Library", "library");
