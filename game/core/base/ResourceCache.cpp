@@ -1,8 +1,15 @@
 #include "game/core/base/ResourceCache.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Runtime/File/FileUtilities.h"
+#include "game/core/base/BundleList.h"
+#include "game/core/base/DownloadConfig.h"
+#include "game/core/base/GameLog.h"
+#include "scripting-api/AssetBundle/AssetBundle.h"
+#include "scripting-api/Core/GameObject.h"
+#include "scripting-api/Core/Transform.h"
 
 namespace game
 {
@@ -24,5 +31,146 @@ bool ResourceCache::LoadTableBytes(const char* name, core::string& bytes) const
     path += name;
     path += ".txt";
     return IsFileCreated(path.c_str()) && ReadAllBytes(path.c_str(), bytes);
+}
+} // namespace game
+
+namespace game
+{
+namespace
+{
+const char* const kKindNames[] = {"Prefabs", "Textures", "Sprites", "Models", "Sounds", "Tables", "Fonts"};
+
+// Bundles are built one per folder: the folder separators become this.
+constexpr char kBundleSeparator = '_';
+
+void Join(core::string& path, const char* piece)
+{
+    path += '/';
+    path += piece;
+}
+
+bool IsEmpty(const char* text)
+{
+    return text == nullptr || text[0] == '\0';
+}
+
+sys::String* Text(const char* text)
+{
+    return sys::String::NewUTF8(text != nullptr ? text : "");
+}
+} // namespace
+
+ResourceCache::ResourceCache() : m_Loader(sys::New<AssetLoader>()), m_Bundles(this) {}
+ResourceCache::~ResourceCache() = default;
+
+core::string ResourceCache::KindName(int32_t kind)
+{
+    if (kind >= 0 && kind < static_cast<int32_t>(sizeof(kKindNames) / sizeof(kKindNames[0])))
+        return kKindNames[kind];
+    char digits[16];
+    std::snprintf(digits, sizeof(digits), "%d", kind);
+    return digits;
+}
+
+core::string ResourceCache::ShortName(const char* assetName)
+{
+    if (assetName == nullptr)
+        return core::string();
+    const char* slash = std::strrchr(assetName, '/');
+    if (slash == nullptr || slash[1] == '\0')
+        return assetName;
+    return slash + 1;
+}
+
+core::string ResourceCache::BundleName(const char* path)
+{
+    core::string name = AssetBundleTable::LowerCase(path);
+    for (char& c : name)
+        if (c == '/')
+            c = kBundleSeparator;
+    return name;
+}
+
+int32_t ResourceCache::GetMode()
+{
+    return DownloadConfig::Get().mode;
+}
+
+bool ResourceCache::IsBundleMode()
+{
+    return GetMode() == DownloadConfig::kModeBundles;
+}
+
+BundleList* ResourceCache::get_BundleList()
+{
+    if (m_BundleList.Get() == nullptr)
+        m_BundleList = static_cast<BundleList*>(sys::RuntimeNewObject(BundleList::StaticClass()));
+    return m_BundleList.Get();
+}
+
+void ResourceCache::set_BundleList(BundleList* list)
+{
+    m_BundleList = list;
+}
+
+bool ResourceCache::TryGetBundle(const char* name, BrumeEngine::AssetBundle*& bundle) const
+{
+    bundle = m_Bundles.Find(name);
+    return bundle != nullptr;
+}
+
+BrumeEngine::Object* ResourceCache::LoadObject(int32_t kind, const char* folder, const char* subPath,
+                                               const char* assetName, sys::TypeObject* type)
+{
+    core::string path = KindName(kind);
+    if (!IsEmpty(folder))
+        Join(path, folder);
+    // Inside a listed bundle assets are addressed without their sub-path.
+    bool inListedBundle = false;
+    if (IsBundleMode())
+        inListedBundle = get_BundleList()->FindByName(BundleName(path.c_str()).c_str()) != nullptr;
+    if (!inListedBundle && !IsEmpty(subPath))
+        Join(path, subPath);
+    return LoadFromBundleOrResources(path.c_str(), assetName, type);
+}
+
+BrumeEngine::Object* ResourceCache::LoadFromBundleOrResources(const char* path, const char* assetName,
+                                                              sys::TypeObject* type)
+{
+    const bool verbose = DownloadConfig::Get().verbose;
+    const core::string bundleName = BundleName(path);
+    const core::string shortName = ShortName(assetName);
+    BrumeEngine::Object* asset = nullptr;
+    if (BrumeEngine::AssetBundle* bundle = m_Bundles.Find(bundleName.c_str()))
+        asset = bundle->LoadAsset(Text(shortName.c_str()), type);
+    else if (verbose)
+        GameLog::WarningFormat("No bundle {0} for {1}", {Text(bundleName.c_str()), Text(shortName.c_str())});
+
+    if (!BrumeEngine::Object::IsAlive(asset))
+    {
+        if (verbose)
+            GameLog::WarningFormat("Loading {0}/{1} from the resources", {Text(path), Text(assetName)});
+        core::string full = path != nullptr ? path : "";
+        Join(full, assetName != nullptr ? assetName : "");
+        asset = BrumeEngine::Resources::Load(Text(full.c_str()), type);
+        if (asset == nullptr && verbose)
+            GameLog::ErrorFormat("Asset {0}/{1} not found", {Text(path), Text(assetName)});
+    }
+    return asset;
+}
+
+void ResourceCache::LoadAssetInto(const char* assetName, const std::function<void(BrumeEngine::Object*)>& callback)
+{
+    BrumeEngine::Object* asset =
+        LoadObject(kAssetPrefabs, kSharedPrefabFolder, "", assetName, BrumeEngine::TypeOfClass<BrumeEngine::Object>());
+    if (asset != nullptr && callback)
+        callback(asset);
+}
+
+BrumeEngine::Transform* PrefabLoaders::LoadLoadingIndicator()
+{
+    BrumeEngine::GameObject* prefab = ResourceCache::get_Instance()->LoadAssetNoSubPath<BrumeEngine::GameObject>(
+        kAssetPrefabs, ResourceCache::kSharedPrefabFolder, kLoadingIndicatorName);
+    return prefab != nullptr ? prefab->GetComponent<BrumeEngine::Transform>() : nullptr;
 }
 } // namespace game

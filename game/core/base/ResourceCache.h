@@ -1,11 +1,23 @@
 #pragma once
-// The game's typed asset loads go through the resource cache's loader. Only
-// the forwarding the generic code needs so far; the loader loads from the
-// built-in resources until bundles are wired in.
+// The game's single entry for loading assets. An asset is named by its kind
+// (the kind's name is the top folder), a folder, an optional sub-path and a
+// name; in bundle mode it comes from a loaded bundle whose name is derived
+// from its path, otherwise (or when that bundle is not loaded) from the
+// built-in resources. Main thread only.
+#include <cstdint>
+#include <functional>
+
 #include "Runtime/Containers/basic_string.h"
+#include "game/core/base/AssetBundleTable.h"
 #include "game/core/generic/List.h"
 #include "game/core/generic/Singleton.h"
 #include "scripting-api/Core/Resources.h"
+
+namespace BrumeEngine
+{
+class AssetBundle;
+class Transform;
+}
 
 namespace game
 {
@@ -24,10 +36,71 @@ public:
     }
 };
 
+// The top folders of the asset kinds; kind 0 holds prefabs, kind 5 the
+// master-data text tables.
+enum AssetKind : int32_t
+{
+    kAssetPrefabs = 0,
+    kAssetTextures = 1,
+    kAssetSprites = 2,
+    kAssetModels = 3,
+    kAssetSounds = 4,
+    kAssetTables = 5,
+    kAssetFonts = 6,
+};
+
+class BundleList;
+
 class ResourceCache : public Singleton<ResourceCache>
 {
 public:
-    ResourceCache() : m_Loader(sys::New<AssetLoader>()) {}
+    ResourceCache();
+    ~ResourceCache();
+
+    // The kind's member name; an unnamed kind is its decimal value.
+    static core::string KindName(int32_t kind);
+    // The path's last '/' piece of the asset name (the whole name when that
+    // piece is empty), and the bundle that holds the path's assets.
+    static core::string ShortName(const char* assetName);
+    static core::string BundleName(const char* path);
+
+    template <class T>
+    T* LoadAsset(int32_t kind, const char* folder, const char* subPath, const char* assetName)
+    {
+        return sys::Cast<T>(LoadObject(kind, folder, subPath, assetName, BrumeEngine::TypeOfClass<T>()));
+    }
+    template <class T>
+    T* LoadAssetNoSubPath(int32_t kind, const char* folder, const char* assetName)
+    {
+        return LoadAsset<T>(kind, folder, "", assetName);
+    }
+    template <class T>
+    T* LoadFromBundleOrResources(const char* path, const char* assetName)
+    {
+        return sys::Cast<T>(LoadFromBundleOrResources(path, assetName, BrumeEngine::TypeOfClass<T>()));
+    }
+    // The untyped forms; a found object of another type is left to the
+    // caller's cast.
+    BrumeEngine::Object* LoadObject(int32_t kind, const char* folder, const char* subPath, const char* assetName,
+                                    sys::TypeObject* type);
+    BrumeEngine::Object* LoadFromBundleOrResources(const char* path, const char* assetName, sys::TypeObject* type);
+
+    // Loads a prefab of the shared folder and hands it on when it is found.
+    static constexpr const char* kSharedPrefabFolder = "Common";
+    void LoadAssetInto(const char* assetName, const std::function<void(BrumeEngine::Object*)>& callback);
+
+    // The first bundle added under a name stays.
+    bool AddBundle(const char* name, BrumeEngine::AssetBundle* bundle) { return m_Bundles.Add(name, bundle); }
+    bool HasBundle(const char* name) const { return m_Bundles.Contains(name); }
+    bool TryGetBundle(const char* name, BrumeEngine::AssetBundle*& bundle) const;
+    const AssetBundleTable& get_Bundles() const { return m_Bundles; }
+
+    // Created empty on first use; the list download replaces its entries.
+    BundleList* get_BundleList();
+    void set_BundleList(BundleList* list);
+
+    static int32_t GetMode();
+    static bool IsBundleMode();
 
     AssetLoader* get_Loader() const { return m_Loader.Get(); }
     void set_Loader(AssetLoader* loader) { m_Loader = loader; }
@@ -54,5 +127,15 @@ public:
 private:
     sys::Ref<AssetLoader> m_Loader;
     core::string m_MasterDataFolder;
+    AssetBundleTable m_Bundles;
+    sys::Ref<BundleList> m_BundleList;
+};
+
+// Prefabs the game loads by fixed name, returning the component it uses.
+struct PrefabLoaders
+{
+    static constexpr const char* kLoadingIndicatorName = "LoadingIndicator";
+    // The shared loading indicator's root, or null when the prefab is not found.
+    static BrumeEngine::Transform* LoadLoadingIndicator();
 };
 } // namespace game
