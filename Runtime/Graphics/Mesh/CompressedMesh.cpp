@@ -193,6 +193,15 @@ bool IsCompressedMeshValid(const CompressedMesh& cm)
         return false;
     if (cm.m_FloatColors.m_NumItems != 0 && cm.m_FloatColors.m_NumItems != 4 * n)
         return false;
+    // A vector of 0-bit items stores no bytes whatever its count, so counts
+    // are tied to the vertices, and the vertices and triangles themselves
+    // may not be all equal beyond one vertex (all in one point) or one
+    // triangle (all degenerate): a few bytes must not decode to gigabytes.
+    if ((cm.m_Vertices.m_BitSize == 0 && v > 3) || (cm.m_Triangles.m_BitSize == 0 && cm.m_Triangles.m_NumItems > 3))
+        return false;
+    if (uint64_t(cm.m_UV.m_NumItems) > uint64_t(n) * 32 || uint64_t(cm.m_Weights.m_NumItems) > uint64_t(n) * 4 ||
+        uint64_t(cm.m_BoneIndices.m_NumItems) > uint64_t(n) * 4)
+        return false;
     return true;
 }
 

@@ -286,6 +286,32 @@ TEST(CompressedMesh, CorruptRecordsAreRefused)
              EncodeInts(cm.m_Weights, weights, 3);
              EncodeInts(cm.m_BoneIndices, bones, 3);
          }},
+        {"all-equal triangles beyond one", // 0-bit items: a huge count in no bytes
+         [](CompressedMesh& cm) {
+             cm.m_Triangles.m_BitSize = 0;
+             cm.m_Triangles.m_Data.clear();
+             cm.m_Triangles.m_NumItems = 1600000000;
+         }},
+        {"all-equal positions beyond one vertex",
+         [](CompressedMesh& cm) {
+             cm.m_Vertices.m_BitSize = 0;
+             cm.m_Vertices.m_Data.clear();
+             cm.m_Vertices.m_NumItems = 300000000;
+         }},
+        {"more weights than four a vertex",
+         [](CompressedMesh& cm) {
+             cm.m_Weights.m_BitSize = 0;
+             cm.m_Weights.m_Data.clear();
+             cm.m_Weights.m_NumItems = 9;
+         }},
+        {"more bone indices than four a vertex",
+         [](CompressedMesh& cm) {
+             const uint32_t weights[2] = {31, 31};
+             EncodeInts(cm.m_Weights, weights, 2);
+             cm.m_BoneIndices.m_BitSize = 0;
+             cm.m_BoneIndices.m_Data.clear();
+             cm.m_BoneIndices.m_NumItems = 1000000000;
+         }},
         {"short bone indices",
          [](CompressedMesh& cm) {
              const uint32_t weights[2] = {31, 31};
