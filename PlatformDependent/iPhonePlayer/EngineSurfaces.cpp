@@ -8,15 +8,12 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureGLES.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Interfaces/ICaptureScreenshot.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/PlayerSettings.h"
-
-namespace
-{
-TextureID g_BlitTexture;
-} // namespace
 
 RenderSurfaceBase* EngineSurfaceFromGLES(RenderSurfaceBase* surface, bool isColor, uint32_t glName, bool isTexture,
                                          uint32_t internalFormat, const SurfaceSizeDescriptorGLES& descriptor)
@@ -94,7 +91,8 @@ void EngineSurfaceBlitToSystem(RenderSurfaceBase* source, RenderSurfaceBase* sys
     const TextureGLES* sourceRecord = GetTextureGLES(source->textureID);
     if (sourceRecord == nullptr)
         return;
-    const TextureID proxy = ScreenManagerBlitTexture();
+    LowerResBlitTexture* blit = ScreenManagerBlitTexture();
+    const TextureID proxy = blit->GetTextureID();
     TextureGLES* record = GetTextureGLES(proxy);
     if (record == nullptr)
     {
@@ -102,6 +100,9 @@ void EngineSurfaceBlitToSystem(RenderSurfaceBase* source, RenderSurfaceBase* sys
         SetTextureGLES(proxy, record);
     }
     *record = *sourceRecord;
+    blit->SetSize(source->width, source->height);
+    blit->m_TexelSizeX = source->width > 0 ? 1.0f / float(source->width) : 1.0f;
+    blit->m_TexelSizeY = source->height > 0 ? 1.0f / float(source->height) : 1.0f;
     SetRenderTargetSurfaces(systemColor, systemDepth);
     device.SetViewport(RectInt{0, 0, systemColor->width, systemColor->height});
     device.InvalidateState();
@@ -161,9 +162,10 @@ void ScreenshotCapture()
         capture->CaptureScreenshot();
 }
 
-TextureID ScreenManagerBlitTexture()
+LowerResBlitTexture* ScreenManagerBlitTexture()
 {
-    if (!g_BlitTexture.IsValid())
-        g_BlitTexture = GfxDeviceGLES::Current().CreateTextureID();
-    return g_BlitTexture;
+    // Destroying it drops the GL record its identifier holds here (the GL
+    // texture belongs to the surface it was copied from).
+    LowerResBlitTexture::SetReleaseNativeFunction(ReleaseTextureGLES);
+    return GetScreenManager().GetLowerResBlitTexture();
 }

@@ -9,6 +9,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+class LowerResBlitTexture;
 struct SurfaceSizeDescriptorGLES;
 
 // Wraps a GL texture (isTexture) or renderbuffer as a colour or depth
@@ -42,6 +43,7 @@ bool SettingWideColor();
 bool ScreenshotPending();
 void ScreenshotCapture();
 
-// The screen manager's blit texture: the identifier that stands for a
-// lower-resolution frame while it is copied to the system buffers.
-TextureID ScreenManagerBlitTexture();
+// The screen manager's blit texture (made on first use): its identifier
+// stands for a lower-resolution frame while it is copied to the system
+// buffers. Needs the object model started.
+LowerResBlitTexture* ScreenManagerBlitTexture();

@@ -15,6 +15,7 @@
 #include "PlatformDependent/iPhonePlayer/GLESDisplay.h"
 #include "PlatformDependent/iPhonePlayer/NotificationStore.h"
 #include "PlatformDependent/iPhonePlayer/DisplayManager.h"
+#include "PlatformDependent/iPhonePlayer/EngineSurfaces.h"
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/TouchTracking.h"
@@ -162,6 +163,7 @@ void PlayerEntryInitGraphics()
 {
     if (InitializeGfxDevice() == nullptr)
         Fail("gfx device intialization failed");
+    ScreenManagerBlitTexture();
     if (!PlayerInitEngineGraphics())
         Fail("gfx intialization failed");
     const PlayerSettings* settings = TryGetPlayerSettings();

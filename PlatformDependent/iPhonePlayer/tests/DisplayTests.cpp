@@ -18,11 +18,16 @@
 #include "PlatformDependent/iPhonePlayer/PlayerEntry.h"
 #include "Runtime/File/VirtualFileSystem.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureGLES.h"
 #include "Runtime/GfxDevice/opengles/tests/DrawHelpers.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Interfaces/ICaptureScreenshot.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/ColorRGBAf.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Utilities/RuntimeInitCallbacks.h"
 #include "platform/opengles/EAGLContext.h"
 
 namespace
@@ -66,6 +71,17 @@ public:
 class DisplayTest : public ::testing::Test
 {
 protected:
+    // The lower-resolution copy draws through an engine texture object.
+    static void SetUpTestSuite()
+    {
+        RuntimeInitCallbacks::RunInit();
+        InitializeEngine();
+    }
+    static void TearDownTestSuite()
+    {
+        CleanupEngine();
+        RuntimeInitCallbacks::RunCleanup();
+    }
     void SetUp() override
     {
         ASSERT_TRUE(EAGLIsAvailable());
@@ -292,5 +308,25 @@ TEST_F(DisplayTest, LowerRenderingResolutionIsCopiedToTheSystemBuffers)
     dynamic_array<uint8_t> png(kMemTempAlloc);
     ASSERT_TRUE(ConvertImageToPNGBuffer(image, png));
     ExpectGolden(std::vector<uint8_t>(png.begin(), png.end()), "display-lower-resolution");
+
+    // The copy went through the screen manager's blit texture: it names the
+    // engine colour texture and has its size.
+    LowerResBlitTexture* blit = GetScreenManager().GetLowerResBlitTexture();
+    ASSERT_NE(blit, nullptr);
+    EXPECT_EQ(blit, ScreenManagerBlitTexture());
+    EXPECT_EQ(blit->GetDataWidth(), 8);
+    EXPECT_EQ(blit->GetDataHeight(), 8);
+    EXPECT_FLOAT_EQ(blit->GetTexelSizeX(), 0.125f);
+    EXPECT_FLOAT_EQ(blit->GetTexelSizeY(), 0.125f);
+    const TextureID proxy = blit->GetTextureID();
+    const TextureGLES* record = GetTextureGLES(proxy);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->name, surface.targetColorTexture);
+    // Destroying it drops the identifier's record; the next copy makes another.
+    Object::DestroyAndFree(blit);
+    EXPECT_EQ(GetTextureGLES(proxy), nullptr);
+    DrawFrame(8, 8);
+    DisplayManager::Instance().present();
+    EXPECT_NE(GetScreenManager().GetLowerResBlitTexture()->GetTextureID(), TextureID());
 }
 } // namespace
