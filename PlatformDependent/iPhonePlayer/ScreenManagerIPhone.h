@@ -20,8 +20,8 @@ public:
     // Also makes the shell's root controller read the enabled set again.
     void SetOrientationEnabled(int orientation, bool enabled) override;
     // Screen size and a refresh rate of 60.
-    void GetCurrentResolution(int& width, int& height, int& refreshRate) const;
-    int GetDPI() const;
+    void GetCurrentResolution(int& width, int& height, int& refreshRate) const override;
+    int GetDPI() const override;
 
     // ---- the shell's side
     // On each layout change of the rendering view; the orientation in effect.

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/ScreenManager.h"
 
+#include "PlatformDependent/iPhonePlayer/DisplayManager.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
 
 namespace
@@ -30,4 +31,48 @@ LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
     texture->SetHideFlags(61);
     m_LowerResBlitTexture = texture->GetInstanceID();
     return texture;
+}
+
+void ScreenManager::SetCursorLockMode(int mode)
+{
+    m_RequestedCursorLockMode = mode;
+    UpdateEffectiveCursorLock();
+}
+
+void ScreenManager::UpdateEffectiveCursorLock()
+{
+    if (HandleCursorLockRequest(m_RequestedCursorLockMode))
+        return;
+    const int effective = m_CursorLockSuppression != 0 ? 0 : m_RequestedCursorLockMode;
+    if (effective == m_EffectiveCursorLockMode)
+        return;
+    m_EffectiveCursorLockMode = effective;
+    ApplyCursorLock(effective);
+}
+
+void ScreenManager::SetCursorInsideWindow(bool inside)
+{
+    m_CursorInsideWindow = inside;
+    // Showing or hiding here is not a script's request.
+    const bool visible = m_RequestedCursorVisible;
+    SetShowCursor(GetShowCursor() && m_RequestedCursorLockMode != 1);
+    m_RequestedCursorVisible = visible;
+}
+
+void ScreenManager::UpdateCursorInsideWindow(float x, float y)
+{
+    SetCursorInsideWindow(x >= 0.0f && y >= 0.0f && x < float(GetWidth()) && y < float(GetHeight()));
+}
+
+RectInt ScreenManager::GetScreenRect(int display) const
+{
+    if (display == 0)
+        return RectInt{0, 0, GetWidth(), GetHeight()};
+    UIScreen* screens[8] = {};
+    const int count = GetDisplayListCache(screens, 8);
+    if (display < 0 || display >= count || screens[display] == nullptr)
+        return RectInt{};
+    int width = 0, height = 0;
+    BrumeDisplayManager_DisplayRenderingResolution(screens[display], &width, &height);
+    return RectInt{0, 0, width, height};
 }

@@ -4,7 +4,19 @@
 // timeout. The platform installs its own manager (SetScreenManager); the
 // input manager reads the height (GUI positions count y from the bottom).
 
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
 class LowerResBlitTexture;
+
+struct ScreenResolution
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t refreshRate = 0;
+};
 
 enum ScreenOrientation : int
 {
@@ -41,6 +53,26 @@ public:
     }
     int GetRequestedWidth() const { return m_RequestedWidth; }
     int GetRequestedHeight() const { return m_RequestedHeight; }
+
+    virtual void GetCurrentResolution(int& width, int& height, int& refreshRate) const
+    {
+        width = GetWidth();
+        height = GetHeight();
+        refreshRate = 0;
+    }
+    ScreenResolution GetDesktopResolution() const
+    {
+        ScreenResolution r;
+        GetCurrentResolution(r.width, r.height, r.refreshRate);
+        return r;
+    }
+    // The full-screen modes the platform offers; none here.
+    virtual void GetResolutions(std::vector<ScreenResolution>& out) const { out.clear(); }
+    virtual int GetDPI() const { return 0; }
+    int GetFullScreenMode() const { return m_FullScreenMode; }
+    // Display 0 is this screen; other displays by their rendering size in
+    // the display list (empty when there is no such display).
+    RectInt GetScreenRect(int display) const;
 
     virtual void RequestOrientation(int orientation) { m_RequestedOrientation = orientation; }
     int GetRequestedOrientation() const { return m_RequestedOrientation; }
@@ -93,12 +125,31 @@ public:
     void SetCursorLockSuppressed(unsigned bits, bool suppressed)
     {
         m_CursorLockSuppression = suppressed ? (m_CursorLockSuppression | bits) : (m_CursorLockSuppression & ~bits);
+        UpdateEffectiveCursorLock();
     }
     unsigned GetCursorLockSuppression() const { return m_CursorLockSuppression; }
-    void SetRequestedCursorLockMode(int mode) { m_RequestedCursorLockMode = mode; }
-    int GetCursorLockMode() const { return m_CursorLockSuppression != 0 ? 0 : m_RequestedCursorLockMode; }
+    // Stores the mode scripts asked for (0 none, 1 locked, 2 confined); unless
+    // the platform takes the request, the mode in force follows it.
+    void SetCursorLockMode(int mode);
+    int GetCursorLockMode() const { return m_RequestedCursorLockMode; }
+    int GetEffectiveCursorLockMode() const { return m_EffectiveCursorLockMode; }
     void SetRequestedCursorVisibility(bool visible) { m_RequestedCursorVisible = visible; }
     bool GetRequestedCursorVisibility() const { return m_RequestedCursorVisible; }
+
+    virtual bool GetShowCursor() const { return true; }
+    virtual void SetShowCursor(bool) {}
+    virtual bool GetCursorInsideWindow() const { return m_CursorInsideWindow; }
+    // Re-applies the cursor's visibility (hidden while locked).
+    virtual void SetCursorInsideWindow(bool inside);
+    // The mouse position against the screen, each frame.
+    void UpdateCursorInsideWindow(float x, float y);
+
+protected:
+    // True when the platform handled the lock request itself.
+    virtual bool HandleCursorLockRequest(int) { return false; }
+    virtual void ApplyCursorLock(int) {}
+
+public:
 
 protected:
     int m_RequestedWidth = 0;
@@ -106,6 +157,8 @@ protected:
     int m_RequestedOrientation = kScreenOrientationUnknown;
 
 private:
+    void UpdateEffectiveCursorLock();
+
     int m_Width = 0;
     int m_Height = 0;
     unsigned m_EnabledOrientations = 0x1E;
@@ -114,7 +167,10 @@ private:
     int m_LowerResBlitTexture = 0; // instance id
     unsigned m_CursorLockSuppression = 0;
     int m_RequestedCursorLockMode = 0;
+    int m_EffectiveCursorLockMode = 0;
+    int m_FullScreenMode = -1;
     bool m_RequestedCursorVisible = true;
+    bool m_CursorInsideWindow = false;
 };
 
 // The process-wide instance: the platform's once installed, else a plain one.

@@ -137,7 +137,7 @@ bool PlayerQuit(bool force)
         audio->StopVideoTextures();
     ScreenManager& screen = GetScreenManager();
     screen.SetRequestedCursorVisibility(false);
-    screen.SetRequestedCursorLockMode(0);
+    screen.SetCursorLockMode(0);
     screen.SetCursorLockSuppressed(ScreenManager::kCursorLockSuppressedPaused, true);
     StopPreloadManager();
     GetSceneManager().UnloadPendingScenes();
