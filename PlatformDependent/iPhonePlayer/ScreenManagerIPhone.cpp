@@ -33,9 +33,9 @@ void ScreenManagerIPhone::FixRequestedAspect(int orientation)
     }
 }
 
-void ScreenManagerIPhone::SetResolution(int width, int height)
+void ScreenManagerIPhone::SetResolution(int width, int height, int fullScreenMode, int refreshRate)
 {
-    ScreenManager::SetResolution(width, height);
+    ScreenManager::SetResolution(width, height, fullScreenMode, refreshRate);
     FixRequestedAspect(m_OrientationRequested ? m_RequestedOrientation : m_CurrentOrientation);
 }
 

@@ -9,7 +9,9 @@
 class ScreenManagerIPhone : public ScreenManager
 {
 public:
-    void SetResolution(int width, int height) override;
+    void SetResolution(int width, int height, int fullScreenMode = -1, int refreshRate = -1) override;
+    // The surface follows the requested size when the shell next lays out.
+    bool SetResolutionImmediate(int, int, int, int) override { return true; }
     void RequestOrientation(int orientation) override;
     int GetScreenOrientation() const override { return m_CurrentOrientation; }
     // Refused: orientation changes go through RequestOrientation.

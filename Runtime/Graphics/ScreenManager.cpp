@@ -76,3 +76,47 @@ RectInt ScreenManager::GetScreenRect(int display) const
     BrumeDisplayManager_DisplayRenderingResolution(screens[display], &width, &height);
     return RectInt{0, 0, width, height};
 }
+
+void ScreenManager::SetResolution(int width, int height, int fullScreenMode, int refreshRate)
+{
+    m_Pending[0] = width;
+    m_Pending[1] = height;
+    m_Pending[2] = fullScreenMode;
+    m_Pending[3] = refreshRate;
+    m_RequestedWidth = width;
+    m_RequestedHeight = height;
+}
+
+void ScreenManager::GetPendingResolution(int values[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        values[i] = m_Pending[i];
+}
+
+void ScreenManager::FillPending(int values[4]) const
+{
+    int width = 0, height = 0, refreshRate = 0;
+    GetCurrentResolution(width, height, refreshRate);
+    const int current[4] = {GetWidth(), GetHeight(), GetFullScreenMode(), refreshRate};
+    for (int i = 0; i < 4; ++i)
+        values[i] = m_Pending[i] != -1 ? m_Pending[i] : current[i];
+}
+
+bool ScreenManager::ApplyPendingResolution()
+{
+    if (m_Pending[0] == -1 && m_Pending[1] == -1 && m_Pending[2] == -1 && m_Pending[3] == -1)
+        return false;
+    int values[4];
+    FillPending(values);
+    SetResolutionImmediate(values[0], values[1], values[2], values[3]);
+    for (int& value : m_Pending)
+        value = -1;
+    return true;
+}
+
+void ScreenManager::RequestCurrentResolution()
+{
+    int values[4];
+    FillPending(values);
+    SetResolution(values[0], values[1], values[2], values[3]);
+}

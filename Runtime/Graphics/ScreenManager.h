@@ -45,14 +45,22 @@ public:
         m_Height = height;
     }
 
-    // Asks for a resolution; 0 in either axis asks for none.
-    virtual void SetResolution(int width, int height)
-    {
-        m_RequestedWidth = width;
-        m_RequestedHeight = height;
-    }
+    // Asks for a resolution. The four values wait for ApplyPendingResolution
+    // (-1: keep the current one); the size asked for is also kept as the
+    // requested size (0 or less in either axis asks for none).
+    virtual void SetResolution(int width, int height, int fullScreenMode = -1, int refreshRate = -1);
     int GetRequestedWidth() const { return m_RequestedWidth; }
     int GetRequestedHeight() const { return m_RequestedHeight; }
+    // The request not yet applied: width, height, full-screen mode, refresh
+    // rate, each -1 when not asked for.
+    void GetPendingResolution(int values[4]) const;
+    // False with nothing pending; else applies the request with every -1
+    // taken from the current state and clears it.
+    bool ApplyPendingResolution();
+    // Asks again for the pending values, the current state standing in for
+    // the ones not asked for.
+    void RequestCurrentResolution();
+    virtual bool SetResolutionImmediate(int, int, int, int) { return false; }
 
     virtual void GetCurrentResolution(int& width, int& height, int& refreshRate) const
     {
@@ -114,7 +122,7 @@ public:
     // Per-frame calls of the player loop: the mouse against the window, and
     // a pending resolution or orientation change.
     virtual void ProcessMouseInWindow() {}
-    virtual void UpdateResolution() {}
+    virtual void UpdateResolution() { ApplyPendingResolution(); }
 
     // While any suppression bit is set the effective lock mode is none.
     enum CursorLockSuppression : unsigned
@@ -158,6 +166,7 @@ protected:
 
 private:
     void UpdateEffectiveCursorLock();
+    void FillPending(int values[4]) const;
 
     int m_Width = 0;
     int m_Height = 0;
@@ -169,6 +178,7 @@ private:
     int m_RequestedCursorLockMode = 0;
     int m_EffectiveCursorLockMode = 0;
     int m_FullScreenMode = -1;
+    int m_Pending[4] = {-1, -1, -1, -1};
     bool m_RequestedCursorVisible = true;
     bool m_CursorInsideWindow = false;
 };

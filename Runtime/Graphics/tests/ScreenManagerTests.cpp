@@ -77,6 +77,56 @@ TEST(ScreenManagerCursor, InsideWindowFollowsTheMouseAndHidesALockedCursor)
     EXPECT_FALSE(screen.GetRequestedCursorVisibility());
 }
 
+class ApplyingScreen : public ScreenManager
+{
+public:
+    std::vector<std::vector<int>> applied;
+    void GetCurrentResolution(int& width, int& height, int& refreshRate) const override
+    {
+        width = GetWidth();
+        height = GetHeight();
+        refreshRate = 60;
+    }
+    bool SetResolutionImmediate(int width, int height, int fullScreen, int refreshRate) override
+    {
+        applied.push_back({width, height, fullScreen, refreshRate});
+        return true;
+    }
+};
+
+std::vector<int> Pending(const ScreenManager& screen)
+{
+    int values[4];
+    screen.GetPendingResolution(values);
+    return std::vector<int>(values, values + 4);
+}
+
+TEST(ScreenManagerResolution, PendingRequestIsCompletedFromTheCurrentStateAppliedOnceAndCleared)
+{
+    ApplyingScreen screen;
+    screen.SetSize(1334, 750);
+    EXPECT_EQ(Pending(screen), (std::vector<int>{-1, -1, -1, -1}));
+    EXPECT_FALSE(screen.ApplyPendingResolution());
+    EXPECT_TRUE(screen.applied.empty());
+
+    screen.SetResolution(800, -1, -1, -1);
+    EXPECT_EQ(Pending(screen), (std::vector<int>{800, -1, -1, -1}));
+    screen.UpdateResolution(); // the frame loop's call
+    ASSERT_EQ(screen.applied.size(), 1u);
+    EXPECT_EQ(screen.applied[0], (std::vector<int>{800, 750, -1, 60}));
+    EXPECT_EQ(Pending(screen), (std::vector<int>{-1, -1, -1, -1}));
+    EXPECT_FALSE(screen.ApplyPendingResolution());
+
+    // Only the refresh rate asked for still counts as a request.
+    screen.SetResolution(-1, -1, -1, 30);
+    EXPECT_TRUE(screen.ApplyPendingResolution());
+    EXPECT_EQ(screen.applied.back(), (std::vector<int>{1334, 750, -1, 30}));
+
+    screen.SetResolution(-1, 600, 1, -1);
+    screen.RequestCurrentResolution();
+    EXPECT_EQ(Pending(screen), (std::vector<int>{1334, 600, 1, 60}));
+}
+
 TEST(ScreenManagerResolution, QueriesAnswerTheCurrentScreen)
 {
     ScreenManager screen;
