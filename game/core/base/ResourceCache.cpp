@@ -138,13 +138,17 @@ BrumeEngine::Object* ResourceCache::LoadFromBundleOrResources(const char* path, 
                                                               sys::TypeObject* type)
 {
     const bool verbose = DownloadConfig::Get().verbose;
-    const core::string bundleName = BundleName(path);
-    const core::string shortName = ShortName(assetName);
     BrumeEngine::Object* asset = nullptr;
-    if (BrumeEngine::AssetBundle* bundle = m_Bundles.Find(bundleName.c_str()))
-        asset = bundle->LoadAsset(Text(shortName.c_str()), type);
-    else if (verbose)
-        GameLog::WarningFormat("No bundle {0} for {1}", {Text(bundleName.c_str()), Text(shortName.c_str())});
+    // With no bundle loaded (always so in mode 0) the names need not be derived.
+    if (m_Bundles.Count() > 0 || verbose)
+    {
+        const core::string bundleName = BundleName(path);
+        const core::string shortName = ShortName(assetName);
+        if (BrumeEngine::AssetBundle* bundle = m_Bundles.Find(bundleName.c_str()))
+            asset = bundle->LoadAsset(Text(shortName.c_str()), type);
+        else if (verbose)
+            GameLog::WarningFormat("No bundle {0} for {1}", {Text(bundleName.c_str()), Text(shortName.c_str())});
+    }
 
     if (!BrumeEngine::Object::IsAlive(asset))
     {
