@@ -206,3 +206,16 @@ TEST_F(ResourceCacheTest, ForwardsToItsLoader)
               "NullReferenceException");
     cache->set_Loader(loader.Get());
 }
+
+TEST_F(ResourceCacheTest, ADestroyedAssetFromABundleFallsBackToTheResources)
+{
+    game::DownloadConfig::Get().mode = game::DownloadConfig::kModeBundles;
+    sys::Ref<BE::AssetBundle> bundle = NewBundle();
+    Cache()->AddBundle("textures_ball", bundle.Get());
+    sys::Ref<BE::GameObject> destroyed = BE::GameObject::Create(sys::String::NewUTF8("gone"));
+    BE::Object::DestroyImmediate(destroyed.Get());
+    g_InBundle["Seam"] = destroyed.Get();
+    g_Resources["Textures/Ball/Seam"] = m_Asset.Get();
+    EXPECT_EQ(Cache()->LoadAssetNoSubPath<BE::GameObject>(game::kAssetTextures, "Ball", "Seam"), m_Asset.Get());
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"bundle Seam", "resources Textures/Ball/Seam"}));
+}
