@@ -9,6 +9,8 @@
 class ScreenManagerIPhone : public ScreenManager
 {
 public:
+    // Unknown until the shell reports the view.
+    ScreenManagerIPhone() { m_CurrentOrientation = kScreenOrientationUnknown; }
     void SetResolution(int width, int height, int fullScreenMode = -1, int refreshRate = -1) override;
     // The surface follows the requested size when the shell next lays out.
     bool SetResolutionImmediate(int, int, int, int) override { return true; }
@@ -46,7 +48,6 @@ private:
 
     uint32_t m_ViewWidth = 0;
     uint32_t m_ViewHeight = 0;
-    int m_CurrentOrientation = kScreenOrientationUnknown;
     bool m_AutoRotation = false;
     bool m_OrientationRequested = false;
 };

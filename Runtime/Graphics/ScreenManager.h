@@ -84,8 +84,9 @@ public:
 
     virtual void RequestOrientation(int orientation) { m_RequestedOrientation = orientation; }
     int GetRequestedOrientation() const { return m_RequestedOrientation; }
-    virtual int GetScreenOrientation() const { return m_RequestedOrientation; }
-    virtual void SetScreenOrientation(int orientation) { m_RequestedOrientation = orientation; }
+    // The orientation in effect (portrait until told otherwise).
+    virtual int GetScreenOrientation() const { return m_CurrentOrientation; }
+    virtual void SetScreenOrientation(int orientation) { m_CurrentOrientation = orientation; }
     // Orientations 1 to 4 auto-rotation may turn to; all enabled at first.
     virtual void SetOrientationEnabled(int orientation, bool enabled)
     {
@@ -163,6 +164,7 @@ protected:
     int m_RequestedWidth = 0;
     int m_RequestedHeight = 0;
     int m_RequestedOrientation = kScreenOrientationUnknown;
+    int m_CurrentOrientation = kPortrait;
 
 private:
     void UpdateEffectiveCursorLock();

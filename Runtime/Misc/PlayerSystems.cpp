@@ -94,8 +94,12 @@ void ExecuteMainThreadJobs()
 
 void ProcessMouseInWindow()
 {
-    if (!IsBatchMode())
-        GetScreenManager().ProcessMouseInWindow();
+    if (IsBatchMode())
+        return;
+    ScreenManager& screen = GetScreenManager();
+    if (InputManager* input = FindInputManager())
+        screen.UpdateCursorInsideWindow(input->GetMousePosition().x, input->GetMousePosition().y);
+    screen.ProcessMouseInWindow();
 }
 
 void PresentBeforeUpdate()

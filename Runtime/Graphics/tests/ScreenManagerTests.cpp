@@ -127,6 +127,18 @@ TEST(ScreenManagerResolution, PendingRequestIsCompletedFromTheCurrentStateApplie
     EXPECT_EQ(Pending(screen), (std::vector<int>{1334, 600, 1, 60}));
 }
 
+TEST(ScreenManagerOrientation, RequestAndOrientationInEffectAreKeptApart)
+{
+    ScreenManager screen;
+    EXPECT_EQ(screen.GetScreenOrientation(), kPortrait);
+    EXPECT_EQ(screen.GetRequestedOrientation(), kScreenOrientationUnknown);
+    screen.RequestOrientation(kLandscapeLeft);
+    EXPECT_EQ(screen.GetScreenOrientation(), kPortrait);
+    screen.SetScreenOrientation(kLandscapeRight);
+    EXPECT_EQ(screen.GetRequestedOrientation(), kLandscapeLeft);
+    EXPECT_EQ(screen.GetScreenOrientation(), kLandscapeRight);
+}
+
 TEST(ScreenManagerResolution, QueriesAnswerTheCurrentScreen)
 {
     ScreenManager screen;

@@ -520,6 +520,25 @@ protected:
     LosableDevice device;
 };
 
+TEST_F(PlayerSystemsTest, MouseInWindowFollowsTheInputManagersPosition)
+{
+    InputManager& input = Install<InputManager>(kInputManagerSlot);
+    ScreenManager& screen = GetScreenManager();
+    const int width = screen.GetWidth(), height = screen.GetHeight();
+    screen.SetSize(320, 240);
+    input.SetMousePosition(Vector2f(100, 100));
+    RunSystem(kEarlyUpdate_ProcessMouseInWindow);
+    EXPECT_TRUE(screen.GetCursorInsideWindow());
+    input.SetMousePosition(Vector2f(320, 100));
+    SetBatchMode(true); // no window to be in
+    RunSystem(kEarlyUpdate_ProcessMouseInWindow);
+    EXPECT_TRUE(screen.GetCursorInsideWindow());
+    SetBatchMode(false);
+    RunSystem(kEarlyUpdate_ProcessMouseInWindow);
+    EXPECT_FALSE(screen.GetCursorInsideWindow());
+    screen.SetSize(width, height);
+}
+
 TEST_F(PlayerSystemsTest, GatesOfTheWorldStateBatchModeAndRegularStep)
 {
     StartScripting();
