@@ -91,6 +91,21 @@ void QualitySettings_SetQualityLevel(int32_t level, bool applyExpensiveChanges)
         settings->SetQualityLevel(level, applyExpensiveChanges);
 }
 
+float Screen_get_dpi()
+{
+    return float(GetScreenManager().GetDPI());
+}
+
+int32_t Screen_GetScreenOrientation()
+{
+    return GetScreenManager().GetScreenOrientation();
+}
+
+void Screen_RequestOrientation(int32_t orientation)
+{
+    GetScreenManager().RequestOrientation(orientation);
+}
+
 int32_t Screen_get_height()
 {
     return GetScreenManager().GetHeight();

@@ -28,9 +28,12 @@
     X("BrumeEngine", QualitySettings, SetQualityLevel, "(System.Int32,System.Boolean)", void(int32_t, bool))
 
 #define BRUME_SCREEN_BINDINGS(X)                                                                                       \
+    X("BrumeEngine", Screen, get_dpi, "()", float())                                                                   \
     X("BrumeEngine", Screen, get_height, "()", int32_t())                                                              \
     X("BrumeEngine", Screen, get_sleepTimeout, "()", int32_t())                                                        \
     X("BrumeEngine", Screen, get_width, "()", int32_t())                                                               \
+    X("BrumeEngine", Screen, GetScreenOrientation, "()", int32_t())                                                    \
+    X("BrumeEngine", Screen, RequestOrientation, "(BrumeEngine.ScreenOrientation)", void(int32_t))                     \
     X("BrumeEngine", Screen, set_sleepTimeout, "(System.Int32)", void(int32_t))                                        \
     X("BrumeEngine", Screen, SetResolution, "(System.Int32,System.Int32,System.Boolean)", void(int32_t, int32_t, bool))
 

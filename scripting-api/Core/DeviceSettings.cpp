@@ -58,6 +58,18 @@ void Screen::SetResolution(int32_t width, int32_t height, bool fullScreen)
 {
     ScreenCalls::SetResolution(width, height, fullScreen);
 }
+float Screen::get_dpi()
+{
+    return ScreenCalls::get_dpi();
+}
+int32_t Screen::GetScreenOrientation()
+{
+    return ScreenCalls::GetScreenOrientation();
+}
+void Screen::RequestOrientation(int32_t orientation)
+{
+    ScreenCalls::RequestOrientation(orientation);
+}
 void Handheld::Vibrate()
 {
     HandheldCalls::Vibrate();

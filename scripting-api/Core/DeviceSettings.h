@@ -26,6 +26,10 @@ struct Screen
     static int32_t get_sleepTimeout();
     static void set_sleepTimeout(int32_t timeout);
     static void SetResolution(int32_t width, int32_t height, bool fullScreen);
+    // 0 when the platform does not know.
+    static float get_dpi();
+    static int32_t GetScreenOrientation();
+    static void RequestOrientation(int32_t orientation);
 };
 
 struct Handheld

@@ -1,11 +1,14 @@
-// The keyboard and system-information classes over stand-ins of their
-// natives (the keyboard service and the graphics capabilities come later).
+// The keyboard, system-information and screen classes over stand-ins of
+// their natives or the engine's own (the keyboard service and the graphics
+// capabilities come later).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/scripting-runtime/ScriptRuntime.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "scripting-api/Core/DeviceSettings.h"
 #include "scripting-api/Core/SystemInfo.h"
 #include "scripting-api/Core/TouchScreenKeyboard.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
@@ -122,4 +125,15 @@ TEST_F(DeviceApiTest, FormatQueriesRefuseUndefinedMembersBeforeAsking)
     EXPECT_FALSE(BE::SystemInfo::IsValidEnumValue(nullptr));
     // Natives not registered yet raise MissingMethodException.
     EXPECT_EQ("MissingMethodException", RaisedBy([] { BE::SystemInfo::get_deviceModel(); }).className);
+}
+
+TEST_F(DeviceApiTest, ScreenOrientationAndDpiReachTheScreenManager)
+{
+    ScreenManager& screen = GetScreenManager();
+    const int previous = screen.GetRequestedOrientation();
+    BE::Screen::RequestOrientation(kLandscapeRight);
+    EXPECT_EQ(kLandscapeRight, screen.GetRequestedOrientation());
+    EXPECT_EQ(screen.GetScreenOrientation(), BE::Screen::GetScreenOrientation());
+    EXPECT_EQ(float(screen.GetDPI()), BE::Screen::get_dpi());
+    screen.RequestOrientation(previous);
 }
