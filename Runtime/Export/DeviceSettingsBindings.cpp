@@ -91,6 +91,11 @@ void QualitySettings_SetQualityLevel(int32_t level, bool applyExpensiveChanges)
         settings->SetQualityLevel(level, applyExpensiveChanges);
 }
 
+int32_t Cursor_get_lockState()
+{
+    return GetScreenManager().GetCursorLockMode();
+}
+
 float Screen_get_dpi()
 {
     return float(GetScreenManager().GetDPI());

@@ -1,12 +1,15 @@
 #pragma once
 // Internal calls of the device settings the game sets at start and from its
 // settings screen: BrumeEngine.Graphics (tier), Handheld, PlayerPrefs,
-// QualitySettings and Screen (all static).
+// QualitySettings, Screen and Cursor (all static).
 #include "Runtime/Export/BindingTypes.h"
 
 #define BRUME_GRAPHICS_BINDINGS(X)                                                                                     \
     X("BrumeEngine", Graphics, get_activeTier, "()", int32_t())                                                        \
     X("BrumeEngine", Graphics, set_activeTier, "(BrumeEngine.Rendering.GraphicsTier)", void(int32_t))
+
+// 0 none, 1 locked, 2 confined: the mode scripts asked for.
+#define BRUME_CURSOR_BINDINGS(X) X("BrumeEngine", Cursor, get_lockState, "()", int32_t())
 
 #define BRUME_HANDHELD_BINDINGS(X) X("BrumeEngine", Handheld, Vibrate, "()", void())
 
@@ -37,6 +40,7 @@
     X("BrumeEngine", Screen, set_sleepTimeout, "(System.Int32)", void(int32_t))                                        \
     X("BrumeEngine", Screen, SetResolution, "(System.Int32,System.Int32,System.Boolean)", void(int32_t, int32_t, bool))
 
+BRUME_CURSOR_BINDINGS(BRUME_BINDING_DECLARE)
 BRUME_GRAPHICS_BINDINGS(BRUME_BINDING_DECLARE)
 BRUME_HANDHELD_BINDINGS(BRUME_BINDING_DECLARE)
 BRUME_PLAYER_PREFS_BINDINGS(BRUME_BINDING_DECLARE)

@@ -17,6 +17,10 @@ namespace ScreenCalls
 {
 BRUME_SCREEN_BINDINGS(BRUME_SCRIPT_SLOT)
 }
+namespace CursorCalls
+{
+BRUME_CURSOR_BINDINGS(BRUME_SCRIPT_SLOT)
+}
 namespace HandheldCalls
 {
 BRUME_HANDHELD_BINDINGS(BRUME_SCRIPT_SLOT)
@@ -69,6 +73,10 @@ int32_t Screen::GetScreenOrientation()
 void Screen::RequestOrientation(int32_t orientation)
 {
     ScreenCalls::RequestOrientation(orientation);
+}
+int32_t Cursor::get_lockState()
+{
+    return CursorCalls::get_lockState();
 }
 void Handheld::Vibrate()
 {

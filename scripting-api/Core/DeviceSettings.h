@@ -1,7 +1,7 @@
 #pragma once
 // The device settings the game applies itself: QualitySettings' level,
-// Graphics' tier, the Screen's size, resolution and sleep time-out, and
-// Handheld's vibration.
+// Graphics' tier, the Screen's size, resolution, orientation, density and
+// sleep time-out, the Cursor's lock state, and Handheld's vibration.
 #include <cstdint>
 
 namespace BrumeEngine
@@ -30,6 +30,12 @@ struct Screen
     static float get_dpi();
     static int32_t GetScreenOrientation();
     static void RequestOrientation(int32_t orientation);
+};
+
+struct Cursor
+{
+    // 0 none, 1 locked, 2 confined.
+    static int32_t get_lockState();
 };
 
 struct Handheld

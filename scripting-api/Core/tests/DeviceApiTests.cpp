@@ -127,7 +127,7 @@ TEST_F(DeviceApiTest, FormatQueriesRefuseUndefinedMembersBeforeAsking)
     EXPECT_EQ("MissingMethodException", RaisedBy([] { BE::SystemInfo::get_deviceModel(); }).className);
 }
 
-TEST_F(DeviceApiTest, ScreenOrientationAndDpiReachTheScreenManager)
+TEST_F(DeviceApiTest, ScreenAndCursorCallsReachTheScreenManager)
 {
     ScreenManager& screen = GetScreenManager();
     const int previous = screen.GetRequestedOrientation();
@@ -136,4 +136,11 @@ TEST_F(DeviceApiTest, ScreenOrientationAndDpiReachTheScreenManager)
     EXPECT_EQ(screen.GetScreenOrientation(), BE::Screen::GetScreenOrientation());
     EXPECT_EQ(float(screen.GetDPI()), BE::Screen::get_dpi());
     screen.RequestOrientation(previous);
+    // The lock state is the requested mode, even while focus holds it off.
+    screen.SetCursorLockSuppressed(ScreenManager::kCursorLockSuppressedUnfocused, true);
+    screen.SetCursorLockMode(2);
+    EXPECT_EQ(2, BE::Cursor::get_lockState());
+    screen.SetCursorLockMode(0);
+    screen.SetCursorLockSuppressed(ScreenManager::kCursorLockSuppressedUnfocused, false);
+    EXPECT_EQ(0, BE::Cursor::get_lockState());
 }
