@@ -4,6 +4,7 @@
 // timeout. The platform installs its own manager (SetScreenManager); the
 // input manager reads the height (GUI positions count y from the bottom).
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -108,8 +109,15 @@ public:
         m_SafeArea[1] = y;
         m_SafeArea[2] = width;
         m_SafeArea[3] = height;
+        m_SafeAreaSet = true;
     }
-    const float* GetSafeArea() const { return m_SafeArea; }
+    // The whole screen until the platform reports an area.
+    std::array<float, 4> GetSafeArea() const
+    {
+        if (!m_SafeAreaSet)
+            return {0.0f, 0.0f, float(GetWidth()), float(GetHeight())};
+        return {m_SafeArea[0], m_SafeArea[1], m_SafeArea[2], m_SafeArea[3]};
+    }
 
     // Made on first use (hide flags 61) and kept while the object lives.
     LowerResBlitTexture* GetLowerResBlitTexture();
@@ -174,6 +182,7 @@ private:
     int m_Height = 0;
     unsigned m_EnabledOrientations = 0x1E;
     float m_SafeArea[4] = {};
+    bool m_SafeAreaSet = false;
     int m_SleepTimeout = kSleepTimeoutNever;
     int m_LowerResBlitTexture = 0; // instance id
     unsigned m_CursorLockSuppression = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "Runtime/Graphics/ScreenManager.h"
@@ -156,5 +157,9 @@ TEST(ScreenManagerResolution, QueriesAnswerTheCurrentScreen)
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(screen.GetDPI(), 0);
     EXPECT_EQ(screen.GetFullScreenMode(), -1);
+    EXPECT_EQ(screen.GetSafeArea(), (std::array<float, 4>{0, 0, 1334, 750}));
+    screen.SetSafeArea(44, 21, 1246, 729);
+    screen.SetSize(1000, 500);
+    EXPECT_EQ(screen.GetSafeArea(), (std::array<float, 4>{44, 21, 1246, 729}));
 }
 } // namespace
