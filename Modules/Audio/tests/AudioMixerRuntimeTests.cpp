@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+
+#include <cmath>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -98,6 +101,10 @@ TEST(AudioMixerUnitTest, GainsAndTransitionCurves)
     EXPECT_GT(DecibelsToGain(-79.9f), 0.0f);
     EXPECT_EQ(1.0f, DecibelsToGain(0.0f));
     EXPECT_NEAR(0.5f, DecibelsToGain(-6.0206f), 1e-3f);
+    // Levels from stored data far outside any useful range saturate.
+    EXPECT_EQ(std::numeric_limits<float>::infinity(), DecibelsToGain(1e30f));
+    EXPECT_EQ(std::numeric_limits<float>::infinity(), FastExp2(3e28f));
+    EXPECT_TRUE(std::isnan(FastExp2(std::nanf(""))));
 
     // Curves 0-5 reach the target at the end; unknown curves are 0 unless
     // there is nowhere to go.

@@ -9,7 +9,12 @@
 // ---------------------------------------------------------------- numeric helpers
 float FastExp2(float y)
 {
-    y = std::max(y, -127.0f);
+    // Exponents from stored values can be anything: beyond a float's range
+    // the result saturates (0 or infinity) and NaN stays NaN, so the
+    // integer part always fits an int.
+    if (std::isnan(y))
+        return y;
+    y = std::clamp(y, -127.0f, 129.0f);
     const float n = std::floor(y);
     const float f = y - n;
     return std::ldexp(1.0f + 0.6822701f * f + 0.31772992f * f * f, int(n));
