@@ -177,6 +177,25 @@ void CompressMesh(CompressedMesh& cm, const Mesh& mesh, const MeshCompressionBit
     }
 }
 
+namespace
+{
+// A unit vector stored as x and y with the sign of z: z from the length,
+// or x and y renormalised when quantisation pushed them past the circle.
+void UnpackUnitVector(float x, float y, bool positiveZ, float* out)
+{
+    const float zz = 1.0f - x * x - y * y;
+    float z = 0.0f;
+    if (zz >= 0)
+        z = std::sqrt(zz);
+    else
+    {
+        const float length = std::sqrt(x * x + y * y);
+        x /= length, y /= length;
+    }
+    out[0] = x, out[1] = y, out[2] = positiveZ ? z : -z;
+}
+} // namespace
+
 bool IsCompressedMeshValid(const CompressedMesh& cm)
 {
     if (!cm.m_Vertices.IsValid() || !cm.m_UV.IsValid() || !cm.m_Normals.IsValid() || !cm.m_Tangents.IsValid() ||
@@ -324,19 +343,7 @@ bool DecompressMesh(const CompressedMesh& cm, Mesh& mesh)
         DecodeInts(cm.m_NormalSigns, signs.data());
         for (uint32_t v = 0; v < n; ++v)
         {
-            float x = xy[v * 2], y = xy[v * 2 + 1];
-            const float zz = 1.0f - x * x - y * y;
-            float z = 0.0f;
-            if (zz >= 0)
-                z = std::sqrt(zz);
-            else
-            {
-                const float length = std::sqrt(x * x + y * y);
-                x /= length, y /= length;
-            }
-            if (signs[v] == 0)
-                z = -z;
-            values[v * 3] = x, values[v * 3 + 1] = y, values[v * 3 + 2] = z;
+            UnpackUnitVector(xy[v * 2], xy[v * 2 + 1], signs[v] != 0, &values[v * 3]);
         }
         StoreFloats(vd, kVertexChannelNormal, 3, values.data());
     }
@@ -350,19 +357,7 @@ bool DecompressMesh(const CompressedMesh& cm, Mesh& mesh)
         DecodeInts(cm.m_TangentSigns, signs.data());
         for (uint32_t v = 0; v < n; ++v)
         {
-            float x = xy[v * 2], y = xy[v * 2 + 1];
-            const float zz = 1.0f - x * x - y * y;
-            float z = 0.0f;
-            if (zz >= 0)
-                z = std::sqrt(zz);
-            else
-            {
-                const float length = std::sqrt(x * x + y * y);
-                x /= length, y /= length;
-            }
-            if (signs[v * 2] == 0)
-                z = -z;
-            values[v * 4] = x, values[v * 4 + 1] = y, values[v * 4 + 2] = z;
+            UnpackUnitVector(xy[v * 2], xy[v * 2 + 1], signs[v * 2] != 0, &values[v * 4]);
             values[v * 4 + 3] = signs[v * 2 + 1] ? 1.0f : -1.0f;
         }
         StoreFloats(vd, kVertexChannelTangent, 4, values.data());
