@@ -2,7 +2,7 @@
 // empty function, against a plain array of 112 function pointers calling it;
 // and a frame whose fixed-update phase runs five steps, against the same
 // calls from a plain array. Prints our time as a ratio to the array's, and
-// the ratios of ObjectDeletionBenchmark.cpp.
+// the ratios of ObjectDeletionBenchmark.cpp and BootConfigBenchmark.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -152,6 +152,22 @@ public:
         std::printf("\nRatios (ours / peer):\n");
         Print("BM_UnloadUnusedAssets/real_time", "BM_PlainMark/real_time", m_Times);
         Print("BM_BatchDeleteObjects", "BM_DestroyAndFreeEach", m_CpuTimes);
+
+        // Start-up options (BootConfigBenchmark.cpp): against the plain map at
+        // each size, and the time per key at the largest size against the
+        // smallest (near 1 when filling is linear).
+        std::printf("\nStart-up options, ours / plain map, and time per key at 100000 / at 1000:\n");
+        for (const char* kind : {"Text", "Arguments"})
+        {
+            for (const char* size : {"1000", "10000", "100000"})
+                Print(("BM_BootConfig" + std::string(kind) + "/" + size).c_str(),
+                      ("BM_PlainMap" + std::string(kind) + "/" + size).c_str(), m_Times);
+            const auto large = m_Times.find("BM_BootConfig" + std::string(kind) + "/100000");
+            const auto small = m_Times.find("BM_BootConfig" + std::string(kind) + "/1000");
+            if (large != m_Times.end() && small != m_Times.end() && small->second > 0)
+                std::printf("  %-34s %6.2fx per key\n", ("BM_BootConfig" + std::string(kind)).c_str(),
+                            large->second / 100.0 / small->second);
+        }
     }
 
 private:
