@@ -108,7 +108,8 @@ TEST(ScreenReports, SafeAreaAndOrientationRequestsReachTheScreen)
     ClearOrientationRequest();
     EXPECT_TRUE(ShouldAutorotate());
 
-    screen.SetOrientationEnabled(kPortraitUpsideDown, false);
+    screen.SetOrientationEnabled(kAutorotateToPortrait | kAutorotateToPortraitUpsideDown, true);
+    screen.SetOrientationEnabled(kAutorotateToPortraitUpsideDown, false);
     EXPECT_TRUE(IsOrientationEnabled(kPortrait));
     EXPECT_FALSE(IsOrientationEnabled(kPortraitUpsideDown));
     EXPECT_FALSE(IsOrientationEnabled(kAutoRotation));

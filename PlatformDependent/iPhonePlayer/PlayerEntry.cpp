@@ -151,12 +151,9 @@ void PlayerEntryInitWithoutGraphics(const char* bundlePath)
     SetDisplayListChangedHandler(DisplayListChanged);
     InstallPlatformLoopSystems();
 
-    // The start orientation: 4 asks for auto rotation; 0-3 for portrait,
-    // upside down, landscape right, landscape left.
-    static const int kRequested[] = {1, 2, 4, 3, 5};
-    const int start = GetPlayerSettings().defaultScreenOrientation;
-    if (start >= 0 && start <= 4)
-        GetScreenManager().RequestOrientation(kRequested[start]);
+    ScreenManager& screen = GetScreenManager();
+    screen.InitOrientationsFromPlayerSettings(GetPlayerSettings());
+    screen.ApplyDefaultOrientation(GetPlayerSettings().defaultScreenOrientation);
 }
 
 void PlayerEntryInitGraphics()

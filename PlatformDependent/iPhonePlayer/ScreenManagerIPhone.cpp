@@ -82,9 +82,9 @@ int ScreenManagerIPhone::UpdateScreenState(uint32_t viewWidth, uint32_t viewHeig
     return orientation;
 }
 
-void ScreenManagerIPhone::SetOrientationEnabled(int orientation, bool enabled)
+void ScreenManagerIPhone::SetOrientationEnabled(int bits, bool enabled)
 {
-    ScreenManager::SetOrientationEnabled(orientation, enabled);
+    ScreenManager::SetOrientationEnabled(bits, enabled);
     if (auto refresh = GetAppControllerHooks().forceAutorotatingControllerToRefreshEnabledOrientationsIfNeeded)
         refresh();
 }

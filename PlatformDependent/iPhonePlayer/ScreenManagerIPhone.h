@@ -22,7 +22,7 @@ public:
     int GetSleepTimeout() const override;
     void SetSleepTimeout(int timeout) override;
     // Also makes the shell's root controller read the enabled set again.
-    void SetOrientationEnabled(int orientation, bool enabled) override;
+    void SetOrientationEnabled(int bits, bool enabled) override;
     // Screen size and a refresh rate of 60.
     void GetCurrentResolution(int& width, int& height, int& refreshRate) const override;
     int GetDPI() const override;

@@ -18,6 +18,7 @@ struct Quaternionf;
 class Matrix4x4f;
 struct FrustumPlanes;
 struct Hash128;
+struct ScreenResolution;
 
 // Declares the engine wrapper of an entry.
 #define BRUME_BINDING_DECLARE(nameSpace, className, method, arguments, ...)                                           \

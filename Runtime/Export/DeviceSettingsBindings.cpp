@@ -1,5 +1,7 @@
 #include "Runtime/Export/DeviceSettingsBindings.h"
 
+#include <array>
+
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "PlatformDependent/iPhonePlayer/Preferences.h"
 #include "Runtime/Export/BindingsUtility.h"
@@ -131,9 +133,24 @@ void Screen_set_sleepTimeout(int32_t timeout)
     GetScreenManager().SetSleepTimeout(timeout);
 }
 
-void Screen_SetResolution(int32_t width, int32_t height, bool fullScreen)
+void Screen_SetResolution(int32_t width, int32_t height, int32_t fullScreenMode, int32_t refreshRate)
 {
-    // One full-screen surface on the device: the flag changes nothing.
-    (void)fullScreen;
-    GetScreenManager().SetResolution(width, height);
+    GetScreenManager().SetResolution(width, height, fullScreenMode, refreshRate);
+}
+
+void Screen_get_currentResolution_Injected(ScreenResolution* resolution)
+{
+    GetScreenManager().GetCurrentResolution(resolution->width, resolution->height, resolution->refreshRate);
+}
+
+void Screen_get_safeArea_Injected(float* rect)
+{
+    const std::array<float, 4> area = GetScreenManager().GetSafeArea();
+    for (size_t i = 0; i < area.size(); ++i)
+        rect[i] = area[i];
+}
+
+void Screen_SetOrientationEnabled(int32_t orientations, bool enabled)
+{
+    GetScreenManager().SetOrientationEnabled(orientations, enabled);
 }

@@ -30,15 +30,21 @@
     X("BrumeEngine", QualitySettings, GetQualityLevel, "()", int32_t())                                                \
     X("BrumeEngine", QualitySettings, SetQualityLevel, "(System.Int32,System.Boolean)", void(int32_t, bool))
 
+// Rect crosses as its four floats: x, y, width, height.
 #define BRUME_SCREEN_BINDINGS(X)                                                                                       \
+    X("BrumeEngine", Screen, get_currentResolution_Injected, "(BrumeEngine.Resolution&)", void(::ScreenResolution*))   \
     X("BrumeEngine", Screen, get_dpi, "()", float())                                                                   \
     X("BrumeEngine", Screen, get_height, "()", int32_t())                                                              \
+    X("BrumeEngine", Screen, get_safeArea_Injected, "(BrumeEngine.Rect&)", void(float*))                               \
     X("BrumeEngine", Screen, get_sleepTimeout, "()", int32_t())                                                        \
     X("BrumeEngine", Screen, get_width, "()", int32_t())                                                               \
     X("BrumeEngine", Screen, GetScreenOrientation, "()", int32_t())                                                    \
     X("BrumeEngine", Screen, RequestOrientation, "(BrumeEngine.ScreenOrientation)", void(int32_t))                     \
     X("BrumeEngine", Screen, set_sleepTimeout, "(System.Int32)", void(int32_t))                                        \
-    X("BrumeEngine", Screen, SetResolution, "(System.Int32,System.Int32,System.Boolean)", void(int32_t, int32_t, bool))
+    X("BrumeEngine", Screen, SetOrientationEnabled, "(BrumeEngine.EnabledOrientation,System.Boolean)",                 \
+      void(int32_t, bool))                                                                                             \
+    X("BrumeEngine", Screen, SetResolution, "(System.Int32,System.Int32,BrumeEngine.FullScreenMode,System.Int32)",     \
+      void(int32_t, int32_t, int32_t, int32_t))
 
 BRUME_CURSOR_BINDINGS(BRUME_BINDING_DECLARE)
 BRUME_GRAPHICS_BINDINGS(BRUME_BINDING_DECLARE)

@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/iPhonePlayer/DisplayManager.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Misc/PlayerSettings.h"
 
 namespace
 {
@@ -119,4 +120,20 @@ void ScreenManager::RequestCurrentResolution()
     int values[4];
     FillPending(values);
     SetResolution(values[0], values[1], values[2], values[3]);
+}
+
+void ScreenManager::InitOrientationsFromPlayerSettings(const PlayerSettings& settings)
+{
+    // The permissions' order: portrait, upside down, landscape right, left.
+    static const int kBits[] = {kAutorotateToPortrait, kAutorotateToPortraitUpsideDown, kAutorotateToLandscapeRight,
+                                kAutorotateToLandscapeLeft};
+    for (int permission = 0; permission < 4; ++permission)
+        SetOrientationEnabled(kBits[permission], settings.IsOrientationAllowed(permission));
+}
+
+void ScreenManager::ApplyDefaultOrientation(int defaultOrientation)
+{
+    static const int kRequested[] = {kPortrait, kPortraitUpsideDown, kLandscapeRight, kLandscapeLeft, kAutoRotation};
+    if (defaultOrientation >= 0 && defaultOrientation <= 4)
+        RequestOrientation(kRequested[defaultOrientation]);
 }

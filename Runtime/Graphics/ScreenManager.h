@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class LowerResBlitTexture;
+class PlayerSettings;
 
 struct ScreenResolution
 {
@@ -28,6 +29,22 @@ enum ScreenOrientation : int
     kLandscapeRight = 4,
     kAutoRotation = 5,
 };
+
+// The orientations auto-rotation may use, as a bit set: orientation o (1-4)
+// is bit 1 << (o - 1).
+enum EnabledOrientation : int
+{
+    kAutorotateToPortrait = 0x1,
+    kAutorotateToPortraitUpsideDown = 0x2,
+    kAutorotateToLandscapeLeft = 0x4,
+    kAutorotateToLandscapeRight = 0x8,
+};
+
+// The bit of an orientation 1-4; 0 for any other value.
+constexpr int EnabledOrientationBit(int orientation)
+{
+    return orientation >= kPortrait && orientation <= kLandscapeRight ? 1 << (orientation - 1) : 0;
+}
 
 // Sleep timeout that means "never sleep".
 constexpr int kSleepTimeoutNever = -1;
@@ -88,17 +105,22 @@ public:
     // The orientation in effect (portrait until told otherwise).
     virtual int GetScreenOrientation() const { return m_CurrentOrientation; }
     virtual void SetScreenOrientation(int orientation) { m_CurrentOrientation = orientation; }
-    // Orientations 1 to 4 auto-rotation may turn to; all enabled at first.
-    virtual void SetOrientationEnabled(int orientation, bool enabled)
+    // Sets or clears EnabledOrientation bits; none are set at first (the
+    // player start takes them from the player settings).
+    virtual void SetOrientationEnabled(int bits, bool enabled)
     {
-        if (orientation < kPortrait || orientation > kLandscapeRight)
-            return;
-        const unsigned bit = 1u << orientation;
-        m_EnabledOrientations = enabled ? (m_EnabledOrientations | bit) : (m_EnabledOrientations & ~bit);
+        m_AllowedOrientations = enabled ? (m_AllowedOrientations | bits) : (m_AllowedOrientations & ~bits);
     }
+    int GetAllowedOrientations() const { return m_AllowedOrientations; }
+    // At player start: the settings' four auto-rotation permissions, then
+    // the default orientation (0-3 portrait, upside down, landscape right,
+    // landscape left; 4 auto-rotation; others ask for nothing).
+    void InitOrientationsFromPlayerSettings(const PlayerSettings& settings);
+    void ApplyDefaultOrientation(int defaultOrientation);
+    // Whether auto-rotation may turn to orientation 1-4.
     bool IsOrientationEnabled(int orientation) const
     {
-        return orientation >= kPortrait && orientation <= kLandscapeRight && (m_EnabledOrientations >> orientation) & 1u;
+        return (m_AllowedOrientations & EnabledOrientationBit(orientation)) != 0;
     }
 
     // The area free of notches and rounded corners, in pixels from the
@@ -136,8 +158,9 @@ public:
     // While any suppression bit is set the effective lock mode is none.
     enum CursorLockSuppression : unsigned
     {
-        kCursorLockSuppressedPaused = 1u << 1,
-        kCursorLockSuppressedUnfocused = 1u << 4,
+        // Paused with the screen stopped, and quitting.
+        kCursorLockSuppressedPaused = 0x1,
+        kCursorLockSuppressedUnfocused = 0x4,
     };
     void SetCursorLockSuppressed(unsigned bits, bool suppressed)
     {
@@ -180,7 +203,7 @@ private:
 
     int m_Width = 0;
     int m_Height = 0;
-    unsigned m_EnabledOrientations = 0x1E;
+    int m_AllowedOrientations = 0;
     float m_SafeArea[4] = {};
     bool m_SafeAreaSet = false;
     int m_SleepTimeout = kSleepTimeoutNever;

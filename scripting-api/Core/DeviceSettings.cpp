@@ -1,6 +1,7 @@
 #include "scripting-api/Core/DeviceSettings.h"
 
 #include "Runtime/Export/DeviceSettingsBindings.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "scripting-api/Core/Bindings.h"
 
 namespace BrumeEngine
@@ -58,9 +59,51 @@ void Screen::set_sleepTimeout(int32_t timeout)
 {
     ScreenCalls::set_sleepTimeout(timeout);
 }
+Resolution Screen::get_currentResolution()
+{
+    Resolution resolution;
+    ScreenCalls::get_currentResolution_Injected(NativeOf<::ScreenResolution>(resolution));
+    return resolution;
+}
+Rect Screen::get_safeArea()
+{
+    Rect area;
+    static_assert(sizeof(Rect) == 4 * sizeof(float), "Rect crosses as four floats");
+    ScreenCalls::get_safeArea_Injected(reinterpret_cast<float*>(&area));
+    return area;
+}
+void Screen::SetResolution(int32_t width, int32_t height, int32_t fullScreenMode, int32_t preferredRefreshRate)
+{
+    ScreenCalls::SetResolution(width, height, fullScreenMode, preferredRefreshRate);
+}
+void Screen::SetResolution(int32_t width, int32_t height, bool fullScreen, int32_t preferredRefreshRate)
+{
+    SetResolution(width, height, fullScreen ? kFullScreenModeFullScreenWindow : kFullScreenModeWindowed,
+                  preferredRefreshRate);
+}
 void Screen::SetResolution(int32_t width, int32_t height, bool fullScreen)
 {
-    ScreenCalls::SetResolution(width, height, fullScreen);
+    SetResolution(width, height, fullScreen, 0);
+}
+void Screen::SetOrientationEnabled(int32_t orientations, bool enabled)
+{
+    ScreenCalls::SetOrientationEnabled(orientations, enabled);
+}
+void Screen::set_autorotateToPortrait(bool value)
+{
+    SetOrientationEnabled(0x1, value);
+}
+void Screen::set_autorotateToPortraitUpsideDown(bool value)
+{
+    SetOrientationEnabled(0x2, value);
+}
+void Screen::set_autorotateToLandscapeLeft(bool value)
+{
+    SetOrientationEnabled(0x4, value);
+}
+void Screen::set_autorotateToLandscapeRight(bool value)
+{
+    SetOrientationEnabled(0x8, value);
 }
 float Screen::get_dpi()
 {

@@ -122,7 +122,7 @@ TEST_F(ShellFixture, DeferredEventsRunInOrderOnceEach)
 TEST_F(ShellFixture, EnablingOrientationsRefreshesTheRootController)
 {
     ScreenManagerIPhone screen;
-    screen.SetOrientationEnabled(kPortraitUpsideDown, false);
+    screen.SetOrientationEnabled(kAutorotateToPortraitUpsideDown, false);
     EXPECT_FALSE(screen.IsOrientationEnabled(kPortraitUpsideDown));
     EXPECT_EQ(std::vector<std::string>{"refresh"}, g_Calls);
     screen.SetScreenSize(640, 480);

@@ -6,6 +6,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 #include "serialize/MathSerializeTraits.h"
@@ -166,5 +167,33 @@ TEST_F(PlayerSettingsTest, AccessorsBeforeAndAfterLoad)
     LogCapture log;
     EXPECT_FALSE(settings->IsOrientationAllowed(4));
     EXPECT_EQ(1u, log.Count("orientation out of range"));
+}
+
+// The auto-rotation permissions (portrait, upside down, landscape right,
+// landscape left) are the EnabledOrientation bits 0x1, 0x2, 0x8, 0x4; the
+// default orientation 0-4 asks for portrait, upside down, landscape right,
+// landscape left and auto-rotation.
+TEST_F(PlayerSettingsTest, StartOrientationsFollowThePermissionsAndTheDefault)
+{
+    PlayerSettings* settings = Make();
+    settings->allowedAutorotateToPortrait = false;
+    settings->allowedAutorotateToLandscapeRight = false;
+    ScreenManager screen;
+    screen.SetOrientationEnabled(kAutorotateToPortrait, true);
+    screen.InitOrientationsFromPlayerSettings(*settings);
+    EXPECT_EQ(kAutorotateToPortraitUpsideDown | kAutorotateToLandscapeLeft, screen.GetAllowedOrientations());
+    EXPECT_TRUE(screen.IsOrientationEnabled(kLandscapeLeft));
+    EXPECT_FALSE(screen.IsOrientationEnabled(kLandscapeRight));
+    EXPECT_FALSE(screen.IsOrientationEnabled(kAutoRotation));
+
+    const int rows[][2] = {{0, kPortrait},      {1, kPortraitUpsideDown}, {2, kLandscapeRight},
+                           {3, kLandscapeLeft}, {4, kAutoRotation},       {5, kScreenOrientationUnknown},
+                           {-1, kScreenOrientationUnknown}};
+    for (const auto& [value, requested] : rows)
+    {
+        ScreenManager fresh;
+        fresh.ApplyDefaultOrientation(value);
+        EXPECT_EQ(requested, fresh.GetRequestedOrientation()) << value;
+    }
 }
 } // namespace

@@ -11,7 +11,7 @@ void GameScreen::SetSleepTimeout(int timeout)
 
 void GameScreen::SetOrientationEnabled(int orientation, bool enabled)
 {
-    GetScreenManager().SetOrientationEnabled(orientation, enabled);
+    GetScreenManager().SetOrientationEnabled(EnabledOrientationBit(orientation), enabled);
 }
 
 void GameScreen::RequestOrientation(int orientation)

@@ -164,7 +164,7 @@ TEST_F(ClientTest, ForegroundReturnRestoresTheScreenAndChecksTheChannels)
     const int sleepBefore = screen.GetSleepTimeout();
     screen.RequestOrientation(kPortrait);
     for (int orientation = kPortrait; orientation <= kLandscapeRight; ++orientation)
-        screen.SetOrientationEnabled(orientation, orientation == kPortrait);
+        screen.SetOrientationEnabled(EnabledOrientationBit(orientation), orientation == kPortrait);
 
     // Going to the background changes nothing.
     Client()->OnApplicationPause(true);

@@ -144,3 +144,51 @@ TEST_F(DeviceApiTest, ScreenAndCursorCallsReachTheScreenManager)
     screen.SetCursorLockSuppressed(ScreenManager::kCursorLockSuppressedUnfocused, false);
     EXPECT_EQ(0, BE::Cursor::get_lockState());
 }
+
+// The struct calls fill the scripting values from the screen manager; the
+// boolean resolution overloads ask for mode 1 or 3; each auto-rotation
+// switch touches its one bit.
+TEST_F(DeviceApiTest, ScreenValuesResolutionRequestsAndOrientationBits)
+{
+    ScreenManager screen;
+    ScreenManager* previous = &GetScreenManager();
+    SetScreenManager(&screen);
+    screen.SetSize(1334, 750);
+
+    const BE::Resolution current = BE::Screen::get_currentResolution();
+    EXPECT_EQ((std::vector<int32_t>{1334, 750, 0}),
+              (std::vector<int32_t>{current.get_width(), current.get_height(), current.get_refreshRate()}));
+    BE::Rect area = BE::Screen::get_safeArea();
+    EXPECT_EQ((std::vector<float>{0, 0, 1334, 750}),
+              (std::vector<float>{area.get_x(), area.get_y(), area.get_width(), area.get_height()}));
+    screen.SetSafeArea(44, 21, 1246, 729);
+    area = BE::Screen::get_safeArea();
+    EXPECT_EQ((std::vector<float>{44, 21, 1246, 729}),
+              (std::vector<float>{area.get_x(), area.get_y(), area.get_width(), area.get_height()}));
+
+    const auto pending = [&screen] {
+        std::vector<int> values(4);
+        screen.GetPendingResolution(values.data());
+        return values;
+    };
+    BE::Screen::SetResolution(1334, 750, true);
+    EXPECT_EQ((std::vector<int>{1334, 750, 1, 0}), pending());
+    BE::Screen::SetResolution(1334, 750, false);
+    EXPECT_EQ((std::vector<int>{1334, 750, 3, 0}), pending());
+    BE::Screen::SetResolution(800, 600, int32_t(0), 30);
+    EXPECT_EQ((std::vector<int>{800, 600, 0, 30}), pending());
+
+    BE::Screen::SetOrientationEnabled(0xF, true);
+    EXPECT_EQ(0xF, screen.GetAllowedOrientations());
+    BE::Screen::set_autorotateToLandscapeLeft(false);
+    EXPECT_EQ(0xB, screen.GetAllowedOrientations());
+    EXPECT_FALSE(screen.IsOrientationEnabled(kLandscapeLeft));
+    BE::Screen::set_autorotateToPortrait(false);
+    BE::Screen::set_autorotateToPortraitUpsideDown(false);
+    BE::Screen::set_autorotateToLandscapeRight(false);
+    EXPECT_EQ(0, screen.GetAllowedOrientations());
+    BE::Screen::set_autorotateToLandscapeRight(true);
+    EXPECT_TRUE(screen.IsOrientationEnabled(kLandscapeRight));
+    EXPECT_EQ(0x8, screen.GetAllowedOrientations());
+    SetScreenManager(previous);
+}
