@@ -66,25 +66,31 @@ struct PlainStore
     }
 };
 
+// Times `fill` (one whole store filled, its key count answered) per key.
+template <class Fill>
+void TimePerKey(benchmark::State& state, Fill fill)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fill());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_BootConfigText(benchmark::State& state)
 {
     const std::string text = MakeText(int(state.range(0)));
-    for (auto _ : state)
-    {
+    TimePerKey(state, [&] {
         BootConfigData store;
         store.InitFromText(nullptr, 0, text.c_str());
-        benchmark::DoNotOptimize(store.KeyCount());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.SetComplexityN(state.range(0));
+        return store.KeyCount();
+    });
 }
 BENCHMARK(BM_BootConfigText)->Apply(KeyCounts);
 
 void BM_PlainMapText(benchmark::State& state)
 {
     const std::string text = MakeText(int(state.range(0)));
-    for (auto _ : state)
-    {
+    TimePerKey(state, [&] {
         PlainStore store;
         // The same line split as the store's, without its blank trimming.
         for (const char* p = text.c_str(); *p != '\0';)
@@ -99,32 +105,26 @@ void BM_PlainMapText(benchmark::State& state)
             values.emplace_back(value, size_t(p - value));
             ++p;
         }
-        benchmark::DoNotOptimize(store.order.size());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.SetComplexityN(state.range(0));
+        return store.order.size();
+    });
 }
 BENCHMARK(BM_PlainMapText)->Apply(KeyCounts);
 
 void BM_BootConfigArguments(benchmark::State& state)
 {
     const Arguments arguments = MakeArguments(int(state.range(0)));
-    for (auto _ : state)
-    {
+    TimePerKey(state, [&] {
         BootConfigData store;
         store.InitFromArgv(arguments.pointers.data(), int(arguments.pointers.size()));
-        benchmark::DoNotOptimize(store.KeyCount());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.SetComplexityN(state.range(0));
+        return store.KeyCount();
+    });
 }
 BENCHMARK(BM_BootConfigArguments)->Apply(KeyCounts);
 
 void BM_PlainMapArguments(benchmark::State& state)
 {
     const Arguments arguments = MakeArguments(int(state.range(0)));
-    for (auto _ : state)
-    {
+    TimePerKey(state, [&] {
         PlainStore store;
         std::vector<std::string>* current = nullptr;
         for (const char* argument : arguments.pointers)
@@ -139,10 +139,8 @@ void BM_PlainMapArguments(benchmark::State& state)
                 current = &store.Key("", 0);
             current->emplace_back(argument);
         }
-        benchmark::DoNotOptimize(store.order.size());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.SetComplexityN(state.range(0));
+        return store.order.size();
+    });
 }
 BENCHMARK(BM_PlainMapArguments)->Apply(KeyCounts);
 } // namespace
