@@ -6,6 +6,7 @@
 #include "game/data/CardTables.h"
 #include "game/data/MasterTableKinds.h"
 #include "game/data/MasterTableRegistry.h"
+#include "game/data/MatchCurveTables.h"
 #include "game/data/ModeTables.h"
 #include "game/data/SkillDiffTables.h"
 #include "game/data/TeamTables.h"
@@ -35,7 +36,7 @@ void MasterTableSetup::RegisterGroupA()
     RegisterTables<PinchHitterRuleTable, DefensiveSubRuleTable, ReliefPitcherRuleTable, PinchRunnerRuleTable, SituationRuleTable,
                    SituationChanceTable, MatchParamTable, CurveParamTable, PlayParamList, FieldParamList, EffectParamList,
                    ActorParamList, ParamListA, ParamListB, ParamListC, ParamListD, ParamListE, ModeParamTable, EngineTuningGrid,
-                   SkillDiffCurve, SkillDiffParams>();
+                   SkillDiffCurve, SkillDiffParams, PitchingCurve, BattingCurve, HittingTuning>();
 }
 
 // Group B: the clubs, then the season teams (which link their club rows).

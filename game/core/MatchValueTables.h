@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the match's value lists that no table file feeds yet (the
-// float constants, the second tuning grid, the integer list, the third and
-// fourth palettes, the condition rows, the event durations): each keeps the values it is given and
+// float constants, the second tuning grid, the integer list, the third
+// palette, the condition rows, the event durations): each keeps the values it is given and
 // answers an index outside them with one logged miss and 0, as the loaded
 // lists will. Main thread only.
 #include <cstddef>
@@ -43,7 +43,6 @@ private:
 BRUME_MATCH_VALUE_LIST(FloatConstantTable, float)
 BRUME_MATCH_VALUE_LIST(MatchIntTable, int32_t)
 BRUME_MATCH_VALUE_LIST(ColorPaletteC, float)
-BRUME_MATCH_VALUE_LIST(ColorPaletteD, float)
 BRUME_MATCH_VALUE_LIST(ConditionTable, float)
 BRUME_MATCH_VALUE_LIST(EventTimeTable, float)
 #undef BRUME_MATCH_VALUE_LIST

@@ -6,6 +6,7 @@
 #include "game/core/MatchValueTables.h"
 #include "game/core/ParamTables.h"
 #include "game/core/generic/MathUtil.h"
+#include "game/data/MatchCurveTables.h"
 #include "game/data/SkillDiffTables.h"
 #include "game/core/base/GameLog.h"
 #include "game/match/MatchPlayer.h"
@@ -298,7 +299,7 @@ float MatchMath::GetPitchScatter(float x, float y)
     const bool risp = IsRunnerInScoringPosition();
     MatchPlayer& pitcher = Required(match.get_FieldingTeam()->GetPlayerAtPosition(1));
     const float ps = pitcher.Abilities->GetSkillValue(risp ? 13 : 12);
-    const float lerp = LerpByAbility(ColorPaletteD::Get(risp ? 7 : 5), ColorPaletteD::Get(risp ? 6 : 4), ps);
+    const float lerp = LerpByAbility(PitchingCurve::Get(risp ? 7 : 5), PitchingCurve::Get(risp ? 6 : 4), ps);
     const float f = SkillDiffParams::Get(risp ? 8 : 5);
     const float gap = GetSkillDiffFactor(ps, bs);
     float k = (m + (m2 - m) * l + lerp) * (f * 0.01f * gap + 1.0f);

@@ -36,6 +36,8 @@ public:
     int32_t get_Side() const;
     bool IsUserControlled() const;
     bool IsAutoHosted() const;
+    // The entry's kind (its owner field); 0 without an entry.
+    int32_t get_TeamKind() const { return Entry != nullptr ? Entry->OwnerId : 0; }
     bool GetUserOption(int32_t key) const;
 
     int32_t get_BatterIndex() const { return BatterIndex; }

@@ -6,6 +6,7 @@
 
 #include "game/core/MatchValueTables.h"
 #include "game/core/ParamTables.h"
+#include "game/data/MatchCurveTables.h"
 #include "game/data/tests/TableTestHelpers.h"
 #include "game/data/templates/PitchStyleTable.h"
 #include "game/match/MatchActionQueue.h"
@@ -328,10 +329,15 @@ TEST_F(MatchStateTest, PitchScatterAndCurrentPitcher)
     sys::Ref<game::MatchRecord> record = gametest::MakeRecord(1);
     MatchState* match = Start(record.Get());
     // Unloaded lists (all 0) and negative bands: never a negative radius.
-    game::ColorPaletteD::Set(std::vector<float>(8, -50.0f));
+    auto loadCurve = [this](const std::string& value) {
+        cards.Folder().Write("pitching_curve", gametest::RepeatLines(game::PitchingCurve::kCount, value));
+        game::PitchingCurve::get_Instance()->Clear();
+        ASSERT_TRUE(game::PitchingCurve::get_Instance()->Load());
+    };
+    loadCurve("-50");
     EXPECT_EQ(game::MatchMath::GetPitchScatter(0.0f, 0.0f), 0.0f);
     EXPECT_EQ(game::MatchMath::GetPitchScatter(5.0f, -5.0f), 0.0f);
-    game::ColorPaletteD::Set(std::vector<float>(8, 10.0f));
+    loadCurve("10");
     EXPECT_FLOAT_EQ(game::MatchMath::GetPitchScatter(0.0f, 0.0f), 10.0f * 0.072f);
     const BrumeEngine::Vector2 roll = game::MatchMath::RollPitchScatter(0.0f, 0.0f);
     EXPECT_FALSE(std::isnan(roll.x) || std::isnan(roll.y));
@@ -340,7 +346,7 @@ TEST_F(MatchStateTest, PitchScatterAndCurrentPitcher)
     game::MatchPlayer* runner = match->AwayTeam->GetLineupPlayer(0);
     match->FieldSlots->Set(13, runner);
     EXPECT_TRUE(game::MatchMath::IsRunnerInScoringPosition());
-    game::ColorPaletteD::Set({});
+    game::PitchingCurve::get_Instance()->Clear();
 
     // The pitcher in slot 1 without a filled pitch slot: no pitch.
     game::MatchPlayer* pitcher = match->HomeTeam->get_Pitcher();
