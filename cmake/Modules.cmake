@@ -60,6 +60,7 @@ set(BRUME_MODULE_DIRS
   scripting-api/AssetBundle
   scripting-api/Animation
   scripting-api/Physics
+  scripting-api/Audio
   Classes/Brume
   Modules/BrumeWebRequest
   Modules/BrumeWebRequestAssetBundle

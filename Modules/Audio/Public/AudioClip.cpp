@@ -19,7 +19,7 @@
 #include "serialize/TransferKinds.h"
 
 BRUME_IMPLEMENT_OBJECT_CLASS(SampleClip, &NamedObject::s_TypeRecord, "SampleClip", "", 271, false, nullptr, nullptr, nullptr)
-BRUME_IMPLEMENT_OBJECT_CLASS(AudioClip, &SampleClip::s_TypeRecord, "AudioClip", "", 83, false, nullptr, nullptr, nullptr)
+BRUME_IMPLEMENT_MODULE_OBJECT_CLASS(AudioClip, &SampleClip::s_TypeRecord, "AudioClip", "", "Audio", 83, false, nullptr, nullptr, nullptr)
 
 bool IsAudioEnabled()
 {

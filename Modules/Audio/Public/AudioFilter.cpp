@@ -9,17 +9,17 @@
 #include "serialize/TransferKinds.h"
 
 BRUME_IMPLEMENT_OBJECT_CLASS(AudioFilter, &Behaviour::s_TypeRecord, "AudioFilter", "", 181, true, nullptr, nullptr, nullptr)
-BRUME_IMPLEMENT_OBJECT_CLASS(AudioLowPassFilter, &AudioFilter::s_TypeRecord, "AudioLowPassFilter", "", 169, false, nullptr,
+BRUME_IMPLEMENT_MODULE_OBJECT_CLASS(AudioLowPassFilter, &AudioFilter::s_TypeRecord, "AudioLowPassFilter", "", "Audio", 169, false, nullptr,
                              nullptr, nullptr)
-BRUME_IMPLEMENT_OBJECT_CLASS(AudioHighPassFilter, &AudioFilter::s_TypeRecord, "AudioHighPassFilter", "", 165, false, nullptr,
+BRUME_IMPLEMENT_MODULE_OBJECT_CLASS(AudioHighPassFilter, &AudioFilter::s_TypeRecord, "AudioHighPassFilter", "", "Audio", 165, false, nullptr,
                              nullptr, nullptr)
-BRUME_IMPLEMENT_OBJECT_CLASS(AudioEchoFilter, &AudioFilter::s_TypeRecord, "AudioEchoFilter", "", 168, false, nullptr, nullptr,
+BRUME_IMPLEMENT_MODULE_OBJECT_CLASS(AudioEchoFilter, &AudioFilter::s_TypeRecord, "AudioEchoFilter", "", "Audio", 168, false, nullptr, nullptr,
                              nullptr)
-BRUME_IMPLEMENT_OBJECT_CLASS(AudioDistortionFilter, &AudioFilter::s_TypeRecord, "AudioDistortionFilter", "", 170, false, nullptr,
+BRUME_IMPLEMENT_MODULE_OBJECT_CLASS(AudioDistortionFilter, &AudioFilter::s_TypeRecord, "AudioDistortionFilter", "", "Audio", 170, false, nullptr,
                              nullptr, nullptr)
-BRUME_IMPLEMENT_OBJECT_CLASS(AudioChorusFilter, &AudioFilter::s_TypeRecord, "AudioChorusFilter", "", 166, false, nullptr, nullptr,
+BRUME_IMPLEMENT_MODULE_OBJECT_CLASS(AudioChorusFilter, &AudioFilter::s_TypeRecord, "AudioChorusFilter", "", "Audio", 166, false, nullptr, nullptr,
                              nullptr)
-BRUME_IMPLEMENT_OBJECT_CLASS(AudioReverbFilter, &AudioFilter::s_TypeRecord, "AudioReverbFilter", "", 164, false, nullptr, nullptr,
+BRUME_IMPLEMENT_MODULE_OBJECT_CLASS(AudioReverbFilter, &AudioFilter::s_TypeRecord, "AudioReverbFilter", "", "Audio", 164, false, nullptr, nullptr,
                              nullptr)
 
 namespace

@@ -14,8 +14,8 @@
 #include "Runtime/Transform/Transform.h"
 #include "platform/audiokit/AudioKit.h"
 
-BRUME_IMPLEMENT_OBJECT_CLASS(AudioBehaviour, &Behaviour::s_TypeRecord, "AudioBehaviour", "", 180, true, nullptr, nullptr, nullptr)
-BRUME_IMPLEMENT_OBJECT_CLASS(AudioListener, &AudioBehaviour::s_TypeRecord, "AudioListener", "", 81, false, nullptr, nullptr,
+BRUME_IMPLEMENT_MODULE_OBJECT_CLASS(AudioBehaviour, &Behaviour::s_TypeRecord, "AudioBehaviour", "", "Audio", 180, true, nullptr, nullptr, nullptr)
+BRUME_IMPLEMENT_MODULE_OBJECT_CLASS(AudioListener, &AudioBehaviour::s_TypeRecord, "AudioListener", "", "Audio", 81, false, nullptr, nullptr,
                              nullptr)
 
 namespace

@@ -1,5 +1,6 @@
 #include "Modules/Audio/Public/AudioModule.h"
 
+#include "Modules/Audio/Public/AudioBindings.h"
 #include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Runtime/Interfaces/IAudio.h"
@@ -44,6 +45,7 @@ AudioModule* g_Module = nullptr;
 void StartModule(void*)
 {
     RegisterAudioModule();
+    RegisterAudioBindings();
 }
 
 void CleanupModule(void*)

@@ -8,7 +8,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "serialize/TransferKinds.h"
 
-BRUME_IMPLEMENT_OBJECT_CLASS(AudioReverbZone, &Behaviour::s_TypeRecord, "AudioReverbZone", "", 167, false, nullptr, nullptr,
+BRUME_IMPLEMENT_MODULE_OBJECT_CLASS(AudioReverbZone, &Behaviour::s_TypeRecord, "AudioReverbZone", "", "Audio", 167, false, nullptr, nullptr,
                              nullptr)
 
 namespace

@@ -25,7 +25,7 @@
 #include "platform/audiokit/AudioKit.h"
 #include "serialize/TransferKinds.h"
 
-BRUME_IMPLEMENT_OBJECT_CLASS(AudioSource, &AudioBehaviour::s_TypeRecord, "AudioSource", "", 82, false, nullptr, nullptr, nullptr)
+BRUME_IMPLEMENT_MODULE_OBJECT_CLASS(AudioSource, &AudioBehaviour::s_TypeRecord, "AudioSource", "", "Audio", 82, false, nullptr, nullptr, nullptr)
 
 namespace
 {

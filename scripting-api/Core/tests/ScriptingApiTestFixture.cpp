@@ -30,6 +30,7 @@ void StartScriptingApi()
     // Module assemblies that a test binary does not link are skipped.
     names.push_back(core::string("BrumeEngine.BrumeWebRequestModule.dll"));
     names.push_back(core::string("BrumeEngine.AssetBundleModule.dll"));
+    names.push_back(core::string("BrumeEngine.AudioModule.dll"));
     // The tests' own script classes, as a player's game assembly: stored
     // script assets name it.
     names.push_back(core::string("Tests.dll"));
@@ -37,6 +38,7 @@ void StartScriptingApi()
     names.push_back(core::string("Game.dll"));
     dynamic_array<int32_t> types;
     types.push_back(0);
+    types.push_back(2);
     types.push_back(2);
     types.push_back(2);
     types.push_back(2);
