@@ -204,6 +204,10 @@ void AudioSource::SetLoop(bool loop)
 void AudioSource::SetPlayOnAwake(bool playOnAwake)
 {
     m_PlayOnAwake = playOnAwake;
+    // A start still waiting for the first update was play-on-awake's own:
+    // a source switched off before then must not start by itself.
+    if (!playOnAwake)
+        m_PlayOnAwakePending = false;
 }
 
 void AudioSource::PlayWithTime(double time)

@@ -116,3 +116,12 @@ TEST_F(ScriptAudioSourceTest, DestroyedSourceRaisesNullReference)
     EXPECT_EQ("NullReferenceException", scriptapitests::RaisedBy([&] { source->get_isPlaying(); }).className);
     EXPECT_EQ("NullReferenceException", scriptapitests::RaisedBy([&] { source->set_volume(1.0f); }).className);
 }
+
+TEST_F(ScriptAudioSourceTest, PlayOnAwakeSwitchedOffBeforeTheFirstUpdateNeverStarts)
+{
+    // Added with no listener: play-on-awake waits for the first update.
+    source->set_playOnAwake(false);
+    source->set_clip(ScriptClip());
+    native->Update();
+    EXPECT_FALSE(source->get_isPlaying());
+}
