@@ -4,6 +4,7 @@
 
 #include "game/core/MasterData.h"
 #include "game/core/SceneLoader.h"
+#include "game/core/SoundPlayer.h"
 #include "game/core/ShortcutTable.h"
 #include "game/core/base/TimerRegistry.h"
 #include "game/core/base/AppHooks.h"
@@ -56,6 +57,7 @@ void GameBootstrap::Shutdown()
     ClearShortcuts();
     TimerRegistry::get_Instance()->Clear();
     SceneLoader::Release();
+    SoundPlayer::Shutdown();
     MasterData::get_Instance()->UnloadTables();
 }
 

@@ -9,14 +9,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "game/core/generic/AudioFader.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
 #include "scripting-api/Audio/AudioSource.h"
 #include "scripting-api/Core/GameObject.h"
 
 namespace game
 {
-class AudioFader;
-
 // The bank over the keys' integer values; SoundBank<TKey> gives it its key
 // type.
 class SoundBankBase
