@@ -77,6 +77,7 @@ set(BRUME_MODULE_DIRS
   game/data/cards
   game/match/fielding
   game/match
+  game/match/state
   game/match/engine
   scripting-api/UI
   game/ui

@@ -37,18 +37,18 @@ float Palette(int32_t row)
     return ParamListB::Get(row);
 }
 
-FieldController* Controller()
+FieldPlayInfo* Controller()
 {
-    return FieldManager::get_Instance()->get_Controller();
+    return FieldManager::get_Instance()->get_PlayInfo();
 }
 } // namespace
 
-FieldController* MatchMath::SetupStrikeZone()
+FieldPlayInfo* MatchMath::SetupStrikeZone()
 {
     const float width = Palette(3);
     const float height = Palette(4);
     const float bottom = Palette(5);
-    FieldController* controller = Controller();
+    FieldPlayInfo* controller = Controller();
     controller->ZoneCentre = Vector3(0.0f, bottom + height / 2.0f, 0.0f);
     controller->ZoneRect = Rect(-width / 2.0f, bottom, width, height);
     return controller;

@@ -18,7 +18,7 @@ class GameObject;
 
 namespace game
 {
-class FieldController;
+class FieldPlayInfo;
 class MatchPlayer;
 
 struct MatchMath
@@ -28,7 +28,7 @@ struct MatchMath
 
     // Zone width, height and bottom from the palette (rows 3, 4, 5); once
     // per match.
-    static FieldController* SetupStrikeZone();
+    static FieldPlayInfo* SetupStrikeZone();
     static BrumeEngine::Vector3 GetZoneCentre();
     static BrumeEngine::Rect GetZoneRect();
     // Strict on all four sides.

@@ -24,6 +24,17 @@ public:
         Sent.push_back("10069 " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
     }
 
+    // The player's commands and the field's calls; forwarded only in online
+    // matches (recorded here).
+    void SendRunnerHome(int32_t position) { Sent.push_back("10051 " + std::to_string(position)); }
+    void SendRunnerCall(int32_t position, bool out) { Sent.push_back("runner " + std::to_string(position) + " " + std::to_string(out)); }
+    void SendBaseCall(int32_t position, bool out) { Sent.push_back("base " + std::to_string(position) + " " + std::to_string(out)); }
+    void SendFormation(int32_t id) { Sent.push_back("10067 " + std::to_string(id)); }
+    void SendBunt() { Sent.push_back("10043"); }
+    void SendSwing() { Sent.push_back("10045"); }
+    void SendIntentionalWalk() { Sent.push_back("10035"); }
+    void SendSubstitution(int32_t side, int32_t changes) { Sent.push_back("10071 " + std::to_string(side) + " " + std::to_string(changes)); }
+
     MatchState* Match; // borrowed
     std::vector<std::string> Sent;
 };

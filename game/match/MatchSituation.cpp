@@ -8,9 +8,9 @@ namespace game
 {
 namespace
 {
-FieldController* Controller()
+FieldPlayInfo* Controller()
 {
-    return FieldManager::get_Instance()->get_Controller();
+    return FieldManager::get_Instance()->get_PlayInfo();
 }
 } // namespace
 
@@ -33,21 +33,109 @@ void MatchSituation::SetUp(const MatchRecordInfo& info)
     ResetPlay();
     StepCode = 28;
     OtherPromptFlag = false;
-    EngineValues.clear();
+    PitchHistory.clear();
 }
 
 void MatchSituation::ResetPlay()
 {
+    FieldPlayInfo* info = Controller();
+    SetPitchRecord(PitchRecord(info->ZoneCentre));
     StepFlag = false;
+    PitchAction = 5;
+    PitchFlag = 0;
+    info->PitchFlag = 0;
+    SetLowPitchBounce(LowPitchBounceRecord());
+    IntentionalWalk = false;
+    info->NetPlayValue = 0;
+    Swung = false;
     BallInPlay = false;
-    BattedBall.Reset();
-    PhaseRecord.Reset();
-    ResetPitch();
+    SetBattedBall(BattedBallRecord());
+    SetBattedBallDistance(0.0f);
+    SetBuntFlag(false);
+    info->SwingMotion = -1;
+    info->SwingKind = 0;
+    SetPlayPhase(0);
+    AtBatResult = 15;
 }
 
 void MatchSituation::ResetPitch()
 {
-    Pitch = PitchRecord(Controller()->ZoneCentre);
+    SetPitchRecord(PitchRecord(Controller()->ZoneCentre));
+}
+
+void MatchSituation::SetPitchRecord(const PitchRecord& record)
+{
+    Pitch = record;
+    Controller()->PitchFlightTime = record.FlightTime;
+}
+
+void MatchSituation::SetBattedBall(const BattedBallRecord& record)
+{
+    BattedBall = record;
+    FieldPlayInfo* info = Controller();
+    info->Hit = record.Hit;
+    info->ContactPoint = record.ContactPoint;
+    info->Elevation = record.Elevation;
+    info->Yaw = record.Yaw;
+    info->ExitSpeed = record.ExitSpeed;
+}
+
+void MatchSituation::SetLowPitchBounce(const LowPitchBounceRecord& record)
+{
+    PhaseRecord = record;
+    FieldPlayInfo* info = Controller();
+    info->BouncePresent = record.Present;
+    for (int32_t i = 0; i < 3; ++i)
+        info->BounceValues[i] = record.Values[i];
+    info->BounceLocation = record.Location;
+}
+
+FieldPlayInfo& MatchSituation::PlayInfo()
+{
+    return *Controller();
+}
+
+void MatchSituation::SetPlayPhase(int32_t phase) { Controller()->PlayPhase = phase; }
+int32_t MatchSituation::get_PlayPhase() { return Controller()->PlayPhase; }
+bool MatchSituation::get_BatContact() { return Controller()->Hit; }
+void MatchSituation::SetBatContact(bool hit) { Controller()->Hit = hit; }
+bool MatchSituation::get_IsFoul() { return Controller()->Foul; }
+void MatchSituation::SetFoulFlag(bool foul) { Controller()->Foul = foul; }
+bool MatchSituation::get_IsBunt() { return Controller()->Bunt; }
+void MatchSituation::SetBuntFlag(bool bunt) { Controller()->Bunt = bunt; }
+bool MatchSituation::get_HitByPitch() { return Controller()->HitByPitch; }
+void MatchSituation::SetHitByPitch(bool hit) { Controller()->HitByPitch = hit; }
+bool MatchSituation::get_RunnerStartedOnFirst() { return Controller()->GetRunnerStarted(1); }
+bool MatchSituation::get_RunnerStartedOnSecond() { return Controller()->GetRunnerStarted(2); }
+bool MatchSituation::get_RunnerStartedOnThird() { return Controller()->GetRunnerStarted(3); }
+bool MatchSituation::get_AnyRunnerStarted()
+{
+    return get_RunnerStartedOnFirst() || get_RunnerStartedOnSecond() || get_RunnerStartedOnThird();
+}
+float MatchSituation::get_StartDelayFirst() { return Controller()->GetStartDelay(1); }
+float MatchSituation::get_StartDelaySecond() { return Controller()->GetStartDelay(2); }
+float MatchSituation::get_StartDelayThird() { return Controller()->GetStartDelay(3); }
+int32_t MatchSituation::get_NetPlayValue() { return Controller()->NetPlayValue; }
+int32_t MatchSituation::get_SwingMotion() { return Controller()->SwingMotion; }
+float MatchSituation::get_BattedBallDistance() { return Controller()->BattedBallDistance; }
+void MatchSituation::SetBattedBallDistance(float distance) { Controller()->BattedBallDistance = distance; }
+
+void MatchSituation::AddPitchHistory(float a, float b)
+{
+    PitchHistory.push_back({get_PlayPhase(), a, b});
+}
+
+bool MatchSituation::IsPhaseCounted(int32_t code, bool flag)
+{
+    switch (code)
+    {
+    case 0: case 1: case 2: case 3: case 6: case 100: case 101:
+        return true;
+    case 4: case 5:
+        return flag;
+    default:
+        return false;
+    }
 }
 
 void MatchSituation::StartCountdown()

@@ -14,8 +14,13 @@
 #include "game/match/MatchTeam.h"
 #include "game/match/PlayerMatchRecord.h"
 #include "game/match/actors/UnitSlot.h"
+#include "game/match/MatchAudio.h"
+#include "game/match/engine/CameraController.h"
+#include "game/match/engine/MatchCommands.h"
+#include "game/match/engine/MatchPlayState.h"
 #include "game/match/engine/MatchRecord.h"
-#include "game/match/engine/PlayState.h"
+#include "game/match/engine/PlaySyncState.h"
+#include "game/match/engine/ReactionDirector.h"
 #include "game/match/fielding/FieldManager.h"
 #include "game/match/sim/MatchDriver.h"
 #include "game/presentation/StadiumEnvironment.h"
@@ -111,6 +116,26 @@ MatchState::MatchState()
     Countdown.SetCode(false);
 }
 
+// Out of line: the engine's parts are complete only here.
+MatchState::~MatchState() = default;
+
+MatchPlayState* MatchState::get_PlayState() const
+{
+    return dynamic_cast<MatchPlayState*>(PlayStateObject.Get());
+}
+
+bool MatchState::get_HasFreeCamera() const
+{
+    const int32_t mode = get_Mode();
+    return mode == 2 || mode == 5 || mode == 12;
+}
+
+bool MatchState::get_NoFatigue() const
+{
+    const int32_t mode = get_Mode();
+    return mode == 3 || mode == 6 || mode == 12 || mode == 14;
+}
+
 bool MatchState::Initialize(MatchRecord* record, bool light)
 {
     if (record == nullptr)
@@ -127,12 +152,14 @@ bool MatchState::Initialize(MatchRecord* record, bool light)
     HomeTeam = sys::New<MatchTeam>(this);
     HomeTeam->Init(teams->FindBySide(1));
     PlayStateObject = sys::New<PlayState>();
+    Audio = sys::New<MatchAudio>();
+    Hud = sys::New<MatchHud>();
     ModeController = sys::New<MatchModeController>(this);
     if (!light)
         Presenter = sys::New<MatchPresenter>();
     FieldSlots = sys::New<UnitSlot>(this);
     FieldSlots->Init(light);
-    FieldController* field = MatchMath::SetupStrikeZone();
+    FieldPlayInfo* field = MatchMath::SetupStrikeZone();
     field->StatRowId = record->Info.StatRowId;
     field->StatRowOpen = MatchMath::IsStatRowOpen(record->Info.StatRowId);
     return true;
@@ -153,6 +180,13 @@ void MatchState::ReleaseMatch()
     ModeController = nullptr;
     Presenter = nullptr;
     PlayStateObject = nullptr;
+    Commands = nullptr;
+    Director = nullptr;
+    Camera = nullptr;
+    SyncState = nullptr;
+    Audio = nullptr;
+    Hud = nullptr;
+    BallObject = nullptr;
     FieldSlots = nullptr;
     AwayTeam = nullptr;
     HomeTeam = nullptr;

@@ -16,8 +16,16 @@
 
 namespace game
 {
+class Ball;
+class CameraController;
 class LineScore;
 class MatchActionQueue;
+class MatchAudio;
+class MatchCommands;
+class MatchHud;
+class MatchPlayState;
+class PlaySyncState;
+class ReactionDirector;
 class MatchDriver;
 class MatchModeController;
 class MatchNetController;
@@ -52,6 +60,7 @@ class MatchState : public sys::Object
 {
 public:
     MatchState();
+    ~MatchState() override;
 
     bool Initialize(MatchRecord* record, bool light);
     // Drops everything the match gave (the scripting object's own Release is
@@ -75,6 +84,27 @@ public:
 
     MatchTeam* get_BattingTeam() const;
     MatchTeam* get_FieldingTeam() const;
+    MatchTeam* get_HomeTeam() const { return HomeTeam.Get(); }
+    MatchSituation* get_Situation() const { return Situation.get(); }
+    // The engine's parts; null until the sequencer starts on the match.
+    MatchPlayState* get_PlayState() const;
+    MatchCommands* get_Commands() const { return Commands.Get(); }
+    ReactionDirector* get_Director() const { return Director.Get(); }
+    CameraController* get_Camera() const { return Camera.Get(); }
+    PlaySyncState* get_SyncState() const { return SyncState.Get(); }
+    MatchAudio* get_Audio() const { return Audio.Get(); }
+    MatchHud* get_Hud() const { return Hud.Get(); }
+    Ball* get_Ball() const { return BallObject; }
+    UnitSlot* get_FieldSlots() const { return FieldSlots.Get(); }
+    PlayEvent& get_PitchTimer() { return PitchTimer; }
+    int32_t get_CurrentEvent() const { return get_CurrentEventCode(); }
+    // Not a network match.
+    bool get_IsOffline() const { return !get_IsNetworkMode(); }
+    bool get_IsOnline() const { return get_IsNetworkMode(); }
+    // Modes 2, 5 and 12.
+    bool get_HasFreeCamera() const;
+    // Modes 3, 6, 12 and 14.
+    bool get_NoFatigue() const;
     int32_t get_CurrentEventCode() const;
     // 15 without a mode handler.
     int32_t get_Mode() const;
@@ -149,6 +179,14 @@ public:
     sys::Ref<MatchModeController> ModeController;
     sys::Ref<MatchPresenter> Presenter;
     sys::Ref<PlayState> PlayStateObject;
+    sys::Ref<MatchCommands> Commands;
+    sys::Ref<ReactionDirector> Director;
+    sys::Ref<CameraController> Camera;
+    sys::Ref<PlaySyncState> SyncState;
+    sys::Ref<MatchAudio> Audio;
+    sys::Ref<MatchHud> Hud;
+    Ball* BallObject = nullptr; // borrowed: the engine owns the ball
+    PlayEvent PitchTimer;
     sys::Ref<UnitSlot> FieldSlots;
     sys::Ref<MatchTeam> AwayTeam;
     sys::Ref<MatchTeam> HomeTeam;

@@ -4,10 +4,12 @@
 // base values, trained parts 0-4 and the match part), the slot and order in
 // the roster's main group and the values the server sets. Main thread only.
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "game/data/cards/CardParts.h"
 #include "game/data/PlayerAbilities.h"
+#include "game/data/PlayerStatLine.h"
 #include "platform/scripting-runtime/ScriptObject.h"
 
 namespace game
@@ -97,6 +99,19 @@ public:
     void LoadPart0(const StatBlock* source) { LoadPart(0, source); }
     void ClearPart0() { ClearPart(0); }
     void LoadPart1(const StatBlock* source) { LoadPart(1, source); }
+    // The stat line of the key, made empty when new.
+    PlayerStatLine* AddStatLine(int32_t key)
+    {
+        sys::Ref<PlayerStatLine>& line = StatLines[key];
+        if (line == nullptr)
+            line = sys::New<PlayerStatLine>();
+        return line.Get();
+    }
+    PlayerStatLine* GetStatLine(int32_t key) const
+    {
+        auto it = StatLines.find(key);
+        return it != StatLines.end() ? it->second.Get() : nullptr;
+    }
     // Makes the detail when missing, resets it, and ensures parts 0-4.
     void RebuildDetail();
 
@@ -121,6 +136,9 @@ public:
     sys::Ref<PlayerAbilities> Abilities;
     int32_t Fatigue = 0;
     int32_t CarryValue = 0;
+    int32_t Level = 0; // 0-4
+    // The card's stat group: one line per stat key.
+    std::map<int32_t, sys::Ref<PlayerStatLine>> StatLines;
     bool Marked = false;
     int64_t SortKey = 0;
     bool HasExtraText = false;

@@ -5,6 +5,9 @@
 #include <cstdint>
 
 #include "game/match/MatchPlayer.h"
+#include "game/match/MatchState.h"
+#include "game/match/MatchTeam.h"
+#include "game/match/fielding/FieldManager.h"
 #include "platform/scripting-runtime/ScriptObject.h"
 
 namespace game
@@ -30,6 +33,43 @@ public:
             Players[code] = player;
     }
     void FixedStep() { ++FixedSteps; }
+
+    // The fielding team's pitcher at 1, its fielders at 2-9.
+    void PlacePitcher()
+    {
+        if (MatchTeam* team = Fielding())
+            Set(1, team->get_Pitcher());
+    }
+    void PlaceFielders()
+    {
+        if (MatchTeam* team = Fielding())
+            for (int32_t code = 2; code <= 9; ++code)
+                Set(code, team->GetPlayerAtPosition(code));
+    }
+    // The batting team's current batter at 10, with his runner record.
+    void RefreshBatter()
+    {
+        if (Match == nullptr || Match->Situation == nullptr)
+            return;
+        MatchTeam* team = Match->get_BattingTeam();
+        MatchPlayer* batter = team != nullptr ? team->get_CurrentBatter() : nullptr;
+        Set(10, batter);
+        if (batter != nullptr)
+            FieldManager::get_Instance()->OccupyBaseSlot(10);
+    }
+    // The runners keep their slots; the field simulation moves them.
+    void RefreshRunners() {}
+    // The batting team's player of the template on base slot 11-13.
+    void AssignByTemplate(int32_t slot, int32_t templateId)
+    {
+        if (Match == nullptr || Match->Situation == nullptr || slot < 11 || slot > 13)
+            return;
+        MatchTeam* team = Match->get_BattingTeam();
+        MatchPlayer* player = team != nullptr ? team->FindLineupPlayerByTemplate(templateId) : nullptr;
+        Set(slot, player);
+        if (player != nullptr)
+            FieldManager::get_Instance()->OccupyBaseSlot(slot);
+    }
     void ReleaseSlots()
     {
         for (sys::Ref<MatchPlayer>& player : Players)
@@ -41,5 +81,11 @@ public:
     bool Light = false;
     sys::Ref<MatchPlayer> Players[kSlots];
     int32_t FixedSteps = 0;
+
+private:
+    MatchTeam* Fielding() const
+    {
+        return Match != nullptr && Match->Situation != nullptr ? Match->get_FieldingTeam() : nullptr;
+    }
 };
 } // namespace game

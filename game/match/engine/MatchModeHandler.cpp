@@ -11,9 +11,10 @@ namespace game
 void MatchModeHandler::EnterEvent(int32_t code)
 {
     float scale = GameSettings::GetFlag(67) ? 3.0f : GetTimeScale(code);
-    if (GetMode() == 12)
+    if (GetSpeedMode() == 12)
         scale = 5.0f;
     BrumeEngine::Time::set_timeScale(scale);
+    s_TimeScale = scale;
     Timer.SetCode(true);
     OnEnter(code);
 }
@@ -22,8 +23,13 @@ void MatchModeHandler::FixedUpdate(int32_t code)
 {
     if (!Timer.get_Code())
         return;
-    Timer.set_Value(Timer.get_Value() + BrumeEngine::Time::get_deltaTime());
+    Timer.set_Value(Timer.get_Value() + FrameDelta());
     OnStep(code);
+}
+
+float MatchModeHandler::FrameDelta()
+{
+    return s_FixedFrameTime > 0.0f ? s_FixedFrameTime * s_TimeScale : BrumeEngine::Time::get_deltaTime();
 }
 
 float MatchModeHandler::GetEventDuration(int32_t code) const

@@ -20,10 +20,21 @@ public:
     void FixedUpdate(int32_t code) override;
     void LeaveEvent(int32_t code) override { OnLeave(code); }
     virtual float GetEventDuration(int32_t code) const;
+    // 12 runs every step at time scale 5.
+    virtual int32_t GetSpeedMode() const { return GetMode(); }
+
+    // The frame time the steps count: the engine's delta time, or (headless
+    // runs, tests) a fixed frame time scaled by the last step's time scale.
+    static float FrameDelta();
+    static void set_FixedFrameTime(float seconds) { s_FixedFrameTime = seconds; }
+    static float get_TimeScale() { return s_TimeScale; }
 
     PlayEvent Timer;
 
 protected:
+    static inline float s_FixedFrameTime = 0.0f;
+    static inline float s_TimeScale = 1.0f;
+
     virtual void OnEnter(int32_t) {}
     virtual void OnStep(int32_t) {}
     virtual void OnLeave(int32_t) {}

@@ -1,7 +1,8 @@
 #pragma once
-// What the match state needs of the match engine's play state until the
-// engine lands: the substitutions made during the match (the presenter's
-// list), and the counts of the resets the match asks for.
+// What the match state needs of the match engine's play state: the
+// substitutions made during the match (the presenter's list), and the reset
+// between plays. The engine's container of the computer planners
+// (MatchPlayState) takes this place once the sequencer starts on a match.
 #include <cstdint>
 #include <vector>
 
@@ -21,7 +22,7 @@ struct SubstitutionRecord
 class PlayState : public sys::Object
 {
 public:
-    void Reset() { ++ResetCount; }
+    virtual void Reset() { ++ResetCount; }
 
     std::vector<SubstitutionRecord> Substitutions;
     int32_t ResetCount = 0;

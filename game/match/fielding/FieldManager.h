@@ -1,39 +1,46 @@
 #pragma once
-// What the match state needs of the fielding simulation until it lands: the
-// field controller that mirrors the count, the inning and the play phase,
-// and keeps the strike zone; the field manager's numbered commands, which are
-// recorded as given. Main thread only.
+// What the match engine needs of the fielding simulation until it lands: the
+// play information the situation mirrors into, a runner record per occupied
+// base slot (10 the batter, 11-13 the runners on first to third), the ball
+// the engine sets up, and the numbered actor and base commands, which are
+// recorded as given rather than carried out. Main thread only.
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "game/core/generic/Singleton.h"
-#include "scripting-api/Core/Rect.h"
-#include "scripting-api/Core/Vectors.h"
+#include "game/match/fielding/FieldPlayInfo.h"
 
 namespace game
 {
-class FieldController
+class Ball;
+
+// The runner state of one base slot.
+class FieldActor
 {
 public:
-    void SetOuts(int32_t outs) { Outs = outs; }
-    void SetBalls(int32_t balls) { Balls = balls; }
-    void SetStrikes(int32_t strikes) { Strikes = strikes; }
-    void SetInning(int32_t inning) { Inning = inning; }
-    void SetIsBottom(int32_t isBottom) { IsBottom = isBottom; }
+    explicit FieldActor(int32_t position) : Position(position) {}
 
-    int32_t Outs = 0;
-    int32_t Balls = 0;
-    int32_t Strikes = 0;
-    int32_t Inning = 0;
-    int32_t IsBottom = 0;
-    int32_t PlayPhase = 0;
-    // From the match record's info block at match start.
-    int32_t StatRowId = 0;
-    bool StatRowOpen = false;
-    // Written once per match by the match's zone set-up, read by the engine.
-    BrumeEngine::Vector3 ZoneCentre;
-    BrumeEngine::Rect ZoneRect;
+    int32_t get_Position() const { return Position; }
+    int32_t get_StartBase() const { return Position - 10; }
+    int32_t get_TargetBase() const { return TargetBase; }
+    int32_t get_ReachedBase() const { return ReachedBase; }
+    void set_ReachedBase(int32_t base) { ReachedBase = base; }
+    bool get_AnimBool4() const { return Out; }
+    bool get_AdvanceAwarded() const { return AdvanceAwarded; }
+    bool get_NoTagNeeded() const { return NoTagNeeded; }
+    bool get_IsForced() const { return Forced; }
+    bool get_HasScored() const { return Scored; }
+
+    int32_t Position;
+    int32_t TargetBase = 0;
+    int32_t ReachedBase = 0;
+    bool Out = false;
+    bool AdvanceAwarded = false;
+    bool NoTagNeeded = false;
+    bool Forced = false;
+    bool Scored = false;
 };
 
 class FieldManager : public Singleton<FieldManager>
@@ -41,27 +48,42 @@ class FieldManager : public Singleton<FieldManager>
 public:
     using Command = std::pair<int32_t, int32_t>;
 
-    FieldController* get_Controller() { return &m_Controller; }
-    static int32_t GetPlayPhase() { return get_Instance()->m_Controller.PlayPhase; }
+    FieldPlayInfo* get_PlayInfo() { return &m_PlayInfo; }
+    static int32_t GetPlayPhase() { return get_Instance()->m_PlayInfo.PlayPhase; }
+    Ball* get_Ball() const { return m_Ball; }
+    void set_Ball(Ball* ball) { m_Ball = ball; }
 
     void RunActorCommand(int32_t command, int32_t target = -1) { ActorCommands.emplace_back(command, target); }
     void RunBaseCommand(int32_t command, int32_t target = -1) { BaseCommands.emplace_back(command, target); }
     // Takes the actor standing at the position code off the field.
     void ClearPosition(int32_t positionCode) { ClearedPositions.push_back(positionCode); }
-    // Back to a new field: controller values and recorded commands.
-    void Reset()
+
+    // The runner record of slot 10-13; null for an empty slot or any other
+    // number.
+    FieldActor* GetBaseSlot(int32_t slot) const
     {
-        m_Controller = FieldController();
-        ActorCommands.clear();
-        BaseCommands.clear();
-        ClearedPositions.clear();
+        return slot >= 10 && slot <= 13 ? m_Runners[static_cast<size_t>(slot - 10)].get() : nullptr;
     }
+    // Puts a fresh runner record in the slot (10-13), or empties it.
+    FieldActor* OccupyBaseSlot(int32_t slot);
+    void ClearBaseSlot(int32_t slot);
+    // Runners of the play in a state: 1 on base (slots 11-13), 3 called
+    // out, 4 scored.
+    int32_t CountRunners(int32_t kind) const;
+    // 0 none, 1 first, 2 second, 3 third, 4 first and second, 5 first and
+    // third, 6 second and third, 7 loaded.
+    int32_t GetBaseOccupancy() const;
+
+    // Back to a new field: play information, runners and recorded commands.
+    void Reset();
 
     std::vector<Command> ActorCommands;
     std::vector<Command> BaseCommands;
     std::vector<int32_t> ClearedPositions;
 
 private:
-    FieldController m_Controller;
+    FieldPlayInfo m_PlayInfo;
+    std::unique_ptr<FieldActor> m_Runners[4];
+    Ball* m_Ball = nullptr; // borrowed: the match engine owns the ball
 };
 } // namespace game

@@ -43,8 +43,7 @@ inline sys::Ref<game::TeamEntry> MakeEntry(int32_t side, int32_t ownerId, int32_
 
 inline sys::Ref<game::MatchRecord> MakeRecord(int32_t kind = 1)
 {
-    sys::Ref<game::MatchRecord> record = sys::New<game::MatchRecord>();
-    record->SetKind(kind, 0);
+    sys::Ref<game::MatchRecord> record = sys::New<game::MatchRecord>(kind);
     record->Teams->Add(MakeEntry(0, 101, 1).Get());
     record->Teams->Add(MakeEntry(1, 102, 100).Get());
     return record;

@@ -277,7 +277,7 @@ TEST_F(MatchStateTest, TeamsSidesPauseAndNetworkModes)
     EXPECT_EQ(match->get_BattingTeam(), match->HomeTeam.Get());
     EXPECT_EQ(match->get_FieldingTeam(), match->AwayTeam.Get());
     EXPECT_EQ(MatchState::GetCurrentSlotPlayer(20), nullptr);
-    EXPECT_TRUE(game::FieldManager::get_Instance()->get_Controller()->StatRowOpen); // no stat rows
+    EXPECT_TRUE(game::FieldManager::get_Instance()->get_PlayInfo()->StatRowOpen); // no stat rows
 
     // The info block's stat row reaches the field controller with its flag.
     game::StatTable::SetRows({{7, true}, {8, false}});
@@ -287,8 +287,8 @@ TEST_F(MatchStateTest, TeamsSidesPauseAndNetworkModes)
     record = gametest::MakeRecord(1);
     record->Info.StatRowId = 7;
     Start(record.Get());
-    EXPECT_EQ(game::FieldManager::get_Instance()->get_Controller()->StatRowId, 7);
-    EXPECT_FALSE(game::FieldManager::get_Instance()->get_Controller()->StatRowOpen);
+    EXPECT_EQ(game::FieldManager::get_Instance()->get_PlayInfo()->StatRowId, 7);
+    EXPECT_FALSE(game::FieldManager::get_Instance()->get_PlayInfo()->StatRowOpen);
     game::StatTable::SetRows({});
 
     // Light builds make a first-kind driver that does not run.
@@ -415,11 +415,11 @@ TEST_F(MatchStateTest, ShortcutsNeedACurrentMatch)
     sys::Ref<game::MatchRecord> record = gametest::MakeRecord(4);
     MatchState* match = Start(record.Get());
     match->Situation->Pitch.Aim = BrumeEngine::Vector2(0.25f, 0.75f);
-    game::FieldManager::get_Instance()->get_Controller()->PlayPhase = 4;
+    game::FieldManager::get_Instance()->get_PlayInfo()->PlayPhase = 4;
     EXPECT_EQ(MatchState::GetCurrentPitchSecondPoint().y, 0.75f);
     EXPECT_EQ(MatchState::GetCurrentPlayPhase(), 4);
     EXPECT_FALSE(MatchState::GetCurrentUserOption4()); // never in a network mode
-    game::FieldManager::get_Instance()->get_Controller()->PlayPhase = 0;
+    game::FieldManager::get_Instance()->get_PlayInfo()->PlayPhase = 0;
 }
 
 TEST_F(MatchStateTest, NetworkStepAnswers)

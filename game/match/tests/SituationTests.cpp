@@ -23,7 +23,7 @@ class SituationTest : public ::testing::Test
 {
 protected:
     void SetUp() override { FieldManager::get_Instance()->Reset(); }
-    game::FieldController* Field() { return FieldManager::get_Instance()->get_Controller(); }
+    game::FieldPlayInfo* Field() { return FieldManager::get_Instance()->get_PlayInfo(); }
 };
 
 LineScore Score(int32_t inning, int32_t isBottom, int32_t maxInnings, int32_t away, int32_t home)
@@ -196,7 +196,7 @@ TEST_F(SituationTest, SetUpFromTheInfoBlock)
     EXPECT_FALSE(situation.get_IsCountingDown());
 }
 
-TEST_F(SituationTest, CountLimitsReachTheFieldController)
+TEST_F(SituationTest, CountLimitsReachTheFieldPlayInfo)
 {
     MatchSituation situation;
     situation.SetUp(MatchRecordInfo());

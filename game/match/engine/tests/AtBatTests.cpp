@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/core/base/GameSettings.h"
+#include "game/match/MatchPlayer.h"
+#include "game/match/engine/AtBatHandlers.h"
+#include "game/match/engine/MatchCommands.h"
+#include "game/match/engine/MatchPlayState.h"
+#include "game/match/engine/ReactionDirector.h"
+#include "game/match/engine/tests/EngineFixture.h"
+
+namespace
+{
+using game::AtBatHandlers;
+using game::MatchAudio;
+using game::MatchSituation;
+using game::PlayOutcome;
+using gametest::EngineTest;
+
+bool Has(const std::vector<std::pair<int32_t, int32_t>>& commands, int32_t command)
+{
+    for (const auto& c : commands)
+        if (c.first == command)
+            return true;
+    return false;
+}
+} // namespace
+
+// ------------------------------------------------------------ situation
+
+TEST_F(EngineTest, PitchResetAndCountedPhases)
+{
+    Start();
+    MatchSituation& s = Situation();
+    s.set_AtBatResult(3);
+    s.set_Swung(true);
+    s.PitchAction = 2;
+    MatchSituation::SetPlayPhase(10);
+    MatchSituation::SetBuntFlag(true);
+    s.ResetPlay();
+    EXPECT_EQ(s.get_AtBatResult(), 15);
+    EXPECT_EQ(MatchSituation::get_PlayPhase(), 0);
+    EXPECT_EQ(s.get_PitchAction(), 5);
+    EXPECT_FALSE(s.get_Swung());
+    EXPECT_FALSE(MatchSituation::get_IsBunt());
+    EXPECT_EQ(MatchSituation::get_SwingMotion(), -1);
+    EXPECT_EQ(s.Pitch.Intent, 5);
+    EXPECT_EQ(s.Pitch.CommandGrade, 3);
+
+    MatchSituation::SetPlayPhase(2);
+    s.AddPitchHistory(1.5f, 2.5f);
+    ASSERT_EQ(s.PitchHistory.size(), 1u);
+    EXPECT_EQ(s.PitchHistory[0].phase, 2);
+
+    const struct
+    {
+        int32_t code;
+        bool flag;
+        bool counted;
+    } cases[] = {{0, false, true}, {3, false, true}, {6, false, true}, {100, false, true}, {101, false, true},
+                 {4, false, false}, {4, true, true}, {5, true, true}, {7, true, false}, {13, true, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchSituation::IsPhaseCounted(c.code, c.flag), c.counted) << c.code << " " << c.flag;
+}
+
+// ------------------------------------------------------------ sequencer
+
+TEST_F(EngineTest, StepTimeScaleDurationsAndTheEqualFrame)
+{
+    Start();
+    game::PlayResolver* resolver = Resolver();
+    resolver->EnterStep(4);
+    EXPECT_FLOAT_EQ(game::MatchModeHandler::get_TimeScale(), 1.0f);
+    game::GameSettings::SetFlag(67, true);
+    resolver->EnterStep(4);
+    EXPECT_FLOAT_EQ(game::MatchModeHandler::get_TimeScale(), 3.0f);
+    game::GameSettings::SetFlag(67, false);
+
+    MatchSituation::SetPlayPhase(5);
+    Situation().SetOuts(2);
+    EXPECT_FLOAT_EQ(resolver->GetStepDuration(24), 2.0f);
+    Situation().SetOuts(3);
+    EXPECT_FLOAT_EQ(resolver->GetStepDuration(24), 1.0f);
+    MatchSituation::SetPlayPhase(0);
+    EXPECT_FLOAT_EQ(resolver->GetStepDuration(28), 0.0f);
+    EXPECT_FLOAT_EQ(resolver->GetStepDuration(23), 0.7f);
+
+    // Two frames of 0.25 s reach the 0.5 s duration exactly: no advance yet.
+    game::MatchModeHandler::set_FixedFrameTime(0.25f);
+    match->RaiseEvent(4, true);
+    game::MatchState::FixedUpdateCurrent();
+    game::MatchState::FixedUpdateCurrent();
+    EXPECT_EQ(match->get_CurrentEvent(), 4);
+    game::MatchState::FixedUpdateCurrent();
+    EXPECT_EQ(match->get_CurrentEvent(), 5);
+}
+
+TEST_F(EngineTest, FastModeInSpeedModeTwelveRunsAtFive)
+{
+    class Fast : public gametest::TestResolver
+    {
+    public:
+        Fast() : TestResolver(1) {}
+        int32_t GetSpeedMode() const override { return 12; }
+    };
+    Start();
+    sys::Ref<Fast> fast = sys::New<Fast>();
+    fast->Begin(match);
+    game::GameSettings::SetFlag(67, true);
+    fast->EnterStep(3);
+    game::GameSettings::SetFlag(67, false);
+    EXPECT_FLOAT_EQ(game::MatchModeHandler::get_TimeScale(), 5.0f);
+}
+
+TEST_F(EngineTest, OpeningRunsToTheFirstBatterOrThePendingEntries)
+{
+    Start();
+    std::vector<int32_t> seen;
+    match->RaiseEvent(12, true);
+    for (int32_t i = 0; i < 2000 && match->get_CurrentEvent() != 17; ++i)
+    {
+        if (seen.empty() || seen.back() != match->get_CurrentEvent())
+            seen.push_back(match->get_CurrentEvent());
+        game::MatchState::FixedUpdateCurrent();
+    }
+    seen.push_back(match->get_CurrentEvent());
+    // A kind-1 record goes from 6 straight to 8 (the match state's rule).
+    EXPECT_EQ(seen, (std::vector<int32_t>{12, 3, 4, 5, 6, 8, 9, 10, 17}));
+    EXPECT_EQ(match->get_FieldSlots()->GetByType(1), match->get_FieldingTeam()->get_Pitcher());
+    EXPECT_TRUE(Audio().Played(MatchAudio::Effect, 1010));
+
+    record->AddEntry(false, {});
+    match->RaiseEvent(10, true);
+    EXPECT_TRUE(RunUntil(11, 200));
+    EXPECT_TRUE(RunUntil(17, 400));
+}
+
+// ------------------------------------------------------------ handlers
+
+TEST_F(EngineTest, PlayPhaseOfAPitchAndOfABattedBall)
+{
+    Start();
+    MatchSituation& s = Situation();
+    const BrumeEngine::Vector2 outside(100.0f, 100.0f);
+    MatchSituation::PlayInfo().ZoneRect = BrumeEngine::Rect(-0.3f, 0.5f, 0.6f, 0.7f);
+    const BrumeEngine::Vector2 inside(0.0f, 0.8f);
+    const struct
+    {
+        bool hit;
+        bool swung;
+        bool inZone;
+        int32_t balls;
+        int32_t strikes;
+        int32_t phase;
+    } pitches[] = {{true, false, false, 0, 0, 3}, {false, false, false, 2, 0, 2}, {false, false, false, 3, 0, 4},
+                   {false, true, false, 3, 1, 1}, {false, false, true, 0, 2, 5}, {false, true, true, 0, 1, 1}};
+    for (const auto& c : pitches)
+    {
+        MatchSituation::SetHitByPitch(c.hit);
+        s.set_Swung(c.swung);
+        s.SetBalls(c.balls);
+        s.SetStrikes(c.strikes);
+        EXPECT_EQ(PlayOutcome::FromPitch(s, c.inZone ? inside : outside), c.phase);
+    }
+    MatchSituation::SetHitByPitch(false);
+
+    const struct
+    {
+        int32_t markerArc;
+        bool outOfPlay;
+        bool foul;
+        bool bunt;
+        int32_t strikes;
+        int32_t phase;
+    } balls[] = {{0, false, false, false, 0, 12}, {1, false, false, false, 0, 11}, {-1, true, false, false, 0, 11},
+                 {-1, false, false, false, 0, 10}, {-1, false, true, true, 2, 7}, {-1, false, true, true, 1, 13},
+                 {-1, false, true, false, 2, 13}};
+    for (const auto& c : balls)
+    {
+        MatchSituation::SetFoulFlag(c.foul);
+        MatchSituation::SetBuntFlag(c.bunt);
+        s.SetStrikes(c.strikes);
+        EXPECT_EQ(PlayOutcome::FromBattedBall(s, c.markerArc, c.outOfPlay), c.phase);
+    }
+}
+
+TEST_F(EngineTest, PitchResultsMoveTheCountAndCallTheBatter)
+{
+    const struct
+    {
+        int32_t phase;
+        int32_t balls;
+        int32_t strikes;
+        bool intentional;
+        int32_t result;
+        int32_t ballsAfter;
+        int32_t strikesAfter;
+        int32_t outsAfter;
+        int32_t effect; // a sound the result must play, 0 none checked
+    } cases[] = {
+        {1, 0, 0, false, 0, 0, 1, 0, 13}, {1, 0, 1, false, 0, 0, 2, 0, 14}, {2, 0, 0, false, 5, 1, 0, 0, 1},
+        {2, 2, 0, false, 5, 3, 0, 0, 3},  {3, 0, 0, false, 7, 0, 0, 0, 36}, {4, 3, 0, false, 6, 3, 0, 0, 4},
+        {4, 4, 0, true, 9, 4, 0, 0, 17},  {5, 0, 2, false, 1, 0, 2, 1, 15},
+    };
+    for (const auto& c : cases)
+    {
+        Start();
+        match->get_FieldSlots()->RefreshBatter();
+        MatchSituation& s = Situation();
+        s.SetBalls(c.balls);
+        s.SetStrikes(c.strikes);
+        s.set_IntentionalWalk(c.intentional);
+        MatchSituation::SetPlayPhase(c.phase);
+        AtBatHandlers::ApplyPitchResult();
+        EXPECT_EQ(s.get_AtBatResult(), c.result) << c.phase;
+        EXPECT_EQ(s.get_Balls(), c.ballsAfter) << c.phase;
+        EXPECT_EQ(s.get_Strikes(), c.strikesAfter) << c.phase;
+        EXPECT_EQ(s.get_Outs(), c.outsAfter) << c.phase;
+        EXPECT_TRUE(Audio().Played(MatchAudio::Effect, c.effect)) << c.phase;
+        EXPECT_EQ(Audio().Played(MatchAudio::Effect, 4), c.phase == 4 && !c.intentional) << c.phase;
+        game::MatchState::End();
+        Field().Reset();
+    }
+}
+
+TEST_F(EngineTest, TieBreakRunnersAreTheTwoBattersBeforeTheLeadOff)
+{
+    Start();
+    game::MatchTeam* batting = match->get_BattingTeam();
+    Situation().Score.MaxInnings = 12;
+    Situation().SetInning(10);
+    AtBatHandlers::PrepareUpcomingBatters();
+    EXPECT_EQ(batting->get_BatterIndex(), 2);
+    EXPECT_EQ(match->get_FieldSlots()->GetByType(12), batting->GetLineupPlayer(0));
+    EXPECT_EQ(match->get_FieldSlots()->GetByType(11), batting->GetLineupPlayer(1));
+    EXPECT_NE(Field().GetBaseSlot(12), nullptr);
+
+    Situation().SetInning(11);
+    batting->set_BatterIndex(0);
+    AtBatHandlers::PrepareUpcomingBatters();
+    EXPECT_EQ(match->get_FieldSlots()->GetByType(12), batting->GetLineupPlayer(7));
+    EXPECT_EQ(match->get_FieldSlots()->GetByType(11), batting->GetLineupPlayer(8));
+}
+
+TEST_F(EngineTest, FieldCallsOnADeadBallAreIgnored)
+{
+    Start();
+    match->get_FieldSlots()->RefreshBatter();
+    game::MatchPlayer* batter = match->get_FieldSlots()->GetByType(10);
+    MatchSituation::SetFoulFlag(true);
+    MatchSituation::SetPlayPhase(13);
+    AtBatHandlers::ApplyFieldCall(1, batter, 0);
+    EXPECT_EQ(Situation().get_Outs(), 0);
+    MatchSituation::SetPlayPhase(6); // the foul fly was caught
+    AtBatHandlers::ApplyFieldCall(1, batter, 0);
+    EXPECT_EQ(Situation().get_Outs(), 1);
+    EXPECT_EQ(Situation().get_AtBatResult(), 2);
+}
+
+TEST_F(EngineTest, TheHomeTeamsWinningRunEndsTheGameOffline)
+{
+    for (const bool bottom : {true, false})
+    {
+        Start();
+        match->HomeTeam->IsAuto = true;
+        match->AwayTeam->IsAuto = true;
+        MatchSituation& s = Situation();
+        s.SetInning(9);
+        s.AddCurrentInningRuns(3, 0);
+        s.AddCurrentInningRuns(2, 1);
+        s.SetIsBottom(bottom ? 1 : 0);
+        match->get_FieldSlots()->RefreshBatter();
+        game::MatchPlayer* batter = match->get_FieldSlots()->GetByType(10);
+        for (int32_t slot : {11, 12})
+            Field().OccupyBaseSlot(slot)->Scored = true;
+        MatchSituation::SetPlayPhase(10);
+        AtBatHandlers::ApplyFieldCall(3, batter, 4);
+        match->EventState->Commit();
+        EXPECT_EQ(match->get_CurrentEvent() == 31, bottom);
+        EXPECT_EQ(Field().GetBaseSlot(10)->get_ReachedBase(), bottom ? 1 : 0);
+        game::MatchState::End();
+        Field().Reset();
+    }
+}
+
+TEST_F(EngineTest, OutCallsPlayTheDoublePlayCrowdAndTheDirectionsSplitAtFifteen)
+{
+    Start();
+    match->get_FieldSlots()->RefreshBatter();
+    match->get_FieldSlots()->Set(11, match->get_BattingTeam()->GetLineupPlayer(5));
+    Field().OccupyBaseSlot(11)->Out = true; // the runner from first is already out
+    AtBatHandlers::CallRunner(10, true);
+    EXPECT_TRUE(Audio().Played(MatchAudio::Crowd, 26));
+    EXPECT_EQ(Situation().get_Outs(), 1);
+    EXPECT_TRUE(Has(Field().BaseCommands, 20));
+
+    EXPECT_EQ(AtBatHandlers::DirectionOfYaw(-15.01f), 0);
+    EXPECT_EQ(AtBatHandlers::DirectionOfYaw(-15.0f), 1);
+    EXPECT_EQ(AtBatHandlers::DirectionOfYaw(14.99f), 1);
+    EXPECT_EQ(AtBatHandlers::DirectionOfYaw(15.0f), 2);
+}
+
+// ------------------------------------------------------------ command hub
+
+TEST_F(EngineTest, NotificationBusRegistersOnceAndCallsASnapshot)
+{
+    Start();
+    game::MatchCommands* hub = match->get_Commands();
+    ASSERT_NE(hub, nullptr);
+    int32_t calls = 0;
+    hub->Subscribe("CountChanged", 1, [&](const game::MatchCommands::Values&) { ++calls; });
+    hub->Subscribe("CountChanged", 1, [&](const game::MatchCommands::Values&) { ++calls; });
+    hub->Subscribe("CountChanged", 2, [&](const game::MatchCommands::Values&) {
+        hub->Unsubscribe("CountChanged"); // the running notification still reaches handler 3
+    });
+    hub->Subscribe("CountChanged", 3, [&](const game::MatchCommands::Values&) { calls += 10; });
+    hub->NotifyCount();
+    EXPECT_EQ(calls, 11);
+    hub->NotifyCount();
+    EXPECT_EQ(calls, 11);
+    EXPECT_EQ(hub->CountHandlers("CountChanged"), 0);
+}
+
+TEST_F(EngineTest, IntentionalWalkFillsTheCountAndThrowsAheadOfTheLeadRunner)
+{
+    Start();
+    game::MatchCommands* hub = match->get_Commands();
+    Situation().SetBalls(1);
+    hub->IntentionalWalk();
+    EXPECT_EQ(Situation().get_Balls(), 4);
+    EXPECT_EQ(MatchSituation::get_PlayPhase(), 4);
+    EXPECT_EQ(match->get_CurrentEvent(), 20);
+
+    game::MatchTeam* batting = match->get_BattingTeam();
+    match->get_FieldSlots()->Set(11, batting->GetLineupPlayer(3));
+    match->get_FieldSlots()->Set(13, batting->GetLineupPlayer(4));
+    game::FieldPlayInfo& info = MatchSituation::PlayInfo();
+    info.RunnerStarted[0] = true;
+    info.RunnerStarted[2] = true;
+    Field().ActorCommands.clear();
+    hub->ThrowAheadOfLeadRunner();
+    ASSERT_EQ(Field().ActorCommands.size(), 1u);
+    EXPECT_EQ(Field().ActorCommands[0], std::make_pair(24, 4));
+}
+
+// ------------------------------------------------------------ reactions
+
+// Weights 30 and 20 are percentages out of 100: some draws play nothing;
+// 80 and 70 always play one. The always-played group plays only with one.
+TEST_F(EngineTest, ReactionGroupsDrawnByWeight)
+{
+    Start();
+    game::ReactionDirector* director = match->get_Director();
+    auto group = [](int32_t weight, float duration, int32_t order = 0) {
+        game::ReactionRow row;
+        row.weight = weight;
+        row.duration = duration;
+        row.order = order;
+        return std::vector<game::ReactionRow>{row};
+    };
+    game::ReactionTable::Set(50, {{1, group(30, 1.0f)}, {2, group(20, 2.0f)}, {3, group(100, 9.0f, -1)}});
+    game::ReactionTable::Set(51, {{1, group(80, 1.0f)}, {2, group(70, 2.0f)}});
+    int32_t seen[3] = {0, 0, 0};
+    for (int32_t i = 0; i < 300; ++i)
+    {
+        const float d = director->Play(50, 21);
+        ASSERT_TRUE(d == 0.0f || d == 1.0f || d == 2.0f) << d;
+        ++seen[static_cast<int32_t>(d)];
+        EXPECT_NE(director->Play(51, 21), 0.0f);
+    }
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], seen[2]);
+    EXPECT_GT(seen[2], 0);
+    EXPECT_EQ(director->Play(99, 21), 0.0f); // unknown code
+
+    // A run difference on the condition's bounds passes.
+    game::ReactionConditionTable::SetRows({{5, -1, -1, -1, -1, -1, 0, 2}});
+    EXPECT_TRUE(AtBatHandlers::CheckReactionCondition(5, 0, 0));
+    EXPECT_TRUE(AtBatHandlers::CheckReactionCondition(5, 1, 2));
+    EXPECT_FALSE(AtBatHandlers::CheckReactionCondition(5, 1, 3));
+    EXPECT_FALSE(AtBatHandlers::CheckReactionCondition(6, 0, 0));
+}
