@@ -5,8 +5,10 @@
 namespace game
 {
 MatchPlayState::MatchPlayState(MatchState* match)
-    : Pickoff(sys::New<PickoffPlanner>(match)),
+    : Pitches(sys::New<PitchSelector>(match)),
+      Pickoff(sys::New<PickoffPlanner>(match)),
       RunnerStart(sys::New<RunnerStartPlanner>(match)),
+      Swings(sys::New<SwingController>(match)),
       Substitution(sys::New<SubstitutionPlanner>(match)),
       DefenseShift(sys::New<DefenseShiftPlanner>(match))
 {
@@ -14,7 +16,9 @@ MatchPlayState::MatchPlayState(MatchState* match)
 
 void MatchPlayState::ResetForNextPitch()
 {
+    Pitches->Reset();
     Pickoff->Reset();
+    Swings->Reset();
     Substitution->ClearChanges();
     DefenseShift->Clear();
 }

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "game/match/engine/MatchPlanners.h"
+#include "game/match/engine/PitchSelector.h"
 #include "game/match/engine/PlayState.h"
+#include "game/match/engine/SwingController.h"
 
 namespace game
 {
@@ -24,13 +26,17 @@ public:
     }
     void ResetForNextPitch();
 
+    PitchSelector* get_PitchSelector() const { return Pitches.Get(); }
+    SwingController* get_SwingController() const { return Swings.Get(); }
     PickoffPlanner* get_Pickoff() const { return Pickoff.Get(); }
     RunnerStartPlanner* get_RunnerStart() const { return RunnerStart.Get(); }
     SubstitutionPlanner* get_Substitution() const { return Substitution.Get(); }
     DefenseShiftPlanner* get_DefenseShift() const { return DefenseShift.Get(); }
 
+    sys::Ref<PitchSelector> Pitches;
     sys::Ref<PickoffPlanner> Pickoff;
     sys::Ref<RunnerStartPlanner> RunnerStart;
+    sys::Ref<SwingController> Swings;
     sys::Ref<SubstitutionPlanner> Substitution;
     sys::Ref<DefenseShiftPlanner> DefenseShift;
 };
