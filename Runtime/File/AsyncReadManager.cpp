@@ -171,8 +171,12 @@ private:
     void Complete(AsyncReadCommand& command, int32_t status)
     {
         Mutex::AutoLock lock(m_QueueMutex);
+        // Read before the status is published: an owner that sees it done
+        // (AsyncReadWaitDone looks without the lock) may free the command. A
+        // waiting owner is blocked on the semaphore until it is signalled.
+        const bool waiting = command.waiting;
         command.status = status;
-        if (command.waiting)
+        if (waiting)
             command.doneSignal.Signal();
     }
 
