@@ -35,6 +35,7 @@ struct GpuProgramCode;
 class GpuProgramHolder;
 struct ComputeProgram;
 struct ComputeBufferID;
+struct ComputeUniformDesc;
 struct VRDeviceEvent;
 struct JobFence;
 class Thread;
@@ -44,6 +45,20 @@ typedef void (*GeometryJobWithIndexFunc)(void* data, uint32_t index);
 typedef void (*GeometryAfterScheduleFunc)(void* jobHandle, void* userData);
 typedef void (*RenderPluginCustomMarkerCallback)(int eventID, void* data);
 typedef void (*RenderPluginEventCallback)(int eventID);
+
+// What UpdateTextureFromCallback hands a plug-in (event 7: the device fills
+// the texture's description and the plug-in answers texel data for level 0;
+// event 8: the plug-in may free that data).
+struct PluginTextureUpdate
+{
+    void* texData;
+    uint32_t textureID;
+    uint32_t format;
+    uint32_t width;
+    uint32_t height;
+    uint32_t bytesPerPixel;
+    uint32_t userData;
+};
 typedef void (*AsyncCommandCallback)(GfxDeviceAsyncCommand* command, void* userData);
 
 // Per-stage programs and parameter sets given to SetShadersMainThread, with
@@ -312,9 +327,12 @@ public:
         (void)texture, (void)width, (void)height, (void)format, (void)mipCount;
         return TextureStorageResult();
     }
-    virtual void UploadTextureStorageData(TextureID texture, int mip, const void* data, size_t size)
+    // One tile of a texture made by CreateTextureStorage (its tile size is
+    // the pair that call answered).
+    virtual void UploadTextureStorageData(TextureID texture, int tileX, int tileY, int mip, const void* data,
+                                          size_t size)
     {
-        (void)texture, (void)mip, (void)data, (void)size;
+        (void)texture, (void)tileX, (void)tileY, (void)mip, (void)data, (void)size;
     }
 
     // Frames, presentation, flushing, fences and thread ownership (154-168).
@@ -428,9 +446,10 @@ public:
         (void)count, (void)sizes, (void)outBuffers;
     }
     virtual void DestroyComputeConstantBuffers(int count, GfxBuffer** buffers) { (void)count, (void)buffers; }
-    virtual void SetComputeUniform(ComputeProgram* program, int parameter, int elementCount, const void* data)
+    virtual void SetComputeUniform(ComputeProgram* program, const ComputeUniformDesc& uniform, uint32_t byteSize,
+                                   const void* data)
     {
-        (void)program, (void)parameter, (void)elementCount, (void)data;
+        (void)program, (void)uniform, (void)byteSize, (void)data;
     }
     virtual void UpdateComputeConstantBuffers(int count, GfxBuffer** buffers, uint32_t dirtyMask, size_t dataSize,
                                               const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,

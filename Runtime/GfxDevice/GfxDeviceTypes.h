@@ -118,6 +118,8 @@ struct GfxBufferDesc
     uint32_t target = 0;
     uint32_t mode = 0;
     uint32_t stride = 0;
+    // Compute and indirect-argument buffers are also found by this (0: not).
+    uint32_t computeBufferID = 0;
 };
 
 enum GfxBufferTarget : uint32_t

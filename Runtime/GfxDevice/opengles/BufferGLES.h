@@ -20,6 +20,7 @@ struct BufferGPURecordGLES
     int32_t atomicSlot = -1;
     uint64_t counterStamp = 0;
     uint32_t bufferTexture = 0;
+    uint32_t bufferTextureStore = 0; // the store the buffer texture reads
 };
 
 class BufferGLES : public GfxBuffer

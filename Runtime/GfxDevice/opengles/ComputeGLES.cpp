@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/ProgramParameterSet.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/BufferManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GLTranslation.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderPropertyName.h"
 
 namespace
 {
@@ -19,6 +25,7 @@ constexpr uint32_t kAutoAfterIssue = 15407;
 constexpr uint32_t kAutoCompute = 14380;
 constexpr uint32_t kCounterBytes = kAtomicCounterSlotsGLES * 4;
 constexpr uint32_t kTargetIndirectArguments = 0x40;
+constexpr uint32_t kBufferTextureFormat = 49; // one 32-bit float per element
 
 bool HasCompute()
 {
@@ -120,8 +127,8 @@ void GfxDeviceGLES::DestroyComputeProgram(ComputeProgram*& program)
     program = nullptr;
 }
 
-void GfxDeviceGLES::SetComputeUniformGLES(ComputeProgram* program, const ComputeUniformGLES& uniform,
-                                          uint32_t byteSize, const void* data)
+void GfxDeviceGLES::SetComputeUniform(ComputeProgram* program, const ComputeUniformDesc& uniform,
+                                      uint32_t byteSize, const void* data)
 {
     ComputeProgramGLES* record = AsComputeProgramGLES(program);
     if (record == nullptr || data == nullptr)
@@ -306,8 +313,13 @@ bool GfxDeviceGLES::BindComputeBuffer(GfxBuffer* buffer, int32_t binding, int32_
         return false;
     }
     DataBufferGLES* store = gles->EnsureStore(gles->store, gles->GetSize(), gles->usage);
-    if (binding != kNoBufferBinding && (uint32_t(binding) & 0xC0000000u) == 0 && store != nullptr)
-        api.BindShaderStorageBuffer(uint32_t(binding), store->name);
+    if (binding != kNoBufferBinding && store != nullptr)
+    {
+        if ((uint32_t(binding) & 0xC0000000u) == 0)
+            api.BindShaderStorageBuffer(uint32_t(binding), store->name);
+        else
+            BindBufferTexture(*gles, *store, binding);
+    }
     if (markUsed && store != nullptr)
         store->MarkUsed();
     AddPendingBarrierIfWritten(kBarrierShaderStorage, gles->gpu.writeStamp);
@@ -459,4 +471,380 @@ void GfxDeviceGLES::DispatchComputeProgramIndirect(ComputeProgram* program, GfxB
     AddPendingBarrierIfWritten(kBarrierCommand, gles->gpu.writeStamp);
     IssueAutoBarriers();
     api.DispatchComputeIndirect(gles->store->name, intptr_t(offset));
+}
+
+// ---- images and buffer textures
+
+void GfxDeviceGLES::BindImage(TextureID texture, uint32_t unit)
+{
+    if (!texture.IsValid())
+        return;
+    TextureGLES* record = GetTextureGLES(texture);
+    if (record == nullptr || record->name == 0)
+        return;
+    GLenum format =
+        record->internalFormat != 0 ? record->internalFormat : api.Translation().GetFormatDesc(record->format).internalFormat;
+    GLuint name = record->name;
+    if (format == GL_SRGB8 || format == GL_SRGB8_ALPHA8)
+    {
+        // Images have no sRGB formats: bind a linear view of the same texels.
+        const GLenum linear = format == GL_SRGB8 ? GL_RGB8 : GL_RGBA8;
+        if (record->viewName == 0)
+        {
+            if (!CurrentCapsGLES().hasTextureViews || api.glTextureView == nullptr)
+                return;
+            GLuint view = api.GenTexture();
+            const GLuint layers = record->target == GL_TEXTURE_CUBE_MAP ? 6u
+                                  : record->target == GL_TEXTURE_3D      ? 1u
+                                                                         : std::max(record->depth, 1u);
+            api.glTextureView(view, record->target, record->name, linear, 0, std::max(record->mipCount, 1u), 0,
+                              layers);
+            record->viewName = view;
+        }
+        name = record->viewName;
+        format = linear;
+    }
+    AddPendingBarrierIfWritten(kBarrierImageAccess, record->writeStamp);
+    record->writeStamp = ++state.barrierCounter;
+    const GLboolean layered = record->target == GL_TEXTURE_2D || record->target == GL_TEXTURE_BUFFER ? GL_FALSE : GL_TRUE;
+    api.glBindImageTexture(unit, name, 0, layered, 0, GL_READ_WRITE, format);
+}
+
+void GfxDeviceGLES::BindBufferTexture(BufferGLES& buffer, DataBufferGLES& store, int32_t binding)
+{
+    if (!CurrentCapsGLES().hasTextureBuffer)
+        return;
+    if (buffer.gpu.bufferTexture == 0)
+    {
+        const TextureID id = CreateTextureID();
+        TextureGLES* record = GetOrCreateTextureGLES(GL_TEXTURE_BUFFER, id);
+        if (record == nullptr)
+            return;
+        record->format = kBufferTextureFormat;
+        record->internalFormat = api.Translation().GetFormatDesc(kBufferTextureFormat).internalFormat;
+        buffer.gpu.bufferTexture = id.m_ID;
+    }
+    TextureGLES* record = GetTextureGLES(TextureID(buffer.gpu.bufferTexture));
+    if (record == nullptr)
+        return;
+    // A write may have swapped the buffer's store for a fresh one.
+    if (buffer.gpu.bufferTextureStore != store.name)
+    {
+        api.TextureBuffer(record->name, kBufferTextureFormat, store.name);
+        buffer.gpu.bufferTextureStore = store.name;
+    }
+    if (binding < 0)
+    {
+        AddPendingBarrierIfWritten(kBarrierTextureFetch, buffer.gpu.writeStamp);
+        SetTexture(record->name, GL_TEXTURE_BUFFER, uint32_t(binding) & 0xFFFFu, 0xFFFFFFFFu);
+    }
+    else
+    {
+        BindImage(TextureID(buffer.gpu.bufferTexture), uint32_t(binding) & 0x3FFFFFFFu);
+    }
+}
+
+// ---- compute buffers by identifier and constant buffers
+
+BufferGLES* GfxDeviceGLES::FindComputeBuffer(uint32_t id) const
+{
+    const auto found = m_ComputeBuffers.find(id);
+    return id != 0 && found != m_ComputeBuffers.end() ? found->second : nullptr;
+}
+
+void GfxDeviceGLES::CreateComputeConstantBuffers(int count, const uint32_t* sizes, GfxBuffer** outBuffers)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        outBuffers[i] = nullptr;
+        if (!HasCompute() || sizes[i] == 0)
+            continue;
+        GfxBufferDesc desc;
+        desc.size = sizes[i];
+        desc.computeBufferID = GetNextAsyncFenceID();
+        BufferGLES* buffer = BRUME_NEW_ALIGNED(BufferGLES, kMemGfxDevice, 16)(desc);
+        buffer->usage = kDataBufferUsageConstant;
+        buffer->EnsureStore(buffer->store, desc.size, buffer->usage);
+        m_ConstantBuffers[desc.computeBufferID] = buffer;
+        outBuffers[i] = buffer;
+    }
+}
+
+void GfxDeviceGLES::DestroyComputeConstantBuffers(int count, GfxBuffer** buffers)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        BufferGLES* buffer = static_cast<BufferGLES*>(buffers[i]);
+        if (buffer == nullptr)
+            continue;
+        const auto found = m_ConstantBuffers.find(buffer->GetDesc().computeBufferID);
+        if (found == m_ConstantBuffers.end() || found->second != buffer)
+            continue;
+        m_ConstantBuffers.erase(found);
+        BRUME_DELETE(buffer, kMemGfxDevice);
+        buffers[i] = nullptr;
+    }
+}
+
+void GfxDeviceGLES::ReleaseComputeConstantBuffers(bool destroy)
+{
+    for (auto& entry : m_ConstantBuffers)
+    {
+        BufferGLES* buffer = entry.second;
+        if (buffer->store != nullptr)
+            buffer->store->Release();
+        buffer->store = nullptr;
+        if (destroy)
+            BRUME_DELETE(buffer, kMemGfxDevice);
+    }
+    if (destroy)
+        m_ConstantBuffers.clear();
+}
+
+void GfxDeviceGLES::UpdateComputeConstantBuffers(int count, GfxBuffer** buffers, uint32_t dirtyMask, size_t dataSize,
+                                                 const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                                 const int* bindPoints)
+{
+    for (int i = 0; i < count && i < 32; ++i)
+    {
+        BufferGLES* buffer = static_cast<BufferGLES*>(buffers[i]);
+        if (bindPoints[i] < 0 || buffer == nullptr)
+            continue;
+        const auto found = m_ConstantBuffers.find(buffer->GetDesc().computeBufferID);
+        if (found == m_ConstantBuffers.end() || found->second != buffer)
+            continue;
+        if (dirtyMask & (1u << i))
+        {
+            // Only bytes of the data block that fit the buffer are written.
+            const uint64_t size = std::min<uint64_t>(sizes[i], buffer->GetSize());
+            if (data == nullptr || uint64_t(offsets[i]) > dataSize || size > dataSize - offsets[i])
+            {
+                LOG_ERROR("Compute constant buffer %d: %u bytes at %u are outside the %zu-byte data block", i,
+                          sizes[i], offsets[i], dataSize);
+                continue;
+            }
+            DataBufferGLES* store = buffer->EnsureStore(buffer->store, buffer->GetSize(), buffer->usage);
+            if (store == nullptr)
+                continue;
+            store->Upload(0, size, data + offsets[i]);
+        }
+        if (buffer->store != nullptr)
+        {
+            api.BindUniformBuffer(uint32_t(bindPoints[i]), buffer->store->name);
+            buffer->store->MarkUsed();
+        }
+    }
+}
+
+// ---- resources of a dispatch
+
+void GfxDeviceGLES::UpdateComputeResources(const void* textures, const void* buffers, const void* samplers)
+{
+    (void)samplers;
+    if (const ComputeTextureSlots* t = static_cast<const ComputeTextureSlots*>(textures))
+        for (uint32_t i = 0; i < t->count; ++i)
+        {
+            if (!t->textures[i].IsValid())
+                continue;
+            TextureGLES* record = GetTextureGLES(t->textures[i]);
+            if (record == nullptr)
+                continue;
+            AddPendingBarrierIfWritten(kBarrierTextureFetch, record->writeStamp);
+            SetTexture(record->name, GetDefaultTextureTargetGLES(t->dimensions[i]), uint32_t(t->units[i]),
+                       t->samplerKeys != nullptr ? t->samplerKeys[i] : 0xFFFFFFFFu);
+        }
+    const ComputeBufferSlots* b = static_cast<const ComputeBufferSlots*>(buffers);
+    if (b == nullptr)
+        return;
+    auto counter = [](const int32_t* values, uint32_t i) { return values != nullptr ? values[i] : -1; };
+    auto offset = [](const int32_t* values, uint32_t i) { return values != nullptr ? values[i] : 0; };
+    for (uint32_t i = 0; i < b->count; ++i)
+        BindComputeBuffer(b->buffers[i], b->bindings[i], counter(b->counterBindings, i), offset(b->counterOffsets, i),
+                          true, false);
+    for (uint32_t i = 0; i < b->randomWriteCount; ++i)
+    {
+        const int32_t binding = b->randomWriteBindings[i];
+        if (binding < 0)
+            BindImage(b->randomWriteTextures[i], uint32_t(binding) & 0x7FFFFFFFu);
+        else
+            BindComputeBuffer(b->randomWriteBuffers[i], binding, counter(b->randomWriteCounterBindings, i),
+                              offset(b->randomWriteCounterOffsets, i), false, true);
+    }
+}
+
+// ---- reflection of a compute program
+
+namespace
+{
+uint32_t UniformType(int32_t reflectedType)
+{
+    // Reflection bases: 0 float, 1 int, 2 bool (set as int), 5 unsigned.
+    return reflectedType == 0 ? 0u : reflectedType == 1 || reflectedType == 2 ? 1u : 2u;
+}
+
+template <typename Entry> Entry* FindByName(dynamic_array<Entry>& entries, int32_t name)
+{
+    for (Entry& entry : entries)
+        if (entry.name == name)
+            return &entry;
+    return nullptr;
+}
+
+// The offset of a storage buffer's counter ("<name>_counter") in its atomic
+// counter buffer.
+int32_t CounterOffset(GLDispatch& api, GLuint program, int32_t bufferName)
+{
+    const char* name = ShaderPropertyName::GetName(bufferName);
+    if (name == nullptr)
+        return 0;
+    const std::string counter = std::string(name) + "_counter";
+    const char* text = counter.c_str();
+    GLuint index = GL_INVALID_INDEX;
+    api.glGetUniformIndices(program, 1, &text, &index);
+    if (index == GL_INVALID_INDEX)
+        return 0;
+    GLint offset = 0;
+    api.glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &offset);
+    return offset;
+}
+} // namespace
+
+void GfxDeviceGLES::ResolveComputeProgramResources(ComputeProgram* program, void* resources)
+{
+    ComputeProgramGLES* record = AsComputeProgramGLES(program);
+    ComputeResolveRequest* request = static_cast<ComputeResolveRequest*>(resources);
+    if (record == nullptr || request == nullptr || request->resources == nullptr)
+        return;
+    ComputeProgramResources& out = *request->resources;
+    const bool update = (request->flags & ComputeResolveRequest::kUpdateExisting) != 0;
+    if (!update)
+    {
+        out.constantBuffers.clear();
+        out.bindings.clear();
+        out.textures.clear();
+        out.storageBuffers.clear();
+    }
+    out.uniforms.clear();
+
+    UseProgramGLES(state, record->program, false, 0, 0);
+    ProgramParameterSet reflected;
+    ReflectGLSLProgram(record->program, reflected, nullptr, nullptr);
+    GLint groupSize[3] = {1, 1, 1};
+    api.glGetProgramiv(record->program, GL_COMPUTE_WORK_GROUP_SIZE, groupSize);
+    for (int i = 0; i < 3; ++i)
+        out.threadGroupSize[i] = uint32_t(std::max(groupSize[i], 1));
+
+    // Loose uniforms; matrices keep rows and columns in the order of the GL
+    // setter's name, so the uniform setter picks the declared shape.
+    for (const ValueParameter& value : reflected.m_Globals.values)
+    {
+        ComputeUniformDesc uniform;
+        uniform.name = value.name;
+        uniform.location = value.index;
+        uniform.arraySize = uint32_t(std::max(value.arraySize, 1));
+        uniform.type = UniformType(value.type);
+        const bool matrix = (value.flags & 1) != 0 && value.rows > 1;
+        uniform.rows = matrix ? value.columns : value.rows;
+        uniform.columns = matrix ? value.rows : value.columns;
+        out.uniforms.push_back(uniform);
+    }
+
+    for (const ConstantBufferParameter& cb : reflected.m_ConstantBuffers)
+    {
+        if (request->layouts != nullptr)
+        {
+            ComputeConstantBufferLayout* layout = FindByName(*request->layouts, cb.name);
+            if (layout == nullptr)
+            {
+                request->layouts->push_back(ComputeConstantBufferLayout());
+                layout = &request->layouts->back();
+                layout->name = cb.name;
+                layout->size = cb.size;
+            }
+            if (layout->members.empty())
+                for (const ValueParameter& value : cb.list.values)
+                {
+                    ComputeConstantBufferMember member;
+                    member.name = value.name;
+                    member.offset = value.index;
+                    member.type = value.type;
+                    member.arraySize = value.arraySize;
+                    member.rows = value.rows;
+                    member.columns = value.columns;
+                    layout->members.push_back(member);
+                }
+        }
+        ComputeConstantBufferEntry* entry = update ? FindByName(out.constantBuffers, cb.name) : nullptr;
+        if (entry == nullptr)
+        {
+            out.constantBuffers.push_back(ComputeConstantBufferEntry());
+            entry = &out.constantBuffers.back();
+            entry->name = cb.name;
+        }
+        entry->size = cb.size;
+        entry->binding = cb.binding;
+    }
+
+    for (const TextureParameter& texture : reflected.m_Textures)
+    {
+        const int32_t sampler = texture.samplerIndex < 0 ? -1 : texture.samplerIndex;
+        if (!update)
+        {
+            out.textures.push_back(ComputeTextureEntry{texture.name, texture.index, sampler, sampler, texture.dimension});
+            continue;
+        }
+        if (ComputeTextureEntry* entry = FindByName(out.textures, texture.name))
+        {
+            entry->unit = texture.index;
+            entry->sampler = entry->samplerUnit = sampler;
+        }
+        else if (ComputeStorageEntry* storage = FindByName(out.storageBuffers, texture.name))
+        {
+            storage->binding = texture.index;
+        }
+    }
+
+    // Images and buffer textures (a binding with a top bit) against storage
+    // buffers; a binding of -1 is a counter without a buffer.
+    dynamic_array<ComputeBindingEntry> bindings(kMemTempAlloc);
+    for (const RandomWriteParameter& image : reflected.m_RandomWrites)
+        bindings.push_back(ComputeBindingEntry{image.name, image.index});
+    for (const BufferParameter& buffer : reflected.m_Buffers)
+    {
+        if (buffer.index < 0 && buffer.index != -1)
+        {
+            bindings.push_back(ComputeBindingEntry{buffer.name, buffer.index});
+            continue;
+        }
+        const int32_t counterOffset = buffer.count >= 0 ? CounterOffset(api, record->program, buffer.name) : -1;
+        if (!update)
+        {
+            out.storageBuffers.push_back(ComputeStorageEntry{buffer.name, buffer.index, buffer.count, counterOffset});
+            continue;
+        }
+        if (ComputeStorageEntry* entry = FindByName(out.storageBuffers, buffer.name))
+        {
+            entry->binding = buffer.index;
+            entry->counterBinding = -1;
+            entry->counterOffset = -1;
+        }
+    }
+    if (!update)
+    {
+        for (const ComputeBindingEntry& entry : bindings)
+            out.bindings.push_back(entry);
+        return;
+    }
+    for (size_t i = 0; i < out.bindings.size();)
+    {
+        if (const ComputeBindingEntry* found = FindByName(bindings, out.bindings[i].name))
+        {
+            out.bindings[i].binding = found->binding;
+            ++i;
+        }
+        else
+        {
+            out.bindings.erase(out.bindings.begin() + i);
+        }
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/ComputeResources.h"
 #include "Runtime/GfxDevice/opengles/GLHeaders.h"
 
 struct ComputeProgram;
@@ -20,16 +21,7 @@ inline ComputeProgramGLES* AsComputeProgramGLES(ComputeProgram* program)
     return reinterpret_cast<ComputeProgramGLES*>(program);
 }
 
-// A uniform of a compute program: type 0 float, 1 int, other unsigned.
-struct ComputeUniformGLES
-{
-    uint32_t name = 0;
-    uint32_t type = 0;
-    int32_t location = -1;
-    uint32_t arraySize = 1;
-    uint32_t columns = 1;
-    uint32_t rows = 1;
-};
+using ComputeUniformGLES = ComputeUniformDesc;
 
 // The GL bit of a tracked barrier index and the index of a bit (-1: none).
 uint32_t BarrierBitGLES(int index);

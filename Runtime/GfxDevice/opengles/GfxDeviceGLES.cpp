@@ -11,6 +11,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/NativeResourceMap.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/ComputeGLES.h"
+#include "Runtime/GfxDevice/opengles/SparseTextureGLES.h"
 #include "Runtime/GfxDevice/opengles/BufferManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/GLContextTable.h"
 #include "Runtime/GfxDevice/opengles/GLTranslation.h"
@@ -150,6 +152,8 @@ bool GfxDeviceGLES::Init(uint32_t level)
                   IsGLESLevel(caps.level) ? " ES " : " ", int(caps.glMajorVersion), int(caps.glMinorVersion),
                   GetContextLevelName(caps.level), int(reinterpret_cast<intptr_t>(api.GetCurrentContext())));
     InitDeviceStateGLES();
+    // Stereo draws and per-eye constants go through this device from now on.
+    m_Stereo.Init(this, this);
     InvalidateState();
     m_Initialized = true;
     m_GlobalDepthBias = 0;
@@ -173,6 +177,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     GetGlobalCallbacks().graphicsDeviceEvent.Invoke(1);
     ReleaseSkinningPrograms(api);
     ReleaseAtomicCounters();
+    ReleaseComputeConstantBuffers(true);
     ReleaseDeviceBuffers();
     state.constantBufferSet.Clear();
     DeleteDynamicVBO();
@@ -286,6 +291,7 @@ bool GfxDeviceGLES::HandleInvalidState()
     if (lost)
     {
         ReleaseAtomicCounters();
+        ReleaseComputeConstantBuffers(false);
         ReleaseSkinningPrograms(api);
         ReleaseDeviceBuffers();
         DeleteDynamicVBO();
@@ -787,7 +793,10 @@ void GfxDeviceGLES::SetTextures(ShaderType stage, int count, const GfxTexturePar
         if (record == nullptr)
             SetTexture(0, GL_TEXTURE_2D, uint32_t(binding.bindIndex), 0xFFFFFFFFu);
         else
+        {
+            AddPendingBarrierIfWritten(kBarrierTextureFetch, record->writeStamp);
             SetTexture(record->name, record->target, uint32_t(binding.bindIndex), 0xFFFFFFFFu);
+        }
     }
 }
 
@@ -818,13 +827,20 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     TextureGLES* record = GetTextureGLES(texture);
     if (record == nullptr)
         return;
+    DestroySparseTextureGLES(texture);
     if (record->name != 0)
     {
         for (TextureUnitGLES& unit : state.units)
             if (unit.texture == record->name)
+            {
                 unit.texture = 0xFFFFFFFFu;
+                unit.samplerKey = 0xFFFFFFFFu;
+                unit.target = 0;
+            }
         api.DeleteTexture(record->name);
     }
+    if (record->viewName != 0)
+        api.DeleteTexture(record->viewName);
     ReleaseTextureGLES(texture);
 }
 
@@ -1014,6 +1030,10 @@ GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc& desc)
 {
     BufferGLES* buffer = BRUME_NEW_ALIGNED(BufferGLES, kMemGfxDevice, 16)(desc);
     LinkBuffer(buffer);
+    // Compute kinds are found by identifier (indirect arguments); a second
+    // buffer under a taken identifier keeps the first.
+    if (desc.computeBufferID != 0 && (desc.target & 0x7Cu) != 0)
+        m_ComputeBuffers.emplace(desc.computeBufferID, buffer);
     return buffer;
 }
 
@@ -1110,7 +1130,16 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
 {
     if (buffer == nullptr)
         return;
-    ForgetComputeBuffer(static_cast<BufferGLES*>(buffer));
+    BufferGLES* gles = static_cast<BufferGLES*>(buffer);
+    ForgetComputeBuffer(gles);
+    const auto found = m_ComputeBuffers.find(gles->GetDesc().computeBufferID);
+    if (found != m_ComputeBuffers.end() && found->second == gles)
+        m_ComputeBuffers.erase(found);
+    if (gles->gpu.bufferTexture != 0)
+    {
+        DeleteTexture(TextureID(gles->gpu.bufferTexture));
+        FreeTextureID(TextureID(gles->gpu.bufferTexture));
+    }
     UnlinkBuffer(buffer);
     BRUME_DELETE(static_cast<BufferGLES*>(buffer), kMemGfxDevice);
 }

@@ -4,6 +4,7 @@
 // uses it; every GL call goes through its GL layer (`api`).
 
 #include <cstdint>
+#include <map>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
@@ -14,7 +15,7 @@
 class BufferGLES;
 class DataBufferGLES;
 class GLContextTable;
-struct ComputeUniformGLES;
+struct ComputeUniformDesc;
 class FramebufferManagerGLES;
 class GlslGpuProgramGLES;
 class VertexDeclarationCacheGLES;
@@ -34,7 +35,7 @@ uint32_t CountPrimitivesGLES(uint32_t topology, uint32_t n);
 // desktop core, anything else 0.
 uint32_t ContextLevelForRenderer(int renderer, int shellAPI);
 
-class GfxDeviceGLES : public GfxThreadableDevice
+class GfxDeviceGLES : public GfxThreadableDevice, public ISinglePassStereoImpl
 {
 public:
     explicit GfxDeviceGLES(MemLabelId label);
@@ -82,6 +83,8 @@ public:
     void DestroySubProgram(SubProgram* subProgram) override;
     void DestroyGpuProgram(GpuProgram* program) override;
     VertexDeclaration* GetVertexDeclaration(const ChannelInfoArray& channels) override;
+    // The constant buffer of (size, name), made on first use.
+    void UpdateConstantBuffer(int id, const void* data, int size) override;
 
     // ---- buffers and draws (drawing comes with the GLSL programs)
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
@@ -99,6 +102,9 @@ public:
     void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
     void DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
                                  int instanceCount, int startIndex) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, uint32_t argsBufferID, uint32_t offset) override;
+    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, uint32_t argsBufferID,
+                                         uint32_t offset) override;
     // The per-range loop of DrawBuffers (the stereo helper's entry).
     void DrawBufferRanges(GfxBuffer* indexBuffer, uint32_t indexStride, const VertexStreamSource* vertexStreams,
                           int streamCount, const DrawBuffersRange* ranges, int rangeCount,
@@ -140,6 +146,21 @@ public:
     void CopyTextureRegion(TextureID source, int srcElement, int srcMip, int srcMipCount, int x, int y, int width,
                            int height, TextureID destination, int dstElement, int dstMip, int dstMipCount, int dstX,
                            int dstY) override;
+    // Sparse textures: the pair is the tile size.
+    TextureStorageResult CreateTextureStorage(TextureID texture, int width, int height, uint32_t format,
+                                              int mipCount) override;
+    void UploadTextureStorageData(TextureID texture, int tileX, int tileY, int mip, const void* data,
+                                  size_t size) override;
+
+    // ---- names, native objects and plug-in uploads
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceHandle surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    intptr_t GetNativeTexturePointer(TextureID texture) override;
+    void* GetNativeBufferPointer(GfxBuffer* buffer) override;
+    // `updateRecord` is a PluginTextureUpdate.
+    void UpdateTextureFromCallback(RenderPluginCustomMarkerCallback callback, void* updateRecord) override;
 
     // ---- frames
     bool IsReadyToRender() const override { return true; }
@@ -164,6 +185,7 @@ public:
     // destY); false for rectangles outside the target or the image, an
     // incomplete framebuffer or a GL error.
     bool ReadPixelsIntoImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY);
+    void AfterDrawCall() override;
     DynamicVBO* CreateDynamicVBO() override;
 
     // ---- compute (ES 3.1 and later)
@@ -180,8 +202,22 @@ public:
     bool HasActiveRandomWriteTargets() const override;
     void DispatchComputeProgram(ComputeProgram* program, int x, int y, int z) override;
     void DispatchComputeProgramIndirect(ComputeProgram* program, GfxBuffer* args, uint32_t offset) override;
-    void SetComputeUniformGLES(ComputeProgram* program, const ComputeUniformGLES& uniform, uint32_t byteSize,
-                               const void* data);
+    void SetComputeUniform(ComputeProgram* program, const ComputeUniformDesc& uniform, uint32_t byteSize,
+                           const void* data) override;
+    // `resources` is a ComputeResolveRequest.
+    void ResolveComputeProgramResources(ComputeProgram* program, void* resources) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, GfxBuffer** outBuffers) override;
+    void DestroyComputeConstantBuffers(int count, GfxBuffer** buffers) override;
+    void UpdateComputeConstantBuffers(int count, GfxBuffer** buffers, uint32_t dirtyMask, size_t dataSize,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int* bindPoints) override;
+    // `textures` is a ComputeTextureSlots, `buffers` a ComputeBufferSlots;
+    // sampler keys travel with the textures.
+    void UpdateComputeResources(const void* textures, const void* buffers, const void* samplers) override;
+    // Binds a texture as image at a unit (sRGB textures through a linear view).
+    void BindImage(TextureID texture, uint32_t unit);
+    // A compute or indirect-argument buffer by its identifier; null when unknown.
+    BufferGLES* FindComputeBuffer(uint32_t id) const;
     // Binds a buffer for a shader (binding kNoBufferBinding: its counter
     // only) and its counter at a slot of the atomic-counter buffer; false
     // for a counter offset outside the 256 slots.
@@ -197,6 +233,19 @@ public:
     void DeleteSkinPoseBuffer(void* poseBuffer) override;
     void UpdateSkinPoseBuffer(void* poseBuffer, void* poseJobData) override;
     void SkinOnGPU(const void* skinSource, void* poseBuffer, GfxBuffer* destination) override;
+
+    // ---- single-pass stereo: the helper draws and sets eyes through these
+    void SetStereoConstantBufferSubstitution(int leftNameID, int rightNameID, int replacedNameID, int size) override;
+    void ApplyStereoViewport(const RectInt& rect) override;
+    void OnStereoScissorRectsChanged(const RectInt rects[2]) override;
+    void ApplyStereoScissorRect(const RectInt& rect) override;
+    void SetStereoEye(int eye, bool fromDrawSwitch) override;
+    void CreateStereoConstantBuffer(int block, int nameID, int size, const void* data) override;
+    void UpdateStereoConstantBuffer(int block, const void* data) override;
+    void UpdateStereoConstantMatrix(int block, int offset, const void* data) override;
+    void UpdateStereoConstantVector(int block, int offset, const void* data) override;
+    // `drawArguments` is the DrawBuffers call's StereoDrawArgsGLES.
+    void DrawStereo(const void* drawArguments, bool instancing) override;
 
     // ---- this device
     // The device of the process (set by Init).
@@ -243,8 +292,15 @@ private:
     void MemoryBarrierGLES(uint32_t bits);
     void AddPendingBarrierIfWritten(int index, uint64_t stamp);
     DataBufferGLES* CounterStore(BufferGLES& buffer);
+    void BindBufferTexture(BufferGLES& buffer, DataBufferGLES& store, int32_t binding);
+    bool ProgramDeclaresBuffer(int binding) const;
+    // The argument buffer of an indirect draw, null (nothing to draw) when
+    // unknown or too small; sets the draw's automatic barriers.
+    BufferGLES* IndirectArguments(uint32_t argsBufferID, uint32_t offset, bool indexed);
     void ForgetComputeBuffer(BufferGLES* buffer);
     void ReleaseAtomicCounters();
+    // Stores back to the pool; with `destroy` the buffers go too.
+    void ReleaseComputeConstantBuffers(bool destroy);
 
     GLContextTable* contexts = nullptr;
     GLDispatch api;
@@ -260,6 +316,9 @@ private:
     const ProgramParameterSet* m_ProgramParams = nullptr;
     uint32_t m_ParamsVersion = 0;
     uint32_t m_InstancingArraySize = 0;
+    int m_StereoConstantBuffers[2] = {-1, -1};
+    std::map<uint32_t, BufferGLES*> m_ComputeBuffers;
+    std::map<uint32_t, BufferGLES*> m_ConstantBuffers;
     struct BuiltinMatrixBinding
     {
         bool present = false;

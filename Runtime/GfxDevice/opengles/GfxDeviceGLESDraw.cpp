@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/ParameterValueStream.h"
 #include "Runtime/GfxDevice/ProgramParameterSet.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/ComputeGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -56,6 +57,23 @@ GpuProgram* CreateGlslGpuProgramGLES(const GpuProgramCode& code, GpuProgramHolde
 {
     return new GlslGpuProgramGLES(reinterpret_cast<const char*>(code.data), code.size, holder);
 }
+
+namespace
+{
+// One DrawBuffers call as the stereo helper hands it back per eye.
+struct StereoDrawArgsGLES
+{
+    GfxBuffer* indexBuffer;
+    uint32_t indexStride;
+    const VertexStreamSource* vertexStreams;
+    int streamCount;
+    const DrawBuffersRange* ranges;
+    int rangeCount;
+    const ChannelInfoArray* channels;
+    uint32_t inputMask;
+    uint32_t vertexCountBound;
+};
+} // namespace
 
 // ---- programs and parameters
 
@@ -125,6 +143,13 @@ void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
     delete program;
 }
 
+void GfxDeviceGLES::UpdateConstantBuffer(int id, const void* data, int size)
+{
+    if (size > 0)
+        state.constantBufferSet.FindOrCreate(ConstantBufferSetGLES::MakeKey(uint32_t(size), uint32_t(id)), data,
+                                             uint32_t(size));
+}
+
 VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const ChannelInfoArray& channels)
 {
     return m_VertexDeclarations->FindOrCreateDeclaration(channels);
@@ -182,7 +207,32 @@ void GfxDeviceGLES::BeforeDrawCall()
         m_Program->PrepareForDraw(m_ParamsVersion, m_InstancingArraySize);
         UploadBuiltinMatrices();
     }
-    state.constantBufferSet.Upload(2, false);
+    // The stereo helper uploads the constant buffers of its current eye.
+    m_Stereo.BeforeStereoDraw();
+    if (GetGraphicsCaps().maxRandomWrites > 0)
+        for (int slot = 0; slot <= state.maxRandomWriteIndex && slot < kRandomWriteSlotsGLES; ++slot)
+        {
+            if (state.randomWriteTextures[slot].IsValid())
+                BindImage(state.randomWriteTextures[slot], uint32_t(slot));
+            else if (state.randomWriteBuffers[slot] != nullptr && ProgramDeclaresBuffer(slot))
+                BindComputeBuffer(state.randomWriteBuffers[slot], slot, -1, 0, false, true);
+        }
+    IssueAutoBarriers();
+}
+
+void GfxDeviceGLES::AfterDrawCall()
+{
+    m_Stereo.AfterStereoDraw();
+}
+
+bool GfxDeviceGLES::ProgramDeclaresBuffer(int binding) const
+{
+    if (m_ProgramParams == nullptr)
+        return false;
+    for (const BufferParameter& buffer : m_ProgramParams->m_Buffers)
+        if (buffer.index == binding)
+            return true;
+    return false;
 }
 
 void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexStride, const VertexStreamSource* vertexStreams,
@@ -199,14 +249,79 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexStride, co
     if (CurrentCapsGLES().hasBaseVertex)
         BindVertexAttributes(inputMask, channels, vertexStreams, streamCount, 0, int(vertexCountBound));
     BeforeDrawCall();
-    DrawBufferRanges(indexBuffer, indexStride, vertexStreams, streamCount, ranges, rangeCount, channels, inputMask,
-                     vertexCountBound, false);
+    const StereoDrawArgsGLES args = {indexBuffer, indexStride, vertexStreams, streamCount, ranges,
+                                     rangeCount,  &channels,  inputMask,     vertexCountBound};
+    m_Stereo.StereoDraw(&args);
     if (indexBuffer != nullptr && static_cast<BufferGLES*>(indexBuffer)->store != nullptr)
         static_cast<BufferGLES*>(indexBuffer)->store->MarkUsed();
     for (int s = 0; s < streamCount; ++s)
         if (vertexStreams[s].buffer != nullptr && static_cast<BufferGLES*>(vertexStreams[s].buffer)->store != nullptr)
             static_cast<BufferGLES*>(vertexStreams[s].buffer)->store->MarkUsed();
     state.constantBufferSet.MarkUsed();
+    AfterDrawCall();
+}
+
+// ---- single-pass stereo
+
+void GfxDeviceGLES::DrawStereo(const void* drawArguments, bool instancing)
+{
+    const StereoDrawArgsGLES& a = *static_cast<const StereoDrawArgsGLES*>(drawArguments);
+    DrawBufferRanges(a.indexBuffer, a.indexStride, a.vertexStreams, a.streamCount, a.ranges, a.rangeCount, *a.channels,
+                     a.inputMask, a.vertexCountBound, instancing);
+}
+
+void GfxDeviceGLES::SetStereoConstantBufferSubstitution(int leftNameID, int rightNameID, int replacedNameID, int size)
+{
+    state.constantBufferSet.LinkEyes(uint32_t(leftNameID), uint32_t(rightNameID), uint32_t(replacedNameID),
+                                     uint32_t(size));
+}
+
+void GfxDeviceGLES::ApplyStereoViewport(const RectInt& rect)
+{
+    Framebuffers().SetViewport(rect);
+}
+
+void GfxDeviceGLES::OnStereoScissorRectsChanged(const RectInt rects[2])
+{
+    // Each eye's rectangle is applied when the helper switches to it.
+    (void)rects;
+}
+
+void GfxDeviceGLES::ApplyStereoScissorRect(const RectInt& rect)
+{
+    Framebuffers().SetScissor(rect);
+}
+
+void GfxDeviceGLES::SetStereoEye(int eye, bool fromDrawSwitch)
+{
+    // Switching eyes inside a draw only changes the buffers split per eye.
+    state.constantBufferSet.Upload(eye, fromDrawSwitch);
+}
+
+void GfxDeviceGLES::CreateStereoConstantBuffer(int block, int nameID, int size, const void* data)
+{
+    if (block < 0 || block > 1 || size <= 0)
+        return;
+    m_StereoConstantBuffers[block] = state.constantBufferSet.FindOrCreate(
+        ConstantBufferSetGLES::MakeKey(uint32_t(size), uint32_t(nameID)), data, uint32_t(size));
+}
+
+void GfxDeviceGLES::UpdateStereoConstantBuffer(int block, const void* data)
+{
+    if (block >= 0 && block <= 1)
+        state.constantBufferSet.Write(m_StereoConstantBuffers[block], 0, data, kStereoConstantBlockSize);
+}
+
+void GfxDeviceGLES::UpdateStereoConstantMatrix(int block, int offset, const void* data)
+{
+    if (block >= 0 && block <= 1 && offset >= 0)
+        state.constantBufferSet.Write(m_StereoConstantBuffers[block], uint32_t(offset), data, 64);
+}
+
+void GfxDeviceGLES::UpdateStereoConstantVector(int block, int offset, const void* data)
+{
+    if (block >= 0 && block <= 1 && offset >= 0)
+        state.constantBufferSet.Write(m_StereoConstantBuffers[block], uint32_t(offset), data, 16);
 }
 
 void GfxDeviceGLES::DrawBufferRanges(GfxBuffer* indexBuffer, uint32_t indexStride,
@@ -284,8 +399,77 @@ void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStre
                                         int streamCount, VertexDeclaration* vertexDecl, GfxPrimitiveType topology,
                                         uint32_t argsBufferID, uint32_t argsOffset)
 {
-    // Argument buffers are compute buffers, which this device does not make
-    // yet: an unknown argument buffer skips the draw.
-    (void)indexBuffer, (void)vertexStreams, (void)streamCount, (void)vertexDecl, (void)topology, (void)argsBufferID,
-        (void)argsOffset;
+    if (vertexDecl == nullptr)
+        return;
+    BufferGLES* args = IndirectArguments(argsBufferID, argsOffset, indexBuffer != nullptr);
+    if (args == nullptr)
+        return;
+    const ChannelInfoArray& channels = static_cast<VertexDeclarationGLES*>(vertexDecl)->Channels();
+    BindVertexAttributes(m_Program != nullptr ? m_Program->m_VertexInputMask : 0, channels, vertexStreams, streamCount,
+                         0, 0);
+    BeforeDrawCall();
+    if (m_Program != nullptr && m_Program->hasStage[2] && m_Program->geometryInputTopology != int(topology))
+        LOG_ERROR("The given primitive topology does not match with the topology expected by the geometry shader");
+    if (indexBuffer != nullptr)
+    {
+        BufferGLES* indices = static_cast<BufferGLES*>(indexBuffer);
+        api.BindElementArrayBuffer(indices->store != nullptr ? indices->store->name : 0);
+        api.DrawElementsIndirect(topology, args->store->name, argsOffset, indices->GetStride() == 4 ? 4 : 2);
+        if (indices->store != nullptr)
+            indices->store->MarkUsed();
+    }
+    else
+    {
+        api.DrawArraysIndirect(topology, args->store->name, argsOffset);
+    }
+    for (int s = 0; s < streamCount; ++s)
+        if (vertexStreams[s].buffer != nullptr && static_cast<BufferGLES*>(vertexStreams[s].buffer)->store != nullptr)
+            static_cast<BufferGLES*>(vertexStreams[s].buffer)->store->MarkUsed();
+    args->store->MarkUsed();
+    AfterDrawCall();
+}
+
+BufferGLES* GfxDeviceGLES::IndirectArguments(uint32_t argsBufferID, uint32_t offset, bool indexed)
+{
+    BufferGLES* args = FindComputeBuffer(argsBufferID);
+    if (args == nullptr || args->store == nullptr)
+        return nullptr;
+    // Five words for indexed draws, four otherwise, word-aligned and inside
+    // the buffer: GL would read past it otherwise.
+    const uint64_t size = indexed ? 20 : 16;
+    if (offset % 4 != 0 || uint64_t(offset) + size > args->GetSize())
+    {
+        LOG_ERROR("Indirect draw arguments at %u are outside a buffer of %llu bytes", offset,
+                  (unsigned long long)args->GetSize());
+        return nullptr;
+    }
+    // The draw reads what a shader may have written.
+    state.autoBarriers = 15471;
+    AddPendingBarrierIfWritten(kBarrierCommand, args->gpu.writeStamp);
+    return args;
+}
+
+void GfxDeviceGLES::DrawNullGeometryIndirect(GfxPrimitiveType topology, uint32_t argsBufferID, uint32_t offset)
+{
+    BufferGLES* args = IndirectArguments(argsBufferID, offset, false);
+    if (args == nullptr)
+        return;
+    BeforeDrawCall();
+    api.DrawArraysIndirect(topology, args->store->name, offset);
+    args->store->MarkUsed();
+}
+
+void GfxDeviceGLES::DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer,
+                                                    uint32_t argsBufferID, uint32_t offset)
+{
+    if (indexBuffer == nullptr)
+        return;
+    BufferGLES* args = IndirectArguments(argsBufferID, offset, true);
+    if (args == nullptr)
+        return;
+    BeforeDrawCall();
+    BufferGLES* indices = static_cast<BufferGLES*>(indexBuffer);
+    api.BindElementArrayBuffer(indices->store != nullptr ? indices->store->name : 0);
+    api.DrawElementsIndirect(topology, args->store->name, offset, indices->GetStride() == 4 ? 4 : 2);
+    args->store->MarkUsed();
 }

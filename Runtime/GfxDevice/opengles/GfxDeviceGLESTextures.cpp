@@ -5,11 +5,15 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/Blitter.h"
+#include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/GLTranslation.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/opengles/SparseTextureGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureGLES.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
@@ -433,4 +437,107 @@ void GfxDeviceGLES::CopyTextureRegion(TextureID source, int srcElement, int srcM
         return;
     api.CopyTextureImage(Region(*from, srcElement, srcMip, x, y), Region(*to, dstElement, dstMip, dstX, dstY), 1, 1,
                          width, height, 1);
+}
+
+// ---- sparse textures
+
+GfxDevice::TextureStorageResult GfxDeviceGLES::CreateTextureStorage(TextureID texture, int width, int height,
+                                                                    uint32_t format, int mipCount)
+{
+    TextureStorageResult result;
+    if (width <= 0 || height <= 0 || format >= kFormatCount || mipCount <= 0)
+        return result;
+    const SparseTileSizeGLES tile = CreateSparseTextureGLES(texture, width, height, format, mipCount);
+    result.first = tile.width;
+    result.second = tile.height;
+    return result;
+}
+
+void GfxDeviceGLES::UploadTextureStorageData(TextureID texture, int tileX, int tileY, int mip, const void* data,
+                                             size_t size)
+{
+    UpdateSparseTextureTileGLES(texture, tileX, tileY, mip, data, size);
+}
+
+// ---- debug names and native objects
+
+namespace
+{
+// Object kinds of the GL layer's labels.
+constexpr uint32_t kLabelBuffer = 0;
+constexpr uint32_t kLabelTexture = 7;
+constexpr uint32_t kLabelRenderbuffer = 8;
+} // namespace
+
+void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name)
+{
+    const TextureGLES* record = GetTextureGLES(texture);
+    if (record != nullptr && record->name != 0 && name != nullptr)
+        api.SetObjectLabel(kLabelTexture, record->name, name);
+}
+
+void GfxDeviceGLES::SetRenderSurfaceName(RenderSurfaceHandle surface, const char* name)
+{
+    if (!CurrentCapsGLES().hasDebugLabels || IsDummySurface(surface) || name == nullptr)
+        return;
+    const RenderSurfaceGLES* gles = AsGLES(surface);
+    if (!gles->textureID.IsValid())
+    {
+        if (gles->renderbuffer != 0)
+            api.SetObjectLabel(kLabelRenderbuffer, gles->renderbuffer, name);
+        return;
+    }
+    SetTextureName(gles->textureID, name);
+}
+
+void GfxDeviceGLES::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    const BufferGLES* gles = static_cast<const BufferGLES*>(buffer);
+    if (gles != nullptr && gles->store != nullptr && name != nullptr)
+        api.SetObjectLabel(kLabelBuffer, gles->store->name, name);
+}
+
+void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    if (program == nullptr || name == nullptr || !program->IsSupported() || program->m_Kind != kGpuProgramTypeGLSL)
+        return;
+    static_cast<GlslGpuProgramGLES*>(program)->SetDebugName(name);
+}
+
+intptr_t GfxDeviceGLES::GetNativeTexturePointer(TextureID texture)
+{
+    const TextureGLES* record = GetTextureGLES(texture);
+    return record != nullptr ? intptr_t(record->name) : 0;
+}
+
+void* GfxDeviceGLES::GetNativeBufferPointer(GfxBuffer* buffer)
+{
+    const BufferGLES* gles = static_cast<const BufferGLES*>(buffer);
+    if (gles == nullptr || gles->store == nullptr)
+        return nullptr;
+    return reinterpret_cast<void*>(uintptr_t(gles->store->name));
+}
+
+// ---- plug-in texture updates
+
+void GfxDeviceGLES::UpdateTextureFromCallback(RenderPluginCustomMarkerCallback callback, void* updateRecord)
+{
+    PluginTextureUpdate* update = static_cast<PluginTextureUpdate*>(updateRecord);
+    if (callback == nullptr || update == nullptr)
+        return;
+    TextureGLES* record = GetTextureGLES(TextureID(update->textureID));
+    if (record == nullptr)
+        return;
+    update->format = record->format;
+    update->width = record->width;
+    update->height = record->height;
+    update->bytesPerPixel = GetBlockSize(record->format);
+    update->texData = nullptr;
+    callback(7, update);
+    if (update->texData != nullptr && record->name != 0)
+        api.UploadTexture(record->name, record->target, 0, record->format, 0, int(record->width),
+                          int(record->height), 1, int(ComputeImageSize(int(record->width), int(record->height),
+                                                                       record->format)),
+                          update->texData);
+    callback(8, update);
 }

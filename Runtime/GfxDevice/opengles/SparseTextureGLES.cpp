@@ -5,6 +5,8 @@
 
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureGLES.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Logging/LogAssert.h"
 
 namespace
 {
@@ -50,13 +52,23 @@ bool DestroySparseTextureGLES(TextureID texture)
     return Registry().erase(texture.m_ID) != 0;
 }
 
-void UpdateSparseTextureTileGLES(TextureID texture, int tileX, int tileY, int mip, const void* data)
+void UpdateSparseTextureTileGLES(TextureID texture, int tileX, int tileY, int mip, const void* data,
+                                 uint64_t dataSize)
 {
     auto found = Registry().find(texture.m_ID);
     const TextureGLES* record = GetTextureGLES(texture);
     if (found == Registry().end() || record == nullptr)
         return;
     const SparseEntry& entry = found->second;
+    if (mip < 0 || mip >= int(record->mipCount) || tileX < 0 || tileY < 0)
+        return;
+    const int tileTexelsWide = std::min(entry.tileWidth, std::max(entry.width >> mip, 1));
+    const int tileTexelsHigh = std::min(entry.tileHeight, std::max(entry.height >> mip, 1));
+    if (data != nullptr && dataSize < ComputeImageSize(tileTexelsWide, tileTexelsHigh, entry.format))
+    {
+        LOG_ERROR("Sparse texture tile data of %llu bytes is smaller than the tile", (unsigned long long)dataSize);
+        return;
+    }
     GfxDeviceGLES& device = GfxDeviceGLES::Current();
     GLDispatch& api = device.Api();
     device.SetTexture(record->name, record->target, 0, 0xFFFFFFFFu);

@@ -191,7 +191,8 @@ public:
     void ResolveComputeProgramResources(ComputeProgram* program, void* resources) override;
     void CreateComputeConstantBuffers(int count, const uint32_t* sizes, GfxBuffer** outBuffers) override;
     void DestroyComputeConstantBuffers(int count, GfxBuffer** buffers) override;
-    void SetComputeUniform(ComputeProgram* program, int parameter, int elementCount, const void* data) override;
+    void SetComputeUniform(ComputeProgram* program, const ComputeUniformDesc& uniform, uint32_t byteSize,
+                           const void* data) override;
     void UpdateComputeResources(const void* textures, const void* buffers, const void* samplers) override;
     void DispatchComputeProgram(ComputeProgram* program, int x, int y, int z) override;
     void DispatchComputeProgramIndirect(ComputeProgram* program, GfxBuffer* args, uint32_t offset) override;
@@ -240,7 +241,8 @@ public:
                                 uint32_t format, int mipCount, uint32_t uploadFlags) override;
     TextureStorageResult CreateTextureStorage(TextureID texture, int width, int height, uint32_t format,
                                               int mipCount) override;
-    void UploadTextureStorageData(TextureID texture, int mip, const void* data, size_t size) override;
+    void UploadTextureStorageData(TextureID texture, int tileX, int tileY, int mip, const void* data,
+                                  size_t size) override;
     void SetRenderSurfaceOption1(RenderSurfaceHandle surface, int value) override;
     void SetRenderSurfaceOption2(RenderSurfaceHandle surface, int value) override;
     void SetRenderSurfaceTextureSettings(RenderSurfaceHandle surface, int a, int b, bool flag, float f) override;

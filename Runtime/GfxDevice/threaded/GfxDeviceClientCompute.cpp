@@ -125,10 +125,11 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(int count, GfxBuffer** buffe
     m_Writer.Publish();
 }
 
-void GfxDeviceClient::SetComputeUniform(ComputeProgram* program, int parameter, int elementCount, const void* data)
+void GfxDeviceClient::SetComputeUniform(ComputeProgram* program, const ComputeUniformDesc& uniform, uint32_t byteSize,
+                                        const void* data)
 {
     // Not carried by the stream: run in order on the real device.
-    SyncedRealDevice().SetComputeUniform(RealOf(program), parameter, elementCount, data);
+    SyncedRealDevice().SetComputeUniform(RealOf(program), uniform, byteSize, data);
 }
 
 void GfxDeviceClient::UpdateComputeResources(const void* textures, const void* buffers, const void* samplers)
@@ -573,9 +574,10 @@ GfxDevice::TextureStorageResult GfxDeviceClient::CreateTextureStorage(TextureID 
     return SyncedRealDevice().CreateTextureStorage(texture, width, height, format, mipCount);
 }
 
-void GfxDeviceClient::UploadTextureStorageData(TextureID texture, int mip, const void* data, size_t size)
+void GfxDeviceClient::UploadTextureStorageData(TextureID texture, int tileX, int tileY, int mip, const void* data,
+                                               size_t size)
 {
-    SyncedRealDevice().UploadTextureStorageData(texture, mip, data, size);
+    SyncedRealDevice().UploadTextureStorageData(texture, tileX, tileY, mip, data, size);
 }
 
 void GfxDeviceClient::SetRenderSurfaceOption1(RenderSurfaceHandle surface, int value)

@@ -1,5 +1,6 @@
 // Drawing through the device on Mesa: programs with built-in matrices,
-// vertex declarations, buffer writes and frame statistics.
+// vertex declarations, buffer writes, frame statistics, double-wide stereo,
+// debug names, native objects and plug-in texture updates.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,10 @@
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureGLES.h"
 #include "Runtime/GfxDevice/opengles/tests/GfxDeviceGLESFixture.h"
 #include "Runtime/GfxDevice/opengles/tests/DrawHelpers.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -107,5 +111,114 @@ TEST_F(DrawTest, BufferWritesStayInsideTheBuffer)
         m_Device->DeleteBuffer(buffer);
     }
     EXPECT_EQ(m_Device->Api().glGetError(), GLenum(GL_NO_ERROR));
+}
+} // namespace
+
+namespace
+{
+TEST_F(DrawTest, DoubleWideStereoDrawsEachEyeInItsViewport)
+{
+    TriangleScene scene(*m_Device);
+    RenderSurfaceHandle color = Color(32, 32, 1, true);
+    m_Device->SetRenderTargets(Target(color, nullptr));
+    m_Device->SetViewport(RectInt{0, 0, 32, 32});
+    m_Device->SetStereoViewport(0, RectInt{0, 0, 16, 32});
+    m_Device->SetStereoViewport(1, RectInt{16, 0, 16, 32});
+    m_Device->SetSinglePassStereo(1);
+    const uint8_t orange[4] = {255, 128, 0, 255};
+    const uint8_t black[4] = {0, 0, 0, 255};
+    struct Case
+    {
+        int eyeMask;
+        int draws;
+        bool left, right;
+    } cases[] = {{3, 2, true, true}, {1, 1, true, false}, {2, 1, false, true}};
+    for (const Case& c : cases)
+    {
+        m_Device->Clear(kClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        m_Device->SetStereoEyeMask(c.eyeMask);
+        const int calls = m_Device->GetFrameStats().drawCalls;
+        scene.Draw(ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f));
+        EXPECT_EQ(m_Device->GetFrameStats().drawCalls - calls, c.draws) << c.eyeMask;
+        const std::vector<uint8_t> pixels = ReadBack(color);
+        auto at = [&](int x, int y) { return &pixels[size_t(y * 32 + x) * 4]; };
+        // Each eye's half-size triangle sits in the middle of its half.
+        EXPECT_EQ(std::memcmp(at(8, 12), c.left ? orange : black, 4), 0) << c.eyeMask;
+        EXPECT_EQ(std::memcmp(at(24, 12), c.right ? orange : black, 4), 0) << c.eyeMask;
+        EXPECT_EQ(std::memcmp(at(16, 12), black, 4), 0) << c.eyeMask;
+    }
+    m_Device->SetStereoEyeMask(3);
+    m_Device->SetSinglePassStereo(0);
+    EXPECT_EQ(m_Device->Api().glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Plug-in side of a texture update: answers 2 x 2 texels for event 7.
+struct PluginUpload
+{
+    static inline int events = 0;
+    static inline PluginTextureUpdate seen{};
+    static inline const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    static void Callback(int eventID, void* data)
+    {
+        PluginTextureUpdate* update = static_cast<PluginTextureUpdate*>(data);
+        events = events * 10 + eventID;
+        if (eventID == 7)
+        {
+            seen = *update;
+            update->texData = const_cast<uint8_t*>(texels);
+        }
+    }
+};
+
+TEST_F(DrawTest, NamesNativeObjectsAndPluginUploads)
+{
+    GLDispatch& api = m_Device->Api();
+    auto label = [&](uint32_t kind, GLuint name) {
+        char text[32] = {};
+        GLsizei length = 0;
+        api.GetObjectLabel(kind, name, sizeof(text), &length, text);
+        return std::string(text, size_t(length));
+    };
+    ASSERT_TRUE(CurrentCapsGLES().hasDebugLabels);
+    RenderSurfaceHandle textured = Color(2, 2, 1, true);
+    RenderSurfaceHandle plain = Color(2, 2, 1, false);
+    m_Device->SetRenderSurfaceName(textured, "Target");
+    m_Device->SetRenderSurfaceName(plain, "Plain");
+    const TextureGLES* record = GetTextureGLES(textured->textureID);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(label(7, record->name), "Target");
+    EXPECT_EQ(label(8, AsGLES(plain)->renderbuffer), "Plain");
+    m_Device->SetTextureName(textured->textureID, "Renamed");
+    EXPECT_EQ(label(7, record->name), "Renamed");
+
+    GfxBufferDesc desc;
+    desc.size = 16;
+    desc.target = kGfxBufferTargetVertex;
+    desc.stride = 4;
+    GfxBuffer* buffer = m_Device->CreateBuffer(desc);
+    const uint8_t bytes[16] = {};
+    m_Device->UpdateBuffer(buffer, bytes, 0);
+    m_Device->SetBufferName(buffer, "Vertices");
+    const GLuint store = static_cast<BufferGLES*>(buffer)->store->name;
+    EXPECT_EQ(label(0, store), "Vertices");
+    EXPECT_EQ(m_Device->GetNativeBufferPointer(buffer), reinterpret_cast<void*>(uintptr_t(store)));
+    EXPECT_EQ(m_Device->GetNativeBufferPointer(nullptr), nullptr);
+    EXPECT_EQ(m_Device->GetNativeTexturePointer(textured->textureID), intptr_t(record->name));
+    LogCapture log;
+    EXPECT_EQ(m_Device->GetNativeTexturePointer(TextureID(0x100000)), 0);
+    EXPECT_EQ(log.Count("Resource ID out of range in GetResource: 1048576 (max is 1048575)"), 1u);
+
+    // The plug-in learns the texture's shape, its texels reach level 0 and
+    // it hears about the end of the update.
+    PluginTextureUpdate update{};
+    update.textureID = textured->textureID.m_ID;
+    m_Device->UpdateTextureFromCallback(&PluginUpload::Callback, &update);
+    EXPECT_EQ(PluginUpload::events, 78);
+    EXPECT_EQ(PluginUpload::seen.width, 2u);
+    EXPECT_EQ(PluginUpload::seen.height, 2u);
+    EXPECT_EQ(PluginUpload::seen.bytesPerPixel, 4u);
+    EXPECT_EQ(ReadBack(textured), std::vector<uint8_t>(PluginUpload::texels, PluginUpload::texels + 16));
+    m_Device->DeleteBuffer(buffer);
+    EXPECT_EQ(api.glGetError(), GLenum(GL_NO_ERROR));
 }
 } // namespace
