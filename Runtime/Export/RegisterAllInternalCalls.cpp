@@ -19,6 +19,7 @@
 #include "Runtime/Export/ResourcesBindings.h"
 #include "Runtime/Export/SceneManagerBindings.h"
 #include "Runtime/Export/ScriptableObjectBindings.h"
+#include "Runtime/Export/TextAssetBindings.h"
 #include "Runtime/Export/TimeBindings.h"
 #include "Runtime/Export/TransformBindings.h"
 #include "Runtime/Export/UnhandledExceptionHandlerBindings.h"
@@ -56,6 +57,7 @@ const InternalCallEntry kInternalCalls[] = {
     BRUME_SCENE_MANAGER_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_SCREEN_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_SCRIPTABLE_OBJECT_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_TEXT_ASSET_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_TIME_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_TRANSFORM_BINDINGS(BRUME_BINDING_ENTRY)
     BRUME_UNHANDLED_EXCEPTION_HANDLER_BINDINGS(BRUME_BINDING_ENTRY)

@@ -2,6 +2,7 @@
 // generic object and resource accessors.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingClassLookup.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/tests/StoredHierarchy.h"
 #include "platform/scripting-runtime/Routine.h"
@@ -35,6 +37,7 @@
 #include "scripting-api/Core/PersistentListener.h"
 #include "scripting-api/Core/Resources.h"
 #include "scripting-api/Core/SceneManager.h"
+#include "scripting-api/Core/TextAsset.h"
 #include "scripting-api/Core/Transform.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
 #include "scripting-api/Core/tests/TestSupport.h"
@@ -587,4 +590,24 @@ TEST_F(ListenerSceneTest, PersistentListenersOfALoadedSceneCallTheLoadedTarget)
     EXPECT_EQ((std::vector<std::string>{"loaded:7"}), Heard());
     clicker->onClick = nullptr;
     EXPECT_EQ(0u, log.Count()) << (log.Count() != 0 ? log.Messages()[0] : "");
+}
+
+TEST_F(ResourcesSceneTest, TextAssetsGiveTheirTextAndEveryByte)
+{
+    TextAsset* native = NewTestObject<TextAsset>();
+    const std::string bytes("{\"mode\":1}\0\xff", 12);
+    native->SetScriptText(core::string(bytes.data(), bytes.size()));
+    File("config/settings", native);
+    BE::TextAsset* asset = BE::Resources::Load<BE::TextAsset>(S("config/settings"));
+    ASSERT_NE(nullptr, asset);
+    sys::Array* copy = asset->get_bytes();
+    ASSERT_EQ(bytes.size(), copy->Length());
+    EXPECT_EQ(0, std::memcmp(bytes.data(), copy->Data(), bytes.size()));
+    // Each call gives a new array.
+    EXPECT_NE(copy, asset->get_bytes());
+    EXPECT_EQ(0u, ScriptingStringToCore(asset->get_text()).find("{\"mode\":1}"));
+    // Only text assets load as one.
+    File("config/other", MakeGameObject("NotText"));
+    EXPECT_EQ(nullptr, BE::Resources::Load<BE::TextAsset>(S("config/other")));
+    Object::DestroyAndFree(native);
 }
