@@ -1,7 +1,8 @@
 #pragma once
-// The download configuration the resource cache reads: where assets come
-// from and how loudly loads report misses. Kept for the life of the process;
-// until the built-in configuration file is read it holds mode 0, quiet.
+// The download configuration: where assets come from, the content server's
+// address and how loudly loads report misses. Read once from a JSON text
+// asset in the built-in resources at the first use and kept for the life of
+// the process.
 #include <cstdint>
 
 #include "Runtime/Containers/basic_string.h"
@@ -15,6 +16,7 @@ struct DownloadConfig
         kModeResources = 0, // built-in resources only
         kModeBundles = 1,   // asset bundles from the content server
     };
+    static constexpr const char* kPath = "Config/download_config";
 
     core::string baseUrl;
     core::string secondAddress;
@@ -22,10 +24,21 @@ struct DownloadConfig
     bool verbose = false;
     bool showDetails = false;
 
-    static DownloadConfig& Get()
-    {
-        static DownloadConfig config;
-        return config;
-    }
+    // The kept configuration, read at the first call: InvalidOperationException
+    // naming the path and the cause when the asset is missing or unreadable
+    // (the next call tries again).
+    static DownloadConfig& Get();
+    // Keeps `config` as the configuration without reading the asset.
+    static void Use(const DownloadConfig& config);
+    // Reads the asset's JSON text.
+    static DownloadConfig Parse(const char* json);
+
+    // The persistent data folder with its documents part swapped for the
+    // library's.
+    static core::string DataPath();
+    // Run mode 2, the data path, flag C off and 12 innings into the
+    // application environment; the built-in server configuration too unless
+    // bundles are on (the list download brings it then).
+    static void ApplyServerDefaults();
 };
 } // namespace game

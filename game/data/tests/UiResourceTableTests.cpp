@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/data/TableReader.h"
+#include "game/core/base/DownloadConfig.h"
 #include "game/data/UiResourceTable.h"
 #include "game/data/tests/TableTestHelpers.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
@@ -32,6 +33,7 @@ protected:
     void SetUp() override
     {
         scriptapitests::StartScriptingApi();
+        game::DownloadConfig::Use(game::DownloadConfig());
         game::GameLogBuffer::get_Instance()->Clear();
         game::UiResourceTable::get_Instance()->Clear();
         const std::string text = "10,Title,TitleMenu\n"

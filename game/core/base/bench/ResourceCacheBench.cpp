@@ -42,6 +42,7 @@ BE::AssetBundle* g_Bundle = nullptr;
 
 void BM_CacheLoadFromBundle(benchmark::State& state)
 {
+    game::DownloadConfig::Use(game::DownloadConfig());
     game::DownloadConfig::Get().mode = game::DownloadConfig::kModeBundles;
     game::ResourceCache* cache = game::ResourceCache::get_Instance();
     for (auto _ : state)

@@ -52,12 +52,13 @@ protected:
                                     reinterpret_cast<const void*>(&ResourcesLoadStandIn));
         sys::RuntimeAddInternalCall("BrumeEngine.AssetBundle::LoadAsset_Internal",
                                     reinterpret_cast<const void*>(&BundleLoadStandIn));
+        game::DownloadConfig::Use(game::DownloadConfig());
         m_Asset = BE::GameObject::Create(sys::String::NewUTF8("asset"));
         game::GameLogBuffer::get_Instance()->Clear();
     }
     void TearDown() override
     {
-        game::DownloadConfig::Get() = game::DownloadConfig();
+        game::DownloadConfig::Use(game::DownloadConfig());
         Cache()->set_BundleList(nullptr);
         g_Calls.clear();
         g_Resources.clear();
