@@ -81,6 +81,8 @@ set(BRUME_MODULE_DIRS
   game/match/engine
   scripting-api/UI
   game/ui
+  game/presentation/stadium
+  game/match/ball
   tools/SampleData
   # The player and its tests run on the sample bundle.
   Classes

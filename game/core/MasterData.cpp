@@ -3,6 +3,7 @@
 #include "game/core/MatchRuleTables.h"
 #include "game/core/ParamTables.h"
 #include "game/core/base/GameLog.h"
+#include "game/data/BallTables.h"
 #include "game/data/CardTables.h"
 #include "game/data/MasterTableKinds.h"
 #include "game/data/MasterTableRegistry.h"
@@ -51,7 +52,12 @@ void MasterTableSetup::RegisterGroupC()
     RegisterTables<MainTextTable, AuxTextTable>();
 }
 
-void MasterTableSetup::RegisterGroupD() {}
+// Group D: the ball's tuning values, the match constants and the pitch
+// trajectory files.
+void MasterTableSetup::RegisterGroupD()
+{
+    RegisterTables<BallTuningTable, MatchConstants, BallTrajectoryTable>();
+}
 void MasterTableSetup::RegisterGroupE() {}
 // Group F: the league and stage-mode tables, in their fixed order (the
 // stage and point tables join between them when they are built).

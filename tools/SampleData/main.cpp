@@ -1,9 +1,11 @@
 // Writes the sample bundle's generated data files into the folder named on
 // the command line (the bundle's "Data" folder).
 #include <cstdio>
+#include <string>
 
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/Player.h"
+#include "tools/SampleData/PitchTrajectoryWriter.h"
 #include "tools/SampleData/SampleDataWriter.h"
 
 int main(int argc, char* argv[])
@@ -15,7 +17,8 @@ int main(int argc, char* argv[])
     }
     PlayerRuntimeInitCore();
     InitializeEngine();
-    const bool written = WriteSampleData(argv[1]);
+    const bool written =
+        WriteSampleData(argv[1]) && WritePitchTrajectoryFiles((std::string(argv[1]) + "/MasterData").c_str());
     CleanupEngine();
     CleanupEngineServices();
     PlayerRuntimeCleanupCore();

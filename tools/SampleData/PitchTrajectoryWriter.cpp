@@ -1,0 +1,77 @@
+#include "tools/SampleData/PitchTrajectoryWriter.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "Runtime/File/FileUtilities.h"
+#include "game/data/BallTables.h"
+
+namespace
+{
+struct PitchShape
+{
+    const char* name;
+    float drop[2];  // at blend 1 and 0
+    float breakX[2];
+    float speedLow, speedHigh;
+};
+
+const PitchShape kShapes[] = {
+    {"four-seam", {0.25f, 0.15f}, {0.05f, 0.02f}, 130.0f, 158.0f},
+    {"slider", {0.45f, 0.3f}, {0.4f, 0.15f}, 118.0f, 142.0f},
+    {"curve", {1.0f, 0.55f}, {0.2f, 0.08f}, 100.0f, 128.0f},
+    {"sinker", {0.65f, 0.4f}, {-0.25f, -0.1f}, 125.0f, 150.0f},
+    {"change-up", {0.55f, 0.35f}, {-0.1f, -0.05f}, 112.0f, 136.0f},
+};
+
+constexpr int kPoints = 8;
+constexpr float kDistance = 18.44f;
+constexpr float kOvershoot = 1.05f; // the curve runs a little past the plate
+} // namespace
+
+std::string SamplePitchTrajectoryFile(int fileNumber)
+{
+    const float side = fileNumber == 2 ? -1.0f : 1.0f;
+    std::vector<game::TrajectoryRow> rows;
+    for (int id = 301; id <= 340; ++id)
+    {
+        const PitchShape& shape = kShapes[(id - 301) % 5];
+        game::TrajectoryRow row;
+        row.id = id;
+        char name[48];
+        snprintf(name, sizeof(name), "%s %d", shape.name, id);
+        row.name = name;
+        row.count = kPoints;
+        for (int k = 0; k < kPoints; ++k)
+        {
+            const float u = static_cast<float>(k) / (kPoints - 1);
+            const float z = kDistance * kOvershoot * u;
+            row.pointsA.push_back({side * shape.breakX[0] * u * u, -shape.drop[0] * u * u, z});
+            row.pointsB.push_back({side * shape.breakX[1] * u * u, -shape.drop[1] * u * u, z});
+        }
+        row.crossingAtOne = row.crossingAtZero = 1.0f / kOvershoot;
+        row.speedAtLowRating = shape.speedLow;
+        row.speedAtHighRating = shape.speedHigh;
+        row.unitDivisor = 3.6f;
+        rows.push_back(static_cast<game::TrajectoryRow&&>(row));
+    }
+    const core::string bytes = game::EncodeTrajectoryFile(1, rows);
+    return std::string(bytes.data(), bytes.size());
+}
+
+bool WritePitchTrajectoryFiles(const char* masterDataFolder)
+{
+    for (int file = 1; file <= 2; ++file)
+    {
+        const std::string bytes = SamplePitchTrajectoryFile(file);
+        const std::string path = std::string(masterDataFolder) + "/" +
+                                 (file == 1 ? game::BallTrajectoryTable::kFirstFile : game::BallTrajectoryTable::kSecondFile) +
+                                 ".txt";
+        if (!WriteBytesToFile(bytes.data(), bytes.size(), path.c_str()))
+        {
+            fprintf(stderr, "cannot write %s\n", path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
