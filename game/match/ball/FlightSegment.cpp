@@ -447,6 +447,8 @@ void RollSegment::Reset()
     start = end = Vector3();
     heading = Quaternion::get_identity();
     momentum = speed = nextYaw = duration = wallMomentum = 0.0f;
+    // A roll left unused by a shorter path must not claim its old times.
+    startTime = endTime = 0.0f;
     hitWall = valid = false;
     wallKind = 10;
 }

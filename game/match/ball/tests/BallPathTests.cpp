@@ -51,6 +51,12 @@ protected:
 // rebound, stopping after 1/0.145 s.
 TEST_F(BallPathTest, GroundLaunchBecomesARoll)
 {
+    // A longer path first (into the backstop and back): its later rolls must
+    // not linger in the next one.
+    Launch(Vector3(0, 0.01f, 0), 0.0f, 180.0f);
+    ASSERT_TRUE(path.Build(true, false, 6.0f));
+    ASSERT_TRUE(path.GetRoll(1).valid);
+
     Launch(Vector3(0, 0.01f, 0), 0.0f, 10.0f);
     const float momentum = 2.0f;
     ASSERT_TRUE(path.Build(true, false, momentum));
