@@ -41,6 +41,10 @@ std::string Rows(int count, const std::string& line)
 TEST(MasterData, LoadsOnceUntilUnloadedWithOneReportLinePerTable)
 {
     MasterDataFolder data;
+    // Every missing table logs besides its report line: keep all of them.
+    game::GameLogBuffer* log = game::GameLogBuffer::get_Instance();
+    const int32_t capacity = log->get_Capacity();
+    log->set_Capacity(1000);
     data.Write("param_list_b", Rows(27, "0.5"));
     data.Write("param_list_d", "1\n"); // short: fails alone
     data.Write("text_main", "100001,Hello\n");
@@ -81,6 +85,7 @@ TEST(MasterData, LoadsOnceUntilUnloadedWithOneReportLinePerTable)
     EXPECT_EQ(game::ParamListB::get_Instance()->Size(), 27);
     master->UnloadTables();
     game::GetAppHooks() = game::AppHooks();
+    log->set_Capacity(capacity);
 }
 
 TEST(MasterData, TextLookupChain)
