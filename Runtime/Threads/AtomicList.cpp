@@ -3,7 +3,10 @@
 #include "Runtime/Threads/AtomicPair.h"
 
 // Either half alone needs no locked instruction: an aligned 8-byte load is
-// atomic, and every swap writes both halves at once.
+// atomic, and every swap writes both halves at once. Both halves together
+// need none either (Snapshot): the tag never goes back, so the same tag
+// before and after the head's read means the head was read under that tag.
+// The compare-and-swap loops start from such a read and fix it if stale.
 uint64_t AtomicList::GetTag() const
 {
     return __atomic_load_n(&m_Tag, __ATOMIC_ACQUIRE);
@@ -16,14 +19,14 @@ AtomicNode* AtomicList::Load() const
 
 AtomicNode* AtomicList::LoadWithTag(uint64_t& tag) const
 {
-    const PointerAndTag pair = atomic_pair::Load(&m_Head);
+    const PointerAndTag pair = atomic_pair::Snapshot(&m_Head);
     tag = pair.tag;
     return pair.pointer;
 }
 
 bool AtomicList::AddIfTag(AtomicNode* first, AtomicNode* last, uint64_t expectedTag)
 {
-    PointerAndTag current = atomic_pair::Load(&m_Head);
+    PointerAndTag current = atomic_pair::Snapshot(&m_Head);
     for (;;)
     {
         if (current.tag != expectedTag)
@@ -36,7 +39,7 @@ bool AtomicList::AddIfTag(AtomicNode* first, AtomicNode* last, uint64_t expected
 
 AtomicNode* AtomicList::ExchangeAndSetTag(uint64_t newTag)
 {
-    PointerAndTag current = atomic_pair::Load(&m_Head);
+    PointerAndTag current = atomic_pair::Snapshot(&m_Head);
     while (!atomic_pair::CompareExchange(&m_Head, current, {nullptr, newTag}))
     {
     }

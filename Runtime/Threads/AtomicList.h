@@ -5,8 +5,9 @@
 #include "Runtime/Threads/AtomicNode.h"
 
 // A list head paired with a 64-bit tag, swapped as one 128-bit unit (either
-// half alone may be read by itself). Chains are added only while the tag is the expected one, so
-// the owner can close the list against late additions by changing the tag.
+// half alone may be read by itself). The tag only ever grows. Chains are
+// added only while the tag is the expected one, so the owner can close the
+// list against late additions by changing the tag.
 class alignas(16) AtomicList
 {
 public:

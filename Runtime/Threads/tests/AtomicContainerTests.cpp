@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -124,6 +125,43 @@ TEST(AtomicList, TagGuardsAdditionsAndClosing)
     EXPECT_EQ(list.ExchangeAndSetTag(9), &a);
     EXPECT_EQ(list.LoadWithTag(tag), nullptr);
     EXPECT_EQ(tag, 9u);
+}
+
+// LoadWithTag reads the pair without a locked instruction: while the owner
+// moves the list through pairs whose head follows from the tag (adding to it
+// under the same tag too), every pair a reader sees must be one of them.
+TEST(AtomicList, LoadWithTagSeesWholePairs)
+{
+    constexpr uint64_t kSteps = 200000;
+    AtomicNode nodes[4];
+    AtomicList list;
+    list.Init();
+    list.Reset(&nodes[0], 0);
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    auto read = [&] {
+        while (!done.load(std::memory_order_acquire))
+        {
+            uint64_t tag;
+            AtomicNode* head = list.LoadWithTag(tag);
+            // Tag t holds node t % 3, or node 3 added in front of it.
+            if (head != &nodes[tag % 3] && head != &nodes[3])
+                torn.fetch_add(1);
+        }
+    };
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 3; ++i)
+        readers.emplace_back(read);
+    for (uint64_t tag = 1; tag <= kSteps; ++tag)
+    {
+        list.Reset(&nodes[tag % 3], tag);
+        if ((tag & 7) == 0)
+            ASSERT_TRUE(list.AddIfTag(&nodes[3], &nodes[3], tag));
+    }
+    done.store(true, std::memory_order_release);
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(torn.load(), 0);
 }
 
 // Several threads pop nodes and push them straight back: a pop that lost track
