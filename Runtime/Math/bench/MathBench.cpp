@@ -1,5 +1,6 @@
 // 4x4 products and inverses, quaternion products and vector rotation, each
-// against the same operation in glm on the same data.
+// against the same operation in glm on the same data; the summary at the end
+// prints each as a ratio of glm's time.
 #include <benchmark/benchmark.h>
 
 #include <glm/glm.hpp>
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Allocator/BenchRatioReporter.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Math/Matrix4x4f.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Math/Random.h"
@@ -135,3 +138,22 @@ BENCHMARK(BM_QuaternionMultiply);
 BENCHMARK(BM_QuaternionMultiply_glm);
 BENCHMARK(BM_RotateVector);
 BENCHMARK(BM_RotateVector_glm);
+
+int main(int argc, char** argv)
+{
+    InitializeMemory();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    GetData(); // built before timing
+    BenchRatioReporter reporter("engine / glm", {
+        {"BM_Multiply4x4", "BM_Multiply4x4_glm"},
+        {"BM_InvertFull", "BM_InvertFull_glm"},
+        {"BM_QuaternionMultiply", "BM_QuaternionMultiply_glm"},
+        {"BM_RotateVector", "BM_RotateVector_glm"},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
