@@ -53,6 +53,18 @@ struct SafeReadPlanStep
     // array of fixed-size values). Known for the options below.
     int8_t streamed;
     uint32_t streamedOptions;
+    // For runs (SafeReadTransfer::ReadInRun): whether the stored child
+    // starts where the previous step's ends (or the frame starts, for the
+    // first step): -1 not known, 0 no, 1 yes; the stored child's byte size
+    // and whether it is aligned after; for an array-like child, the fewest
+    // bytes a stored element takes.
+    int8_t follows;
+    bool alignAfter;
+    // The step after this one in a run, once known for runOptions (-1: none).
+    int32_t runNext;
+    uint32_t runOptions;
+    int32_t storedSize;
+    int32_t countMinimum;
 };
 
 struct SafeReadPlan

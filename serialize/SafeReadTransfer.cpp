@@ -72,6 +72,9 @@ BlockStreamReader& SafeReadTransfer::Begin(const TypeTree& storedTree, int64_t s
     m_OwnPlans.Forget();
     m_WindowSize = 0;
     m_ReaderPosition = -1;
+    m_RunNext = -1;
+    if (m_RunStream.GetOptions() != options || !(m_RunStream.GetMemoryLabel() == label))
+        m_RunStream = StreamReadTransfer(options, label);
     return m_Reader;
 }
 
@@ -478,6 +481,27 @@ void SafeReadTransfer::RecordStep(SafeReadFrame& frame, TypeTreeIterator anchor,
     step.next = -1;
     step.streamed = -1;
     step.streamedOptions = 0;
+    step.follows = -1;
+    step.runNext = -1;
+    step.runOptions = 0;
+    step.alignAfter = false;
+    step.storedSize = -1;
+    step.countMinimum = 1;
+    if (step.result != kFieldAbsent)
+    {
+        const TypeTreeIterator child(&tree, step.child);
+        step.alignAfter = (child.GetNode().metaFlags & TransferMetaFlags::AlignAfter) != 0;
+        step.storedSize = child.GetNode().byteSize;
+        const TypeTreeIterator array = child.FirstChild();
+        const TypeTreeIterator size = array.IsNull() ? array : array.FirstChild();
+        const TypeTreeIterator element = size.IsNull() ? size : size.Next();
+        if (!element.IsNull())
+        {
+            // As IsCountPlausible has it.
+            const int32_t byteSize = element.GetNode().byteSize;
+            step.countMinimum = byteSize < 0 ? 4 : (byteSize > 1 ? byteSize : 1);
+        }
+    }
 
     dynamic_array<SafeReadPlanStep>& steps = Plans().Steps();
     const int32_t index = static_cast<int32_t>(steps.size());
@@ -529,6 +553,8 @@ void SafeReadTransfer::RecordStep(SafeReadFrame& frame, TypeTreeIterator anchor,
 
 int SafeReadTransfer::BeginField(const char* name, const char* typeName, SafeReadConverter* converter, uint32_t flags)
 {
+    if (m_RunNext >= 0)
+        EndStreamRun();
     if (converter != nullptr)
         *converter = nullptr;
     m_FieldWasRead = false;
@@ -708,6 +734,192 @@ void SafeReadTransfer::NoteStreamedEnd()
     parent.knownChild = field.node.GetIndex();
     parent.knownStart = field.start;
     parent.knownEnd = at < end ? at : end;
+}
+
+// ---------------------------------------------------------------- runs
+
+bool SafeReadTransfer::RunsAllowed(const SafeReadFrame& frame) const
+{
+    // Not inside array elements (entered without frames of their own) nor
+    // over a window of their bytes, nor for the other byte order.
+    return frame.plan >= 0 && !frame.isArray && m_WindowSize == 0 && !HasOption(TransferOptions::SwapEndianness) &&
+           (m_FrameCount < 2 || !m_Frames[m_FrameCount - 2].isArray) && !m_Reader.HasFailed();
+}
+
+int32_t SafeReadTransfer::RunStepAfter(const SafeReadFrame& frame, int32_t last)
+{
+    dynamic_array<SafeReadPlanStep>& steps = m_Plans->Steps();
+    const int32_t next = last < 0 ? m_Plans->Plans()[frame.plan].firstStep : steps[last].next;
+    if (next < 0)
+        return -1;
+    SafeReadPlanStep& step = steps[next];
+    if (step.result <= 0 || step.flags != 0 || step.streamedOptions != GetOptions() || (step.streamed != 1 && step.streamed != 2))
+        return -1;
+    if (step.follows < 0)
+    {
+        // A step has one predecessor in its plan (or none, the first).
+        bool follows;
+        if (last < 0)
+        {
+            // The frame's first stored child, nothing before it.
+            follows = step.child == frame.node.GetIndex() + 1 && step.segmentBegin == step.segmentEnd;
+            for (int64_t b : step.bytes)
+                follows = follows && b == 0;
+        }
+        else // right after the stored child of `last`
+            follows = !step.fromStart && step.child == Plans().SkipEntries()[steps[last].child].nextSibling;
+        step.follows = follows ? 1 : 0;
+    }
+    return step.follows == 1 ? next : -1;
+}
+
+void SafeReadTransfer::StartRun(int32_t next, int32_t last)
+{
+    m_RunStream.GetReader() = m_Reader;
+    m_RunNext = next;
+    m_RunLast = last;
+    m_RunRead = false;
+    m_RunAlign = last >= 0 && m_Plans->Steps()[last].alignAfter;
+}
+
+void SafeReadTransfer::StartRunAfterField()
+{
+    // The field just read ended where the reader stands (alignment aside).
+    const SafeReadFrame& frame = CurrentFrame();
+    if (!RunsAllowed(frame) || frame.lastStep < 0)
+        return;
+    const int32_t next = RunStepAfter(frame, frame.lastStep);
+    if (next >= 0)
+        StartRun(next, frame.lastStep);
+}
+
+void SafeReadTransfer::StartRunAtFrameStart()
+{
+    SafeReadFrame& frame = CurrentFrame();
+    if (frame.plan == kPlanUnresolved && !frame.isArray)
+        NextStep(frame);
+    if (!RunsAllowed(frame) || frame.lastStep >= 0)
+        return;
+    const int32_t next = RunStepAfter(frame, -1);
+    if (next < 0)
+        return;
+    StartRun(next, -1);
+    BlockStreamReader& reader = m_RunStream.GetReader();
+    if (static_cast<int64_t>(reader.GetPosition()) != frame.start)
+        reader.SetPosition(static_cast<uint64_t>(frame.start));
+    if (reader.HasFailed())
+    {
+        m_RunNext = -1;
+        m_Reader = reader;
+    }
+}
+
+bool SafeReadTransfer::NoteBasicField(size_t width)
+{
+    if (m_WindowSize != 0)
+        return false;
+    int8_t* state = FieldStreamedState();
+    if (state == nullptr)
+        return false;
+    const SafeReadFrame& field = CurrentFrame();
+    if (*state < 0)
+        *state = field.node.GetNode().byteSize == static_cast<int64_t>(width) ? 1 : 0;
+    // Read through ReadAt, the reader stands at its end.
+    return *state == 1 && m_ReaderPosition == field.start + static_cast<int64_t>(width);
+}
+
+bool SafeReadTransfer::BeginRunField(const SafeReadPlanStep& step)
+{
+    BlockStreamReader& reader = m_RunStream.GetReader();
+    const int64_t raw = static_cast<int64_t>(reader.GetPosition());
+    const int64_t start = m_RunAlign ? AlignTo4(raw) : raw;
+    // What the field needs at least is there, and a count is plausible:
+    // otherwise the ordinary path reports it as it always did.
+    const int64_t end = GetObjectEnd();
+    if (step.streamed == 1)
+    {
+        if (start + step.storedSize > end)
+            return false;
+    }
+    else
+    {
+        if (start + 4 > end)
+            return false;
+        BlockStreamReader probe = reader;
+        if (start != raw)
+            probe.SetPosition(static_cast<uint64_t>(start));
+        int32_t count = 0;
+        probe.ReadValue(count);
+        if (probe.HasFailed() || count < 0 || static_cast<int64_t>(count) * step.countMinimum > end - start - 4)
+            return false;
+    }
+    if (start != raw)
+    {
+        // Relative to the block start, which is absolute where blocks are multiples of 4.
+        reader.Align();
+        if (static_cast<int64_t>(reader.GetPosition()) != start)
+            reader.SetPosition(static_cast<uint64_t>(start));
+    }
+    m_RunFieldStart = start;
+    return true;
+}
+
+void SafeReadTransfer::EndRunField()
+{
+    m_RunLast = m_RunNext;
+    m_RunLastStart = m_RunFieldStart;
+    m_RunRead = true;
+    m_FieldWasRead = true;
+    SafeReadPlanStep& last = m_Plans->Steps()[m_RunLast];
+    m_RunAlign = last.alignAfter;
+    int32_t next = -1;
+    if (!m_RunStream.GetReader().HasFailed())
+    {
+        // Kept once known: the next step's state does not change under the same options.
+        if (last.runNext >= 0 && last.runOptions == GetOptions())
+            next = last.runNext;
+        else
+        {
+            next = RunStepAfter(CurrentFrame(), m_RunLast);
+            if (next >= 0)
+            {
+                SafeReadPlanStep& kept = m_Plans->Steps()[m_RunLast];
+                kept.runNext = next;
+                kept.runOptions = GetOptions();
+            }
+        }
+    }
+    if (next < 0)
+        EndStreamRun();
+    else
+        m_RunNext = next;
+}
+
+void SafeReadTransfer::EndStreamRun()
+{
+    m_RunNext = -1;
+    BlockStreamReader& reader = m_RunStream.GetReader();
+    m_Reader = reader;
+    m_ReaderPosition = -1;
+    if (!m_RunRead)
+        return;
+    SafeReadFrame& frame = CurrentFrame();
+    const SafeReadPlanStep& step = m_Plans->Steps()[m_RunLast];
+    frame.lastStep = m_RunLast;
+    frame.nextChild = TypeTreeIterator(m_Root.GetTree(), step.child);
+    frame.childCursor = m_RunLastStart;
+    frame.knownChild = SafeReadSkipEntry::kNoNode;
+    if (reader.HasFailed())
+        return;
+    int64_t at = static_cast<int64_t>(reader.GetPosition());
+    if (m_RunAlign)
+        at = AlignTo4(at);
+    if (at < m_RunLastStart)
+        return;
+    const int64_t end = GetObjectEnd();
+    frame.knownChild = step.child;
+    frame.knownStart = m_RunLastStart;
+    frame.knownEnd = at < end ? at : end;
 }
 
 int32_t SafeReadTransfer::TranslationState()
@@ -914,6 +1126,8 @@ void SafeReadTransfer::TransferTypelessDataHeader(const char* name, uint32_t& le
 void SafeReadTransfer::TransferTypelessDataContent(uint32_t length, void* destination)
 {
     // The reader stands right after the stored count.
+    if (m_RunNext >= 0)
+        EndStreamRun();
     if (length != 0 && destination != nullptr)
     {
         m_Reader.Read(destination, length);

@@ -89,6 +89,8 @@ public:
     int BeginField(const char* name, const char* typeName, SafeReadConverter* converter, uint32_t flags);
     void EndField()
     {
+        if (m_RunNext >= 0)
+            EndStreamRun();
         if (m_FrameCount != 0)
             --m_FrameCount;
         if (m_FrameCount < m_ScriptClassDepth)
@@ -109,6 +111,8 @@ public:
     // The frame then leaves its plan, which was made for the former name.
     void SetCurrentTypeName(const char* typeName)
     {
+        if (m_RunNext >= 0)
+            EndStreamRun();
         CurrentFrame().typeName = typeName;
         CurrentFrame().plan = kPlanOff;
     }
@@ -168,6 +172,8 @@ public:
     // Whoever takes the reader may move it.
     BlockStreamReader& GetReader()
     {
+        if (m_RunNext >= 0)
+            EndStreamRun();
         m_ReaderPosition = -1;
         return m_Reader;
     }
@@ -202,6 +208,8 @@ public:
     template<class T>
     void TransferWithTypeString(T& data, const char* name, const char* typeName, uint32_t /*metaFlags*/ = 0)
     {
+        if (m_RunNext >= 0 && ReadInRun(data, name, typeName))
+            return;
         SafeReadConverter converter;
         int match = BeginField(name, typeName, &converter, 0);
         if (match == kFieldAbsent)
@@ -215,10 +223,22 @@ public:
                     ReadElementsStreamed(&data, 1, CurrentFrame().start);
                     NoteStreamedEnd();
                     EndField();
+                    StartRunAfterField();
+                    return;
+                }
+                StartRunAtFrameStart();
+                SerializeTraits<T>::Transfer(data, *this);
+            }
+            else
+            {
+                SerializeTraits<T>::Transfer(data, *this);
+                if (match == kFieldFastPath && NoteBasicField(sizeof(T)))
+                {
+                    EndField();
+                    StartRunAfterField();
                     return;
                 }
             }
-            SerializeTraits<T>::Transfer(data, *this);
         }
         else if (converter != nullptr)
             converter(&data, *this);
@@ -244,6 +264,7 @@ public:
     void TransferRoot(T& object, const char* className)
     {
         BeginField(COMMON_STRING(Base), className, nullptr, kIgnoreTypeName);
+        StartRunAtFrameStart();
         object.Transfer(*this);
         EndField();
     }
@@ -314,6 +335,38 @@ private:
     SafeReadFrame& PushFrame(TypeTreeIterator node, const char* typeName, int64_t start);
     void ReadElementsInOnePiece(void* destination, int32_t count, size_t width, int64_t start);
 
+    // Runs: once the plan knows that the fields after the one just read (or
+    // from the start of the current field) are stored as they run, one after
+    // another, they are read by one streamed reader without frames or
+    // lookups until a field is asked otherwise or the run ends.
+    template<class T>
+    bool ReadInRun(T& data, const char* name, const char* typeName)
+    {
+        const SafeReadPlanStep& step = m_Plans->Steps()[m_RunNext];
+        if (step.name != name || step.typeName != typeName || !BeginRunField(step))
+        {
+            EndStreamRun();
+            return false;
+        }
+        SerializeTraits<T>::Transfer(data, m_RunStream);
+        EndRunField();
+        return true;
+    }
+    bool RunsAllowed(const SafeReadFrame& frame) const;
+    // The step after `last` (-1: the first of the frame) when it can join a run, else -1.
+    int32_t RunStepAfter(const SafeReadFrame& frame, int32_t last);
+    void StartRun(int32_t next, int32_t last);
+    void StartRunAfterField();
+    void StartRunAtFrameStart();
+    // Whether the basic field just read through the fast path can join runs;
+    // its step learns it once.
+    bool NoteBasicField(size_t width);
+    // False when the field must be read the ordinary way (the run then ends).
+    bool BeginRunField(const SafeReadPlanStep& step);
+    void EndRunField();
+    // The frame and the reader as if the run's fields had been read one by one.
+    void EndStreamRun();
+
     BlockStreamReader m_Reader;
     MemLabelId m_Label;
     int64_t m_Start;
@@ -337,6 +390,15 @@ private:
     const char* m_ScriptClassName = nullptr;
     size_t m_ScriptClassDepth = 0;
     const SerializedFieldRenames* m_LocalRenames;
+
+    // The run (see ReadInRun): the step asked next, -1 when none is open.
+    int32_t m_RunNext = -1;
+    int32_t m_RunLast = -1;        // the step last read, -1: none yet
+    int64_t m_RunLastStart = 0;    // where its data starts
+    int64_t m_RunFieldStart = 0;   // where the field being read starts
+    bool m_RunAlign = false;       // the last field is aligned after
+    bool m_RunRead = false;        // a field was read in this run
+    StreamReadTransfer m_RunStream;
 };
 
 template<class Element>

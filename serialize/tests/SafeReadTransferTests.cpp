@@ -809,3 +809,175 @@ TEST_F(SafeReadTransferTest, ElementsReadAsTheirFieldsWouldBe)
         }
     }
 }
+
+namespace
+{
+// Every kind a run takes: a value, strings (aligned after), an array of
+// values, a fixed-size structure, a bool with alignment behind it. A nested
+// record gives runs that start at a field's start.
+struct RunInner
+{
+    static const char* GetTypeString() { return "RunInner"; }
+    int32_t id = 0;
+    core::string label;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(id);
+        TRANSFER(label);
+    }
+};
+
+struct RunRecord
+{
+    static const char* GetTypeString() { return "RunRecord"; }
+    int32_t a = -1;
+    core::string s;
+    dynamic_array<int32_t> v;
+    Limits l;
+    bool flag = false;
+    int32_t n = 0;
+    dynamic_array<uint8_t> bytes;
+    int32_t m = 0;
+    RunInner inner;
+    core::string tail;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(a);
+        TRANSFER(s);
+        TRANSFER(v);
+        TRANSFER(l);
+        TRANSFER(flag);
+        transfer.Align();
+        TRANSFER(n);
+        TRANSFER(bytes);
+        transfer.Align();
+        TRANSFER(m);
+        TRANSFER(inner);
+        TRANSFER(tail);
+    }
+    bool operator==(const RunRecord& o) const
+    {
+        return a == o.a && s == o.s && SameElements(v, o.v) && l == o.l && flag == o.flag && n == o.n && SameElements(bytes, o.bytes) && m == o.m && inner.id == o.inner.id &&
+               inner.label == o.inner.label && tail == o.tail;
+    }
+};
+
+// The same stored type read by a class that asks for "s" only when "a" is
+// not 0, and never for "flag".
+struct RunRecordAsking : RunRecord
+{
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(a);
+        if (a != 0)
+            TRANSFER(s);
+        TRANSFER(v);
+        TRANSFER(l);
+        TRANSFER(n);
+        TRANSFER(inner);
+        TRANSFER(tail);
+    }
+};
+
+struct RunRead
+{
+    RunRecord record;
+    bool ok = false;
+    std::vector<std::string> log;
+};
+
+template<class R>
+RunRead ReadRun(const TypeTree& tree, const dynamic_array<uint8_t>& bytes, SafeReadPlans* plans)
+{
+    R read;
+    RunRead result;
+    LogCapture log;
+    result.ok = SafeRead(read, "RunRecord", tree, bytes, 0, nullptr, plans);
+    result.record = read;
+    result.log = log.Messages();
+    return result;
+}
+} // namespace
+
+// With plans kept across objects, fields stored as they run are read one
+// after another by a streamed reader; whatever the bytes (counts that do not
+// fit, objects cut short) and whatever the class asks, each object reads as
+// it does with plans of its own, which look every field up.
+TEST_F(SafeReadTransferTest, RunsReadAsFieldByField)
+{
+    RunRecord written;
+    written.a = 5;
+    written.s = "abc"; // ends off a multiple of 4
+    written.v = {1, 2, 3};
+    written.l = Limits{-1.5f, 2.5f};
+    written.flag = true;
+    written.n = 77;
+    written.bytes = {7, 8, 9};
+    written.m = 66;
+    written.inner.id = 9;
+    written.inner.label = "inner";
+    written.tail = "xy";
+    TypeTree tree;
+    MakeTypeTree(written, "RunRecord", tree);
+    const dynamic_array<uint8_t> good = WriteStream(written);
+    RunRecord empty;
+    empty.a = 0;
+    const dynamic_array<uint8_t> zeros = WriteStream(empty);
+
+    // a 0, s 4 (count) 8 ("abc") 11 (padding), v 12, l 28, flag 36 (padding
+    // 37), n 40, bytes 44 (padding 51), m 52, inner.id 56, inner.label 60,
+    // tail 72 and its padding to 80.
+    ASSERT_EQ(good.size(), 80u);
+    dynamic_array<uint8_t> hugeCount = good;
+    const int32_t huge = 0x7fffffff;
+    std::memcpy(hugeCount.data() + 12, &huge, 4);
+    dynamic_array<uint8_t> negativeLabel = good;
+    const int32_t negative = -2;
+    std::memcpy(negativeLabel.data() + 60, &negative, 4);
+    auto cut = [&good](size_t size) {
+        dynamic_array<uint8_t> bytes;
+        bytes.insert(bytes.end(), good.begin(), good.begin() + size);
+        return bytes;
+    };
+    const struct
+    {
+        const char* name;
+        dynamic_array<uint8_t> bytes;
+    } kCases[] = {
+        {"cut in the padding", cut(50)},
+        {"as written", good},
+        {"zeros", zeros},
+        {"count too large", hugeCount},
+        {"negative count", negativeLabel},
+        {"cut in the last string", cut(79)},
+        {"cut in the structure", cut(30)},
+        {"cut before the padding", cut(11)},
+        {"cut before the array", cut(12)},
+    };
+
+    for (int asking = 0; asking < 2; ++asking)
+    {
+        SafeReadPlans plans(kMemTempAlloc);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            for (const auto& c : kCases)
+            {
+                SCOPED_TRACE(testing::Message() << c.name << (asking ? ", asking" : "") << ", pass " << pass);
+                const RunRead alone = asking ? ReadRun<RunRecordAsking>(tree, c.bytes, nullptr)
+                                             : ReadRun<RunRecord>(tree, c.bytes, nullptr);
+                const RunRead kept = asking ? ReadRun<RunRecordAsking>(tree, c.bytes, &plans)
+                                            : ReadRun<RunRecord>(tree, c.bytes, &plans);
+                EXPECT_TRUE(kept.record == alone.record);
+                EXPECT_EQ(kept.ok, alone.ok);
+                EXPECT_EQ(kept.log, alone.log);
+            }
+        }
+    }
+    // The bytes as written read back whole.
+    SafeReadPlans plans(kMemTempAlloc);
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_TRUE(ReadRun<RunRecord>(tree, good, &plans).record == written);
+}
