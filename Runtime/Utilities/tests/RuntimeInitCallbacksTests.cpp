@@ -148,6 +148,12 @@ ModuleRegistration g_TestModule(&RegisterTestModule);
 
 TEST(GlobalCallbackLists, ModuleStartupRunsOnce)
 {
+    // A fresh record: another suite of this executable may have started the
+    // engine, and with it the modules, on a record its cleanup freed.
+    RuntimeInitCallbacks::RunInit();
+    RuntimeInitCallbacks::RunCleanup();
+    g_RegistrationRuns = 0;
+    g_InitializeCalls = 0;
     GlobalCallbackLists& lists = GlobalCallbackLists::Get();
     EXPECT_EQ(&GlobalCallbackLists::Get(), &lists);
     RunModuleStartupOnce(lists);
