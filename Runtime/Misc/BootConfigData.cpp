@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -346,8 +347,11 @@ bool BootConfigData::InitFromFile(const char* const* arguments, int count, const
 
 BootConfigData& GetBootConfigData()
 {
-    static BootConfigData store;
-    return store;
+    // Never destroyed: any thread may read options until the process ends,
+    // and exit() runs static destructors while workers still run.
+    alignas(BootConfigData) static unsigned char storage[sizeof(BootConfigData)];
+    static BootConfigData* const store = new (storage) BootConfigData();
+    return *store;
 }
 
 bool LoadBootConfig(const char* const* arguments, int count, const char* pathFormat, ...)
