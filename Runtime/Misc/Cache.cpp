@@ -124,8 +124,8 @@ Cache::~Cache()
 {
     // A running scan stops after its current folder.
     m_IndexDone.store(true, std::memory_order_release);
-    if (m_IndexThread.IsRunning())
-        m_IndexThread.WaitForExit(true);
+    // Joined even when it has finished: an unjoined thread keeps its stack.
+    m_IndexThread.WaitForExit(true);
 }
 
 bool Cache::ReadCacheIndex(bool rebuild)
@@ -144,11 +144,9 @@ bool Cache::ReadCacheIndex(bool rebuild)
         m_IndexDone.store(true, std::memory_order_release);
         return true;
     }
-    if (m_IndexThread.IsRunning())
-    {
-        m_IndexDone.store(true, std::memory_order_release);
-        m_IndexThread.WaitForExit(true);
-    }
+    // The previous scan, finished or not, is joined before the next starts.
+    m_IndexDone.store(true, std::memory_order_release);
+    m_IndexThread.WaitForExit(true);
     m_IndexDone.store(false, std::memory_order_release);
     {
         Mutex::AutoLock lock(m_Lock);
@@ -183,8 +181,7 @@ void Cache::BuildIndex()
 
 void Cache::WaitForIndex()
 {
-    if (m_IndexThread.IsRunning())
-        m_IndexThread.WaitForExit(false);
+    m_IndexThread.WaitForExit(false);
 }
 
 void Cache::WriteCacheIndex(bool renewExpiry)
