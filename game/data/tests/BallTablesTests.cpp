@@ -175,3 +175,29 @@ TEST_F(TrajectoryTableTest, MissingFileFailsTheLoad)
     EXPECT_EQ(gametest::ErrorTexts(), (std::vector<std::string>{"pitch_trajectory_1: the trajectory file is missing."}));
     EXPECT_NE(BallTrajectoryTable::TryFind(301, true), nullptr);
 }
+
+// Every prefix of a good file, and the file with any one byte changed, is
+// either read or refused with an offset inside the file: never read past it.
+TEST_F(TrajectoryTableTest, EveryCutAndChangedByteIsReadOrRefused)
+{
+    const std::string good = Bytes({Row(301, 3), Row(302, 4)});
+    auto check = [&](const std::string& bytes) {
+        std::vector<TrajectoryRow> rows;
+        game::TrajectoryFileReader reader("f", bytes.data(), bytes.size());
+        if (reader.Read(rows))
+            return;
+        const std::string error = reader.get_Error().c_str();
+        const size_t at = error.find("offset ");
+        ASSERT_NE(at, std::string::npos) << error;
+        EXPECT_LE(std::stoul(error.substr(at + 7)), bytes.size()) << error;
+    };
+    for (size_t n = 0; n < good.size(); ++n)
+        check(good.substr(0, n));
+    for (size_t i = 0; i < good.size(); ++i)
+        for (uint8_t mask : {0x01, 0x80, 0xFF})
+        {
+            std::string changed = good;
+            changed[i] = static_cast<char>(changed[i] ^ mask);
+            check(changed);
+        }
+}

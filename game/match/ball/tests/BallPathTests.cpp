@@ -250,3 +250,30 @@ TEST(BallPathDamping, BandsByAngle)
     path.set_DragModel(true);
     EXPECT_EQ(path.DampByAngle(false, 20.0f, 3.0f), 3.0f);
 }
+
+// The late curve turns only the first arc, from its start fraction on, out
+// to the ball's own side (more yaw for a ball hit right, less for one hit
+// left); before the turn starts the arc is the straight one.
+TEST_F(BallPathTest, LateCurveBendsTheFirstArcOutward)
+{
+    for (float yaw : {15.0f, -15.0f})
+    {
+        SCOPED_TRACE(yaw);
+        Launch(Vector3(0, 1.0f, 0), 25.0f, yaw);
+        ASSERT_TRUE(path.Build(false, false, 220.0f));
+        const game::FlightSegment straight = path.GetArc(0);
+
+        Launch(Vector3(0, 1.0f, 0), 25.0f, yaw);
+        path.set_Curve(true);
+        path.set_CurveAngle(6.0f);
+        path.set_CurveStartFraction(0.5f);
+        ASSERT_TRUE(path.Build(false, false, 220.0f));
+        const game::FlightSegment& curved = path.GetArc(0);
+        EXPECT_EQ(curved.curveEndYaw, yaw + (yaw > 0 ? 6.0f : -6.0f));
+        const float early = 0.4f * straight.duration;
+        EXPECT_EQ(curved.PositionAt(early), straight.PositionAt(early));
+        const float outward = BallPhysics::YawBetween(Vector3(), curved.end) - BallPhysics::YawBetween(Vector3(), straight.end);
+        EXPECT_GT(yaw > 0 ? outward : -outward, 1.0f);
+        EXPECT_FALSE(path.GetArc(1).curve);
+    }
+}
