@@ -109,3 +109,56 @@ private:
     static inline std::vector<ReactionConditionRow> s_Rows;
 };
 } // namespace game
+
+namespace game
+{
+// The break of the current pitcher's pitch by type: direction 0-7 and size;
+// both 0 for a pitch without break.
+struct PitchBreak
+{
+    uint8_t direction = 0;
+    uint8_t size = 0;
+};
+
+class PitchBreakTable
+{
+public:
+    static PitchBreak Get(int32_t pitchType)
+    {
+        auto it = s_Rows.find(pitchType);
+        return it != s_Rows.end() ? it->second : PitchBreak();
+    }
+    static void Set(std::map<int32_t, PitchBreak> rows) { s_Rows = static_cast<std::map<int32_t, PitchBreak>&&>(rows); }
+
+private:
+    static inline std::map<int32_t, PitchBreak> s_Rows;
+};
+
+// A pitch's break at the lowest and highest skill and its scale.
+struct PitchInfoRow
+{
+    int32_t id = 0;
+    float horizontalLow = 0.0f;
+    float horizontalHigh = 0.0f;
+    float verticalLow = 0.0f;
+    float verticalHigh = 0.0f;
+    float breakScale = 0.0f;
+};
+
+class PitchInfoTable
+{
+public:
+    // Null for an unknown id.
+    static const PitchInfoRow* Get(int32_t id)
+    {
+        for (const PitchInfoRow& row : s_Rows)
+            if (row.id == id)
+                return &row;
+        return nullptr;
+    }
+    static void SetRows(std::vector<PitchInfoRow> rows) { s_Rows = static_cast<std::vector<PitchInfoRow>&&>(rows); }
+
+private:
+    static inline std::vector<PitchInfoRow> s_Rows;
+};
+} // namespace game

@@ -1,6 +1,11 @@
 #include "game/match/engine/PlayResolver.h"
 
+#include <cmath>
+
 #include "game/core/base/GameSettings.h"
+#include "game/data/MatchEngineTables.h"
+#include "game/match/MatchMath.h"
+#include "game/match/MatchPlayerAbilities.h"
 #include "game/match/MatchAudio.h"
 #include "game/match/MatchPlayer.h"
 #include "game/match/MatchState.h"
@@ -387,6 +392,35 @@ void PlayResolver::EnterDelivery()
             commands->NotifyPlayerAction(get_Pitcher(), false);
     Field()->RunBaseCommand(4);
     Field()->RunActorCommand(9, -1);
+}
+
+bool PlayResolver::ComputeArrival(const MatchPlayer& pitcher, int32_t pitchType, const BrumeEngine::Vector2& base,
+                                  BrumeEngine::Vector2& arrival)
+{
+    const PitchBreak pitchBreak = PitchBreakTable::Get(pitchType);
+    if (pitchBreak.direction == 0 && pitchBreak.size == 0)
+    {
+        arrival = base;
+        return true;
+    }
+    const MatchPlayerAbilities* abilities = pitcher.Abilities.Get();
+    const int32_t index = abilities != nullptr ? abilities->IndexOfPitch(pitchType) : MatchPlayerAbilities::kNoSlot;
+    const PitchSlot* slot = index < MatchPlayerAbilities::kSlotCount ? abilities->GetSlotAt(index) : nullptr;
+    const PitchInfoRow* row = slot != nullptr ? PitchInfoTable::Get(slot->Code) : nullptr;
+    if (row == nullptr)
+        return false;
+    const float rating = static_cast<float>(slot->Values[0]);
+    const float h = std::fabs(MatchMath::LerpByAbility(row->horizontalLow, row->horizontalHigh, rating));
+    const float v = std::fabs(MatchMath::LerpByAbility(row->verticalLow, row->verticalHigh, rating));
+    const float scale = row->breakScale * static_cast<float>(pitchBreak.size + 1);
+    const int32_t angle = 225 - 45 * pitchBreak.direction;
+    const float radians = static_cast<float>(angle) * 3.14159265f / 180.0f;
+    arrival.x = base.x + std::sin(radians) * h * scale;
+    arrival.y = base.y;
+    // Sideways breaks leave the height alone (cos 90 would add rounding only).
+    if (std::abs(angle) != 90)
+        arrival.y += std::cos(radians) * v * scale;
+    return true;
 }
 
 void PlayResolver::EnterPitchFlight()

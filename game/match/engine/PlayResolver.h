@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/match/engine/MatchModeHandler.h"
+#include "scripting-api/Core/Vectors.h"
 
 namespace game
 {
@@ -40,6 +41,12 @@ public:
     virtual void OnNotify() {}
     // Steps 1 and 2: the opening reaction; its duration.
     float EnterOpeningStep();
+
+    // The pitch's arrival point from the ball's pitch point and the break of
+    // the pitcher's pitch of that type; false (nothing to write) when the
+    // pitcher has no such pitch or its info row is missing.
+    static bool ComputeArrival(const MatchPlayer& pitcher, int32_t pitchType, const BrumeEngine::Vector2& base,
+                               BrumeEngine::Vector2& arrival);
 
     bool get_RunnerPlayPending() const { return RunnerPlayPending; }
     void set_RunnerPlayPending(bool value) { RunnerPlayPending = value; }

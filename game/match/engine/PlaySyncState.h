@@ -31,6 +31,25 @@ public:
     struct DictionaryRecord
     {
     };
+    // The other side's pitch and batting decisions for the coming pitch.
+    struct PitchPart
+    {
+        bool present = false;
+        int32_t slotIndex = 8;
+        BrumeEngine::Vector3 position;
+        bool hitBatter = false;
+    };
+    struct BattingPart
+    {
+        bool present = false;
+        bool take = false;
+        bool noContact = false;
+        bool hit = false;
+        BrumeEngine::Vector3 contactPosition;
+        float elevation = 0.0f;
+        float yaw = 0.0f;
+        float exitSpeed = 0.0f;
+    };
 
     bool get_Flag() const { return Flag; }
     void set_Flag(bool value) { Flag = value; }
@@ -49,6 +68,8 @@ public:
     FlagRecord Flags;
     PlainRecord Plain;
     DictionaryRecord Dictionaries;
+    PitchPart Pitch;
+    BattingPart Batting;
     bool Flag = false;
 };
 } // namespace game

@@ -382,3 +382,37 @@ TEST_F(EngineTest, ReactionGroupsDrawnByWeight)
     EXPECT_FALSE(AtBatHandlers::CheckReactionCondition(5, 1, 3));
     EXPECT_FALSE(AtBatHandlers::CheckReactionCondition(6, 0, 0));
 }
+
+// A sideways break moves the arrival point right by h x scale and keeps its
+// height; a downward break moves it straight down.
+TEST_F(EngineTest, ArrivalPointOfABreakingPitch)
+{
+    Start();
+    game::MatchPlayer* pitcher = match->get_FieldingTeam()->get_Pitcher();
+    ASSERT_NE(pitcher, nullptr);
+    ASSERT_NE(pitcher->Abilities, nullptr);
+    sys::Ref<game::PitchSlot> slot = sys::New<game::PitchSlot>();
+    slot->Code = 3;
+    slot->Values[0] = 50;
+    pitcher->Abilities->Slots[0] = slot;
+    game::PitchInfoTable::SetRows({{3, 0.2f, 0.2f, 0.1f, 0.1f, 0.5f}});
+    const BrumeEngine::Vector2 base(0.1f, 0.8f);
+    BrumeEngine::Vector2 arrival;
+
+    game::PitchBreakTable::Set({{3, {3, 0}}});
+    ASSERT_TRUE(game::PlayResolver::ComputeArrival(*pitcher, 3, base, arrival));
+    EXPECT_FLOAT_EQ(arrival.x, 0.1f + 0.2f * 0.5f);
+    EXPECT_FLOAT_EQ(arrival.y, 0.8f);
+
+    game::PitchBreakTable::Set({{3, {1, 1}}});
+    ASSERT_TRUE(game::PlayResolver::ComputeArrival(*pitcher, 3, base, arrival));
+    EXPECT_NEAR(arrival.x, 0.1f, 1e-6f);
+    EXPECT_FLOAT_EQ(arrival.y, 0.8f - 0.1f * 0.5f * 2.0f);
+
+    game::PitchBreakTable::Set({{4, {1, 0}}}); // a type the pitcher does not throw
+    EXPECT_FALSE(game::PlayResolver::ComputeArrival(*pitcher, 4, base, arrival));
+    game::PitchBreakTable::Set({});
+    EXPECT_TRUE(game::PlayResolver::ComputeArrival(*pitcher, 4, base, arrival));
+    EXPECT_FLOAT_EQ(arrival.x, base.x);
+    game::PitchInfoTable::SetRows({});
+}
