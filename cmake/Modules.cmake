@@ -7,6 +7,7 @@ set(BRUME_MODULE_DIRS
   platform/pushmessaging
   platform-sdk
   platform/opengles
+  platform/corevideo
   platform/coremotion
   platform/physicskit
   platform/crunch

@@ -1,6 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/RenderingSurfaces.h"
 
 #include <GLES3/gl3.h>
+#include <GLES2/gl2ext.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureGLES.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "platform/corevideo/CVOpenGLESTextureCache.h"
+#include "platform/corevideo/CVPixelBuffer.h"
 #include "platform/opengles/EAGLContext.h"
 #include "platform/uikit/UIScreen.h"
 
@@ -181,11 +184,19 @@ void SurfaceGLESCreateTarget(BrumeDisplaySurfaceGLES& surface)
 {
     SurfaceGLESDestroyTarget(surface);
     ScopedContextGLES scope(&surface);
-    // No texture caches here: a target asked to come from one is an own texture.
     if (surface.targetWidth != surface.systemWidth || surface.targetHeight != surface.systemHeight ||
         surface.useTextureCache)
     {
-        glGenTextures(1, &surface.targetColorTexture);
+        if (surface.useTextureCache)
+            surface.textureCache = TextureCacheCreate();
+        if (surface.textureCache != nullptr)
+        {
+            surface.textureCacheTexture = TextureCacheRenderTextureCreate(
+                surface.textureCache, surface.targetWidth, surface.targetHeight, &surface.pixelBuffer);
+            surface.targetColorTexture = GetGLTextureFromCVTextureCache(surface.textureCacheTexture);
+        }
+        if (surface.targetColorTexture == 0)
+            glGenTextures(1, &surface.targetColorTexture);
         GLint previous = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
         glBindTexture(GL_TEXTURE_2D, surface.targetColorTexture);
@@ -193,8 +204,9 @@ void SurfaceGLESCreateTarget(BrumeDisplaySurfaceGLES& surface)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(surface.targetWidth), GLsizei(surface.targetHeight), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
+        if (surface.textureCacheTexture == nullptr)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(surface.targetWidth), GLsizei(surface.targetHeight), 0,
+                         GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glGenFramebuffers(1, &surface.targetFramebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, surface.targetFramebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.targetColorTexture, 0);
@@ -216,12 +228,12 @@ void SurfaceGLESDestroyTarget(BrumeDisplaySurfaceGLES& surface)
     if (surface.context == nullptr)
         return;
     ScopedContextGLES scope(&surface);
-    if (surface.targetColorTexture != 0)
-    {
+    // A texture from the cache goes with the cache's objects.
+    if (surface.targetColorTexture != 0 && surface.textureCacheTexture == nullptr)
         glDeleteTextures(1, &surface.targetColorTexture);
-        surface.targetColorTexture = 0;
-    }
+    surface.targetColorTexture = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    TextureCacheRelease(surface.textureCache, surface.textureCacheTexture, surface.pixelBuffer);
     surface.textureCacheTexture = nullptr;
     surface.pixelBuffer = nullptr;
     surface.textureCache = nullptr;
@@ -437,4 +449,77 @@ void NotifyContextChangedGLES()
     if (device != nullptr && current != nullptr &&
         (current == MainDisplayContextGLES() || MainDisplayContextGLES() == nullptr))
         device->ResyncWithPlatformContext();
+}
+
+// ---- video texture caches
+
+namespace
+{
+void RequireOpenGLES()
+{
+    if (BrumeSelectedRenderingAPI() == apiMetal)
+    {
+        ConsolePrintf("BrumeSelectedRenderingAPI() != apiMetal\n");
+        std::abort();
+    }
+}
+} // namespace
+
+void* TextureCacheCreate()
+{
+    int32_t status = 0;
+    CVOpenGLESTextureCache* cache = CVOpenGLESTextureCache::Create(MainDisplayContextGLES(), status);
+    if (cache == nullptr)
+        ConsolePrintf("Error at CVOpenGLESTextureCacheCreate: %d\n", int(status));
+    return cache;
+}
+
+void TextureCacheFlush(void* cache)
+{
+    if (cache != nullptr)
+        static_cast<CVOpenGLESTextureCache*>(cache)->Flush();
+}
+
+void* TextureCacheTextureFromImage(void* cache, void* image, unsigned width, unsigned height)
+{
+    if (cache == nullptr)
+        return nullptr;
+    int32_t status = 0;
+    CVOpenGLESTexture* texture = static_cast<CVOpenGLESTextureCache*>(cache)->CreateTextureFromImage(
+        static_cast<CVPixelBuffer*>(image), GL_TEXTURE_2D, GL_RGBA, GLsizei(width), GLsizei(height), GL_BGRA_EXT,
+        GL_UNSIGNED_BYTE, 0, status);
+    if (texture == nullptr)
+        ConsolePrintf("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d\n", int(status));
+    return texture;
+}
+
+unsigned GetGLTextureFromCVTextureCache(void* texture)
+{
+    RequireOpenGLES();
+    return texture != nullptr ? static_cast<CVOpenGLESTexture*>(texture)->Name() : 0;
+}
+
+void* TextureCacheTextureHandle(void* texture)
+{
+    return reinterpret_cast<void*>(uintptr_t(GetGLTextureFromCVTextureCache(texture)));
+}
+
+void* TextureCachePixelBufferCreate(unsigned width, unsigned height)
+{
+    int32_t status = 0;
+    return CVPixelBuffer::Create(width, height, kCVPixelFormat32BGRA, status);
+}
+
+void* TextureCacheRenderTextureCreate(void* cache, unsigned width, unsigned height, void** pixelBuffer)
+{
+    *pixelBuffer = TextureCachePixelBufferCreate(width, height);
+    return TextureCacheTextureFromImage(cache, *pixelBuffer, width, height);
+}
+
+void TextureCacheRelease(void* cache, void* texture, void* pixelBuffer)
+{
+    if (cache != nullptr && texture != nullptr)
+        static_cast<CVOpenGLESTextureCache*>(cache)->ReleaseTexture(static_cast<CVOpenGLESTexture*>(texture));
+    CVPixelBuffer::Release(static_cast<CVPixelBuffer*>(pixelBuffer));
+    CVOpenGLESTextureCache::Release(static_cast<CVOpenGLESTextureCache*>(cache));
 }

@@ -136,3 +136,20 @@ private:
 // The device's GL caches no longer hold after foreign GL work or a context
 // switch: it re-reads them when the main display's context is current.
 void NotifyContextChangedGLES();
+
+// ---- video texture caches (OpenGL ES; Metal is never selected here)
+// A cache on the main display's context; null (and the status printed)
+// when none can be made.
+void* TextureCacheCreate();
+void TextureCacheFlush(void* cache);
+// A texture over a BGRA pixel buffer; null (status printed) on failure.
+void* TextureCacheTextureFromImage(void* cache, void* image, unsigned width, unsigned height);
+unsigned GetGLTextureFromCVTextureCache(void* texture);
+// The texture's handle for the selected interface (its GL name).
+void* TextureCacheTextureHandle(void* texture);
+void* TextureCachePixelBufferCreate(unsigned width, unsigned height);
+// A cache texture over a new pixel buffer (returned through pixelBuffer).
+void* TextureCacheRenderTextureCreate(void* cache, unsigned width, unsigned height, void** pixelBuffer);
+// Releases a texture made by the cache, then the buffer and the cache
+// (each may be null).
+void TextureCacheRelease(void* cache, void* texture, void* pixelBuffer);

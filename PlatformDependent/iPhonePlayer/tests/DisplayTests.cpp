@@ -28,6 +28,8 @@
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
+#include "PlatformDependent/iPhonePlayer/RenderingSurfaces.h"
+#include "platform/corevideo/CVPixelBuffer.h"
 #include "platform/opengles/EAGLContext.h"
 
 namespace
@@ -328,5 +330,49 @@ TEST_F(DisplayTest, LowerRenderingResolutionIsCopiedToTheSystemBuffers)
     DrawFrame(8, 8);
     DisplayManager::Instance().present();
     EXPECT_NE(GetScreenManager().GetLowerResBlitTexture()->GetTextureID(), TextureID());
+}
+
+TEST_F(DisplayTest, TargetFromATextureCacheShowsTheSameFrame)
+{
+    DisplayConnection& main = StartMainDisplay(8, 8, 1.0f);
+    BrumeDisplaySurfaceGLES& surface = *main.surfaceGLES();
+    auto systemPixels = [&] {
+        std::vector<uint8_t> pixels(8 * 8 * 4);
+        GLint previous = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, surface.systemFramebuffer);
+        glReadPixels(0, 0, 8, 8, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
+        return pixels;
+    };
+    DrawFrame(8, 8);
+    DisplayManager::Instance().present();
+    const std::vector<uint8_t> direct = systemPixels();
+
+    // The target's texture comes from a cache over a pixel buffer; the frame
+    // drawn into it reaches the system buffers unchanged.
+    const size_t bufferBytes = CVPixelBuffer::LiveBytes();
+    RenderingSurfaceParams params = DefaultParams();
+    params.useTextureCache = 1;
+    EXPECT_TRUE(main.recreateSurface(params).target);
+    AfterMainSurfaceRecreated(surface.engineColorBuffer, surface.engineDepthBuffer);
+    ASSERT_NE(surface.textureCache, nullptr);
+    ASSERT_NE(surface.pixelBuffer, nullptr);
+    EXPECT_EQ(surface.targetColorTexture, GetGLTextureFromCVTextureCache(surface.textureCacheTexture));
+    EXPECT_GT(CVPixelBuffer::LiveBytes(), bufferBytes);
+    DrawFrame(8, 8);
+    DisplayManager::Instance().present();
+    EXPECT_EQ(systemPixels(), direct);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // Leaving the cache releases its texture, buffer and cache once.
+    EXPECT_TRUE(main.recreateSurface(DefaultParams()).target);
+    AfterMainSurfaceRecreated(surface.engineColorBuffer, surface.engineDepthBuffer);
+    EXPECT_EQ(surface.textureCache, nullptr);
+    EXPECT_EQ(surface.pixelBuffer, nullptr);
+    EXPECT_EQ(CVPixelBuffer::LiveBytes(), bufferBytes);
+    DrawFrame(8, 8);
+    DisplayManager::Instance().present();
+    EXPECT_EQ(systemPixels(), direct);
 }
 } // namespace

@@ -70,6 +70,15 @@ protected:
     {
         return m_Device->Api().glGetUniformLocation(AsComputeProgramGLES(m_Program)->program, "add");
     }
+    void Resolve(ComputeProgramResources& resources, dynamic_array<ComputeConstantBufferLayout>* layouts,
+                 uint32_t flags = 0)
+    {
+        ComputeResolveRequest request;
+        request.resources = &resources;
+        request.layouts = layouts;
+        request.flags = flags;
+        m_Device->ResolveComputeProgramResources(m_Program, &request);
+    }
     std::vector<uint32_t> Read(GfxBuffer* buffer, size_t count, size_t offset = 0)
     {
         std::vector<uint32_t> values(count, 0xEEEEEEEEu);
@@ -235,10 +244,7 @@ TEST_F(ComputeTest, ResolvedResourcesDescribeTheProgramAndUpdatesKeepTheEntries)
     ASSERT_NE(m_Program, nullptr);
     ComputeProgramResources resources;
     dynamic_array<ComputeConstantBufferLayout> layouts(kMemTempAlloc);
-    ComputeResolveRequest request;
-    request.resources = &resources;
-    request.layouts = &layouts;
-    m_Device->ResolveComputeProgramResources(m_Program, &request);
+    Resolve(resources, &layouts);
 
     EXPECT_EQ(resources.threadGroupSize[0], 8u);
     EXPECT_EQ(resources.threadGroupSize[1], 4u);
@@ -279,8 +285,7 @@ TEST_F(ComputeTest, ResolvedResourcesDescribeTheProgramAndUpdatesKeepTheEntries)
     resources.textures[0].unit = 9;
     resources.bindings.push_back(ComputeBindingEntry{ShaderPropertyName::IdFromString("Gone"), 5});
     layouts[0].members.pop_back();
-    request.flags = ComputeResolveRequest::kUpdateExisting;
-    m_Device->ResolveComputeProgramResources(m_Program, &request);
+    Resolve(resources, &layouts, ComputeResolveRequest::kUpdateExisting);
     EXPECT_EQ(resources.textures.size(), 1u);
     EXPECT_EQ(resources.textures[0].unit, source->unit);
     EXPECT_EQ(resources.bindings.size(), 1u);
@@ -314,10 +319,7 @@ TEST_F(ComputeTest, ConstantBuffersTexturesAndRandomWritesFeedDispatches)
     ASSERT_NE(m_Program, nullptr);
     ComputeProgramResources resources;
     dynamic_array<ComputeConstantBufferLayout> layouts(kMemTempAlloc);
-    ComputeResolveRequest request;
-    request.resources = &resources;
-    request.layouts = &layouts;
-    m_Device->ResolveComputeProgramResources(m_Program, &request);
+    Resolve(resources, &layouts);
     ASSERT_EQ(resources.constantBuffers.size(), 1u);
     ASSERT_EQ(resources.textures.size(), 1u);
 
@@ -390,9 +392,7 @@ TEST_F(ComputeTest, BufferTexturesAndSRGBImages)
     m_Program = MakeProgram(*m_Device, kText);
     ASSERT_NE(m_Program, nullptr);
     ComputeProgramResources resources;
-    ComputeResolveRequest request;
-    request.resources = &resources;
-    m_Device->ResolveComputeProgramResources(m_Program, &request);
+    Resolve(resources, nullptr);
     const ComputeBindingEntry* data = Named(resources.bindings, "Data");
     ASSERT_NE(data, nullptr);
     ASSERT_LT(data->binding, 0); // read as a texture
