@@ -145,6 +145,17 @@ struct GfxCmdShaders
 };
 static_assert(sizeof(GfxCmdShaders) == 16 * kShaderStageCount);
 
+// SetStereoConstants: the two per-eye buffers' names, the replaced one's
+// name and the size.
+struct GfxCmdStereoConstants
+{
+    uint32_t leftName;
+    uint32_t rightName;
+    uint32_t replacedName;
+    uint64_t size;
+};
+static_assert(sizeof(GfxCmdStereoConstants) == 24);
+
 struct GfxCmdSurfacePair
 {
     uint64_t first;

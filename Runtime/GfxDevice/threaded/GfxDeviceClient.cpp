@@ -1,3 +1,4 @@
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 #include <cstring>
@@ -415,6 +416,170 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
     }
     m_Writer.WriteCommand(kGfxCmd_SetWorldMatrix);
     m_Writer.WriteRecord(&matrix, sizeof(Matrix4x4f));
+}
+
+// ---------------------------------------------------------------- geometry jobs
+
+void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc job, void* entries, int count)
+{
+    if (count <= 0 || entries == nullptr)
+        return;
+    // Render-thread work: without a render thread it runs at once, even
+    // while a display list is recorded.
+    if (!m_HasRenderThread || !m_WriteCommands)
+    {
+        m_RealDevice->ScheduleGeometryJobs(job, entries, count);
+        return;
+    }
+    // The entries are copied: the caller's array may go before the render
+    // thread reads them (their output records stay the caller's).
+    const GeometryBufferJobEntry* list = static_cast<const GeometryBufferJobEntry*>(entries);
+    m_Writer.WriteCommand(kGfxCmd_ScheduleGeometryJobs);
+    m_Writer.WritePointer(reinterpret_cast<const void*>(job));
+    m_Writer.WriteValue<uint32_t>(uint32_t(count));
+    for (int i = 0; i < count; ++i)
+        m_Writer.WriteRecord(&list[i], sizeof(GeometryBufferJobEntry), 8);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::PutGeometryJobFence(uint32_t fence)
+{
+    if (!m_HasRenderThread || !m_WriteCommands)
+    {
+        m_RealDevice->PutGeometryJobFence(fence);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_PutGeometryJobFences);
+    m_Writer.WriteValue<uint32_t>(fence);
+}
+
+void GfxDeviceClient::EndGeometryJobFrame()
+{
+    if (!m_HasRenderThread || !m_WriteCommands)
+    {
+        m_RealDevice->EndGeometryJobFrame();
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_EndGeometryJobFrame);
+    m_Writer.Publish();
+}
+
+// ---------------------------------------------------------------- stereo
+
+void GfxDeviceClient::UpdateStereoViewProjection(int eye)
+{
+    GfxDevice::UpdateStereoViewProjection(eye);
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->UpdateStereoViewProjection(eye);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetStereoEye);
+    m_Writer.WriteValue<int32_t>(eye);
+}
+
+void GfxDeviceClient::SetStereoMatrix(int eye, int kind, const Matrix4x4f& matrix)
+{
+    GfxDevice::SetStereoMatrix(eye, kind, matrix);
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetStereoMatrix(eye, kind, matrix);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetStereoMatrix);
+    m_Writer.WriteValue<int32_t>(eye);
+    m_Writer.WriteValue<int32_t>(kind);
+    m_Writer.WriteRecord(&matrix, sizeof(Matrix4x4f));
+}
+
+void GfxDeviceClient::SetStereoViewport(int eye, const RectInt& rect)
+{
+    GfxDevice::SetStereoViewport(eye, rect);
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetStereoViewport(eye, rect);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetStereoViewport);
+    m_Writer.WriteValue<int32_t>(eye);
+    m_Writer.WriteRecord(&rect, sizeof(RectInt));
+}
+
+void GfxDeviceClient::SetStereoScissorRects(const RectInt rects[2])
+{
+    GfxDevice::SetStereoScissorRects(rects);
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetStereoScissorRects(rects);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetStereoScissorRects);
+    m_Writer.WriteRecord(rects, 2 * sizeof(RectInt));
+}
+
+void GfxDeviceClient::SetStereoConstantBufferSubstitution(int leftNameID, int rightNameID, int replacedNameID,
+                                                          int size)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetStereoConstantBufferSubstitution(leftNameID, rightNameID, replacedNameID, size);
+        return;
+    }
+    const GfxCmdStereoConstants record = {uint32_t(leftNameID), uint32_t(rightNameID), uint32_t(replacedNameID),
+                                          uint64_t(uint32_t(size))};
+    m_Writer.WriteCommand(kGfxCmd_SetStereoConstants);
+    m_Writer.WriteRecord(&record, sizeof(record), 8);
+}
+
+void GfxDeviceClient::SetStereoEyeMask(int mask)
+{
+    if (mask == GetStereoEyeMask())
+        return;
+    GfxDevice::SetStereoEyeMask(mask);
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetStereoEyeMask(mask);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetStereoRenderingMode);
+    m_Writer.WriteValue<int32_t>(mask);
+}
+
+void GfxDeviceClient::SaveStereoConstants()
+{
+    GfxDevice::SaveStereoConstants();
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SaveStereoConstants();
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_BeginStereoPass);
+}
+
+void GfxDeviceClient::RestoreStereoConstants()
+{
+    GfxDevice::RestoreStereoConstants();
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->RestoreStereoConstants();
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_EndStereoPass);
+}
+
+void GfxDeviceClient::SetSinglePassStereo(int mode)
+{
+    if (mode == m_SinglePassStereoMode)
+        return;
+    m_SinglePassStereoMode = mode;
+    m_StateDirty = true;
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetSinglePassStereo(mode);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SetSinglePassStereo);
+    m_Writer.WriteValue<int32_t>(mode);
 }
 
 void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)

@@ -85,6 +85,21 @@ public:
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
     void UpdateViewProjectionMatrix() override;
+    // Buffer geometry jobs are scheduled and fenced by the real device on the
+    // render thread, writing straight into its buffers.
+    void ScheduleGeometryJobs(GeometryJobFunc job, void* entries, int count) override;
+    void PutGeometryJobFence(uint32_t fence) override;
+    void EndGeometryJobFrame() override;
+    // Stereo state: mirrored by the base's stereo support, then recorded.
+    void UpdateStereoViewProjection(int eye) override;
+    void SetStereoMatrix(int eye, int kind, const Matrix4x4f& matrix) override;
+    void SetStereoViewport(int eye, const RectInt& rect) override;
+    void SetStereoScissorRects(const RectInt rects[2]) override;
+    void SetStereoConstantBufferSubstitution(int leftNameID, int rightNameID, int replacedNameID, int size) override;
+    void SetStereoEyeMask(int mask) override;
+    void SaveStereoConstants() override;
+    void RestoreStereoConstants() override;
+    void SetSinglePassStereo(int mode) override;
     void SetBackfaceMode(bool backface) override;
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() const override { return m_Viewport; }

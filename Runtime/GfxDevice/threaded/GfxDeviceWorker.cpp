@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxRenderPass.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Threads/AtomicQueue.h"
@@ -231,6 +232,82 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
         break;
     case kGfxCmd_SetMirroredWorldTransform:
         device.SetBackfaceMode(reader.ReadBool());
+        publish = false;
+        break;
+    case kGfxCmd_ScheduleGeometryJobs:
+    {
+        const auto job = reinterpret_cast<GeometryJobFunc>(reader.ReadPointer<void>());
+        const uint32_t count = reader.ReadValue<uint32_t>();
+        dynamic_array<GeometryBufferJobEntry> entries(kMemTempAlloc);
+        entries.resize_uninitialized(count);
+        for (uint32_t i = 0; i < count; ++i)
+            reader.ReadRecord(&entries[i], sizeof(GeometryBufferJobEntry), 8);
+        // The copies may go once scheduled: the stream moves on early.
+        reader.Publish();
+        device.ScheduleGeometryJobs(job, entries.data(), int(count));
+        break;
+    }
+    case kGfxCmd_PutGeometryJobFences:
+        device.PutGeometryJobFence(reader.ReadValue<uint32_t>());
+        publish = false;
+        break;
+    case kGfxCmd_EndGeometryJobFrame:
+        device.EndGeometryJobFrame();
+        break;
+    case kGfxCmd_SetStereoMatrix:
+    {
+        const int32_t eye = reader.ReadValue<int32_t>();
+        const int32_t kind = reader.ReadValue<int32_t>();
+        Matrix4x4f matrix;
+        reader.ReadRecord(&matrix, sizeof(matrix));
+        device.SetStereoMatrix(eye, kind, matrix);
+        publish = false;
+        break;
+    }
+    case kGfxCmd_SetStereoEye:
+        device.UpdateStereoViewProjection(reader.ReadValue<int32_t>());
+        publish = false;
+        break;
+    case kGfxCmd_SetStereoRenderingMode:
+        device.SetStereoEyeMask(reader.ReadValue<int32_t>());
+        publish = false;
+        break;
+    case kGfxCmd_BeginStereoPass:
+        device.SaveStereoConstants();
+        publish = false;
+        break;
+    case kGfxCmd_EndStereoPass:
+        device.RestoreStereoConstants();
+        publish = false;
+        break;
+    case kGfxCmd_SetStereoViewport:
+    {
+        const int32_t eye = reader.ReadValue<int32_t>();
+        RectInt rect;
+        reader.ReadRecord(&rect, sizeof(rect));
+        device.SetStereoViewport(eye, rect);
+        publish = false;
+        break;
+    }
+    case kGfxCmd_SetStereoScissorRects:
+    {
+        RectInt rects[2];
+        reader.ReadRecord(rects, sizeof(rects));
+        device.SetStereoScissorRects(rects);
+        publish = false;
+        break;
+    }
+    case kGfxCmd_SetStereoConstants:
+    {
+        GfxCmdStereoConstants record;
+        reader.ReadRecord(&record, sizeof(record), 8);
+        device.SetStereoConstantBufferSubstitution(int(record.leftName), int(record.rightName),
+                                                   int(record.replacedName), int(record.size));
+        publish = false;
+        break;
+    }
+    case kGfxCmd_SetSinglePassStereo:
+        device.SetSinglePassStereo(reader.ReadValue<int32_t>());
         publish = false;
         break;
     case kGfxCmd_SetViewport:

@@ -418,6 +418,28 @@ public:
         groups.push_back({count, int(dirtyMask), int(dataSize), bindPoints[count - 1],
                           int(intptr_t(buffers[0]) & 0xffff)});
     }
+    // Stereo state as the real device sees it.
+    void UpdateStereoViewProjection(int eye) override { events.push_back({"UpdateStereoViewProjection", {eye}}); }
+    void SetStereoMatrix(int eye, int kind, const Matrix4x4f& matrix) override
+    {
+        events.push_back({"SetStereoMatrix", {eye, kind, int64_t(matrix.m_Data[0]), int64_t(matrix.m_Data[15])}});
+    }
+    void SetStereoViewport(int eye, const RectInt& rect) override
+    {
+        events.push_back({"SetStereoViewport", {eye, rect.x, rect.y, rect.width, rect.height}});
+    }
+    void SetStereoScissorRects(const RectInt rects[2]) override
+    {
+        events.push_back({"SetStereoScissorRects", {rects[0].x, rects[1].x, rects[1].height}});
+    }
+    void SetStereoConstantBufferSubstitution(int leftNameID, int rightNameID, int replacedNameID, int size) override
+    {
+        events.push_back({"SetStereoConstantBufferSubstitution", {leftNameID, rightNameID, replacedNameID, size}});
+    }
+    void SetStereoEyeMask(int mask) override { events.push_back({"SetStereoEyeMask", {mask}}); }
+    void SaveStereoConstants() override { events.push_back({"SaveStereoConstants", {}}); }
+    void RestoreStereoConstants() override { events.push_back({"RestoreStereoConstants", {}}); }
+    void SetSinglePassStereo(int mode) override { events.push_back({"SetSinglePassStereo", {mode}}); }
     std::vector<std::vector<int>> groups;
 };
 
@@ -494,6 +516,50 @@ void RecordComputeAndPasses(GfxDevice& device, RenderSurfaceBase& color)
     device.UploadTexture2DArray(TextureID(6), slices, 4, 1, 1, 2, 4, 1, 0);
     device.DestroyComputeConstantBuffers(2, buffers);
     device.DestroyComputeProgram(program);
+}
+
+// A stereo frame's state: modes, eyes, per-eye matrices, viewports and
+// scissors, constant substitution and a saved block. Unchanged modes and
+// masks are set twice: the client records them once.
+void RecordStereo(GfxDevice& device)
+{
+    device.SetSinglePassStereo(1);
+    device.SetSinglePassStereo(1);
+    device.SetStereoEyeMask(2);
+    device.SetStereoEyeMask(2);
+    device.SetStereoMatrix(1, 0, MatrixWith(4));
+    device.SetStereoViewport(1, RectInt{16, 0, 16, 32});
+    const RectInt scissors[2] = {RectInt{1, 2, 3, 4}, RectInt{5, 6, 7, 8}};
+    device.SetStereoScissorRects(scissors);
+    device.SetStereoConstantBufferSubstitution(11, 12, 13, 1088);
+    device.UpdateStereoViewProjection(1);
+    device.SaveStereoConstants();
+    device.RestoreStereoConstants();
+    device.SetStereoEyeMask(3);
+    device.SetSinglePassStereo(0);
+}
+
+TEST(GfxDeviceClient, StereoStateCrossesTheStreamInOrder)
+{
+    ComputeRecordingDevice direct;
+    RecordStereo(direct);
+    std::vector<RecordingGfxDevice::Event> expected;
+    for (const RecordingGfxDevice::Event& e : direct.events)
+        if (expected.empty() || !(e.name == expected.back().name && e.args == expected.back().args &&
+                                  (e.name == "SetSinglePassStereo" || e.name == "SetStereoEyeMask")))
+            expected.push_back(e);
+
+    ComputeRecordingDevice real;
+    GfxDeviceClient* client = new GfxDeviceClient(true, 0, 1u << 20);
+    client->AttachRealDevice(&real);
+    client->GetWorker()->StartRenderThread();
+    RecordStereo(*client);
+    // The client mirrors what it recorded.
+    EXPECT_EQ(client->GetSinglePassStereoMode(), 0);
+    EXPECT_EQ(client->GetStereoEyeMask(), 3);
+    client->WaitForRenderThreadIdle();
+    delete client;
+    ExpectSameCalls(expected, real.events);
 }
 
 TEST(GfxDeviceClient, ComputePluginAndPassCommandsReplayAsInDirectMode)

@@ -3,11 +3,13 @@
 #include <climits>
 #include <cstring>
 
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceInternal.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/DynamicVBO.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -146,5 +148,42 @@ TEST(ThreadedAsyncReadback, WaitingPollsReturnWithTheRenderThreadsAnswer)
     EXPECT_EQ(0, data->status);
     client->DeleteAsyncReadbackData(data);
     delete client;
+}
+
+void FillWithSevens(void* data)
+{
+    GeometryJobOutput* out = static_cast<GeometryJobOutput*>(data);
+    if (out->vertexData != nullptr)
+        std::memset(out->vertexData, 7, out->vertexSize);
+}
+
+TEST(ThreadedGeometryJobs, BufferJobsWriteTheRealBufferOnTheRenderThread)
+{
+    JobSystem::Create("Geometry Test Jobs", "Worker Thread", 2);
+    RecordingGfxDevice real;
+    GfxDeviceClient* client = new GfxDeviceClient(true, 0, 1u << 20);
+    client->AttachRealDevice(&real);
+    client->GetWorker()->StartRenderThread();
+    GfxBufferDesc desc;
+    desc.size = 64;
+    GfxBuffer* buffer = client->CreateBuffer(desc);
+    GeometryJobOutput output = {};
+    {
+        // The caller's entry array goes right after scheduling.
+        GeometryBufferJobEntry entries[1] = {{3, &output, buffer, 16, 8, nullptr, 0, 0}};
+        client->ScheduleGeometryJobs(FillWithSevens, entries, 1);
+        std::memset(entries, 0, sizeof(entries));
+    }
+    client->PutGeometryJobFence(3);
+    client->EndGeometryJobFrame();
+    client->WaitForRenderThreadIdle();
+    // The job wrote into the real device's memory, not a staged copy.
+    EXPECT_EQ(output.vertexData, RecordingGfxDevice::BufferData(buffer) + 16);
+    EXPECT_EQ(RecordingGfxDevice::BufferData(buffer)[16], 7);
+    EXPECT_EQ(RecordingGfxDevice::BufferData(buffer)[24], 0);
+    EXPECT_EQ(real.Count("EndBufferWrite"), 1u);
+    client->DeleteBuffer(buffer);
+    delete client;
+    JobSystem::DestroyDefault();
 }
 } // namespace
