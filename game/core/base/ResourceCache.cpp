@@ -1,5 +1,8 @@
 #include "game/core/base/ResourceCache.h"
 
+#include "game/core/base/AppEnvironment.h"
+#include "game/core/base/BundleDownloader.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -62,6 +65,61 @@ sys::String* Text(const char* text)
 
 ResourceCache::ResourceCache() : m_Loader(sys::New<AssetLoader>()), m_Bundles(this) {}
 ResourceCache::~ResourceCache() = default;
+
+BundleDownloader* ResourceCache::get_Downloader()
+{
+    if (m_Downloader == nullptr)
+    {
+        m_Downloader = std::make_unique<BundleDownloader>(this);
+        m_Downloader->onComplete = [this] {
+            if (m_OnUpdate)
+                m_OnUpdate();
+        };
+        m_Downloader->onBytes = [this](int64_t received, int64_t total) {
+            if (m_OnBytes)
+                m_OnBytes(received, total);
+        };
+        m_Downloader->onProgress = [this](float fraction) {
+            if (m_OnProgress)
+                m_OnProgress(fraction);
+        };
+    }
+    return m_Downloader.get();
+}
+
+void ResourceCache::StartUpdate(int32_t type, std::function<void()> callback, int32_t tag)
+{
+    m_OnUpdate = std::move(callback);
+    switch (GetMode())
+    {
+    case DownloadConfig::kModeResources:
+        if (m_OnUpdate)
+            m_OnUpdate();
+        break;
+    case DownloadConfig::kModeBundles: get_Downloader()->Start(type, tag); break;
+    default: break;
+    }
+}
+
+bool ResourceCache::HasPendingDownloads() const
+{
+    return m_Downloader != nullptr && BundleDownloader::HasPendingDownloads();
+}
+
+bool ResourceCache::IsDownloading() const
+{
+    return m_Downloader != nullptr && m_Downloader->busy != 0;
+}
+
+void ResourceCache::ParseServerInfo(const char* json)
+{
+    AppEnvironment::ParseServerConfig(json);
+}
+
+void ResourceCache::ParseBundleList(const char* json)
+{
+    set_BundleList(BundleList::Parse(json).Get());
+}
 
 core::string ResourceCache::KindName(int32_t kind)
 {

@@ -6,6 +6,7 @@
 // built-in resources. Main thread only.
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "Runtime/Containers/basic_string.h"
 #include "game/core/base/AssetBundleTable.h"
@@ -50,6 +51,7 @@ enum AssetKind : int32_t
 };
 
 class BundleList;
+class BundleDownloader;
 
 class ResourceCache : public Singleton<ResourceCache>
 {
@@ -102,6 +104,21 @@ public:
     static int32_t GetMode();
     static bool IsBundleMode();
 
+    // The bundle downloader with its update flow, made at first use.
+    BundleDownloader* get_Downloader();
+    // Mode 0: the callback runs at once; mode 1: the downloader starts the
+    // update (1 check, 3 download category `tag`, 4 load cached bundles);
+    // other modes: nothing.
+    void StartUpdate(int32_t type, std::function<void()> callback, int32_t tag);
+    bool HasPendingDownloads() const;
+    bool IsDownloading() const;
+    void set_BytesCallback(std::function<void(int64_t, int64_t)> callback) { m_OnBytes = std::move(callback); }
+    void set_ProgressCallback(std::function<void(float)> callback) { m_OnProgress = std::move(callback); }
+    // The downloaded server information into the application environment.
+    static void ParseServerInfo(const char* json);
+    // The downloaded bundle list becomes the cache's list.
+    void ParseBundleList(const char* json);
+
     AssetLoader* get_Loader() const { return m_Loader.Get(); }
     void set_Loader(AssetLoader* loader) { m_Loader = loader; }
 
@@ -129,6 +146,10 @@ private:
     core::string m_MasterDataFolder;
     AssetBundleTable m_Bundles;
     sys::Ref<BundleList> m_BundleList;
+    std::unique_ptr<BundleDownloader> m_Downloader;
+    std::function<void()> m_OnUpdate;
+    std::function<void(int64_t, int64_t)> m_OnBytes;
+    std::function<void(float)> m_OnProgress;
 };
 
 // Prefabs the game loads by fixed name, returning the component it uses.
