@@ -2,8 +2,10 @@
 // generic object and resource accessors.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
@@ -459,16 +461,26 @@ protected:
         Object::DestroyAndFree(settings);
         ResourcesSceneTest::TearDown();
     }
+    // Runs frames until `done` answers true; the loading thread may be slow to
+    // get a core on a busy machine, so the bound is wall time, not turns.
+    template <class Done, class Frame>
+    static bool RunFramesUntil(Done done, Frame frame)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            frame();
+            std::this_thread::yield();
+        }
+        return true;
+    }
     // Runs the loading queue until the scene's presence is as asked.
     static bool WaitForDugout(bool present)
     {
-        for (int i = 0; i < 100000; ++i)
-        {
-            if ((GetSceneManager().GetSceneByName("Dugout") != nullptr) == present)
-                return true;
-            GetPreloadManager().UpdatePreloading();
-        }
-        return false;
+        return RunFramesUntil([&] { return (GetSceneManager().GetSceneByName("Dugout") != nullptr) == present; },
+                              [] { GetPreloadManager().UpdatePreloading(); });
     }
     BuildSettings* settings = nullptr;
 };
@@ -511,12 +523,12 @@ TEST_F(BuildSceneTest, ACoroutineWaitsForTheSceneLoad)
     sys::Ref<sys::Object> routine = waiter->WaitFor(load.Get());
     ASSERT_NE(nullptr, waiter->StartCoroutine(routine.Get()));
     EXPECT_EQ((std::vector<std::string>{"begin"}), Heard());
-    for (int i = 0; i < 100000 && Heard().size() < 2; ++i)
-    {
-        GetPreloadManager().UpdatePreloading();
-        GetTimeManager().Update();
-        GetDelayedCallManager().Update(DelayedCallManager::kRunDynamicFrameRate);
-    }
+    RunFramesUntil([] { return Heard().size() >= 2; },
+                   [] {
+                       GetPreloadManager().UpdatePreloading();
+                       GetTimeManager().Update();
+                       GetDelayedCallManager().Update(DelayedCallManager::kRunDynamicFrameRate);
+                   });
     EXPECT_EQ((std::vector<std::string>{"begin", "end:loaded"}), Heard());
     EXPECT_TRUE(load->get_isDone());
     BE::Object::DestroyImmediate(go.Get());
