@@ -129,7 +129,7 @@ void TransformHierarchy::AddToDeepChildCounts(int32_t slot, int32_t delta)
 
 void TransformHierarchy::CopySubtree(const TransformHierarchy& source, int32_t sourceSlot, TransformHierarchy& destination,
                                      int32_t& outFirst, int32_t& outLast, uint64_t interestFilter, uint64_t extraChanged,
-                                     uint32_t hierarchyInterestFilter, bool filterFlag)
+                                     uint32_t hierarchyInterestFilter, bool filterFlag, int32_t* slots)
 {
     const uint32_t count = source.deepChildCount[sourceSlot];
     int32_t s = sourceSlot;
@@ -140,6 +140,12 @@ void TransformHierarchy::CopySubtree(const TransformHierarchy& source, int32_t s
     for (uint32_t i = 0; i < count; ++i)
     {
         BRUME_ASSERT(d != -1); // the caller made room
+        // From the list the source's chain need not be walked.
+        if (slots != nullptr)
+        {
+            s = slots[i];
+            slots[i] = d;
+        }
         destination.localTRS[d] = source.localTRS[s];
         destination.scaleClass[d] = source.scaleClass[s];
         destination.deepChildCount[d] = source.deepChildCount[s];
@@ -162,7 +168,8 @@ void TransformHierarchy::CopySubtree(const TransformHierarchy& source, int32_t s
         changedAny |= f & h;
         interestAny |= f;
         last = d;
-        s = source.next[s];
+        if (slots == nullptr)
+            s = source.next[s];
         d = destination.next[d];
     }
     destination.changedAny |= changedAny;

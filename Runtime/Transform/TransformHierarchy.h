@@ -104,10 +104,11 @@ struct TransformHierarchy
     // copy's chain). Parent slots are left to the caller. With filterFlag the
     // interest masks are limited to interestFilter, the hierarchy interest to
     // hierarchyInterestFilter and registration ids dropped. The destination
-    // must have enough free slots.
+    // must have enough free slots. `slots`, when given, lists the source
+    // subtree's slots in that order and gets the copy's slots in their place.
     static void CopySubtree(const TransformHierarchy& source, int32_t sourceSlot, TransformHierarchy& destination,
                             int32_t& outFirst, int32_t& outLast, uint64_t interestFilter, uint64_t extraChanged,
-                            uint32_t hierarchyInterestFilter, bool filterFlag);
+                            uint32_t hierarchyInterestFilter, bool filterFlag, int32_t* slots = nullptr);
     // The same into slots 0..k-1 of a record just made by Create.
     static void CopySubtreeToNew(const TransformHierarchy& source, int32_t sourceSlot, TransformHierarchy& destination,
                                  uint64_t interestFilter, uint64_t extraChanged, uint32_t hierarchyInterestFilter,

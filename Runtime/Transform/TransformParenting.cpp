@@ -278,16 +278,20 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
     const int32_t t = static_cast<int32_t>(m_Index);
     const int32_t f = static_cast<int32_t>(old->deepChildCount[t]);
     const int32_t g = GetLastDescendantIndex();
+    // A handler of the first message may have changed the subtree.
+    if (scan.beforeReceivers)
+        CollectSubtreeSlots(*old, t, slots);
+    BRUME_ASSERT(slots.size() == static_cast<size_t>(f));
     uint32_t event;
     if (O == nullptr)
     {
         // A root joins P's record; its own record goes.
         TransformHierarchy& dst = *P->m_Hierarchy;
         int32_t first, last;
-        TransformHierarchy::CopySubtree(*old, t, dst, first, last, 0, 0, 0, false);
+        TransformHierarchy::CopySubtree(*old, t, dst, first, last, 0, 0, 0, false, slots.data());
         dst.InsertChainAfter(c, first, last);
         dst.AddToDeepChildCounts(static_cast<int32_t>(P->m_Index), f);
-        RebindTransformsFrom(dst, first);
+        SubtreeScanAccess::Rebind(dst, slots);
         TransformHierarchy::Destroy(old);
         event = kHierarchyChangeAccess | kHierarchyChangeParent;
     }
@@ -299,24 +303,25 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
         h.AddToDeepChildCounts(static_cast<int32_t>(O->m_Index), -f);
         h.InsertChainAfter(c, t, g);
         h.AddToDeepChildCounts(static_cast<int32_t>(P->m_Index), f);
-        // The subtree keeps its slots and their order, unless a handler of
-        // the first message changed it.
+        // The subtree keeps its slots and their order, and only its root
+        // changes parent, unless a handler of the first message changed it.
         if (scan.beforeReceivers)
-            CollectSubtreeSlots(h, t, slots);
-        SubtreeScanAccess::Rebind(h, slots);
+            SubtreeScanAccess::Rebind(h, slots);
+        else
+            h.parentIndices[t] = static_cast<int32_t>(P->m_Index);
         event = kHierarchyChangeParent;
     }
     else if (P != nullptr)
     {
         TransformHierarchy& dst = *P->m_Hierarchy;
         int32_t first, last;
-        TransformHierarchy::CopySubtree(*old, t, dst, first, last, 0, 0, 0, false);
+        TransformHierarchy::CopySubtree(*old, t, dst, first, last, 0, 0, 0, false, slots.data());
         old->UnlinkChain(t, g);
         old->AddToDeepChildCounts(static_cast<int32_t>(O->m_Index), -f);
         old->ReleaseChain(t, g);
         dst.InsertChainAfter(c, first, last);
         dst.AddToDeepChildCounts(static_cast<int32_t>(P->m_Index), f);
-        RebindTransformsFrom(dst, first);
+        SubtreeScanAccess::Rebind(dst, slots);
         event = kHierarchyChangeAccess | kHierarchyChangeParent;
     }
     else
@@ -327,13 +332,15 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
         old->UnlinkChain(t, g);
         old->ReleaseChain(t, g);
         old->AddToDeepChildCounts(static_cast<int32_t>(O->m_Index), -f);
-        RebindTransformsFrom(*fresh, 0);
+        // The copy took slots 0 to f - 1 in the subtree's order.
+        for (int32_t i = 0; i < f; ++i)
+            slots[i] = i;
+        SubtreeScanAccess::Rebind(*fresh, slots);
         event = kHierarchyChangeAccess | kHierarchyChangeParent;
     }
 
+    // `slots` now lists the subtree's slots in its record, in chain order.
     TransformHierarchy& h = *m_Hierarchy;
-    if (event != kHierarchyChangeParent)
-        CollectSubtreeSlots(h, static_cast<int32_t>(m_Index), slots);
     const uint64_t moved = SystemsForKinds(kTransformChangePosition | kTransformChangeRotation | kTransformChangeScale |
                                            kTransformChangeParent);
     h.MarkChangedSlots(slots.data(), static_cast<uint32_t>(slots.size()), moved, moved);
