@@ -211,6 +211,7 @@ bool CleanupEngineGraphics()
     {
         GetBuiltinResourceManager().DestroyAllResources();
         VertexLayoutCache::ClearAll();
+        MeshVertexFormatManager::ForgetDeclarations();
         g_EngineGraphicsInitialized = false;
     }
     return true;

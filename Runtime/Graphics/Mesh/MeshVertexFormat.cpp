@@ -169,6 +169,12 @@ VertexDeclaration* MeshVertexFormat::GetLayout(GfxDevice& device, uint32_t reque
     return declaration;
 }
 
+void MeshVertexFormat::ForgetDeclarations()
+{
+    for (std::atomic<VertexDeclaration*>& slot : m_Declarations)
+        slot.store(nullptr, std::memory_order_release);
+}
+
 MeshVertexFormat* MeshVertexFormatManager::GetFormat(const ChannelInfoArray& channels)
 {
     FormatMap& map = Formats();
@@ -186,6 +192,14 @@ size_t MeshVertexFormatManager::GetFormatCount()
     FormatMap& map = Formats();
     std::lock_guard<std::mutex> guard(map.lock);
     return map.formats.size();
+}
+
+void MeshVertexFormatManager::ForgetDeclarations()
+{
+    FormatMap& map = Formats();
+    std::lock_guard<std::mutex> guard(map.lock);
+    for (auto& entry : map.formats)
+        entry.second->ForgetDeclarations();
 }
 
 // ---------------------------------------------------------------- layout records

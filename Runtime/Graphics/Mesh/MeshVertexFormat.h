@@ -30,6 +30,9 @@ public:
     // with an extra format (streams after the format's own) nothing is cached.
     VertexDeclaration* GetLayout(GfxDevice& device, uint32_t requestedMask, const MeshVertexFormat* extra);
 
+    // Drops the cached declarations; the device that made them is going away.
+    void ForgetDeclarations();
+
     // Cache slot of a requested mask, and the channel mask its declaration is built for.
     static int GetCacheSlot(uint32_t requestedMask, uint32_t availableMask);
     static uint32_t GetCanonicalMask(int slot, uint32_t availableMask);
@@ -49,6 +52,8 @@ namespace MeshVertexFormatManager
 // The format of a channel list, made on first use; formats live until shutdown.
 MeshVertexFormat* GetFormat(const ChannelInfoArray& channels);
 size_t GetFormatCount();
+// Every format's cached declarations, when the graphics device that made them ends.
+void ForgetDeclarations();
 } // namespace MeshVertexFormatManager
 
 // A fixed layout some module draws with, resolved at graphics start-up.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -17,8 +18,12 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Math/FloatToHalf.h"
+#include "serialize/PersistentManager.h"
+#include "serialize/tests/SerializeTestUtility.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
@@ -49,6 +54,8 @@ protected:
             DestroyObjectImmediate(m_Mesh);
         if (m_Program != nullptr)
             m_Device->DestroyGpuProgram(m_Program);
+        // the next test's device is another one
+        MeshVertexFormatManager::ForgetDeclarations();
         SetGfxDevice(m_Previous);
         GfxDeviceGLESTest::TearDown();
     }
@@ -91,6 +98,28 @@ protected:
         }
         m_Mesh->SetChannelsDirty(channels, true);
         return m_Mesh;
+    }
+
+    // Draws `mesh` through a MeshRenderer's node into a cleared 16x16 target.
+    void DrawThroughRenderer(Mesh& mesh)
+    {
+        m_Object = CreateGameObjectWithComponents("drawn", "Transform", nullptr);
+        AddComponent(*m_Object, TypeOf<MeshFilter>(), nullptr, nullptr);
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponent(*m_Object, TypeOf<MeshRenderer>(), nullptr, nullptr));
+        m_Object->QueryComponent<MeshFilter>()->SetMeshReference(mesh.GetInstanceID());
+        RenderNodeQueue queue;
+        const int node = renderer->FillRenderNode(queue, 0.0f);
+        ASSERT_EQ(0, node);
+        ASSERT_NE(nullptr, queue.GetNode(node).drawSingle);
+        ClearedTarget(16, ColorRGBAf(0, 0, 0, 1));
+        if (m_Program == nullptr)
+            ASSERT_TRUE(UseColorProgram());
+        else
+            UseProgramWithoutValues(*m_Device, m_Program);
+        for (int subset = 0; subset < 2; ++subset)
+            queue.GetNode(node).drawSingle(queue, node, 0x1 | 0x8, subset);
+        EXPECT_EQ(GLenum(GL_NO_ERROR), m_Device->Api().glGetError());
+        queue.Cleanup();
     }
 
     bool UseColorProgram()
@@ -136,6 +165,52 @@ TEST_F(MeshRendererGLESTest, QuadAndStripSubmeshesDrawnThroughTheRenderNode)
     // The node holds the geometry: it outlives the mesh's own references.
     queue.Cleanup();
     EXPECT_EQ(1, m_Mesh->GetSharedData().GetRefCount());
+}
+
+// The same mesh stored by the project's writer in either byte order, with
+// and without type trees, loads through the persistent manager and draws the
+// same image.
+TEST_F(MeshRendererGLESTest, StoredFormsLoadAndDrawTheSameImage)
+{
+    struct Form
+    {
+        bool bigEndian, typeTrees;
+        const char* name;
+    };
+    // (big-endian data without type trees cannot be read at all)
+    const Form forms[] = {{false, true, "little"}, {true, true, "big"}, {false, false, "no-trees"}};
+    Mesh* source = MakeMesh();
+    for (const Form& form : forms)
+    {
+        SCOPED_TRACE(form.name);
+        Mesh* written = source;
+        if (form.bigEndian)
+        {
+            // a big-endian file holds its vertex and index bytes big-endian
+            written = NewTestObject<Mesh>();
+            ASSERT_TRUE(ReadStream(*written, WriteStream(*source)));
+            written->GetSharedDataForWrite().m_VertexData.SwapEndianness();
+            written->SwapIndexBytes();
+        }
+        SerializedFileWriter writer;
+        writer.SetBigEndian(form.bigEndian);
+        writer.SetTypeTrees(form.typeTrees);
+        const bool added = writer.AddObject(3, *written) >= 0;
+        if (written != source)
+            DestroyObjectImmediate(written);
+        ASSERT_TRUE(added);
+        const std::string path = std::string("mem:/gles-meshes/") + form.name + ".assets";
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+
+        Object* loaded = PPtr<Object>::Resolve(GetPersistentManager()->InstanceIdForPathAndLocalId(core::string(path.c_str()), 3));
+        ASSERT_NE(nullptr, loaded);
+        ASSERT_TRUE(loaded->Is<Mesh>());
+        DrawThroughRenderer(*static_cast<Mesh*>(loaded));
+        ExpectTargetMatchesGolden(*m_Device, 16, "mesh-renderer-quad-strip");
+        DestroyObjectImmediate(m_Object);
+        m_Object = nullptr;
+        DestroyObjectImmediate(loaded);
+    }
 }
 
 TEST_F(MeshRendererGLESTest, RendererWithoutAMeshAddsNoNode)

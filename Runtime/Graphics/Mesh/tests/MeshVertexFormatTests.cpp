@@ -67,6 +67,24 @@ TEST(MeshVertexFormat, MasksThatDifferOnlyInAvailableChannelsShareADeclaration)
     EXPECT_EQ(a, format->GetLayout(device, kPos | kNormal | kUV0 | kColor, nullptr));
 }
 
+// Declarations belong to the device that made them: once forgotten, the
+// next device makes its own instead of being handed the old one's.
+TEST(MeshVertexFormat, ForgottenDeclarationsAreMadeAgainByTheNextDevice)
+{
+    RecordingGfxDevice first;
+    RecordingGfxDevice second;
+    MeshVertexFormat* format = MeshVertexFormatManager::GetFormat(PosNormalUV0());
+    MeshVertexFormatManager::ForgetDeclarations();
+    VertexDeclaration* fromFirst = format->GetLayout(first, kPos, nullptr);
+    ASSERT_NE(nullptr, fromFirst);
+    EXPECT_EQ(fromFirst, format->GetLayout(second, kPos, nullptr)) << "cached while its device lives";
+    MeshVertexFormatManager::ForgetDeclarations();
+    VertexDeclaration* fromSecond = format->GetLayout(second, kPos, nullptr);
+    ASSERT_NE(nullptr, fromSecond);
+    EXPECT_NE(fromFirst, fromSecond);
+    MeshVertexFormatManager::ForgetDeclarations();
+}
+
 class MeshDrawBuffersTest : public testing::Test
 {
 protected:
