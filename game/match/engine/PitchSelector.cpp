@@ -7,7 +7,10 @@
 #include "game/match/MatchSituation.h"
 #include "game/match/MatchState.h"
 #include "game/match/MatchTeam.h"
+#include "game/data/BallTables.h"
+#include "game/match/ball/Ball.h"
 #include "game/match/engine/PlannerTuning.h"
+#include "game/match/engine/PlaySyncState.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
 #include "scripting-api/Core/Mathf.h"
 #include "scripting-api/Core/Quaternion.h"
@@ -50,9 +53,119 @@ void PitchSelector::PlanDefaultPitch()
     SetPlan(type, kUndecided, location);
 }
 
+void PitchSelector::ThrowPitch()
+{
+    int32_t type = PlannedType;
+    Vector2 location = PlannedLocation;
+    int32_t intent = PlannedIntent;
+    int32_t grade = 3;
+    if (!TakeNetworkPitch(type, location, grade, intent))
+    {
+        switch (GameSettings::GetValue(62))
+        {
+        case 1:
+            if (intent == kUndecided)
+                intent = RollIntent();
+            grade = intent == 4 ? RollCommandGrade(true, location.x, location.y) : 3;
+            break;
+        case 0:
+            if (intent == kUndecided)
+            {
+                intent = RollIntent();
+                grade = RollCommandGrade(false, location.x, location.y);
+            }
+            if (grade == 3)
+                grade = GradeForIntent(intent);
+            ApplyCommandGrade(grade, type, location, intent);
+            break;
+        default:
+            break;
+        }
+    }
+    MatchPlayer& pitcher = Pitcher();
+    if (type <= 0)
+        type = pitcher.Abilities->FirstFilledCode();
+
+    PitchRecord record;
+    record.PitchType = type;
+    record.Target = location;
+    record.Aim = GetBreakCorrectedAim(type, location);
+    record.Arrival = Vector2();
+    record.Intent = intent;
+    record.CommandGrade = grade;
+    record.SpeedDraw = Random::get_value();
+    record.FlightTime = ComputeFlightTime(pitcher, type, intent, record.SpeedDraw);
+    record.Quality = ComputeQuality(type, intent);
+    Situation().SetPitchRecord(record);
+}
+
+void PitchSelector::ThrowIntentionalBall()
+{
+    PitchRecord record;
+    record.PitchType = PlannedType;
+    record.Target = PlannedLocation;
+    record.Aim = PlannedLocation;
+    record.Arrival = Vector2();
+    record.Intent = 1;
+    record.CommandGrade = 3;
+    record.SpeedDraw = 1.0f;
+    record.FlightTime = ComputeFlightTime(Pitcher(), PlannedType, 1, 1.0f);
+    record.Quality = ComputeQuality(PlannedType, 1);
+    Situation().SetPitchRecord(record);
+}
+
+bool PitchSelector::TakeNetworkPitch(int32_t& type, Vector2& location, int32_t& grade, int32_t& intent) const
+{
+    const PlaySyncState* sync = RequireMatch().get_SyncState();
+    if (sync == nullptr || !sync->get_Flag() || !sync->Pitch.present)
+        return false;
+    const MatchPlayerAbilities& pitches = *Pitcher().Abilities;
+    type = pitches.GetCodeAt(sync->Pitch.slotIndex);
+    if (type <= 0)
+        type = pitches.FirstFilledCode();
+    location = Vector2(sync->Pitch.position.x, sync->Pitch.position.y);
+    grade = 3;
+    intent = 1;
+    return true;
+}
+
 void PitchSelector::SetArrivalPoint(float x, float y)
 {
     Situation().Pitch.Arrival = Vector2(x, y);
+}
+
+void PitchSelector::UpdateHitBatterFlag(const Ball& ball)
+{
+    const PlaySyncState* sync = RequireMatch().get_SyncState();
+    bool hit = false;
+    if (sync != nullptr && sync->get_Flag() && sync->Pitch.hitBatter)
+        hit = true;
+    else
+    {
+        const float x = ball.get_PitchPoint().x;
+        const bool inBody = Batter().HandFlag ? x >= 0.48f && x <= 0.98f : x >= -0.98f && x <= -0.48f;
+        hit = Situation().Pitch.CommandGrade == 1 || inBody;
+    }
+    MatchSituation::SetHitByPitch(hit);
+}
+
+void PitchSelector::UpdateLowPitchBounce(const Ball& ball)
+{
+    MatchSituation& situation = Situation();
+    LowPitchBounceRecord record;
+    const bool low = situation.get_Balls() <= 2 && !(situation.get_Strikes() >= 2 && situation.get_Swung()) &&
+                     situation.Pitch.CommandGrade == 2;
+    // No catcher actor stands behind the plate in this simulation, so none
+    // blocks (the block roll draws only with one).
+    if (low)
+    {
+        record.Values[0] = Random::Range(CPB(50), CPB(49));
+        record.Values[1] = Random::Range(CPB(51), CPB(52));
+        record.Values[2] = Random::Range(CPB(54), CPB(53));
+        record.Location = Vector3(ball.get_PitchPoint().x, ball.get_PitchPoint().y, 0.0f);
+        record.Present = 1;
+    }
+    situation.SetLowPitchBounce(record);
 }
 
 int32_t PitchSelector::RollIntent() const
@@ -137,6 +250,20 @@ void PitchSelector::ApplyCommandGrade(int32_t grade, int32_t& type, Vector2& loc
     }
 }
 
+float PitchSelector::ComputeFlightTime(MatchPlayer& pitcher, int32_t type, int32_t intent, float draw)
+{
+    const TrajectoryRow* row = BallTrajectoryTable::Find(type, true);
+    if (row == nullptr)
+        return 0.0f;
+    return FlightTimeFromRow(pitcher, row->id, row->speedAtLowRating, row->speedAtHighRating, row->unitDivisor, intent,
+                             draw);
+}
+
+float PitchSelector::GetFlightTime(int32_t type, int32_t intent, float draw) const
+{
+    return ComputeFlightTime(Pitcher(), type, intent, draw);
+}
+
 float PitchSelector::FlightTimeFromRow(MatchPlayer& pitcher, int32_t rowId, float speedAtLowRating,
                                        float speedAtHighRating, float unitDivisor, int32_t intent, float draw)
 {
@@ -183,6 +310,15 @@ float PitchSelector::ComputeQuality(int32_t type, int32_t intent) const
     if (intent == 4)
         quality *= CPB(22);
     return quality;
+}
+
+Vector2 PitchSelector::GetBreakCorrectedAim(int32_t type, const Vector2& target)
+{
+    const TrajectoryRow* rowA = BallTrajectoryTable::Find(type, true);
+    const TrajectoryRow* rowB = BallTrajectoryTable::Find(type, false);
+    if (rowA == nullptr || rowB == nullptr)
+        return target;
+    return CorrectAimByRows(target, rowA->pointsA, rowA->count, rowB->pointsA);
 }
 
 Vector2 PitchSelector::CorrectAimByRows(const Vector2& target, std::span<const Vector3> rowA, int32_t countA,

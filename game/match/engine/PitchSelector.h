@@ -13,6 +13,7 @@
 
 namespace game
 {
+class Ball;
 class MatchPlayer;
 
 class PitchSelector : public MatchPlanner
@@ -34,7 +35,24 @@ public:
 
     // The computer pitcher's plan; the intent is left undecided.
     void PlanDefaultPitch();
+    // Completes a copy of the plan into the situation's pitch record; the
+    // plan itself is kept.
+    void ThrowPitch();
+    // The plan as it stands: no roll, intent 1, the slowest draw.
+    void ThrowIntentionalBall();
     void SetArrivalPoint(float x, float y);
+    // Whether the pitch arriving at the ball's pitch point hits the batter.
+    void UpdateHitBatterFlag(const Ball& ball);
+    // A low pitch the catcher does not block bounces away: its draws and
+    // place, else an empty record.
+    void UpdateLowPitchBounce(const Ball& ball);
+    // The other side's pitch of an online match, when it sent one.
+    bool TakeNetworkPitch(int32_t& type, BrumeEngine::Vector2& location, int32_t& grade, int32_t& intent) const;
+
+    // Seconds from release to the plate for the pitcher's pitch of `type`;
+    // 0 (logged by the table) when the type has no trajectory row.
+    static float ComputeFlightTime(MatchPlayer& pitcher, int32_t type, int32_t intent, float draw);
+    float GetFlightTime(int32_t type, int32_t intent, float draw) const;
 
     // Seconds from release to the plate from the pitch's trajectory values:
     // the repertoire id the rating is read for, the top speeds at the lowest
@@ -50,6 +68,9 @@ public:
     // Changes the pitch being thrown (not the plan) by the grade.
     void ApplyCommandGrade(int32_t grade, int32_t& type, BrumeEngine::Vector2& location, int32_t& intent) const;
 
+    // The target moved by the break between the pitch's two trajectory rows;
+    // the target itself when either row is missing.
+    static BrumeEngine::Vector2 GetBreakCorrectedAim(int32_t type, const BrumeEngine::Vector2& target);
     // Row A's last point against row B's point of the same index; a row B
     // shorter than row A's count (or an empty row A) keeps the target and
     // logs.

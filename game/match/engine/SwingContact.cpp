@@ -6,7 +6,13 @@
 #include "game/match/MatchSituation.h"
 #include "game/match/MatchState.h"
 #include "game/match/MatchTeam.h"
+#include "game/match/ball/Ball.h"
+#include "game/match/ball/BallPath.h"
+#include "game/match/ball/BallPathCurve.h"
+#include "game/match/ball/BallPhysics.h"
+#include "game/match/engine/AtBatHandlers.h"
 #include "game/match/engine/PlannerTuning.h"
+#include "game/match/engine/PlaySyncState.h"
 #include "game/match/engine/SwingController.h"
 #include "scripting-api/Core/Mathf.h"
 #include "scripting-api/Core/Quaternion.h"
@@ -38,8 +44,114 @@ int32_t SwingController::TimingGrade(float fraction)
     return fraction < 0.95f ? 3 : 4;
 }
 
+bool SwingController::ResolveAimContact(Ball& ball, float pitchTime)
+{
+    if (ball.get_Mode() != 0)
+        return false;
+    MatchSituation& situation = Situation();
+    situation.set_Swung(true);
+    if (MatchSituation::get_HitByPitch())
+    {
+        MatchSituation::SetPlayPhase(3);
+        return false;
+    }
+    const float c = pitchTime / situation.Pitch.FlightTime;
+    const Vector3 p = PitchPath::GetPointAt(ball.get_PitchPath(), c);
+    const float g = MatchMath::InverseLerp(true, CP(10), CP(11), p.z);
+    const float h = 2.0f * g - 1.0f;
+    situation.set_TimingGrade(TimingGrade(g));
+    const ContactResult result = JudgeContact(h, p, Aim);
+    if (result == ContactResult::Miss)
+        return false;
+    const Vector2 offset(p.x - Aim.x, p.y - Aim.y);
+    const MatchPlayer& batter = Batter();
+    BattedBallRecord record;
+    if (!TakeNetworkContact(record, false))
+        record = ComputeLaunch(batter, result == ContactResult::Solid, result == ContactResult::Foul, p, offset, h);
+    situation.SetBattedBall(record);
+    if (!record.Hit)
+        return false;
+    ball.StartFlight(record.Curve, record.ContactPoint, record.Elevation, record.Yaw, record.ExitSpeed,
+                     record.CurveAngle, record.CurveStartFraction);
+    RecordFlight(ball);
+    return true;
+}
+
+bool SwingController::ResolveRolledContact(Ball& ball, float pitchTime)
+{
+    if (ball.get_Mode() != 0)
+        return false;
+    MatchSituation& situation = Situation();
+    situation.set_Swung(true);
+    if (MatchSituation::get_HitByPitch())
+    {
+        MatchSituation::SetPlayPhase(3);
+        return false;
+    }
+    const Vector3 p = PitchPath::GetPointAt(ball.get_PitchPath(), pitchTime / situation.Pitch.FlightTime);
+    situation.set_TimingGrade(2);
+    // Left and bottom edges in, right and top edges out.
+    if (!MatchMath::GetZoneRect().Contains(Vector2(p.x, p.y)))
+        return false;
+    const BattedBallRecord record = RollContact(Batter(), p);
+    situation.SetBattedBall(record);
+    if (!record.Hit)
+        return false;
+    ball.StartFlight(false, record.ContactPoint, record.Elevation, record.Yaw, record.ExitSpeed, 0.0f, 0.0f);
+    RecordFlight(ball);
+    return true;
+}
+
+void SwingController::RecordFlight(const Ball& ball) const
+{
+    const BallPath* path = ball.get_Path();
+    if (path == nullptr)
+        return;
+    MatchSituation::SetFoulFlag(BallPhysics::IsFoul(*path, -1));
+    const Vector3 end = path->GetArcEnd(0);
+    MatchSituation::SetBattedBallDistance(std::sqrt(end.x * end.x + end.y * end.y + end.z * end.z));
+    MatchSituation::SetPlayPhase(
+        PlayOutcome::FromBattedBall(Situation(), path->FindFirstMarkerArc(), path->FindOutOfPlayArc() >= 0));
+}
+
+bool SwingController::TakeNetworkContact(BattedBallRecord& record, bool rolled) const
+{
+    const PlaySyncState* sync = RequireMatch().get_SyncState();
+    if (sync == nullptr || !sync->get_Flag())
+        return false;
+    const PlaySyncState::BattingPart& batting = sync->Batting;
+    record = BattedBallRecord();
+    if (batting.noContact)
+        return true;
+    if (!batting.hit)
+        return false;
+    record.Hit = true;
+    record.ContactPoint = batting.contactPosition;
+    record.Elevation = batting.elevation;
+    record.Yaw = batting.yaw;
+    record.ExitSpeed = batting.exitSpeed;
+    if (!rolled)
+        ComputeCurve(Batter().HandFlag, record);
+    return true;
+}
+
+void SwingController::ComputeCurve(bool handSide, BattedBallRecord& record)
+{
+    record.Curve = true;
+    record.CurveAngle = BallPhysics::CurveAngle(handSide, record.Elevation, record.Yaw, record.ExitSpeed);
+    record.CurveStartFraction = BallPhysics::CurveStartFraction(record.ExitSpeed);
+}
+
 ContactResult SwingController::JudgeContact(float h, const Vector3& p, const Vector2& aim) const
 {
+    const PlaySyncState* sync = RequireMatch().get_SyncState();
+    if (sync != nullptr && sync->get_Flag())
+    {
+        if (sync->Batting.noContact)
+            return ContactResult::Miss;
+        if (sync->Batting.hit)
+            return ContactResult::Normal;
+    }
     if (h < -1.0f)
         return JudgeOffTiming(true, p.z);
     if (h > 1.0f)
@@ -82,7 +194,7 @@ BattedBallRecord SwingController::ComputeLaunch(const MatchPlayer& batter, bool 
     MirrorBackwardLaunch(record);
     record.ExitSpeed =
         ComputeExitSpeed(batter, Pitcher(), solid, p.x, p.y, offset.x, offset.y, h, record.Elevation);
-    record.Curve = true;
+    ComputeCurve(batter.HandFlag, record);
     return record;
 }
 
@@ -247,6 +359,8 @@ float SwingController::ComputeExitSpeed(const MatchPlayer& batter, const MatchPl
 BattedBallRecord SwingController::RollContact(const MatchPlayer& batter, const Vector3& p) const
 {
     BattedBallRecord record;
+    if (TakeNetworkContact(record, true))
+        return record;
     record.Hit = true;
     record.ContactPoint = p;
     const bool above = p.y > MatchMath::GetZoneCentre().y;

@@ -4,10 +4,18 @@
 #include <cmath>
 
 #include "game/core/base/GameSettings.h"
+#include "game/match/MatchNetController.h"
 #include "game/match/MatchSituation.h"
 #include "game/match/MatchState.h"
 #include "game/match/MatchTeam.h"
+#include "game/match/ball/Ball.h"
+#include "game/match/ball/BallPathCurve.h"
+#include "game/match/engine/AtBatHandlers.h"
+#include "game/match/engine/MatchCommands.h"
 #include "game/match/engine/PlannerTuning.h"
+#include "game/match/engine/PlaySyncState.h"
+#include "game/match/fielding/FieldManager.h"
+#include "game/match/fielding/FieldPlayInfo.h"
 #include "scripting-api/Core/Quaternion.h"
 #include "scripting-api/Core/Rect.h"
 
@@ -100,6 +108,11 @@ Vector2 SwingController::ComputeCpuTarget(const MatchPlayer& batter, float x, fl
     return p;
 }
 
+void SwingController::PlanCpuSwing(const Ball& ball)
+{
+    PlanCpuSwing(ball.get_PitchPoint().x, ball.get_PitchPoint().y);
+}
+
 void SwingController::PlanCpuSwing(float x, float y)
 {
     TriggerDepth = Random::Range(CP(10), CP(11));
@@ -149,9 +162,21 @@ float CellFactor(int32_t cell, bool handSide)
 }
 } // namespace
 
+bool SwingController::TakeNetworkSwing(bool& swing) const
+{
+    const PlaySyncState* sync = RequireMatch().get_SyncState();
+    if (sync == nullptr || !sync->get_Flag() || !sync->Batting.present)
+        return false;
+    swing = !sync->Batting.take;
+    return true;
+}
+
 bool SwingController::DecideCpuSwing(int32_t intent, int32_t balls, int32_t strikes, bool handSide, float x,
                                      float y) const
 {
+    bool networkSwing = false;
+    if (TakeNetworkSwing(networkSwing))
+        return networkSwing;
     const int32_t zoneClass = ClassifyPitchForCpu(intent, x, y);
     float w = 0.0f;
     float d = 1.0f;
@@ -178,5 +203,78 @@ bool SwingController::DecideCpuSwing(int32_t intent, int32_t balls, int32_t stri
     const float e = CountFactor(balls, strikes);
     const float i = CellFactor(MatchMath::GetZoneCell(x, y), handSide);
     return MatchMath::PercentChance(w * d * e * i * 100.0f);
+}
+
+void SwingController::UpdatePendingSwing(const Ball& ball)
+{
+    if (!AimSwingPending && !RolledSwingPending)
+        return;
+    const float c = ball.get_PitchTime() / Situation().Pitch.FlightTime;
+    const BrumeEngine::Vector3 p = PitchPath::GetPointAt(ball.get_PitchPath(), c);
+    if (!(p.z <= TriggerDepth) && ball.get_PitchProgress() < 1.0f)
+        return;
+    MatchCommands* commands = RequireMatch().get_Commands();
+    if (commands == nullptr)
+        RaiseNullReference();
+    if (AimSwingPending)
+    {
+        AimSwingPending = false;
+        const Vector2 centre = ZoneCentre();
+        SwingAtAim(*commands, true, centre.x + (CpuTarget.x - centre.x) * c, centre.y + (CpuTarget.y - centre.y) * c);
+    }
+    else
+    {
+        RolledSwingPending = false;
+        SwingRolled(*commands, true);
+    }
+}
+
+void SwingController::SwingAtAim(MatchCommands& commands, bool fromComputer, float x, float y)
+{
+    if (RequireMatch().get_CurrentEvent() != 22)
+        return;
+    Aim = Vector2(x, y);
+    commands.Swing(fromComputer);
+}
+
+void SwingController::SwingRolled(MatchCommands&, bool fromComputer)
+{
+    MatchState& match = RequireMatch();
+    Ball* ball = match.get_Ball();
+    MatchSituation& situation = Situation();
+    if (ball == nullptr || ball->get_Mode() != 0 || (!fromComputer && situation.get_Swung()))
+        return;
+    AtBatHandlers::RollSwingRandoms();
+    ResolveRolledContact(*ball, ball->get_PitchTime());
+    SendAimToPresentation(1);
+    if (MatchSituation::get_BatContact())
+    {
+        situation.set_SwingCommitted(true);
+        IssueSwingCommands();
+        ball->ResetPath();
+    }
+    if (match.get_IsOnline())
+        if (MatchNetController* net = MatchState::get_CurrentNetController())
+            net->SendSwing();
+    FieldManager::get_Instance()->RunBaseCommand(16, -1);
+}
+
+void SwingController::SendAimToPresentation(int32_t)
+{
+    // Without a batter actor to map the aim to a motion, the codes are
+    // "no motion" and 5.
+    FieldPlayInfo& info = MatchSituation::PlayInfo();
+    info.SwingMotion = -1;
+    info.SwingKind = 5;
+}
+
+void SwingController::IssueSwingCommands()
+{
+    FieldManager* field = FieldManager::get_Instance();
+    field->RunActorCommand(18, -1);
+    MatchState& match = RequireMatch();
+    const MatchTeam& batting = BattingTeam();
+    if (!(match.get_IsOnline() && !batting.IsUserControlled() && !batting.IsAutoHosted()))
+        field->RunActorCommand(19, -1);
 }
 } // namespace game

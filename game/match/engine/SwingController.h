@@ -14,6 +14,8 @@
 
 namespace game
 {
+class Ball;
+class MatchCommands;
 class MatchPlayer;
 
 enum class ContactResult : int32_t
@@ -47,8 +49,24 @@ public:
     // A point near (x, y) by the batter's eye, kept inside the zone.
     BrumeEngine::Vector2 ComputeCpuTarget(const MatchPlayer& batter, float x, float y) const;
     // Draws the trigger depth, then whether to swing at the pitch arriving
-    // at (x, y).
+    // at the ball's pitch point.
+    void PlanCpuSwing(const Ball& ball);
     void PlanCpuSwing(float x, float y);
+    // Fires a pending swing once the pitch reaches the trigger depth, or
+    // arrives.
+    void UpdatePendingSwing(const Ball& ball);
+    // The two ways a swing starts (the computer, the player, the network).
+    void SwingAtAim(MatchCommands& commands, bool fromComputer, float x, float y);
+    void SwingRolled(MatchCommands& commands, bool fromComputer);
+    // The batter's swing motion for the aim point, to the play information.
+    void SendAimToPresentation(int32_t mode);
+    void IssueSwingCommands();
+
+    // True when the bat met the pitch and the batted ball's flight started.
+    bool ResolveAimContact(Ball& ball, float pitchTime);
+    bool ResolveRolledContact(Ball& ball, float pitchTime);
+    // The other side's contact of an online match, when it sent one.
+    bool TakeNetworkContact(BattedBallRecord& record, bool rolled) const;
     bool DecideCpuSwing(int32_t intent, int32_t balls, int32_t strikes, bool handSide, float x, float y) const;
     // 0 in and seen in, 1 in but seen out, 2 out but seen in, 3 out.
     int32_t ClassifyPitchForCpu(int32_t intent, float x, float y) const;
@@ -60,6 +78,8 @@ public:
     static int32_t TimingGrade(float fraction);
 
     ContactResult JudgeContact(float h, const BrumeEngine::Vector3& p, const BrumeEngine::Vector2& aim) const;
+    // The other side's swing of an online match decides alone.
+    bool TakeNetworkSwing(bool& swing) const;
     // A swing outside the window fouls the pitch off in that side's window.
     static ContactResult JudgeOffTiming(bool early, float depth);
     ContactResult JudgeAimOffset(float x, float y, const BrumeEngine::Vector2& aim) const;
@@ -78,6 +98,8 @@ public:
     float GetOffsetFactor(const MatchPlayer& batter, bool solid, float x, float y) const;
     float GetPitchPower(const MatchPlayer& pitcher, int32_t pitchType, int32_t intent) const;
 
+    static void ComputeCurve(bool handSide, BattedBallRecord& record);
+
     // The rolled swing's launch for a pitch met at p (no curve).
     BattedBallRecord RollContact(const MatchPlayer& batter, const BrumeEngine::Vector3& p) const;
 
@@ -92,6 +114,8 @@ public:
     bool CursorLock = false;
 
 private:
+    // The foul flag, the first arc's length and the play phase of a flight.
+    void RecordFlight(const Ball& ball) const;
     void RollLaunchLocked(const MatchPlayer& batter, bool above, BattedBallRecord& record) const;
     void RollLaunchFree(const MatchPlayer& batter, bool above, BattedBallRecord& record) const;
 };
