@@ -72,7 +72,7 @@ constexpr ModeDisplay kModes[] = {
 };
 } // namespace
 
-Ball::Ball() : m_Path(std::make_unique<BallPath>()), m_PitchPath(std::make_unique<PitchPath>()) {}
+Ball::Ball() : m_Path(std::make_unique<BallPath>()), m_PitchPath(std::make_unique<BallPathCurve>()) {}
 Ball::~Ball() = default;
 
 void Ball::set_CameraFollow(std::function<void(GameObject*)> follow)
@@ -98,7 +98,7 @@ void Ball::Setup()
     m_Path->set_Target(m_BallObject->get_transform());
     m_Path->Reset();
     SetMode(kHidden);
-    m_PitchPath = std::make_unique<PitchPath>();
+    m_PitchPath = std::make_unique<BallPathCurve>();
     m_ReleaseDistance = ParamListB::Get(2);
 }
 
@@ -291,7 +291,7 @@ void Ball::UpdateShadow()
         m_ShadowObject->get_transform()->set_position(Vector3(position.x, 5.0f, position.z));
 }
 
-PitchPath* Ball::PreparePitchPath(GameObject* target, const TrajectoryRow& row, float releaseZ, float blend,
+BallPathCurve* Ball::PreparePitchPath(GameObject* target, const TrajectoryRow& row, float releaseZ, float blend,
                                   const Vector3& release, const Vector3& aim)
 {
     m_PitchProgress = 0.0f;
@@ -299,9 +299,9 @@ PitchPath* Ball::PreparePitchPath(GameObject* target, const TrajectoryRow& row, 
     std::vector<Vector3> points(count);
     for (size_t k = 0; k < count && k < row.pointsA.size() && k < row.pointsB.size(); ++k)
         points[k] = Vector3::Lerp(row.pointsB[k], row.pointsA[k], blend);
-    m_PitchPath->SetPoints(static_cast<int32_t>(points.size()), points.data());
+    m_PitchPath->Init(static_cast<int32_t>(points.size()), points.data());
     m_PitchPath->SetBlend(blend);
-    m_PitchPath->SetTransformFlag(true);
+    m_PitchPath->SetPlaced(true);
 
     Transform* transform = target->get_transform();
     transform->set_position(Vector3(0.0f, 0.8f, releaseZ));
@@ -310,16 +310,16 @@ PitchPath* Ball::PreparePitchPath(GameObject* target, const TrajectoryRow& row, 
     m_PitchPath->SetRotation(transform->get_rotation());
 
     const float f = row.CrossingFraction(blend);
-    const Vector3 d = m_PitchPath->GetPointAt(0.0f);
+    const Vector3 d = m_PitchPath->EvaluateWorld(0.0f);
     const Vector3 o = release - d;
     transform->set_position(Vector3(o.x, o.y + 0.8f, releaseZ));
     transform->LookAt(aim);
     m_PitchPath->SetOffset(Vector3(o.x, o.y, release.z + o.z));
     m_PitchPath->SetRotation(transform->get_rotation());
 
-    const Vector3 crossing = m_PitchPath->GetPointAt(f);
+    const Vector3 crossing = m_PitchPath->EvaluateWorld(f);
     m_PitchPoint = Vector2(crossing.x, crossing.y);
-    transform->set_position(m_PitchPath->GetPointAt(0.05f));
+    transform->set_position(m_PitchPath->EvaluateWorld(0.05f));
     return m_PitchPath.get();
 }
 
@@ -352,12 +352,12 @@ void Ball::SetPitchProgress(float time, float duration)
     m_PitchProgress = time / duration;
     m_PitchTime = time;
     if (Alive(m_BallObject.Get()))
-        m_BallObject->get_transform()->set_position(m_PitchPath->GetPointAt(m_PitchProgress));
+        m_BallObject->get_transform()->set_position(m_PitchPath->EvaluateWorld(m_PitchProgress));
 }
 
 void Ball::SetReleaseDistance(float z)
 {
     m_ReleaseDistance = z;
-    m_PitchPath->SetTimeScale(z / TuningTable::GetValue(4));
+    m_PitchPath->SetZScale(z / TuningTable::GetValue(4));
 }
 } // namespace game

@@ -75,7 +75,7 @@ public:
     void Update();
     void UpdateShadow();
 
-    PitchPath* PreparePitchPath(GameObject* target, const TrajectoryRow& row, float releaseZ, float blend,
+    BallPathCurve* PreparePitchPath(GameObject* target, const TrajectoryRow& row, float releaseZ, float blend,
                                 const Vector3& release, const Vector3& aim);
     void StartPitch(const TrajectoryRow& row, float blend, const Vector3& release, const Vector3& aim);
     void StartPitchPreview(const TrajectoryRow& row, float blend, const Vector3& release, const Vector3& aim);
@@ -93,7 +93,7 @@ public:
     GameObject* get_DefaultParent() const { return m_DefaultParent.Get(); }
     BallPath* get_Path() const { return m_Path.get(); }
     int32_t get_Mode() const { return m_Mode; }
-    PitchPath* get_PitchPath() const { return m_PitchPath.get(); }
+    BallPathCurve* get_PitchPath() const { return m_PitchPath.get(); }
     const Vector2& get_PitchPoint() const { return m_PitchPoint; }
     float get_PitchProgress() const { return m_PitchProgress; }
     void set_PitchProgress(float progress) { m_PitchProgress = progress; }
@@ -119,7 +119,7 @@ private:
     sys::Ref<GameObject> m_ShadowObject;
     float m_ShadowSize = 0.5f;
     sys::Ref<GameObject> m_TrailObject;
-    std::unique_ptr<PitchPath> m_PitchPath;
+    std::unique_ptr<BallPathCurve> m_PitchPath;
     Vector2 m_PitchPoint;
     float m_PitchProgress = 0.0f;
     float m_PitchTime = 0.0f;

@@ -2,7 +2,7 @@
 // The curve a pitched ball follows: a cubic Hermite curve through control
 // points, evaluated at t from 0 (first point) to 1 (last), with an optional
 // placement (rotation and offset) into the stadium and a factor on the depth
-// (z) of every evaluated point. The pitch code knows it as PitchPath.
+// (z) of every evaluated point (the pitch's time scale).
 #include <cstdint>
 #include <vector>
 
@@ -44,15 +44,10 @@ public:
     Vector3 EvaluateWith(const Quaternion& rotation, const Vector3& offset, float t) const;
     static Vector3 HalfDelta(const Vector3& a, const Vector3& b) { return (a - b) * 0.5f; }
 
-    // The names the pitch code uses.
-    bool SetPoints(int32_t count, const Vector3* points) { return Init(count, points); }
-    void SetTransformFlag(bool placed) { SetPlaced(placed); }
-    void SetTimeScale(float scale) { SetZScale(scale); }
+    // A flag the pitch display stores with the curve (a pitch shown at the
+    // plate); evaluation does not read it.
     void SetFinalFlag(bool flag) { m_FinalFlag = flag; }
     bool GetFinalFlag() const { return m_FinalFlag; }
-    Vector3 GetPointAt(float t) const { return EvaluateWorld(t); }
-    // Zero for no path.
-    static Vector3 GetPointAt(const BallPathCurve* path, float t) { return path != nullptr ? path->GetPointAt(t) : Vector3(); }
 
 private:
     int32_t m_PointCount = 0;
@@ -65,6 +60,4 @@ private:
     float m_ZScale = 1.0f;
     bool m_FinalFlag = false;
 };
-
-using PitchPath = BallPathCurve;
 } // namespace game

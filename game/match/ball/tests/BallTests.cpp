@@ -179,7 +179,7 @@ TEST_F(BallTest, PitchProgressOnlyWhilePitched)
 
     ball.SetPitchProgress(0.2f, 0.4f);
     EXPECT_FLOAT_EQ(ball.get_PitchProgress(), 0.5f);
-    const Vector3 half = ball.get_PitchPath()->GetPointAt(0.5f);
+    const Vector3 half = ball.get_PitchPath()->EvaluateWorld(0.5f);
     EXPECT_NEAR(Vector3::Distance(ball.GetPosition(), half), 0.0f, 1e-4f);
     ball.SetPitchProgress(0.4f, 0.4f);
     ball.SetPitchProgress(0.2f, 0.4f); // progress reached 1: no change

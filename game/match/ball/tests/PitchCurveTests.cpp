@@ -83,7 +83,6 @@ TEST(BallPathCurve, PlacementInTheWorld)
     ExpectNear(curve.EvaluateWorld(0.0f), curve.Evaluate(0.0f)); // not placed
     curve.SetPlaced(true);
     ExpectNear(curve.EvaluateWorld(0.0f), Vector3(10, 0, -1));
-    ExpectNear(BallPathCurve::GetPointAt(&curve, 1.0f), Vector3(13, 3, -1));
+    ExpectNear(curve.EvaluateWorld(1.0f), Vector3(13, 3, -1));
     ExpectNear(curve.EvaluateWith(Quaternion::get_identity(), Vector3(), 1.0f), Vector3(1, 3, 3));
-    EXPECT_EQ(BallPathCurve::GetPointAt(nullptr, 0.5f), Vector3());
 }
