@@ -140,6 +140,12 @@ public:
     void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t faceSize, int width, int count,
                                 uint32_t format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    // A GL name the shell made becomes the identifier's texture (2D unless
+    // the identifier's record already has a target); unregistering forgets
+    // the record and leaves the GL texture alone.
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void GenerateMips(RenderSurfaceHandle surface) override;
     void CopyTexture(TextureID source, TextureID destination) override;
     void CopyTextureElement(TextureID source, int srcElement, int srcMip, int srcMipCount, TextureID destination,
                             int dstElement, int dstMip, int dstMipCount) override;

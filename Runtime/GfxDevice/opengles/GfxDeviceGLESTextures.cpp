@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/Blitter.h"
+#include "Runtime/GfxDevice/NativeResourceMap.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferManagerGLES.h"
@@ -437,6 +439,47 @@ void GfxDeviceGLES::CopyTextureRegion(TextureID source, int srcElement, int srcM
         return;
     api.CopyTextureImage(Region(*from, srcElement, srcMip, x, y), Region(*to, dstElement, dstMip, dstX, dstY), 1, 1,
                          width, height, 1);
+}
+
+// ---- textures the shell made
+
+void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture)
+{
+    if (texture.m_ID > NativeResourceMap::kMaxResourceID)
+    {
+        GetTextureGLES(texture); // logs the identifier as out of range
+        return;
+    }
+    // The identifier map holds this device's records: the GL name goes into
+    // one, never into the map itself.
+    TextureGLES* record = GetTextureGLES(texture);
+    if (record == nullptr)
+    {
+        record = BRUME_NEW(TextureGLES, kMemGfxDevice)();
+        record->target = GetDefaultTextureTargetGLES(2);
+        SetTextureGLES(texture, record);
+    }
+    record->name = GLuint(nativeTexture);
+}
+
+void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture)
+{
+    const TextureGLES* record = GetTextureGLES(texture);
+    if (record == nullptr)
+        return;
+    for (TextureUnitGLES& unit : state.units)
+        if (unit.texture == record->name)
+            unit.texture = 0xFFFFFFFFu;
+    ReleaseTextureGLES(texture);
+}
+
+void GfxDeviceGLES::GenerateMips(RenderSurfaceHandle surface)
+{
+    if (surface == nullptr)
+        return;
+    const TextureGLES* record = GetTextureGLES(surface->textureID);
+    if (record != nullptr && record->name != 0)
+        api.GenerateMipmap(record->name, record->target);
 }
 
 // ---- sparse textures

@@ -145,6 +145,15 @@ struct GfxCmdShaders
 };
 static_assert(sizeof(GfxCmdShaders) == 16 * kShaderStageCount);
 
+// RegisterNativeTexture: the identifier and the native object.
+struct GfxCmdNativeTexture
+{
+    uint32_t texture;
+    uint64_t native;
+    uint32_t reserved;
+};
+static_assert(sizeof(GfxCmdNativeTexture) == 24);
+
 // SetStereoConstants: the two per-eye buffers' names, the replaced one's
 // name and the size.
 struct GfxCmdStereoConstants

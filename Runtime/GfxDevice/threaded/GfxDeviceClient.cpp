@@ -418,6 +418,34 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
     m_Writer.WriteRecord(&matrix, sizeof(Matrix4x4f));
 }
 
+// ---------------------------------------------------------------- native textures
+
+void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture)
+{
+    // The real device owns what the identifier map holds for a texture.
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->RegisterNativeTexture(texture, nativeTexture);
+        return;
+    }
+    const GfxCmdNativeTexture record = {texture.m_ID, uint64_t(nativeTexture), 0};
+    m_Writer.WriteCommand(kGfxCmd_RegisterNativeTexture);
+    m_Writer.WriteRecord(&record, sizeof(record), 8);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->UnregisterNativeTexture(texture);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_UnregisterNativeTexture);
+    m_Writer.WriteValue<uint32_t>(texture.m_ID);
+    m_Writer.Publish();
+}
+
 // ---------------------------------------------------------------- geometry jobs
 
 void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc job, void* entries, int count)

@@ -234,6 +234,16 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
         device.SetBackfaceMode(reader.ReadBool());
         publish = false;
         break;
+    case kGfxCmd_RegisterNativeTexture:
+    {
+        GfxCmdNativeTexture record;
+        reader.ReadRecord(&record, sizeof(record), 8);
+        device.RegisterNativeTexture(TextureID(record.texture), intptr_t(record.native));
+        break;
+    }
+    case kGfxCmd_UnregisterNativeTexture:
+        device.UnregisterNativeTexture(TextureID(reader.ReadValue<uint32_t>()));
+        break;
     case kGfxCmd_ScheduleGeometryJobs:
     {
         const auto job = reinterpret_cast<GeometryJobFunc>(reader.ReadPointer<void>());

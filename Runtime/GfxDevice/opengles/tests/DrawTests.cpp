@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <GLES3/gl3.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -219,6 +221,40 @@ TEST_F(DrawTest, NamesNativeObjectsAndPluginUploads)
     EXPECT_EQ(PluginUpload::seen.bytesPerPixel, 4u);
     EXPECT_EQ(ReadBack(textured), std::vector<uint8_t>(PluginUpload::texels, PluginUpload::texels + 16));
     m_Device->DeleteBuffer(buffer);
+    EXPECT_EQ(api.glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(DrawTest, TexturesTheShellMadeAreRegisteredAndForgotten)
+{
+    // A 2 x 2 texture made outside the device.
+    GLDispatch& api = m_Device->Api();
+    const uint8_t texels[16] = {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 100, 110, 120, 255};
+    GLuint name = 0;
+    api.glGenTextures(1, &name);
+    api.glBindTexture(GL_TEXTURE_2D, name);
+    api.glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 2, 2);
+    api.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    m_Device->ResyncWithPlatformContext();
+
+    const TextureID id = m_Device->CreateTextureID();
+    m_Device->RegisterNativeTexture(id, intptr_t(name));
+    const TextureGLES* record = GetTextureGLES(id);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->name, name);
+    EXPECT_EQ(m_Device->GetNativeTexturePointer(id), intptr_t(name));
+    // The device copies from it like from its own textures.
+    TextureGLES* shape = GetTextureGLES(id);
+    shape->width = shape->height = 2;
+    shape->format = kFormatR8G8B8A8_UNorm;
+    RenderSurfaceHandle target = Color(2, 2, 1, true);
+    m_Device->CopyTexture(id, target->textureID);
+    EXPECT_EQ(ReadBack(target), std::vector<uint8_t>(texels, texels + 16));
+
+    m_Device->UnregisterNativeTexture(id);
+    EXPECT_EQ(GetTextureGLES(id), nullptr);
+    EXPECT_EQ(glIsTexture(name), GL_TRUE); // still the shell's
+    api.glDeleteTextures(1, &name);
+    m_Device->ResyncWithPlatformContext();
     EXPECT_EQ(api.glGetError(), GLenum(GL_NO_ERROR));
 }
 } // namespace

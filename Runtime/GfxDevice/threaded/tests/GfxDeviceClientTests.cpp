@@ -399,6 +399,14 @@ public:
         events.push_back({"SetBufferName", {intptr_t(buffer), int64_t(std::strlen(name))}});
     }
     void SetActiveDisplay(int displayIndex) override { events.push_back({"SetActiveDisplay", {displayIndex}}); }
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override
+    {
+        events.push_back({"RegisterNativeTexture", {texture.m_ID, int64_t(nativeTexture)}});
+    }
+    void UnregisterNativeTexture(TextureID texture) override
+    {
+        events.push_back({"UnregisterNativeTexture", {texture.m_ID}});
+    }
     void BeginFrameStats() override
     {
         RecordingGfxDevice::BeginFrameStats();
@@ -512,6 +520,8 @@ void RecordComputeAndPasses(GfxDevice& device, RenderSurfaceBase& color)
     device.CopyTextureRegion(TextureID(5), 1, 2, 3, 4, 5, 6, 7, TextureID(8), 9, 10, 11, 12, 13);
     device.SetBufferName(reinterpret_cast<GfxBuffer*>(intptr_t(0x3000)), "Particles");
     device.SetActiveDisplay(1);
+    device.RegisterNativeTexture(TextureID(9), 77);
+    device.UnregisterNativeTexture(TextureID(9));
     const uint8_t slices[8] = {};
     device.UploadTexture2DArray(TextureID(6), slices, 4, 1, 1, 2, 4, 1, 0);
     device.DestroyComputeConstantBuffers(2, buffers);
