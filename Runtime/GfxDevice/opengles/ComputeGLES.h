@@ -32,6 +32,7 @@ constexpr int kBarrierUniform = 2;
 constexpr int kBarrierTextureFetch = 3;
 constexpr int kBarrierImageAccess = 4;
 constexpr int kBarrierCommand = 5;
+constexpr int kBarrierTextureUpdate = 7;
 constexpr int kBarrierBufferUpdate = 8;
 constexpr int kBarrierAtomicCounter = 11;
 constexpr int kBarrierShaderStorage = 12;

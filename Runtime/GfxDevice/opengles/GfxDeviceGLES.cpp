@@ -268,6 +268,7 @@ void GfxDeviceGLES::EndFrame()
 {
     Framebuffers().DiscardAtFrameEnd(true);
     GetBufferManager().NextFrame();
+    ClearTextureUploadFlush();
     m_InsideFrame = false;
     m_StateDirty = true;
 }

@@ -20,6 +20,7 @@ class FramebufferManagerGLES;
 class GlslGpuProgramGLES;
 class VertexDeclarationCacheGLES;
 struct RenderSurfaceGLES;
+struct TextureGLES;
 
 // Makes a GL program current for drawing (device-internal; the programs and
 // the blit helper use it too): patch vertices with tessellation, the clip
@@ -299,6 +300,10 @@ private:
     void AddPendingBarrierIfWritten(int index, uint64_t stamp);
     DataBufferGLES* CounterStore(BufferGLES& buffer);
     void BindBufferTexture(BufferGLES& buffer, DataBufferGLES& store, int32_t binding);
+    // Before every texture upload: the driver's flush workaround and the
+    // texture-update barrier bit.
+    void PrepareTextureUpload(const TextureGLES& record);
+    void ClearTextureUploadFlush();
     bool ProgramDeclaresBuffer(int binding) const;
     // The argument buffer of an indirect draw, null (nothing to draw) when
     // unknown or too small; sets the draw's automatic barriers.

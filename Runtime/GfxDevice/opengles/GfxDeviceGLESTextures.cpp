@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/Blitter.h"
 #include "Runtime/GfxDevice/NativeResourceMap.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/ComputeGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/GLTranslation.h"
@@ -128,6 +129,28 @@ uint64_t UploadTextureLevelsGLES(TextureGLES& record, uint32_t format, const uin
     return uploaded;
 }
 
+namespace
+{
+// Drivers that need it get one glFinish before the first upload of a frame.
+bool g_FlushedThisFrame = false;
+} // namespace
+
+void GfxDeviceGLES::PrepareTextureUpload(const TextureGLES& record)
+{
+    if (CurrentCapsGLES().finishBeforeTextureUpload && record.name != 0 && !g_FlushedThisFrame)
+    {
+        api.glFinish();
+        g_FlushedThisFrame = true;
+    }
+    // An upload over what a shader wrote waits for the texture-update barrier.
+    AddPendingBarrierIfWritten(kBarrierTextureUpdate, record.writeStamp);
+}
+
+void GfxDeviceGLES::ClearTextureUploadFlush()
+{
+    g_FlushedThisFrame = false;
+}
+
 void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
                                     int height, uint32_t format, int mipCount, uint32_t uploadFlags, int colorSpace)
 {
@@ -137,6 +160,7 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint
     TextureGLES* record = GetOrCreateTextureGLES(GetDefaultTextureTargetGLES(dimension), texture);
     if (record == nullptr)
         return;
+    PrepareTextureUpload(*record);
     UploadTextureLevelsGLES(*record, format, data, uint64_t(dataSize), uint64_t(dataSize), width, height, 1,
                             mipCount);
 }
@@ -155,6 +179,7 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
     TextureGLES* record = GetOrCreateTextureGLES(GL_TEXTURE_2D, texture);
     if (record == nullptr)
         return;
+    PrepareTextureUpload(*record);
     SetTexture(record->name, GL_TEXTURE_2D, 0, 0xFFFFFFFFu);
     const GraphicsFormat upload = UploadFormat(format);
     if (upload == format)
@@ -179,6 +204,7 @@ void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, in
     TextureGLES* record = GetOrCreateTextureGLES(GL_TEXTURE_CUBE_MAP, texture);
     if (record == nullptr)
         return;
+    PrepareTextureUpload(*record);
     UploadTextureLevelsGLES(*record, format, data, uint64_t(dataSize), uint64_t(faceDataSize), size, size, 1,
                             mipCount);
 }
@@ -192,6 +218,7 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, int 
     TextureGLES* record = GetOrCreateTextureGLES(GL_TEXTURE_3D, texture);
     if (record == nullptr)
         return;
+    PrepareTextureUpload(*record);
     UploadTextureLevelsGLES(*record, format, data, uint64_t(dataSize), uint64_t(dataSize), width, height, depth,
                             mipCount);
 }
@@ -207,6 +234,7 @@ void GfxDeviceGLES::UploadTexture2DArray(TextureID texture, const uint8_t* data,
     TextureGLES* record = GetOrCreateTextureGLES(GL_TEXTURE_2D_ARRAY, texture);
     if (record == nullptr)
         return;
+    PrepareTextureUpload(*record);
     UploadTextureLevelsGLES(*record, format, data, uint64_t(sliceSize) * uint64_t(depth), uint64_t(sliceSize), width,
                             height, depth, mipCount);
 }
@@ -220,6 +248,7 @@ void GfxDeviceGLES::UploadTextureCubeArray(TextureID texture, const uint8_t* dat
     TextureGLES* record = GetOrCreateTextureGLES(GL_TEXTURE_CUBE_MAP_ARRAY, texture);
     if (record == nullptr)
         return;
+    PrepareTextureUpload(*record);
     const int faces = count * 6;
     UploadTextureLevelsGLES(*record, format, data, uint64_t(faceSize) * uint64_t(faces), uint64_t(faceSize), width,
                             width, faces, mipCount);

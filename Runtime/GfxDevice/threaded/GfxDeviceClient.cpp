@@ -483,6 +483,8 @@ void GfxDeviceClient::PutGeometryJobFence(uint32_t fence)
 
 void GfxDeviceClient::EndGeometryJobFrame()
 {
+    // Dynamic-buffer jobs fill the client's own chunks: they finish here.
+    GfxDevice::EndGeometryJobFrame();
     if (!m_HasRenderThread || !m_WriteCommands)
     {
         m_RealDevice->EndGeometryJobFrame();

@@ -257,4 +257,35 @@ TEST_F(DrawTest, TexturesTheShellMadeAreRegisteredAndForgotten)
     m_Device->ResyncWithPlatformContext();
     EXPECT_EQ(api.glGetError(), GLenum(GL_NO_ERROR));
 }
+
+int g_Finishes = 0;
+void GL_APIENTRY CountFinish()
+{
+    ++g_Finishes;
+}
+
+TEST_F(DrawTest, FlaggedDriversFinishOnceBeforeTheFirstUploadOfAFrame)
+{
+    GraphicsCapsGLES& caps = *GraphicsCapsGLES::s_Current;
+    const uint8_t flagged = caps.finishBeforeTextureUpload;
+    caps.finishBeforeTextureUpload = 1;
+    m_Device->Api().glFinish = &CountFinish;
+    g_Finishes = 0;
+    const uint8_t texels[16] = {};
+    const TextureID a = m_Device->CreateTextureID();
+    const TextureID b = m_Device->CreateTextureID();
+    m_Device->BeginFrame();
+    m_Device->UploadTexture2D(a, 2, texels, sizeof(texels), 2, 2, kFormatR8G8B8A8_UNorm, 1, 0, 0);
+    m_Device->UploadTexture2D(b, 2, texels, sizeof(texels), 2, 2, kFormatR8G8B8A8_UNorm, 1, 0, 0);
+    EXPECT_EQ(g_Finishes, 1);
+    m_Device->EndFrame();
+    m_Device->BeginFrame();
+    m_Device->UploadTextureSubData2D(a, texels, sizeof(texels), 0, 0, 0, 2, 2, kFormatR8G8B8A8_UNorm, 0);
+    EXPECT_EQ(g_Finishes, 2);
+    m_Device->EndFrame();
+    m_Device->Api().glFinish = &glFinish;
+    caps.finishBeforeTextureUpload = flagged;
+    m_Device->DeleteTexture(a);
+    m_Device->DeleteTexture(b);
+}
 } // namespace
