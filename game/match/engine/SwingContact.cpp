@@ -56,7 +56,7 @@ bool SwingController::ResolveAimContact(Ball& ball, float pitchTime)
         return false;
     }
     const float c = pitchTime / situation.Pitch.FlightTime;
-    const Vector3 p = PitchPath::GetPointAt(ball.get_PitchPath(), c);
+    const Vector3 p = ball.get_PitchPath()->EvaluateWorld(c);
     const float g = MatchMath::InverseLerp(true, CP(10), CP(11), p.z);
     const float h = 2.0f * g - 1.0f;
     situation.set_TimingGrade(TimingGrade(g));
@@ -88,7 +88,7 @@ bool SwingController::ResolveRolledContact(Ball& ball, float pitchTime)
         MatchSituation::SetPlayPhase(3);
         return false;
     }
-    const Vector3 p = PitchPath::GetPointAt(ball.get_PitchPath(), pitchTime / situation.Pitch.FlightTime);
+    const Vector3 p = ball.get_PitchPath()->EvaluateWorld(pitchTime / situation.Pitch.FlightTime);
     situation.set_TimingGrade(2);
     // Left and bottom edges in, right and top edges out.
     if (!MatchMath::GetZoneRect().Contains(Vector2(p.x, p.y)))

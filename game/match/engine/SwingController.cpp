@@ -210,7 +210,7 @@ void SwingController::UpdatePendingSwing(const Ball& ball)
     if (!AimSwingPending && !RolledSwingPending)
         return;
     const float c = ball.get_PitchTime() / Situation().Pitch.FlightTime;
-    const BrumeEngine::Vector3 p = PitchPath::GetPointAt(ball.get_PitchPath(), c);
+    const BrumeEngine::Vector3 p = ball.get_PitchPath()->EvaluateWorld(c);
     if (!(p.z <= TriggerDepth) && ball.get_PitchProgress() < 1.0f)
         return;
     MatchCommands* commands = RequireMatch().get_Commands();

@@ -236,7 +236,7 @@ TEST_F(PitchDeliveryTest, RolledSwingOnTheZoneEdges)
     ht = {{6, 100.0f}, {12, 100.0f}};
     LoadAll();
     PitchAt(0.1f, 0.8f);
-    const Vector3 p = ball.get_PitchPath()->GetPointAt(1.0f);
+    const Vector3 p = ball.get_PitchPath()->EvaluateWorld(1.0f);
     // Zones with p exactly on the named edge (an edge's size equal to the
     // coordinate keeps the sums exact), or well inside.
     const float ax = std::fabs(p.x), ay = std::fabs(p.y);
@@ -296,7 +296,7 @@ TEST_F(PitchDeliveryTest, AimSwingLaunchesTheBall)
     bc = {{54, 1.0f}, {55, 1.0f}};
     LoadAll();
     PitchAt(0.0f, 0.8f);
-    const Vector3 p = ball.get_PitchPath()->GetPointAt(1.0f);
+    const Vector3 p = ball.get_PitchPath()->EvaluateWorld(1.0f);
     swing->Aim = Vector2(p.x, p.y);
     ASSERT_NEAR(p.z, 0.0f, 0.2f); // at the plate: the middle of the window
     // The zone around the pitch: no distance penalty.
