@@ -217,3 +217,29 @@ TEST(BallPhysicsCurve, AngleAndStartFromTheConstants)
     EXPECT_NEAR(angle, 8.0f * 0.3f * 0.6f * 0.1f, 1e-5f);
     game::MatchConstants::get_Instance()->SetValues({});
 }
+
+// The rows' frame has the ball 0.8 above the pivot the curve is turned about:
+// a straight row from that height, released anywhere, crosses the plate at
+// its aim (within centimetres: the pivot's offset turns with the pitch's
+// downward angle).
+TEST_F(BallTest, StraightPitchCrossesAtItsAim)
+{
+    game::TrajectoryRow row;
+    row.id = 301;
+    row.count = 4;
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        row.pointsA.push_back(Vector3(0.0f, 0.8f, 18.44f * 1.05f * k / 3.0f));
+        row.pointsB.push_back(row.pointsA.back());
+    }
+    row.crossingAtOne = row.crossingAtZero = 1.0f / 1.05f;
+    ball.SetReleaseDistance(18.0f);
+    const Vector3 release(0.5f, 1.8f, 18.44f);
+    for (const Vector3& aim : {Vector3(0, 0.9f, 0), Vector3(-0.3f, 0.5f, 0), Vector3(0.25f, 1.1f, 0)})
+    {
+        ball.StartPitch(row, 0.5f, release, aim);
+        EXPECT_LT(Vector3::Distance(ball.get_PitchPath()->EvaluateWorld(0.0f), release), 0.05f);
+        EXPECT_NEAR(ball.get_PitchPoint().x, aim.x, 0.1f);
+        EXPECT_NEAR(ball.get_PitchPoint().y, aim.y, 0.1f);
+    }
+}
