@@ -123,16 +123,24 @@ void CollectSubtreeSlots(const TransformHierarchy& h, int32_t first, dynamic_arr
         slots[i] = s;
 }
 
-SubtreeScan ScanSubtree(const TransformHierarchy& h, const dynamic_array<int32_t>& slots)
+// CollectSubtreeSlots and the scan of what the subtree's objects ask of
+// re-parenting in one walk: the chain and the transforms are read together.
+SubtreeScan CollectAndScanSubtree(const TransformHierarchy& h, int32_t first, dynamic_array<int32_t>& slots)
 {
     SubtreeScan scan;
     // Where sending is not allowed it is refused with a warning: that path
     // keeps sending.
     if (GetDisallowedCallFlags() & kDisallowSendMessage)
         scan.beforeReceivers = scan.afterReceivers = true;
+    const uint32_t count = h.deepChildCount[first];
+    slots.resize_uninitialized(count);
     uint8_t facts = 0;
-    for (int32_t s : slots)
+    int32_t s = first;
+    for (uint32_t i = 0; i < count; ++i, s = h.next[s])
+    {
+        slots[i] = s;
         facts |= SubtreeScanAccess::Facts(*h.transforms[s]);
+    }
     scan.beforeReceivers |= (facts & kReparentingBeforeReceivers) != 0;
     scan.afterReceivers |= (facts & kReparentingAfterReceivers) != 0;
     scan.unknownActiveState = (facts & kReparentingUnknownActiveState) != 0;
@@ -236,8 +244,7 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
     // broadcast's.
     MessageData none;
     dynamic_array<int32_t> slots(kMemTempAlloc);
-    CollectSubtreeSlots(*m_Hierarchy, static_cast<int32_t>(m_Index), slots);
-    SubtreeScan scan = ScanSubtree(*m_Hierarchy, slots);
+    SubtreeScan scan = CollectAndScanSubtree(*m_Hierarchy, static_cast<int32_t>(m_Index), slots);
     if (scan.beforeReceivers)
         BroadcastMessageToSubtree(kBeforeTransformParentChanged, none);
     // A handler may have moved the transform already.
@@ -367,8 +374,7 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
     bool rescan = scan.beforeReceivers;
     if (rescan)
     {
-        CollectSubtreeSlots(*m_Hierarchy, static_cast<int32_t>(m_Index), slots);
-        scan = ScanSubtree(*m_Hierarchy, slots);
+        scan = CollectAndScanSubtree(*m_Hierarchy, static_cast<int32_t>(m_Index), slots);
     }
     // The walk over the subtree only where an active state changes: the
     // moved object's (its descendants follow it) or one not known yet.
@@ -382,8 +388,7 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
     }
     if (rescan)
     {
-        CollectSubtreeSlots(*m_Hierarchy, static_cast<int32_t>(m_Index), slots);
-        scan = ScanSubtree(*m_Hierarchy, slots);
+        scan = CollectAndScanSubtree(*m_Hierarchy, static_cast<int32_t>(m_Index), slots);
     }
     if (scan.afterReceivers)
         BroadcastMessageToSubtree(kTransformParentChanged, none);
