@@ -5,21 +5,26 @@
 #include <cstring>
 #include <limits>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
 #include "Runtime/BaseClasses/ObjectFactory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/Graphics/Mesh/AABBSerializeTraits.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SkinDeform.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Transform/Transform.h"
 #include "serialize/MathSerializeTraits.h"
 #include "serialize/SerializedFieldRenames.h"
@@ -39,7 +44,9 @@ void OnMeshDeleted(Brume::Component* receiver, int, MessageData&)
 
 void OnMeshModified(Brume::Component* receiver, int, MessageData&)
 {
-    SkinnedMeshRendererManager::Get().MarkDirty(*static_cast<SkinnedMeshRenderer*>(receiver));
+    SkinnedMeshRenderer& r = *static_cast<SkinnedMeshRenderer*>(receiver);
+    SkinnedMeshRendererManager::Get().MarkDirty(r);
+    r.DropGpuBoneStream();
 }
 
 void InitializeSkinnedMeshRendererClass()
@@ -68,6 +75,26 @@ AABB ToAABB(const Vector3f& min, const Vector3f& max)
     return AABB((min + max) * 0.5f, (max - min) * 0.5f);
 }
 
+// Bytes of the channels of `mask` (position, normal, tangent) as the kernels
+// and the GPU capture lay them out: float 3/3/4 packed from offset 0 of
+// stream 0. 0 when they are laid out any other way or there is no position.
+uint32_t TransformPrefixSize(const ChannelInfoArray& channels, uint32_t mask)
+{
+    static const uint8_t kDimensions[3] = {3, 3, 4};
+    uint32_t offset = 0;
+    for (int c = 0; c < 3; ++c)
+    {
+        if ((mask & (1u << c)) == 0)
+            continue;
+        const ChannelInfo& info = channels.channels[c];
+        if (info.stream != 0 || info.offset != offset || info.format != kVertexFormatFloat ||
+            (info.dimension & 7) != kDimensions[c])
+            return 0;
+        offset += 4u * kDimensions[c];
+    }
+    return (mask & 1) != 0 ? offset : 0;
+}
+
 Matrix4x4f TRMatrix(const Vector3f& position, const Quaternionf& rotation)
 {
     Matrix4x4f m;
@@ -92,12 +119,22 @@ void SkinnedMeshRenderer::DeleteSkinBuffers()
     if (!IsGfxDevicePresent())
         return;
     GfxDevice& device = GetGfxDevice();
-    for (GfxBuffer** buffer : {&m_SkinnedVertices, &m_PreviousSkinnedVertices})
+    for (GfxBuffer** buffer : {&m_SkinnedVertices, &m_PreviousSkinnedVertices, &m_GpuBoneStream})
         if (*buffer != nullptr)
         {
             device.DeleteBuffer(*buffer);
             *buffer = nullptr;
         }
+    if (m_SkinPoseBuffer != nullptr)
+        device.DeleteSkinPoseBuffer(m_SkinPoseBuffer);
+    m_SkinPoseBuffer = nullptr;
+}
+
+void SkinnedMeshRenderer::DropGpuBoneStream()
+{
+    if (m_GpuBoneStream != nullptr && IsGfxDevicePresent())
+        GetGfxDevice().DeleteBuffer(m_GpuBoneStream);
+    m_GpuBoneStream = nullptr;
 }
 
 void SkinnedMeshRenderer::PrepareForDestroy()
@@ -176,7 +213,7 @@ int SkinnedMeshRenderer::FillRenderNode(RenderNodeQueue& queue, float lodFade)
     if (mesh->GetDirtyFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty))
         mesh->UploadToDevice();
     if (m_NeedsSkinning || m_SkinnedVertices == nullptr)
-        if (!SkinOnCPU() || m_SkinnedVertices == nullptr)
+        if (!SkinOneRenderer() || m_SkinnedVertices == nullptr)
             return -1;
     const int index = Renderer::FillRenderNode(queue, lodFade);
     RenderNode& node = queue.GetNode(index);
@@ -213,6 +250,7 @@ void SkinnedMeshRenderer::RebindMesh()
     if (m_CachedMesh != nullptr)
         m_CachedMesh->RemoveObjectUser(this);
     m_CachedMesh = mesh;
+    DropGpuBoneStream();
     MarkTransformInfoDirty();
     if (mesh != nullptr)
         mesh->AddObjectUser(this);
@@ -416,6 +454,53 @@ void SkinnedMeshRenderer::UpdateSkinnedTransformInfo()
 
 // ---------------------------------------------------------------- skinning
 
+bool SkinnedMeshRenderer::CheckBoneIndices()
+{
+    const int bindposes = int(m_CachedMesh->GetSharedData().m_BindPose.size());
+    // Either path would read pose matrices past the array with a larger index.
+    if (bindposes >= 1 && !m_CachedMesh->VerifyBoneIndices(uint32_t(bindposes)))
+    {
+        LOG_ERROR_OBJ(GetInstanceID(), "Bone weights do not match bones.");
+        return false;
+    }
+    return true;
+}
+
+bool SkinnedMeshRenderer::ComputeSkinMatrices(Matrix4x4f* out, int count)
+{
+    if (m_CachedMesh == nullptr || count <= 0 ||
+        size_t(count) > m_CachedMesh->GetSharedData().m_BindPose.size())
+        return false;
+    const Matrix4x4f base = ResolveRootBone().GetWorldToLocalMatrixNoScale();
+    return SkinnedMeshRendererManager::Get().GetSkinMatricesWithBindposes(
+        *this, base, m_CachedMesh->GetSharedData().m_BindPose.data(), out, count);
+}
+
+GfxBuffer* SkinnedMeshRenderer::EnsureSkinnedVertexBuffer(bool forGpu)
+{
+    if (m_CachedMesh == nullptr || !IsGfxDevicePresent())
+        return nullptr;
+    const VertexData& vd = m_CachedMesh->GetVertexData();
+    GfxBufferDesc desc;
+    desc.stride = vd.GetStream(0).stride;
+    desc.size = uint64_t(vd.GetVertexCount()) * desc.stride;
+    desc.target = kGfxBufferTargetVertex;
+    // The GPU path writes through transform feedback; the CPU one through mapping.
+    desc.mode = forGpu ? 3 : 1;
+    GfxDevice& device = GetGfxDevice();
+    if (m_SkinnedVertices != nullptr)
+    {
+        const GfxBufferDesc& old = m_SkinnedVertices->GetDesc();
+        if (old.size == desc.size && old.stride == desc.stride && old.mode == desc.mode && old.target == desc.target)
+            return m_SkinnedVertices;
+        device.DeleteBuffer(m_SkinnedVertices);
+        m_SkinnedVertices = nullptr;
+    }
+    if (desc.size != 0)
+        m_SkinnedVertices = device.CreateBuffer(desc);
+    return m_SkinnedVertices;
+}
+
 bool SkinnedMeshRenderer::SkinOnCPU()
 {
     Mesh* mesh = m_CachedMesh;
@@ -425,20 +510,18 @@ bool SkinnedMeshRenderer::SkinOnCPU()
     const SharedMeshData& shared = mesh->GetSharedData();
     const int bindposes = int(shared.m_BindPose.size());
     const int blendCount = CountSignificantBlendWeights();
-    if (bindposes >= 1 && !mesh->VerifyBoneIndices(uint32_t(bindposes)))
-    {
-        LOG_ERROR_OBJ(GetInstanceID(), "Bone weights do not match bones.");
+    if (!CheckBoneIndices())
         return false;
-    }
     const VertexData& vd = mesh->GetVertexData();
     const bool hasNormals = (vd.GetChannelMask() & 2) != 0;
     const bool hasTangents = (vd.GetChannelMask() & 4) != 0;
     const VertexStream& stream0 = vd.GetStream(0);
     // The kernels read position[, normal[, tangent]] floats from the start of
-    // each stream-0 vertex: any other layout would be read out of place.
-    const uint32_t needed = 12 + (hasNormals ? 12 : 0) + (hasNormals && hasTangents ? 16 : 0);
-    if (!IsStandardTransformLayout(vd.GetChannels()) || stream0.stride < needed ||
-        (vd.GetChannelMask() & 1) == 0)
+    // each stream-0 vertex and copy the rest of its bytes: any other layout
+    // would be read out of place. Other channels may follow or live in other
+    // streams (a skinned mesh keeps them in stream 1).
+    const uint32_t needed = TransformPrefixSize(vd.GetChannels(), vd.GetChannelMask() & 7);
+    if (needed == 0 || stream0.stride < needed)
     {
         LOG_ERROR_OBJ(GetInstanceID(), "The mesh's vertex layout cannot be skinned on the CPU.");
         return false;
@@ -459,10 +542,7 @@ bool SkinnedMeshRenderer::SkinOnCPU()
         bones = bones >= 4 ? 4 : bones >= 2 ? 2 : 1;
         record->bonesPerVertex = bones;
         record->influences = mesh->GetSkin(bones);
-        const Matrix4x4f base = ResolveRootBone().GetWorldToLocalMatrixNoScale();
-        if (record->influences == nullptr ||
-            !SkinnedMeshRendererManager::Get().GetSkinMatricesWithBindposes(*this, base, shared.m_BindPose.data(),
-                                                                            record->poses, boneCount))
+        if (record->influences == nullptr || !ComputeSkinMatrices(record->poses, boneCount))
         {
             SkinDeformRecord::Release(record);
             return false;
@@ -484,37 +564,171 @@ bool SkinnedMeshRenderer::SkinOnCPU()
     record->Deform();
     SkinDeformRecord::Release(record);
 
-    if (IsGfxDevicePresent())
-    {
-        GfxDevice& device = GetGfxDevice();
-        GfxBufferDesc desc;
-        desc.size = bytes;
-        desc.target = kGfxBufferTargetVertex;
-        desc.mode = 1;
-        desc.stride = stream0.stride;
-        if (m_SkinnedVertices != nullptr && m_SkinnedVertices->GetDesc().size != desc.size)
-        {
-            device.DeleteBuffer(m_SkinnedVertices);
-            m_SkinnedVertices = nullptr;
-        }
-        if (m_SkinnedVertices == nullptr)
-            m_SkinnedVertices = device.CreateBuffer(desc);
-        if (m_SkinnedVertices != nullptr)
-            device.UpdateBuffer(m_SkinnedVertices, m_CPUSkinnedVertices.data(), 0);
-    }
+    if (GfxBuffer* buffer = EnsureSkinnedVertexBuffer(false))
+        GetGfxDevice().UpdateBuffer(buffer, m_CPUSkinnedVertices.data(), 0);
     m_NeedsSkinning = false;
     return true;
 }
 
+bool IsGpuSkinningEnabled()
+{
+    const PlayerSettings* settings = TryGetPlayerSettings();
+    return settings != nullptr && settings->gpuSkinning && (GetGraphicsCaps().skinningCaps & 1) != 0;
+}
+
+bool SkinnedMeshRenderer::ShouldUseGpuSkinning() const
+{
+    const Mesh* mesh = m_CachedMesh;
+    if (mesh == nullptr || mesh->GetSharedData().m_BindPose.empty() || !HasBlendIndices(*mesh) ||
+        CountSignificantBlendWeights() != 0)
+        return false;
+    // The capture writes position[, normal][, tangent] packed: a stream 0
+    // laid out otherwise would be drawn from the wrong bytes.
+    const VertexData& vd = mesh->GetVertexData();
+    const uint32_t stride = TransformPrefixSize(vd.GetChannels(), vd.GetChannelMask() & 7);
+    return stride != 0 && stride == vd.GetStream(0).stride;
+}
+
+bool SkinnedMeshRenderer::SkinOnGpu(const Matrix4x4f* poses, int count, bool lastOfFrame)
+{
+    Mesh* mesh = m_CachedMesh;
+    if (mesh == nullptr || !IsGfxDevicePresent() || mesh->GetVertexCount() == 0 || !CheckBoneIndices())
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    if (mesh->GetDirtyFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty))
+        mesh->UploadToDevice();
+    const SharedMeshRenderingData& rendering = mesh->GetRenderingData();
+    const VertexData& vd = mesh->GetVertexData();
+    const uint32_t channels = vd.GetChannelMask() & 7;
+    // What was uploaded must still be the layout the capture writes.
+    if (rendering.m_VertexFormat == nullptr || rendering.m_VertexBuffers[0] == nullptr ||
+        TransformPrefixSize(rendering.m_VertexFormat->GetChannels(), channels) != rendering.m_VertexStrides[0])
+        return false;
+    int bones = GetBonesPerVertex(true);
+    bones = bones >= 4 ? 4 : bones >= 2 ? 2 : 1;
+    const uint32_t vertexCount = mesh->GetVertexCount();
+
+    if (m_SkinPoseBuffer == nullptr)
+        m_SkinPoseBuffer = device.CreateSkinPoseBuffer();
+    if (m_SkinPoseBuffer == nullptr)
+    {
+        LOG_ERROR_OBJ(GetInstanceID(), "Failed to create GPU skin pose buffer!");
+        return false;
+    }
+    if (m_GpuBoneStream == nullptr)
+    {
+        const auto* weights = static_cast<const BoneWeights4*>(mesh->GetSkin(4));
+        if (weights == nullptr)
+            return false;
+        // Weights then indices, four floats each.
+        dynamic_array<float> floats(kMemTempAlloc);
+        floats.resize_uninitialized(size_t(vertexCount) * 8);
+        for (uint32_t v = 0; v < vertexCount; ++v)
+            for (int k = 0; k < 4; ++k)
+            {
+                floats[v * 8 + k] = weights[v].weight[k];
+                floats[v * 8 + 4 + k] = float(weights[v].boneIndex[k]);
+            }
+        GfxBufferDesc desc;
+        desc.size = uint64_t(floats.size()) * sizeof(float);
+        desc.stride = 32;
+        desc.target = kGfxBufferTargetVertex;
+        m_GpuBoneStream = device.CreateBuffer(desc);
+        if (m_GpuBoneStream == nullptr)
+            return false;
+        device.UpdateBuffer(m_GpuBoneStream, floats.data(), 0);
+    }
+    GfxBuffer* destination = EnsureSkinnedVertexBuffer(true);
+    if (destination == nullptr)
+        return false;
+
+    // The device drops its reference to the job record once the pose is uploaded.
+    auto* job = BRUME_NEW(SkinPoseJobDataGLES, kMemTempAlloc)();
+    job->matrices = poses->m_Data;
+    job->boneCount = uint32_t(count);
+    job->label = kMemTempAlloc;
+    device.UpdateSkinPoseBuffer(m_SkinPoseBuffer, job);
+
+    ChannelInfoArray inputs;
+    std::memset(&inputs, 0, sizeof(inputs));
+    for (int c = 0; c < 3; ++c)
+        if (channels & (1u << c))
+            inputs.channels[c] = rendering.m_VertexFormat->GetChannels().channels[c];
+    // The program's bone inputs: indices in slot 5, weights in slot 6.
+    inputs.channels[5] = ChannelInfo{1, 16, kVertexFormatFloat, uint8_t(bones)};
+    if (bones >= 2)
+        inputs.channels[6] = ChannelInfo{1, 0, kVertexFormatFloat, uint8_t(bones)};
+    const VertexStreamSource streams[2] = {{rendering.m_VertexBuffers[0], rendering.m_VertexStrides[0]},
+                                           {m_GpuBoneStream, 32}};
+    SkinOnGPUArgsGLES args;
+    args.streams = streams;
+    args.streamCount = 2;
+    args.vertexCount = int(vertexCount);
+    args.bonesPerVertex = bones;
+    args.declaration = device.GetVertexDeclaration(inputs);
+    args.channels = channels;
+    args.flush = lastOfFrame;
+    if (args.declaration == nullptr)
+        return false;
+    device.SkinOnGPU(&args, m_SkinPoseBuffer, destination);
+    m_CurrentChannels = vd.GetChannelMask();
+    m_NeedsSkinning = false;
+    return true;
+}
+
+namespace
+{
+bool SkinOnGpuNow(SkinnedMeshRenderer& renderer, bool lastOfFrame)
+{
+    const int count = int(renderer.GetCachedMesh()->GetSharedData().m_BindPose.size());
+    dynamic_array<Matrix4x4f> poses(kMemTempAlloc);
+    poses.resize_uninitialized(size_t(count));
+    return renderer.ComputeSkinMatrices(poses.data(), count) && renderer.SkinOnGpu(poses.data(), count, lastOfFrame);
+}
+} // namespace
+
+bool SkinnedMeshRenderer::SkinOneRenderer()
+{
+    if (IsGpuSkinningEnabled() && ShouldUseGpuSkinning())
+        return SkinOnGpuNow(*this, true);
+    return SkinOnCPU();
+}
+
+void SkinRenderers(SkinnedMeshRenderer* const* renderers, size_t count)
+{
+    const bool gpu = IsGpuSkinningEnabled();
+    dynamic_array<SkinnedMeshRenderer*> onGpu(kMemTempAlloc);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (gpu && renderers[i]->ShouldUseGpuSkinning())
+            onGpu.push_back(renderers[i]);
+        else
+            renderers[i]->SkinOnCPU();
+    }
+    // The last one runs the device's queued skinning; one that fails leaves
+    // the others as they are, so the queue is run once more after it.
+    bool flushed = true;
+    for (size_t i = 0; i < onGpu.size(); ++i)
+    {
+        const bool last = i + 1 == onGpu.size();
+        const bool skinned = SkinOnGpuNow(*onGpu[i], last);
+        flushed = last && skinned;
+    }
+    if (!flushed && !onGpu.empty() && IsGfxDevicePresent())
+    {
+        SkinOnGPUArgsGLES flushOnly;
+        flushOnly.flush = true;
+        GetGfxDevice().SkinOnGPU(&flushOnly, nullptr, nullptr);
+    }
+}
+
 void SkinAllVisibleRenderers()
 {
-    if (!PlayerFrameIsRegularStep())
+    if (!PlayerFrameIsRegularStep() || !IsGfxDevicePresent())
         return;
     dynamic_array<SkinnedMeshRenderer*> renderers(kMemTempAlloc);
     SkinnedMeshRendererManager::Get().CollectRenderersForSkinning(true, renderers);
-    // No GPU skinning path yet: every renderer is skinned on the CPU.
-    for (SkinnedMeshRenderer* renderer : renderers)
-        renderer->SkinOnCPU();
+    SkinRenderers(renderers.data(), renderers.size());
 }
 
 // ---------------------------------------------------------------- stored form

@@ -65,6 +65,21 @@ public:
     // Skins on the CPU into the CPU copy and the skinned vertex buffer; false
     // (after an error where one is due) when the renderer cannot be skinned.
     bool SkinOnCPU();
+    // A mesh with bind poses and bone indices, no significant blend weight
+    // and a stream 0 the GPU capture writes as it is laid out.
+    bool ShouldUseGpuSkinning() const;
+    // Skins this renderer alone, on the GPU when it and the device allow.
+    bool SkinOneRenderer();
+    // root (no scale) × bone i × bind pose i; false when the bones cannot give them.
+    bool ComputeSkinMatrices(Matrix4x4f* out, int count);
+    // Transform-feedback skinning of the uploaded mesh into the skinned
+    // vertex buffer; `lastOfFrame` runs the device's queued skinning.
+    bool SkinOnGpu(const Matrix4x4f* poses, int count, bool lastOfFrame);
+    // The skinned vertex buffer for the mesh's vertex count and stream-0
+    // stride, kept while its description stays the same.
+    GfxBuffer* EnsureSkinnedVertexBuffer(bool forGpu);
+    // The float bone stream follows the mesh's weights: dropped when they change.
+    void DropGpuBoneStream();
     bool NeedsSkinning() const { return m_NeedsSkinning; }
     // With skinned motion vectors the current and previous buffers trade places.
     void SwapSkinBuffersForMotion();
@@ -78,6 +93,7 @@ public:
 private:
     void RebindMesh();
     void DeleteSkinBuffers();
+    bool CheckBoneIndices();
     bool BoundsFromBoneMatrices(const Matrix4x4f* matrices, int count, Vector3f& min, Vector3f& max);
 
     PPtr<Mesh> m_Mesh;
@@ -94,6 +110,10 @@ private:
     GfxBuffer* m_SkinnedVertices = nullptr;
     GfxBuffer* m_PreviousSkinnedVertices = nullptr;
     dynamic_array<uint8_t> m_CPUSkinnedVertices;
+    // GPU skinning: the device's pose buffer and the bone weights and
+    // indices as floats (the skinning program reads them as floats).
+    void* m_SkinPoseBuffer = nullptr;
+    GfxBuffer* m_GpuBoneStream = nullptr;
     uint32_t m_CurrentChannels = 0;
     int32_t m_ManagerIndex = -1;
 };
@@ -101,3 +121,7 @@ private:
 // "PostLateUpdate/UpdateAllSkinnedMeshes": skins every registered renderer
 // that is visible or updates when offscreen.
 void SkinAllVisibleRenderers();
+// The batch behind it: renderers the GPU can skin go there, the others to the CPU.
+void SkinRenderers(SkinnedMeshRenderer* const* renderers, size_t count);
+// The player setting and the device's transform-feedback skinning.
+bool IsGpuSkinningEnabled();

@@ -1,6 +1,7 @@
 // A mesh of two streams (float positions; colour bytes and half-float
 // texture coordinates), with a quad and a strip submesh, uploaded on Mesa
-// and drawn through its MeshRenderer's render node into a small target.
+// and drawn through its MeshRenderer's render node into a small target; a
+// skinned quad skinned on the CPU and on the GPU and drawn the same way.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +11,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLESCreate.h"
 #include "Runtime/GfxDevice/opengles/tests/DrawHelpers.h"
 #include "Runtime/GfxDevice/opengles/tests/GfxDeviceGLESFixture.h"
@@ -19,7 +23,14 @@
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/SkinDeform.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Math/FloatToHalf.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/tests/SerializeTestUtility.h"
@@ -211,6 +222,193 @@ TEST_F(MeshRendererGLESTest, StoredFormsLoadAndDrawTheSameImage)
         m_Object = nullptr;
         DestroyObjectImmediate(loaded);
     }
+}
+
+// A quad bent by two rotated bones: positions, normals and colours, each
+// vertex's weight split between the bones; bone 1's bind pose is offset.
+class SkinnedMeshGLESTest : public MeshRendererGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        MeshRendererGLESTest::SetUp();
+        m_Settings = static_cast<PlayerSettings*>(Object::Produce(&PlayerSettings::s_TypeRecord,
+                                                                  &PlayerSettings::s_TypeRecord, 0, kMemBaseObject,
+                                                                  kCreateObjectDefault));
+        m_Settings->ResetToDefaults();
+        GameManagerTable::Set(kPlayerSettingsSlot, m_Settings);
+    }
+    void TearDown() override
+    {
+        GameManagerTable::Set(kPlayerSettingsSlot, nullptr);
+        Object::DestroyAndFree(m_Settings);
+        MeshRendererGLESTest::TearDown();
+    }
+
+    Mesh* MakeSkinnedMesh(int32_t secondBone = 1)
+    {
+        m_Mesh = NewTestObject<Mesh>();
+        m_Mesh->ResizeVertices(4, 0x1 | 0x2 | 0x8);
+        SharedMeshData& d = m_Mesh->GetSharedDataForWrite();
+        VertexData& vd = d.m_VertexData;
+        const float positions[4][3] = {{-0.6f, -0.6f, 0}, {-0.6f, 0.6f, 0}, {0.6f, 0.6f, 0}, {0.6f, -0.6f, 0}};
+        const float normal[3] = {0, 0.6f, 0.8f};
+        const uint8_t colors[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+        for (int v = 0; v < 4; ++v)
+        {
+            std::memcpy(vd.GetChannelDataPtr(0) + v * vd.GetChannelStride(0), positions[v], 12);
+            std::memcpy(vd.GetChannelDataPtr(1) + v * vd.GetChannelStride(1), normal, 12);
+            std::memcpy(vd.GetChannelDataPtr(3) + v * vd.GetChannelStride(3), colors[v], 4);
+        }
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        d.m_IndexBuffer.resize_initialized(sizeof(indices));
+        std::memcpy(d.m_IndexBuffer.data(), indices, sizeof(indices));
+        d.m_SubMeshes.resize_initialized(1);
+        d.m_SubMeshes[0].indexCount = 6;
+        d.m_SubMeshes[0].vertexCount = 4;
+        Matrix4x4f offset = Matrix4x4f::identity;
+        offset.Get(0, 3) = -0.1f;
+        d.m_BindPose.resize_initialized(2, Matrix4x4f::identity);
+        d.m_BindPose[1] = offset;
+        const BoneWeights4 weights[4] = {{{1, 0, 0, 0}, {0, secondBone, 0, 0}},
+                                         {{0.75f, 0.25f, 0, 0}, {0, secondBone, 0, 0}},
+                                         {{0.3f, 0.7f, 0, 0}, {0, secondBone, 0, 0}},
+                                         {{0.5f, 0.5f, 0, 0}, {secondBone, 0, 0, 0}}};
+        EXPECT_TRUE(m_Mesh->SetBoneWeights(weights, 4));
+        m_Mesh->SetChannelsDirty(0x1 | 0x2 | 0x8, true);
+        return m_Mesh;
+    }
+
+    SkinnedMeshRenderer* MakeRenderer(Mesh& mesh)
+    {
+        m_Object = CreateGameObjectWithComponents("skinned", "Transform", nullptr);
+        auto* renderer = static_cast<SkinnedMeshRenderer*>(
+            AddComponent(*m_Object, TypeOf<SkinnedMeshRenderer>(), nullptr, nullptr));
+        renderer->SetMesh(&mesh);
+        const float angles[2] = {0.35f, -0.5f};
+        const Vector3f places[2] = {Vector3f(-0.1f, 0.05f, 0), Vector3f(0.15f, -0.1f, 0.1f)};
+        PPtr<Transform> bones[2];
+        for (int b = 0; b < 2; ++b)
+        {
+            GameObject* bone = CreateGameObjectWithComponents("bone", "Transform", nullptr);
+            Transform& t = *bone->QueryTransform();
+            t.ChangeParent(m_Object->QueryTransform(), Transform::kLocalPositionStays);
+            t.SetLocalPosition(places[b]);
+            t.SetLocalRotation(EulerToQuaternion(Vector3f(0, 0, angles[b]), kOrderZXY));
+            bones[b] = PPtr<Transform>(&t);
+        }
+        renderer->SetBones(bones, 2);
+        return renderer;
+    }
+
+    // The scalar kernel's output for the renderer's current bones.
+    static std::vector<uint8_t> Reference(SkinnedMeshRenderer& renderer, int bonesPerVertex)
+    {
+        Mesh& mesh = *renderer.GetCachedMesh();
+        const VertexData& vd = mesh.GetVertexData();
+        Matrix4x4f poses[2];
+        EXPECT_TRUE(renderer.ComputeSkinMatrices(poses, 2));
+        std::vector<uint8_t> out(size_t(vd.GetVertexCount()) * vd.GetStream(0).stride);
+        SkinVerticesScalar(vd.GetDataPtr() + vd.GetStream(0).offset, out.data(), vd.GetVertexCount(),
+                           vd.GetStream(0).stride, true, false, bonesPerVertex, mesh.GetSkin(bonesPerVertex), poses);
+        return out;
+    }
+
+    static std::vector<uint8_t> ReadBack(GfxBuffer* buffer)
+    {
+        std::vector<uint8_t> out;
+        DataBufferGLES* store = buffer != nullptr ? static_cast<BufferGLES*>(buffer)->store : nullptr;
+        if (store == nullptr)
+            return out;
+        out.resize(size_t(buffer->GetDesc().size));
+        const void* p = store->Map(0, out.size(), GL_MAP_READ_BIT);
+        if (p != nullptr)
+            std::memcpy(out.data(), p, out.size());
+        store->Unmap();
+        return out;
+    }
+
+    static void ExpectFloatsNear(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected)
+    {
+        ASSERT_EQ(expected.size(), actual.size());
+        for (size_t i = 0; i + 4 <= expected.size(); i += 4)
+        {
+            float a, e;
+            std::memcpy(&a, actual.data() + i, 4);
+            std::memcpy(&e, expected.data() + i, 4);
+            EXPECT_NEAR(e, a, 1e-5f) << "float " << i / 4;
+        }
+    }
+
+    void DrawNode(SkinnedMeshRenderer& renderer)
+    {
+        RenderNodeQueue queue;
+        const int node = renderer.FillRenderNode(queue, 0.0f);
+        ASSERT_EQ(0, node);
+        ClearedTarget(16, ColorRGBAf(0, 0, 0, 1));
+        if (m_Program == nullptr)
+            ASSERT_TRUE(UseColorProgram());
+        else
+            UseProgramWithoutValues(*m_Device, m_Program);
+        queue.GetNode(node).drawSingle(queue, node, 0x1 | 0x8, 0);
+        EXPECT_EQ(GLenum(GL_NO_ERROR), m_Device->Api().glGetError());
+        queue.Cleanup();
+    }
+
+    PlayerSettings* m_Settings = nullptr;
+};
+
+TEST_F(SkinnedMeshGLESTest, SkinnedOnTheCpuAndOnTheGpuLikeTheScalarKernel)
+{
+    ASSERT_TRUE(GetGraphicsCaps().skinningCaps & 1);
+    SkinnedMeshRenderer* renderer = MakeRenderer(*MakeSkinnedMesh());
+
+    // The CPU path, taken while the setting is off.
+    m_Settings->gpuSkinning = false;
+    DrawNode(*renderer);
+    ASSERT_NE(nullptr, renderer->GetSkinnedVertexBuffer());
+    EXPECT_EQ(1u, renderer->GetSkinnedVertexBuffer()->GetDesc().mode);
+    ExpectFloatsNear(ReadBack(renderer->GetSkinnedVertexBuffer()), Reference(*renderer, 4));
+    ExpectTargetMatchesGolden(*m_Device, 16, "skinned-mesh-renderer");
+
+    // The GPU path: a buffer the capture writes, the same vertices.
+    m_Settings->gpuSkinning = true;
+    ASSERT_TRUE(renderer->ShouldUseGpuSkinning());
+    ASSERT_TRUE(renderer->SkinOneRenderer());
+    EXPECT_EQ(3u, renderer->GetSkinnedVertexBuffer()->GetDesc().mode);
+    ExpectFloatsNear(ReadBack(renderer->GetSkinnedVertexBuffer()), Reference(*renderer, 4));
+    DrawNode(*renderer);
+    // (the same image as the CPU's)
+    ExpectTargetMatchesGolden(*m_Device, 16, "skinned-mesh-renderer");
+
+    // Fewer bones per vertex: one and two bone programs against their kernels.
+    for (int quality : {1, 2})
+    {
+        SCOPED_TRACE(quality);
+        renderer->SetQuality(quality);
+        m_Settings->gpuSkinning = false;
+        ASSERT_TRUE(renderer->SkinOneRenderer());
+        ExpectFloatsNear(ReadBack(renderer->GetSkinnedVertexBuffer()), Reference(*renderer, quality));
+        m_Settings->gpuSkinning = true;
+        ASSERT_TRUE(renderer->SkinOneRenderer());
+        ExpectFloatsNear(ReadBack(renderer->GetSkinnedVertexBuffer()), Reference(*renderer, quality));
+    }
+
+    // A significant blend weight keeps the renderer on the CPU.
+    m_Mesh->GetBlendShapeData().channels.resize_initialized(1);
+    renderer->SetBlendWeight(0, 0.001f);
+    EXPECT_FALSE(renderer->ShouldUseGpuSkinning());
+}
+
+TEST_F(SkinnedMeshGLESTest, BoneIndicesPastTheBindPosesAreRefusedBeforeGpuSkinning)
+{
+    SkinnedMeshRenderer* renderer = MakeRenderer(*MakeSkinnedMesh(/*secondBone*/ 5));
+    m_Settings->gpuSkinning = true;
+    ASSERT_TRUE(renderer->ShouldUseGpuSkinning());
+    LogCapture log;
+    EXPECT_FALSE(renderer->SkinOneRenderer());
+    EXPECT_EQ(1u, log.Count("Bone weights do not match bones."));
+    EXPECT_EQ(nullptr, renderer->GetSkinnedVertexBuffer());
 }
 
 TEST_F(MeshRendererGLESTest, RendererWithoutAMeshAddsNoNode)

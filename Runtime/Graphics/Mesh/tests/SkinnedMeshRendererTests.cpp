@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -18,6 +19,8 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -234,6 +237,65 @@ TEST_F(SkinnedTest, CPUSkinningRefusesLayoutsTheKernelsCannotRead)
     LogCapture second;
     EXPECT_FALSE(r->SkinOnCPU());
     EXPECT_EQ((std::vector<std::string>{"Bone weights do not match bones."}), second.Messages());
+}
+
+TEST_F(SkinnedTest, GpuSkinningIsChosenOnlyWhereTheGpuCanDoIt)
+{
+    auto* settings = static_cast<PlayerSettings*>(Object::Produce(
+        &PlayerSettings::s_TypeRecord, &PlayerSettings::s_TypeRecord, 0, kMemBaseObject, kCreateObjectDefault));
+    settings->ResetToDefaults();
+    GameManagerTable::Set(kPlayerSettingsSlot, settings);
+    const uint32_t savedCaps = GetGraphicsCaps().skinningCaps;
+
+    struct Enabled
+    {
+        bool setting;
+        uint32_t caps;
+        bool enabled;
+    };
+    for (const Enabled& row : {Enabled{true, 1, true}, Enabled{false, 1, false}, Enabled{true, 0, false}})
+    {
+        settings->gpuSkinning = row.setting;
+        GetGraphicsCaps().skinningCaps = row.caps;
+        EXPECT_EQ(row.enabled, IsGpuSkinningEnabled()) << row.setting << row.caps;
+    }
+
+    Mesh* mesh = MakeSkinnedMesh(2);
+    mesh->GetBlendShapeData().channels.resize_initialized(1);
+    SkinnedMeshRenderer* r = MakeRenderer(mesh, 2);
+    EXPECT_TRUE(r->ShouldUseGpuSkinning());
+    r->SetBlendWeight(0, 0.001f);
+    EXPECT_FALSE(r->ShouldUseGpuSkinning()) << "a significant blend weight";
+    r->SetBlendWeight(0, 0.00005f);
+    EXPECT_TRUE(r->ShouldUseGpuSkinning());
+    EXPECT_FALSE(MakeRenderer(MakeSkinnedMesh(2, false), 2)->ShouldUseGpuSkinning()) << "no bone indices";
+    Mesh* noPoses = MakeSkinnedMesh(2);
+    noPoses->GetSharedDataForWrite().m_BindPose.clear();
+    EXPECT_FALSE(MakeRenderer(noPoses, 2)->ShouldUseGpuSkinning()) << "no bind poses";
+    Mesh* halfPositions = MakeSkinnedMesh(2);
+    halfPositions->SetChannelFormat(0, kVertexFormatFloat16, 4);
+    EXPECT_FALSE(MakeRenderer(halfPositions, 2)->ShouldUseGpuSkinning()) << "positions the capture cannot write";
+
+    // The batch: the GPU renderer fails on a device without pose buffers and
+    // is left unskinned; the one with a blend weight goes to the CPU.
+    SkinnedMeshRenderer* blended = MakeRenderer(MakeSkinnedMesh(2), 2);
+    blended->GetCachedMesh()->GetBlendShapeData().channels.resize_initialized(1);
+    blended->SetBlendWeight(0, 0.5f);
+    SkinnedMeshRenderer* batch[2] = {r, blended};
+    settings->gpuSkinning = true;
+    GetGraphicsCaps().skinningCaps = 1;
+    {
+        LogCapture capture;
+        SkinRenderers(batch, 2);
+        EXPECT_EQ((std::vector<std::string>{"Failed to create GPU skin pose buffer!"}), capture.Messages());
+    }
+    EXPECT_EQ(nullptr, r->GetSkinnedVertexBuffer());
+    EXPECT_TRUE(r->GetCPUSkinnedVertices().empty());
+    EXPECT_FALSE(blended->GetCPUSkinnedVertices().empty());
+
+    GetGraphicsCaps().skinningCaps = savedCaps;
+    GameManagerTable::Set(kPlayerSettingsSlot, nullptr);
+    Object::DestroyAndFree(settings);
 }
 
 TEST_F(SkinnedTest, BoundsFollowMovedBonesThoughTheRendererStayedStill)
