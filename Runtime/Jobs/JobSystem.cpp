@@ -90,6 +90,10 @@ void FreeJobNode(JobNode* node)
     g_JobNodePool->Push(node);
 }
 
+// Chains followed job by job may be long: the batch goes back to the pools
+// this often, so that other threads find nodes there.
+constexpr int kRecycleBatchSize = 32;
+
 // Adds a waiter node for the semaphore to a running group's continuations;
 // false when the group is no longer at that tag (it completed meanwhile).
 bool RegisterWaiter(JobGroup* group, uint64_t runningTag, PlatformSemaphore* semaphore)
@@ -150,6 +154,50 @@ uint32_t Smaller(uint32_t a, uint32_t b)
     return a < b ? a : b;
 }
 } // namespace
+
+// Job nodes and group holders a thread following a chain of sole dependents
+// has finished with: they go back to the pools together, one swap per pool
+// instead of two per job.
+struct JobRecycleBatch
+{
+    AtomicNode* nodes = nullptr;
+    AtomicNode* lastNode = nullptr;
+    AtomicNode* holders = nullptr;
+    AtomicNode* lastHolder = nullptr;
+    int count = 0;
+
+    static void Add(AtomicNode*& first, AtomicNode*& last, AtomicNode* node)
+    {
+        node->SetNext(first);
+        if (first == nullptr)
+            last = node;
+        first = node;
+    }
+    void AddNode(JobNode* node)
+    {
+        Add(nodes, lastNode, node);
+        ++count;
+    }
+    void AddGroup(JobGroup* group)
+    {
+        if (group->perJobDependencies != nullptr)
+        {
+            BRUME_FREE(kMemTempJobAlloc, group->perJobDependencies);
+            group->perJobDependencies = nullptr;
+        }
+        Add(holders, lastHolder, group->holder);
+        ++count;
+    }
+    void Flush()
+    {
+        if (nodes != nullptr)
+            g_JobNodePool->PushAll(nodes, lastNode);
+        if (holders != nullptr)
+            g_GroupPool->PushAll(holders, lastHolder);
+        nodes = lastNode = holders = lastHolder = nullptr;
+        count = 0;
+    }
+};
 
 // ---------------------------------------------------------------- handles
 
@@ -629,7 +677,8 @@ void JobSystem::ReleaseContinuations(AtomicNode* list, JobNode** sole)
 
 // ---------------------------------------------------------------- execution
 
-int JobSystem::ExecuteJob(JobNode* job, uint64_t doneTag, uint32_t countToSubtract, JobNode** sole)
+int JobSystem::ExecuteJob(JobNode* job, uint64_t doneTag, uint32_t countToSubtract, JobNode** sole,
+                          JobRecycleBatch* recycle)
 {
     m_PendingJobCount.fetch_sub(1, std::memory_order_relaxed);
     JobGroup* group = job->group;
@@ -663,10 +712,18 @@ int JobSystem::ExecuteJob(JobNode* job, uint64_t doneTag, uint32_t countToSubtra
         // With the held bit still set the queue or batch that holds the group
         // recycles it when it lets go.
         if (remaining == 0)
-            RecycleGroup(group);
+        {
+            if (recycle != nullptr)
+                recycle->AddGroup(group);
+            else
+                RecycleGroup(group);
+        }
         finished = 1;
     }
-    FreeJobNode(job);
+    if (recycle != nullptr)
+        recycle->AddNode(job);
+    else
+        FreeJobNode(job);
     return finished;
 }
 
@@ -733,12 +790,21 @@ bool JobSystem::ExecuteReadyJob(bool followDependents)
     JobNode* job = static_cast<JobNode*>(m_ReadyStack->Pop());
     if (job == nullptr)
         return false;
+    if (!followDependents)
+    {
+        ExecuteJob(job, job->group->jobList.GetTag() + 1, 1);
+        return true;
+    }
+    JobRecycleBatch recycle;
     do
     {
         JobNode* sole = nullptr;
-        ExecuteJob(job, job->group->jobList.GetTag() + 1, 1, followDependents ? &sole : nullptr);
+        ExecuteJob(job, job->group->jobList.GetTag() + 1, 1, &sole, &recycle);
         job = sole;
+        if (recycle.count >= kRecycleBatchSize)
+            recycle.Flush();
     } while (job != nullptr);
+    recycle.Flush();
     return true;
 }
 

@@ -17,6 +17,7 @@ class AtomicStack;
 class CappedSemaphore;
 class JobBatch;
 struct JobNode;
+struct JobRecycleBatch;
 
 // Bit 0 of the flags of the scheduling calls: kick the jobs to the ready
 // stack at once, or queue the group for a worker to start. Other bits have
@@ -109,7 +110,10 @@ private:
     JobCompletionHandle SubmitGroup(JobGroup* group, uint32_t kickMode);
     // Returns 1 when the job finished its group. With `sole` given, a single
     // job released by that finish is handed back there instead of made ready.
-    int ExecuteJob(JobNode* job, uint64_t doneTag, uint32_t countToSubtract, JobNode** sole = nullptr);
+    // With `recycle` given, the job's node and a finished group go there
+    // instead of straight back to the pools.
+    int ExecuteJob(JobNode* job, uint64_t doneTag, uint32_t countToSubtract, JobNode** sole = nullptr,
+                   JobRecycleBatch* recycle = nullptr);
     // 1: a one-job group ran here to the end; -1: its first job ran here and
     // the others went to the ready stack; 0: not started here.
     int StartGroup(JobGroup* group, JobNode* first, uint64_t pendingTag, uint32_t countToSubtract);

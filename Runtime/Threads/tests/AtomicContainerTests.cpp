@@ -156,7 +156,9 @@ TEST(AtomicList, LoadWithTagSeesWholePairs)
     {
         list.Reset(&nodes[tag % 3], tag);
         if ((tag & 7) == 0)
-            ASSERT_TRUE(list.AddIfTag(&nodes[3], &nodes[3], tag));
+        {
+            EXPECT_TRUE(list.AddIfTag(&nodes[3], &nodes[3], tag));
+        }
     }
     done.store(true, std::memory_order_release);
     for (std::thread& reader : readers)
