@@ -163,9 +163,12 @@ public:
     virtual void DestroySubProgram(SubProgram* subProgram) = 0;
     virtual void DestroyGpuProgram(GpuProgram* program);
     virtual void UpdateConstantBuffer(int id, const void* data, int size) { (void)id, (void)data, (void)size; }
-    virtual void SetConstantBufferBindings(const int* oldIDs, const int* newIDs, int count, bool flag)
+    // Keys are (size << 32) | name; arraySize is the instancing array size
+    // the new bindings are made for (0: the declared layout again).
+    virtual void SetConstantBufferBindings(const uint64_t* oldKeys, const uint64_t* newKeys, int count,
+                                           uint32_t arraySize)
     {
-        (void)oldIDs, (void)newIDs, (void)count, (void)flag;
+        (void)oldKeys, (void)newKeys, (void)count, (void)arraySize;
     }
     virtual void AllocateConstantBufferData(void** outPointers, const uint32_t* sizes, int count);
     virtual void UpdateConstantBuffersFromBlocks(JobFence* fence, void** blocks, const int* ids, const uint32_t* sizes, int count);

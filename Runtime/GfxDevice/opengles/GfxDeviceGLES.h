@@ -86,6 +86,10 @@ public:
     VertexDeclaration* GetVertexDeclaration(const ChannelInfoArray& channels) override;
     // The constant buffer of (size, name), made on first use.
     void UpdateConstantBuffer(int id, const void* data, int size) override;
+    // Each changed key's binding moves to the buffer of its new key (made
+    // when missing); draws then link the program for the array size.
+    void SetConstantBufferBindings(const uint64_t* oldKeys, const uint64_t* newKeys, int count,
+                                   uint32_t arraySize) override;
 
     // ---- buffers and draws (drawing comes with the GLSL programs)
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
@@ -279,6 +283,7 @@ public:
     uint32_t ParamsVersion() const { return m_ParamsVersion; }
     // The instancing array size the next draws link their program variant for.
     void SetInstancingArraySize(uint32_t size) { m_InstancingArraySize = size; }
+    uint32_t InstancingArraySize() const { return m_InstancingArraySize; }
     void IncrementRenderTargetChanges() { ++m_RenderTargetChanges; }
     int RenderTargetChanges() const { return m_RenderTargetChanges; }
     const BlendStateObjectGLES* InternBlendState(const BlendStateGLES& description);

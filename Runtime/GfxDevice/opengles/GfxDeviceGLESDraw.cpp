@@ -150,6 +150,21 @@ void GfxDeviceGLES::UpdateConstantBuffer(int id, const void* data, int size)
                                              uint32_t(size));
 }
 
+void GfxDeviceGLES::SetConstantBufferBindings(const uint64_t* oldKeys, const uint64_t* newKeys, int count,
+                                              uint32_t arraySize)
+{
+    ConstantBufferSetGLES& buffers = state.constantBufferSet;
+    for (int i = 0; i < count; ++i)
+    {
+        if (oldKeys[i] == newKeys[i])
+            continue;
+        const int from = buffers.Find(oldKeys[i]);
+        const int to = buffers.FindOrCreate(newKeys[i], nullptr, 0);
+        buffers.MoveBinding(from, to);
+    }
+    m_InstancingArraySize = arraySize;
+}
+
 VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const ChannelInfoArray& channels)
 {
     return m_VertexDeclarations->FindOrCreateDeclaration(channels);

@@ -418,6 +418,26 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
     m_Writer.WriteRecord(&matrix, sizeof(Matrix4x4f));
 }
 
+// ---------------------------------------------------------------- constant-buffer bindings
+
+void GfxDeviceClient::SetConstantBufferBindings(const uint64_t* oldKeys, const uint64_t* newKeys, int count,
+                                                uint32_t arraySize)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetConstantBufferBindings(oldKeys, newKeys, count, arraySize);
+        return;
+    }
+    const int n = count > 0 ? count : 0;
+    m_Writer.WriteCommand(kGfxCmd_UpdateConstantBuffers);
+    m_Writer.WriteAlignedValue(uint64_t(n));
+    for (int i = 0; i < n; ++i)
+        m_Writer.WriteAlignedValue(oldKeys[i]);
+    for (int i = 0; i < n; ++i)
+        m_Writer.WriteAlignedValue(newKeys[i]);
+    m_Writer.WriteValue<uint32_t>(arraySize);
+}
+
 // ---------------------------------------------------------------- native textures
 
 void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture)

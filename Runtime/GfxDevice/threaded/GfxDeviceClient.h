@@ -85,6 +85,8 @@ public:
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
     void UpdateViewProjectionMatrix() override;
+    void SetConstantBufferBindings(const uint64_t* oldKeys, const uint64_t* newKeys, int count,
+                                   uint32_t arraySize) override;
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
     void UnregisterNativeTexture(TextureID texture) override;
     // Buffer geometry jobs are scheduled and fenced by the real device on the

@@ -234,6 +234,18 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
         device.SetBackfaceMode(reader.ReadBool());
         publish = false;
         break;
+    case kGfxCmd_UpdateConstantBuffers:
+    {
+        const uint64_t count = reader.ReadAlignedValue();
+        dynamic_array<uint64_t> keys(kMemTempAlloc);
+        keys.resize_uninitialized(size_t(count) * 2);
+        for (uint64_t i = 0; i < count * 2; ++i)
+            keys[size_t(i)] = reader.ReadAlignedValue();
+        const uint32_t arraySize = reader.ReadValue<uint32_t>();
+        device.SetConstantBufferBindings(keys.data(), keys.data() + count, int(count), arraySize);
+        publish = false;
+        break;
+    }
     case kGfxCmd_RegisterNativeTexture:
     {
         GfxCmdNativeTexture record;

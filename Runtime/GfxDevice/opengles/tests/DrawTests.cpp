@@ -288,4 +288,30 @@ TEST_F(DrawTest, FlaggedDriversFinishOnceBeforeTheFirstUploadOfAFrame)
     m_Device->DeleteTexture(a);
     m_Device->DeleteTexture(b);
 }
+
+TEST_F(DrawTest, ConstantBufferBindingsMoveToTheBuffersOfTheirNewKeys)
+{
+    ConstantBufferSetGLES& buffers = m_Device->State().constantBufferSet;
+    const uint64_t declared = ConstantBufferSetGLES::MakeKey(64, 21);
+    const uint64_t instanced = ConstantBufferSetGLES::MakeKey(4096, 21);
+    const uint64_t other = ConstantBufferSetGLES::MakeKey(16, 22);
+    const float zeros[16] = {};
+    m_Device->UpdateConstantBuffer(21, zeros, 64);
+    m_Device->UpdateConstantBuffer(22, zeros, 16);
+    buffers.SetBinding(buffers.Find(declared), 3);
+    buffers.SetBinding(buffers.Find(other), 4);
+    const uint64_t before[2] = {declared, other};
+    const uint64_t after[2] = {instanced, other}; // the second is unchanged
+    m_Device->SetConstantBufferBindings(before, after, 2, 64);
+    ASSERT_GE(buffers.Find(instanced), 0);
+    EXPECT_EQ(buffers.Get(buffers.Find(instanced))->binding, 3);
+    EXPECT_EQ(buffers.Get(buffers.Find(instanced))->size, 4096u);
+    EXPECT_EQ(buffers.Get(buffers.Find(declared))->binding, -1);
+    EXPECT_EQ(buffers.Get(buffers.Find(other))->binding, 4);
+    EXPECT_EQ(m_Device->InstancingArraySize(), 64u);
+    // Back to the declared layout.
+    m_Device->SetConstantBufferBindings(after, before, 2, 0);
+    EXPECT_EQ(buffers.Get(buffers.Find(declared))->binding, 3);
+    EXPECT_EQ(m_Device->InstancingArraySize(), 0u);
+}
 } // namespace

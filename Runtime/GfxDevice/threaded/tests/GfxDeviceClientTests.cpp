@@ -399,6 +399,12 @@ public:
         events.push_back({"SetBufferName", {intptr_t(buffer), int64_t(std::strlen(name))}});
     }
     void SetActiveDisplay(int displayIndex) override { events.push_back({"SetActiveDisplay", {displayIndex}}); }
+    void SetConstantBufferBindings(const uint64_t* oldKeys, const uint64_t* newKeys, int count,
+                                   uint32_t arraySize) override
+    {
+        events.push_back({"SetConstantBufferBindings", {int64_t(oldKeys[count - 1]), int64_t(newKeys[count - 1]),
+                                                        count, arraySize}});
+    }
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override
     {
         events.push_back({"RegisterNativeTexture", {texture.m_ID, int64_t(nativeTexture)}});
@@ -520,6 +526,9 @@ void RecordComputeAndPasses(GfxDevice& device, RenderSurfaceBase& color)
     device.CopyTextureRegion(TextureID(5), 1, 2, 3, 4, 5, 6, 7, TextureID(8), 9, 10, 11, 12, 13);
     device.SetBufferName(reinterpret_cast<GfxBuffer*>(intptr_t(0x3000)), "Particles");
     device.SetActiveDisplay(1);
+    const uint64_t declared[2] = {uint64_t(16) << 32 | 5, uint64_t(32) << 32 | 6};
+    const uint64_t instanced[2] = {uint64_t(16) << 32 | 5, uint64_t(4096) << 32 | 6};
+    device.SetConstantBufferBindings(declared, instanced, 2, 64);
     device.RegisterNativeTexture(TextureID(9), 77);
     device.UnregisterNativeTexture(TextureID(9));
     const uint8_t slices[8] = {};
