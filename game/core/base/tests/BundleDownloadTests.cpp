@@ -3,12 +3,17 @@
 // and the download steps' bookkeeping.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Modules/AssetBundle/AssetBundleManager.h"
+#include "Modules/AssetBundle/tests/AssetBundleFixtures.h"
 #include "Modules/BrumeWebRequest/Public/BrumeWebRequest.h"
 #include "Modules/BrumeWebRequest/Public/WebRequestBindings.h"
 #include "Modules/BrumeWebRequest/tests/TestHttpServer.h"
@@ -16,6 +21,8 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
+#include "Runtime/Misc/Cache.h"
+#include "Runtime/Misc/CachingManager.h"
 #include "game/core/base/AppEnvironment.h"
 #include "game/core/base/BundleCache.h"
 #include "game/core/base/BundleDownloadSets.h"
@@ -101,7 +108,8 @@ protected:
         return count;
     }
 
-    // What the server answers, by path.
+    // What the server answers, by path; anything else goes to bundleServer.
+    std::function<void(const TestHttpRequest&, TestHttpConnection&)> bundleServer;
     int infoStatus = 200;
     std::string infoBody = kServerInfo;
     int listStatus = 200;
@@ -111,6 +119,8 @@ protected:
                                   connection.Respond(infoStatus, infoBody);
                               else if (request.target == "/ios/bundle_list.json")
                                   connection.Respond(listStatus, listBody);
+                              else if (bundleServer)
+                                  bundleServer(request, connection);
                               else
                                   connection.Respond(404, "");
                           },
@@ -216,4 +226,143 @@ TEST_F(BundleDownloadTest, ContentUrls)
     EXPECT_EQ("https://cdn.example/ios/ui/a.bundle", std::string(BundleDownloader::BuildUrl(true, "a.bundle", "ui").c_str()));
     EXPECT_EQ("https://shared.content/ios/a.bundle",
               std::string(BundleDownloader::BuildUrl(true, "a.bundle", BundleDownloader::kSharedMarker).c_str()));
+}
+
+namespace
+{
+std::string Text(const dynamic_array<uint8_t>& data)
+{
+    return std::string(reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+// Real bundles on the server, the engine caches in a scratch folder.
+class CategoryDownloadTest : public BundleDownloadTest
+{
+protected:
+    void SetUp() override
+    {
+        BundleDownloadTest::SetUp();
+        InstallAssetBundleInterface();
+        char pattern[] = "/tmp/game-bundle-download-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        scratch = pattern;
+        CachingManager::SetCachingRootOverride(scratch.c_str());
+        GetCachingManager().ResetCaching();
+        for (int i = 0; i < 4; ++i)
+        {
+            const std::string name = "pack" + std::to_string(i);
+            BundleBuilder builder(name.c_str());
+            builder.Asset(2, ("asset" + std::to_string(i)).c_str());
+            builder.Entry(("assets/" + name + ".prefab").c_str(), 2, {FileRef{0, 2}});
+            bundles["/b/" + name] = Text(builder.Build());
+        }
+        const std::string base = "https://127.0.0.1:" + std::to_string(server.Port());
+        listBody = R"({"name":"list","bundles":[)";
+        for (int i = 0; i < 4; ++i)
+            listBody += R"({"url":")" + base + "/b/pack" + std::to_string(i) + R"(","name":"pack)" + std::to_string(i) +
+                        R"(","size":1000,"hash":"000000000000000000000000000000a)" + std::to_string(i) +
+                        R"(","category":1},)";
+        listBody += R"({"url":")" + base + R"(/b/broken","name":"broken","size":500,"hash":"000000000000000000000000000000b0","category":1},)";
+        listBody += R"({"url":")" + base + R"(/b/later","name":"later","size":24,"hash":"000000000000000000000000000000c0","category":2}]})";
+    }
+    void TearDown() override
+    {
+        for (::Cache* cache : GetCachingManager().GetCaches())
+            cache->WaitForIndex();
+        CachingManager::SetCachingRootOverride(nullptr);
+        ASSERT_EQ(system(("rm -rf '" + scratch + "'").c_str()), 0);
+        BundleDownloadTest::TearDown();
+    }
+    void Serve(const TestHttpRequest& request, TestHttpConnection& connection)
+    {
+        auto found = bundles.find(request.target);
+        if (found == bundles.end())
+        {
+            connection.Respond(request.target == "/b/broken" ? 500 : 404, "");
+            return;
+        }
+        const int now = ++inFlight;
+        for (int seen = maxInFlight.load(); now > seen && !maxInFlight.compare_exchange_weak(seen, now);)
+        {
+        }
+        // Long enough for the queue to fill up.
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        --inFlight;
+        connection.Respond(200, found->second);
+    }
+    bool Check()
+    {
+        int done = 0;
+        Cache()->StartUpdate(1, [&] { ++done; }, 0);
+        return RunUntil([&] { return done > 0; });
+    }
+
+    std::string scratch;
+    std::map<std::string, std::string> bundles;
+    std::atomic<int> inFlight{0};
+    std::atomic<int> maxInFlight{0};
+};
+} // namespace
+
+TEST_F(CategoryDownloadTest, ACategoryDownloadsThreeAtATimeThenLoadsWithoutRequests)
+{
+    bundleServer = [this](const TestHttpRequest& request, TestHttpConnection& connection) { Serve(request, connection); };
+    ASSERT_TRUE(Check());
+    ASSERT_EQ(5u, BundleDownloadSets::GetPending(1)->size());
+
+    std::vector<std::pair<int64_t, int64_t>> progress;
+    Cache()->set_BytesCallback([&](int64_t received, int64_t total) { progress.emplace_back(received, total); });
+    BundleDownloader* downloader = Cache()->get_Downloader();
+    int confirmations = 0;
+    auto begin = downloader->get_Flow().onDownloadBegin;
+    downloader->get_Flow().onDownloadBegin = [&](std::function<void()> proceed) {
+        ++confirmations;
+        begin(proceed);
+    };
+    int done = 0;
+    Cache()->StartUpdate(3, [&] { ++done; }, 1);
+    ASSERT_TRUE(RunUntil([&] { return done > 0; }));
+    EXPECT_EQ(1, done);
+    EXPECT_LE(maxInFlight.load(), 3);
+    EXPECT_GE(maxInFlight.load(), 2);
+    EXPECT_EQ(1, confirmations);
+    // The announcement covers categories 1 and 2; the 500 is dropped.
+    EXPECT_EQ(4524, downloader->get_Flow().get_DownloadStep().get_TotalBytes());
+    EXPECT_EQ(4, downloader->downloadedCount);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Cache()->HasBundle(("pack" + std::to_string(i)).c_str())) << i;
+    EXPECT_FALSE(Cache()->HasBundle("broken"));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(4524, progress.back().second);
+    int64_t bundleBytes = 0;
+    for (const auto& [path, bytes] : bundles)
+        bundleBytes += int64_t(bytes.size());
+    EXPECT_EQ(bundleBytes, progress.back().first);
+    // Tag 1 keeps the busy flag: the next download asks no confirmation.
+    EXPECT_TRUE(Cache()->IsDownloading());
+    done = 0;
+    Cache()->StartUpdate(3, [&] { ++done; }, 2);
+    ASSERT_TRUE(RunUntil([&] { return done > 0; }));
+    EXPECT_EQ(1, confirmations);
+    EXPECT_FALSE(Cache()->HasBundle("later"));
+    EXPECT_FALSE(Cache()->IsDownloading());
+
+    // A check now finds the four versions cached; loading them asks the
+    // server nothing (all are held already) and still completes, twice.
+    ASSERT_TRUE(Check());
+    EXPECT_EQ(4u, BundleDownloadSets::GetCached().size());
+    const size_t requests = server.RequestCount();
+    for (int run = 0; run < 2; ++run)
+    {
+        int loaded = 0;
+        std::vector<float> fractions;
+        Cache()->set_ProgressCallback([&](float fraction) { fractions.push_back(fraction); });
+        if (run == 1)
+            ASSERT_TRUE(Check()); // the load state is left through a check
+        Cache()->StartUpdate(4, [&] { ++loaded; }, 0);
+        ASSERT_TRUE(RunUntil([&] { return loaded > 0; })) << run;
+        ASSERT_FALSE(fractions.empty());
+        EXPECT_EQ(0.0f, fractions.front());
+    }
+    EXPECT_EQ(requests + 2, server.RequestCount()); // the second check's two lists only
 }
