@@ -178,7 +178,10 @@ void BundleLoadStep::StartNext()
 
 void BundleLoadStep::OnFinished(BrumeWebRequest* request, BundleInfo* entry)
 {
-    if (HasErrorText(request))
+    // A cached version that gives no bundle (its files damaged) fails like
+    // a request with an error: both are tried again, a few times only.
+    BrumeEngine::AssetBundle* bundle = HasErrorText(request) ? nullptr : BundleOf(request);
+    if (bundle == nullptr)
     {
         const std::string key = Text(entry->url.Get()).c_str();
         const int32_t tries = ++m_Tries[key];
@@ -191,8 +194,7 @@ void BundleLoadStep::OnFinished(BrumeWebRequest* request, BundleInfo* entry)
     else
     {
         BrumeEngine::Caching::MarkAsUsed(entry->url.Get(), entry->GetHash());
-        if (BrumeEngine::AssetBundle* bundle = BundleOf(request))
-            m_Downloader->get_Owner()->AddBundle(Text(entry->name.Get()).c_str(), bundle);
+        m_Downloader->get_Owner()->AddBundle(Text(entry->name.Get()).c_str(), bundle);
     }
     const size_t count = BundleDownloadSets::GetCached().size();
     if (m_OnProgress && count > 0)

@@ -23,6 +23,7 @@
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Misc/Cache.h"
 #include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "game/core/base/AppEnvironment.h"
 #include "game/core/base/BundleCache.h"
 #include "game/core/base/BundleDownloadSets.h"
@@ -32,6 +33,7 @@
 #include "game/core/base/GameLog.h"
 #include "game/core/base/ResourceCache.h"
 #include "platform/foundation/NSURLConnection.h"
+#include "scripting-api/Core/Caching.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
 
 namespace
@@ -365,4 +367,50 @@ TEST_F(CategoryDownloadTest, ACategoryDownloadsThreeAtATimeThenLoadsWithoutReque
         EXPECT_EQ(0.0f, fractions.front());
     }
     EXPECT_EQ(requests + 2, server.RequestCount()); // the second check's two lists only
+}
+
+TEST_F(CategoryDownloadTest, ADamagedCachedBundleGoesBackToItsDownloadList)
+{
+    bundleServer = [this](const TestHttpRequest& request, TestHttpConnection& connection) { Serve(request, connection); };
+    ASSERT_TRUE(Check());
+    int done = 0;
+    Cache()->StartUpdate(3, [&] { ++done; }, 1);
+    ASSERT_TRUE(RunUntil([&] { return done > 0; }));
+
+    // "ghost": a cached version whose data is garbage, as a cut download
+    // leaves it.
+    const std::string base = "https://127.0.0.1:" + std::to_string(server.Port());
+    sys::Ref<game::BundleInfo> ghost = sys::New<game::BundleInfo>();
+    ghost->url = sys::String::NewUTF8((base + "/b/ghost").c_str());
+    ghost->name = sys::String::NewUTF8("ghost");
+    ghost->hash = sys::String::NewUTF8("000000000000000000000000000000d0");
+    ghost->category = 1;
+    auto folderOf = [](game::BundleInfo* entry) {
+        const BrumeEngine::Hash128 hash = entry->GetHash();
+        ::Hash128 native;
+        std::memcpy(&native, &hash, sizeof native);
+        const core::string relative =
+            GetVersionFolderName(ScriptingStringToCore(entry->url.Get()).c_str(), "", native);
+        return std::string(GetCachingManager().GetWritingCache()->GetCachePath(relative.c_str(), false).c_str());
+    };
+    const std::string source = folderOf(Cache()->get_BundleList()->FindByName("pack0"));
+    const std::string target = folderOf(ghost.Get());
+    ASSERT_EQ(0, system(("mkdir -p '" + target + "' && cp -r '" + source + "/.' '" + target + "/'").c_str()));
+    ASSERT_EQ(0, system(("for f in '" + target + "'/*; do [ \"$(basename \"$f\")\" = __info ] || printf garbage > \"$f\"; done")
+                            .c_str()));
+    ASSERT_TRUE(BrumeEngine::Caching::IsVersionCached(ghost->url.Get(), ghost->GetHash()));
+
+    BundleDownloadSets::ClearAll();
+    BundleDownloadSets::Add(ghost.Get());
+    ASSERT_EQ(1u, BundleDownloadSets::GetCached().size());
+    game::GameLogBuffer::get_Instance()->Clear();
+    int loaded = 0;
+    Cache()->StartUpdate(4, [&] { ++loaded; }, 0);
+    ASSERT_TRUE(RunUntil([&] { return loaded > 0; }));
+    EXPECT_FALSE(Cache()->HasBundle("ghost"));
+    // The engine dropped the damaged version: the entry is to be downloaded
+    // again with its category, and the load still completed.
+    EXPECT_FALSE(BrumeEngine::Caching::IsVersionCached(ghost->url.Get(), ghost->GetHash()));
+    ASSERT_EQ(1u, BundleDownloadSets::GetPending(1)->size());
+    EXPECT_EQ(ghost.Get(), (*BundleDownloadSets::GetPending(1))[0].Get());
 }
