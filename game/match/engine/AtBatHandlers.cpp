@@ -10,6 +10,8 @@
 #include "game/match/MatchState.h"
 #include "game/match/MatchTeam.h"
 #include "game/match/actors/UnitSlot.h"
+#include "game/match/ball/Ball.h"
+#include "game/match/ball/BallPath.h"
 #include "game/match/engine/CameraController.h"
 #include "game/match/engine/MatchCommands.h"
 #include "game/match/engine/MatchPlayState.h"
@@ -110,6 +112,13 @@ int32_t PlayOutcome::FromBattedBall(const MatchSituation& situation, int32_t mar
     return MatchSituation::get_IsBunt() && situation.get_Strikes() > 1 ? 7 : 13;
 }
 
+int32_t PlayOutcome::FromBattedBall(const MatchSituation& situation, const BallPath* path)
+{
+    if (path == nullptr)
+        return FromBattedBall(situation, -1, false);
+    return FromBattedBall(situation, path->FindFirstMarkerArc(), path->FindOutOfPlayArc() >= 0);
+}
+
 // ------------------------------------------------------------ handlers
 
 MatchState* AtBatHandlers::get_Match()
@@ -122,15 +131,33 @@ void AtBatHandlers::LaunchBattedBall()
     if (!MatchSituation::get_BatContact() || MatchSituation::get_HitByPitch())
         return;
     MatchState* match = get_Match();
+    MatchSituation& situation = Situation();
+    if (Ball* ball = match->get_Ball())
+    {
+        const BrumeEngine::Vector3& point = situation.get_BattedBallRecordPoint();
+        ball->PlaceAt(point.x, point.y, point.z);
+        ball->StartFlight(situation.get_LaunchCurve(), point, situation.get_LaunchElevation(), situation.get_LaunchYaw(),
+                          situation.get_LaunchSpeed(), situation.get_CurveAmount(), situation.get_CurveFraction());
+    }
     if (MatchSituation::get_IsFoul())
         if (PlaySyncState* sync = match->get_SyncState())
             sync->ClearFlag();
+    if (const Ball* ball = match->get_Ball(); ball != nullptr && ball->get_Path() != nullptr)
+        MatchSituation::SetBattedBallDistance(ball->get_Path()->GetArcEnd(0).get_magnitude());
     Field()->RunBaseCommand(17);
     match->RaiseEvent(23, true);
 }
 
 void AtBatHandlers::ReleaseBattedBall()
 {
+    const MatchSituation& situation = Situation();
+    if (Ball* ball = get_Match()->get_Ball())
+    {
+        const BrumeEngine::Vector3& point = situation.get_BattedBallRecordPoint();
+        ball->PlaceAt(point.x, point.y, point.z);
+        ball->StartFlight(situation.get_LaunchCurve(), point, situation.get_LaunchElevation(), situation.get_LaunchYaw(),
+                          situation.get_LaunchSpeed(), situation.get_CurveAmount(), situation.get_CurveFraction());
+    }
     Field()->RunActorCommand(20, -1);
     Field()->RunBaseCommand(18);
 }
@@ -326,9 +353,10 @@ void AtBatHandlers::ReactToStrikeout()
 
 void AtBatHandlers::OnBallTrackEvent(int32_t kind)
 {
-    // The ball's mode is checked by the caller until the ball object lands:
-    // only a batted ball reports path events.
     MatchState* match = get_Match();
+    Ball* ball = match->get_Ball();
+    if (ball == nullptr || ball->get_Mode() != Ball::kBatted)
+        return;
     MatchSituation& situation = Situation();
     const int32_t phase = MatchSituation::get_PlayPhase();
     switch (kind)
@@ -342,6 +370,7 @@ void AtBatHandlers::OnBallTrackEvent(int32_t kind)
             NotifyResult(8, nullptr);
             Field()->RunBaseCommand(23);
         }
+        ball->Hide();
         if (CameraController* camera = match->get_Camera())
             camera->SetTarget(nullptr);
         break;
@@ -352,6 +381,15 @@ void AtBatHandlers::OnBallTrackEvent(int32_t kind)
     case 0:
         if (phase == 7)
             CallRunner(10, true);
+        else if (phase == 10)
+        {
+            BrumeEngine::Vector3 obstacle;
+            const float yaw = situation.get_LaunchYaw();
+            if (ball->get_Path() != nullptr && ball->get_Path()->FindFirstObstacleArc(obstacle) == 0)
+                Effect(24);
+            else if ((yaw < -40.0f || yaw > 40.0f) && ball->GetPosition().get_magnitude() > 30.0f)
+                Effect(5);
+        }
         break;
     default:
         break;

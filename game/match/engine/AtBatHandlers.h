@@ -11,6 +11,7 @@
 
 namespace game
 {
+class BallPath;
 class MatchPlayer;
 class MatchSituation;
 class MatchState;
@@ -26,6 +27,8 @@ public:
     // active arc ends out of play: 12 over the marker on the fly, 11 out of
     // the field after a bounce, 10 fair, 7 a two-strike bunted foul, 13 foul.
     static int32_t FromBattedBall(const MatchSituation& situation, int32_t markerArc, bool outOfPlayArc);
+    // The same over the batted ball's path (none: fair or foul only).
+    static int32_t FromBattedBall(const MatchSituation& situation, const BallPath* path);
 };
 
 class AtBatHandlers

@@ -4,12 +4,16 @@
 #include "game/match/MatchAudio.h"
 #include "game/match/MatchNetController.h"
 #include "game/match/MatchPlayer.h"
+#include "game/match/MatchPlayerAbilities.h"
 #include "game/match/MatchState.h"
 #include "game/match/MatchTeam.h"
 #include "game/match/actors/UnitSlot.h"
+#include "game/match/ball/Ball.h"
 #include "game/match/engine/AtBatHandlers.h"
 #include "game/match/engine/CameraController.h"
 #include "game/match/engine/MatchPlayState.h"
+#include "game/match/engine/PitchSelector.h"
+#include "game/match/engine/SwingController.h"
 #include "game/match/fielding/FieldManager.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
 #include "scripting-api/Core/Time.h"
@@ -168,6 +172,9 @@ void MatchCommands::SetFormation(int32_t id)
 void MatchCommands::RefreshPitchPlan()
 {
     Notify("PitchPlanning", {});
+    if (Match->get_CurrentEvent() == 18)
+        if (MatchPlayState* play = get_PlayState())
+            play->get_PitchSelector()->PlanDefaultPitch();
 }
 
 void MatchCommands::CycleCameraView()
@@ -200,15 +207,22 @@ void MatchCommands::ToggleSetting2()
 
 void MatchCommands::ThrowPitch()
 {
+    if (MatchPlayState* play = get_PlayState())
+        play->get_PitchSelector()->ThrowPitch();
     Match->RaiseEvent(20, true);
 }
 
 void MatchCommands::SelectPitch(int32_t slot, int32_t intent, bool confirm, float x, float y)
 {
-    (void)slot;
-    (void)intent;
-    (void)x;
-    (void)y;
+    if (MatchPlayState* play = get_PlayState())
+    {
+        const MatchPlayer* pitcher = get_FieldingTeam()->get_Pitcher();
+        const int32_t type = slot >= 0 && slot < 8 && pitcher != nullptr && pitcher->Abilities != nullptr
+                                 ? pitcher->Abilities->GetCodeAt(slot)
+                                 : 0;
+        play->get_PitchSelector()->SetPlan(type, intent, BrumeEngine::Vector2(x, y));
+        play->get_PitchSelector()->ThrowPitch();
+    }
     Match->RaiseEvent(confirm ? 19 : 20, true);
 }
 
@@ -253,12 +267,25 @@ void MatchCommands::CancelBunt()
 void MatchCommands::Swing(bool force)
 {
     MatchSituation* situation = get_Situation();
-    if (MatchSituation::get_PlayPhase() == 4 || (!force && situation->get_Swung()))
+    Ball* ball = Match->get_Ball();
+    if (ball == nullptr || ball->get_Mode() != Ball::kPitched || MatchSituation::get_PlayPhase() == 4 ||
+        (!force && situation->get_Swung()))
         return;
     AtBatHandlers::RollSwingRandoms();
     situation->set_Swung(true);
+    MatchPlayState* play = get_PlayState();
+    if (!Match->get_IsMode14() && play != nullptr)
+    {
+        play->get_SwingController()->ResolveAimContact(*ball, ball->get_PitchTime());
+        play->get_SwingController()->SendAimToPresentation(0);
+    }
     if (MatchSituation::get_BatContact())
+    {
         situation->set_SwingCommitted(true);
+        if (play != nullptr)
+            play->get_SwingController()->IssueSwingCommands();
+        ball->ResetPath();
+    }
     else if (!MatchSituation::get_HitByPitch())
         if (MatchAudio* audio = Match->get_Audio())
             audio->PlayEffect(25);
@@ -323,10 +350,21 @@ void MatchCommands::IntentionalWalk()
     while (situation->get_Balls() <= 3)
         situation->AddBall();
     PitchRecord pitch = situation->Pitch;
-    pitch.Target = hand ? BrumeEngine::Vector2(-1.63f, 1.37f) : BrumeEngine::Vector2(1.47f, 1.32f);
-    pitch.Aim = pitch.Target;
-    pitch.Intent = 5;
-    situation->SetPitchRecord(pitch);
+    const BrumeEngine::Vector2 target = hand ? BrumeEngine::Vector2(-1.63f, 1.37f) : BrumeEngine::Vector2(1.47f, 1.32f);
+    const MatchPlayer* pitcher = get_FieldingTeam()->get_Pitcher();
+    const int32_t type = pitcher != nullptr && pitcher->Abilities != nullptr ? pitcher->Abilities->FirstFilledCode() : 0;
+    if (MatchPlayState* play = get_PlayState())
+    {
+        play->get_PitchSelector()->SetPlan(type, 5, target);
+        play->get_PitchSelector()->ThrowIntentionalBall();
+    }
+    else
+    {
+        pitch.PitchType = type;
+        pitch.Target = target;
+        pitch.Aim = target;
+        situation->SetPitchRecord(pitch);
+    }
     MatchSituation::SetPlayPhase(4);
     if (Match->get_IsOnline())
         if (MatchNetController* net = get_NetController())

@@ -11,13 +11,18 @@
 #include "game/match/MatchState.h"
 #include "game/match/MatchTeam.h"
 #include "game/match/actors/UnitSlot.h"
+#include "game/data/BallTables.h"
+#include "game/match/ball/Ball.h"
+#include "game/match/ball/BallPath.h"
 #include "game/match/engine/AtBatHandlers.h"
 #include "game/match/engine/CameraController.h"
 #include "game/match/engine/MatchCommands.h"
 #include "game/match/engine/MatchPlayState.h"
 #include "game/match/engine/MatchRecord.h"
+#include "game/match/engine/PitchSelector.h"
 #include "game/match/engine/PlaySyncState.h"
 #include "game/match/engine/ReactionDirector.h"
+#include "game/match/engine/SwingController.h"
 #include "game/match/fielding/FieldManager.h"
 #include "scripting-api/Core/Time.h"
 
@@ -76,10 +81,29 @@ bool Stepped(int32_t code)
 
 // ------------------------------------------------------------ the match's parts
 
+PlayResolver::PlayResolver() = default;
+
+PlayResolver::~PlayResolver()
+{
+    if (m_Ball != nullptr && FieldManager::get_Instance()->get_Ball() == m_Ball.get())
+        FieldManager::get_Instance()->set_Ball(nullptr);
+}
+
 bool PlayResolver::Begin(MatchState* match)
 {
     if (match != nullptr)
     {
+        if (match->BallObject == nullptr)
+        {
+            if (m_Ball == nullptr)
+            {
+                m_Ball = std::make_unique<Ball>();
+                m_Ball->Setup();
+                m_Ball->SetPathListener([](int32_t kind) { AtBatHandlers::OnBallTrackEvent(kind); });
+            }
+            match->BallObject = m_Ball.get();
+            FieldManager::get_Instance()->set_Ball(m_Ball.get());
+        }
         if (match->get_PlayState() == nullptr)
         {
             sys::Ref<MatchPlayState> play = sys::New<MatchPlayState>(match);
@@ -114,6 +138,12 @@ MatchTeam* PlayResolver::get_BattingTeam() { return get_Match()->get_BattingTeam
 MatchPlayer* PlayResolver::get_Pitcher() { return get_FieldingTeam()->get_Pitcher(); }
 MatchPlayer* PlayResolver::get_Batter() { return get_BattingTeam()->get_CurrentBatter(); }
 UnitSlot* PlayResolver::get_FieldSlots() { return get_Match()->get_FieldSlots(); }
+Ball* PlayResolver::get_Ball() { return get_Match()->get_Ball(); }
+
+BrumeEngine::Vector3 PlayResolver::GetReleasePoint(const MatchPlayer* pitcher)
+{
+    return BrumeEngine::Vector3(pitcher != nullptr && pitcher->HandFlag ? -0.5f : 0.5f, 1.8f, 17.8f);
+}
 MatchScore* PlayResolver::get_RecordScore()
 {
     MatchRecord* record = MatchState::get_CurrentRecord();
@@ -344,6 +374,12 @@ void PlayResolver::EnterBatterReady()
         if (Auto(get_FieldingTeam()))
             play->get_Pickoff()->Decide();
     }
+    if (play != nullptr)
+    {
+        play->get_SwingController()->ResetCursor();
+        play->get_SwingController()->ComputeContactDiameter();
+        play->get_PitchSelector()->PlanDefaultPitch();
+    }
     situation->ReadyCountdown = 5.0f;
     Field()->RunActorCommand(8, -1);
 }
@@ -377,7 +413,15 @@ void PlayResolver::EnterPitcherView()
 void PlayResolver::EnterDelivery()
 {
     MatchSituation* situation = get_Situation();
+    MatchPlayState* play = get_PlayState();
+    const BrumeEngine::Vector2 target = situation->Pitch.Target;
+    if (play != nullptr)
+        play->get_SwingController()->PlanCpuTarget(target.x, target.y);
     get_Match()->get_PitchTimer().SetCode(true);
+    Ball* ball = get_Ball();
+    if (const TrajectoryRow* row = BallTrajectoryTable::Find(situation->Pitch.PitchType, true); row != nullptr && ball != nullptr)
+        ball->StartPitchPreview(*row, situation->Pitch.Quality, GetReleasePoint(get_Pitcher()),
+                                BrumeEngine::Vector3(target.x, target.y, 0.0f));
     if (MatchSituation::get_PlayPhase() == 4)
     {
         situation->set_IntentionalWalk(true);
@@ -386,12 +430,16 @@ void PlayResolver::EnterDelivery()
         Raise(24, false);
         return;
     }
+    if (Auto(get_BattingTeam()) && play != nullptr && ball != nullptr)
+        play->get_SwingController()->PlanCpuSwing(*ball);
     Audio().PlayCrowd(7);
     if (situation->Pitch.Intent == 4)
         if (MatchCommands* commands = get_Commands())
             commands->NotifyPlayerAction(get_Pitcher(), false);
     Field()->RunBaseCommand(4);
     Field()->RunActorCommand(9, -1);
+    if (play != nullptr)
+        play->get_SwingController()->UpdateCursorLock(target.x, target.y);
 }
 
 bool PlayResolver::ComputeArrival(const MatchPlayer& pitcher, int32_t pitchType, const BrumeEngine::Vector2& base,
@@ -425,27 +473,72 @@ bool PlayResolver::ComputeArrival(const MatchPlayer& pitcher, int32_t pitchType,
 
 void PlayResolver::EnterPitchFlight()
 {
+    MatchSituation* situation = get_Situation();
+    MatchPlayState* play = get_PlayState();
+    Ball* ball = get_Ball();
+    const PitchRecord& pitch = situation->Pitch;
+    if (ball != nullptr)
+    {
+        ball->SetMode(Ball::kPitched);
+        if (const TrajectoryRow* row = BallTrajectoryTable::Find(pitch.PitchType, true))
+            ball->StartPitch(*row, pitch.Quality, GetReleasePoint(get_Pitcher()),
+                             BrumeEngine::Vector3(pitch.Target.x, pitch.Target.y, 0.0f));
+        if (play != nullptr)
+            play->get_PitchSelector()->UpdateHitBatterFlag(*ball);
+    }
     Field()->RunBaseCommand(5);
+    if (play != nullptr && play->get_SwingController()->RolledSwingPending && MatchSituation::get_IsBunt())
+        if (MatchCommands* commands = get_Commands())
+            commands->Bunt(situation->get_BuntKind());
     if (Local(get_BattingTeam()))
         Audio().PlayEffect(35);
     if (MatchSituation::get_AnyRunnerStarted())
         Audio().PlayCrowd(32);
+    if (ball != nullptr && play != nullptr && get_Pitcher() != nullptr)
+    {
+        BrumeEngine::Vector2 arrival;
+        if (ComputeArrival(*get_Pitcher(), pitch.PitchType, ball->get_PitchPoint(), arrival))
+            play->get_PitchSelector()->SetArrivalPoint(arrival.x, arrival.y);
+    }
 }
 
 void PlayResolver::UpdatePitchFlight(float elapsed)
 {
-    (void)elapsed;
-    // Without the ball's pitch path the pitch arrives at once.
-    if (!MatchSituation::get_BatContact())
+    Ball* ball = get_Ball();
+    MatchSituation* situation = get_Situation();
+    MatchPlayState* play = get_PlayState();
+    const float flightTime = situation->Pitch.FlightTime;
+    bool moving = ball != nullptr && ball->get_PitchPath() != nullptr && ball->get_PitchProgress() < 1.0f &&
+                  ball->GetPosition().z >= -1.0f;
+    if (moving)
     {
-        const bool bounce = get_Situation()->PhaseRecord.Present != 0;
-        Raise(24, bounce);
-        if (bounce)
-            Raise(25, false);
+        // The first frame already shows the ball out of the hand.
+        if (elapsed < 0.05f)
+            Timer.set_Value(elapsed = 0.05f);
+        ball->SetPitchProgress(elapsed, flightTime);
     }
+    else if (!MatchSituation::get_BatContact())
+    {
+        if (ball != nullptr && ball->get_Mode() == Ball::kPitched)
+            ball->Hide();
+        const bool controlled = Local(get_BattingTeam()) || Auto(get_BattingTeam());
+        if (controlled || situation->get_SwingCommitted())
+        {
+            if (!get_Match()->get_IsMode14() && play != nullptr && ball != nullptr)
+                play->get_PitchSelector()->UpdateLowPitchBounce(*ball);
+            const bool bounce = situation->PhaseRecord.Present != 0;
+            Raise(24, bounce);
+            if (bounce)
+                Raise(25, false);
+            return;
+        }
+    }
+    if (MatchSituation::get_PlayPhase() != 4 && play != nullptr && ball != nullptr && Auto(get_BattingTeam()))
+        play->get_SwingController()->UpdatePendingSwing(*ball);
 }
 
 void PlayResolver::ExitPitchFlight() {}
+
 
 void PlayResolver::EnterContact()
 {
@@ -537,6 +630,8 @@ void PlayResolver::ExitContact() {}
 void PlayResolver::EnterPitchReached()
 {
     MatchSituation* situation = get_Situation();
+    if (Ball* ball = get_Ball(); ball != nullptr && ball->get_Mode() == Ball::kPitched)
+        ball->Hide();
     if (Local(get_BattingTeam()) || Auto(get_BattingTeam()))
         MatchSituation::SetPlayPhase(PlayOutcome::FromPitch(*situation, situation->Pitch.Arrival));
     AtBatHandlers::ApplyPitchResult();
@@ -559,6 +654,8 @@ void PlayResolver::EnterPitchReached()
 
 void PlayResolver::EnterAfterLowPitch()
 {
+    if (Ball* ball = get_Ball(); ball != nullptr && ball->get_Mode() == Ball::kPitched)
+        ball->Hide();
     if (get_Situation()->get_Outs() > 2)
     {
         if (MatchSituation::get_PlayPhase() == 5)

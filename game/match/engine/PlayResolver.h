@@ -4,6 +4,7 @@
 // raise the next event once it has passed the step's duration. Variants
 // override single steps through the three step hooks and call back into these.
 #include <cstdint>
+#include <memory>
 
 #include "game/match/engine/MatchModeHandler.h"
 #include "scripting-api/Core/Vectors.h"
@@ -22,9 +23,14 @@ class ReactionDirector;
 class UnitSlot;
 class MatchAudio;
 
+class Ball;
+
 class PlayResolver : public MatchModeHandler
 {
 public:
+    PlayResolver();
+    ~PlayResolver() override;
+
     // Makes the match's engine objects (planners, hub, director, camera,
     // sync state) when it has none, and makes it the active match.
     bool Begin(MatchState* match) override;
@@ -64,12 +70,19 @@ public:
     static MatchPlayer* get_Pitcher();
     static MatchPlayer* get_Batter();
     static UnitSlot* get_FieldSlots();
+    static Ball* get_Ball();
+    // Where the pitcher lets the ball go: no model headless, so a fixed point
+    // in front of the mound on his hand's side.
+    static BrumeEngine::Vector3 GetReleasePoint(const MatchPlayer* pitcher);
     static MatchScore* get_RecordScore();
     static bool SetActiveMatch(MatchState* match);
 
     bool RunnerPlayPending = false;
 
 protected:
+    // The match's one ball, made with the sequencer.
+    std::unique_ptr<Ball> m_Ball;
+
     // The step operations by code (28 and codes outside 1-40 have none).
     virtual void EnterStepOf(int32_t code);
     virtual void UpdateStepOf(int32_t code, float elapsed);

@@ -1,0 +1,173 @@
+// Seeded pitches per second on one core: the headless match over the sample
+// teams through events 18-24 (23 with its launch and the ball's flight) at
+// 60 frames per game second and the steps' time scales. Reported beside
+// BallPath::Build alone for the launches the same pitches made.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Utilities/RuntimeInitCallbacks.h"
+#include "game/core/GameBootstrap.h"
+#include "game/core/base/GameLog.h"
+#include "game/core/base/ResourceCache.h"
+#include "game/match/ball/BallPath.h"
+#include "game/match/ball/BallPhysics.h"
+#include "game/match/ball/bench/BallBenchWorld.h"
+#include "game/match/engine/HeadlessMatch.h"
+#include "game/match/engine/MatchRecord.h"
+#include "scripting-api/Core/Quaternion.h"
+#include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
+
+namespace
+{
+constexpr double kTargetMatchesPerSecond = 100.0;
+constexpr int32_t kMatchOuts = 54; // nine innings, both halves
+
+struct Launch
+{
+    float elevation, yaw, speedKmh;
+};
+
+std::vector<Launch>& Launches()
+{
+    static std::vector<Launch> launches;
+    return launches;
+}
+
+double& PitchesPerMatch()
+{
+    static double pitches = 0.0;
+    return pitches;
+}
+
+// A warm-up match: the launches of its contacts and the pitches one match
+// (54 outs) takes with the sample teams.
+void Prepare()
+{
+    game::HeadlessMatch run;
+    sys::Ref<game::MatchRecord> record = game::HeadlessMatch::BuildSampleRecord();
+    if (record == nullptr || !run.Start(record.Get(), 1))
+        return;
+    int32_t pitches = 0;
+    int32_t outs = 0;
+    while (outs < kMatchOuts && pitches < 5000)
+    {
+        const game::PitchLine line = run.RunPitch();
+        ++pitches;
+        outs += line.outs - line.outsBefore > 0 ? line.outs - line.outsBefore : 0;
+        if (line.contact)
+            Launches().push_back({line.elevation, line.yaw, line.exitSpeed});
+    }
+    run.Stop();
+    PitchesPerMatch() = outs > 0 ? pitches * static_cast<double>(kMatchOuts) / outs : 0.0;
+    game::GameLogBuffer::get_Instance()->Clear();
+}
+
+void BM_SeededPitches(benchmark::State& state)
+{
+    game::HeadlessMatch run;
+    sys::Ref<game::MatchRecord> record = game::HeadlessMatch::BuildSampleRecord();
+    if (record == nullptr || !run.Start(record.Get(), 7))
+    {
+        state.SkipWithError("the sample match did not begin");
+        return;
+    }
+    for (int32_t i = 0; i < 50; ++i) // warm-up
+        run.RunPitch();
+    int64_t pitches = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(run.RunPitch());
+        ++pitches;
+        if ((pitches & 255) == 0)
+            game::GameLogBuffer::get_Instance()->Clear();
+    }
+    run.Stop();
+    state.SetItemsProcessed(pitches);
+    state.counters["pitches/s"] = benchmark::Counter(static_cast<double>(pitches), benchmark::Counter::kIsRate);
+    if (PitchesPerMatch() > 0.0)
+    {
+        state.counters["matches/s"] =
+            benchmark::Counter(static_cast<double>(pitches) / PitchesPerMatch(), benchmark::Counter::kIsRate);
+        state.counters["pitches/match"] = PitchesPerMatch();
+    }
+}
+BENCHMARK(BM_SeededPitches)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// BallPath::Build alone for the same launches the pitches made.
+void BM_BallPathBuildSameLaunches(benchmark::State& state)
+{
+    using BrumeEngine::Quaternion;
+    using BrumeEngine::Vector3;
+    const std::vector<Launch>& launches = Launches();
+    if (launches.empty())
+    {
+        state.SkipWithError("no launches recorded");
+        return;
+    }
+    game::BallPath path;
+    auto buildAll = [&] {
+        for (const Launch& l : launches)
+        {
+            path.set_DragModel(true);
+            path.Reset();
+            path.set_Yaw(l.yaw);
+            path.set_Heading(Quaternion::AngleAxis(l.yaw, Vector3::get_up()));
+            path.set_Mass(game::BallPhysics::kMass);
+            path.set_Elevation(l.elevation);
+            path.set_LaunchPosition(Vector3(0.3f, 1.0f, 0.6f));
+            benchmark::DoNotOptimize(path.Build(false, false, l.speedKmh));
+        }
+        game::GameLogBuffer::get_Instance()->Clear();
+    };
+    buildAll(); // warm-up
+    for (auto _ : state)
+        buildAll();
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(launches.size()));
+}
+BENCHMARK(BM_BallPathBuildSameLaunches)->Unit(benchmark::kMicrosecond);
+
+// Prints the pitch rate as matches per second against the target.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+        {
+            auto it = run.counters.find("matches/s");
+            if (it != run.counters.end())
+                std::printf("matches per second %.1f against the target %.0f: ratio %.2f\n", it->second.value,
+                            kTargetMatchesPerSecond, it->second.value / kTargetMatchesPerSecond);
+        }
+    }
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    InitializeMemory();
+    RuntimeInitCallbacks::RunInit();
+    InitializeEngine();
+    scriptapitests::StartScriptingApi();
+    ballbench::Start();
+    game::ResourceCache::get_Instance()->set_MasterDataFolder(BRUME_SAMPLE_MASTER_DATA);
+    game::GameBootstrap::PrepareStart();
+    if (!game::GameBootstrap::Initialize())
+        return 1;
+    Prepare();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    ballbench::Stop();
+    CleanupEngine();
+    RuntimeInitCallbacks::RunCleanup();
+    return 0;
+}

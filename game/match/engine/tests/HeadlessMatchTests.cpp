@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/core/GameBootstrap.h"
+#include "game/core/base/ResourceCache.h"
+#include "game/match/engine/HeadlessMatch.h"
+#include "game/match/engine/MatchRecord.h"
+#include "game/presentation/stadium/tests/StadiumFixture.h"
+
+namespace
+{
+using game::HeadlessMatch;
+using game::PitchLine;
+
+class HeadlessMatchTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        scriptapitests::StartScriptingApi();
+        game::ResourceCache::get_Instance()->set_MasterDataFolder(BRUME_SAMPLE_MASTER_DATA);
+        game::GameBootstrap::PrepareStart();
+        ASSERT_TRUE(game::GameBootstrap::Initialize());
+    }
+
+    std::vector<PitchLine> Run(uint32_t seed, int32_t pitches)
+    {
+        HeadlessMatch run;
+        sys::Ref<game::MatchRecord> record = HeadlessMatch::BuildSampleRecord();
+        EXPECT_NE(record, nullptr);
+        std::vector<PitchLine> lines;
+        if (record == nullptr || !run.Start(record.Get(), seed))
+        {
+            ADD_FAILURE() << "the match did not begin";
+            return lines;
+        }
+        for (int32_t i = 0; i < pitches; ++i)
+            lines.push_back(run.RunPitch());
+        run.Stop();
+        return lines;
+    }
+
+    gametest::StadiumScope stadium;
+};
+
+std::string Join(const std::vector<PitchLine>& lines)
+{
+    std::string text;
+    for (const PitchLine& line : lines)
+        text += line.ToString() + "\n";
+    return text;
+}
+} // namespace
+
+// Seed 1 over the sample teams: sixty pitches, one line each, as stored;
+// the same seed twice gives the same lines. BRUME_UPDATE_GOLDEN=1 rewrites
+// the stored file (after a change of behaviour that was meant).
+TEST_F(HeadlessMatchTest, PlayByPlayOfSeedOne)
+{
+    const std::string path = std::string(BRUME_ENGINE_TEST_DATA) + "/play_by_play_seed1.txt";
+    const std::string first = Join(Run(1, 60));
+    EXPECT_EQ(Join(Run(1, 60)), first);
+    if (const char* update = std::getenv("BRUME_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1")
+        std::ofstream(path) << first;
+    std::ifstream stored(path);
+    ASSERT_TRUE(stored.good()) << path;
+    const std::string expected((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(first, expected);
+}
+
+// Over 100 seeds: the count and the outs stay in range; a walk comes exactly
+// with ball four, a strikeout exactly with strike three or a two-strike
+// bunted foul; a two-strike foul adds no strike.
+TEST_F(HeadlessMatchTest, CountInvariantsOverAHundredSeeds)
+{
+    int32_t walks = 0, strikeouts = 0, contacts = 0;
+    for (uint32_t seed = 1; seed <= 100; ++seed)
+    {
+        for (const PitchLine& line : Run(seed, 30))
+        {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ": " + line.ToString());
+            ASSERT_LE(line.balls, 4);
+            ASSERT_LE(line.strikes, 3);
+            ASSERT_LE(line.outs, 3);
+            if (line.result == 6)
+            {
+                ++walks;
+                EXPECT_EQ(line.ballsBefore, 3);
+                EXPECT_EQ(line.balls, 4);
+            }
+            if (line.balls == 4 && line.ballsBefore == 3)
+                EXPECT_TRUE(line.result == 6 || line.result == 9);
+            if (line.result == 1)
+            {
+                ++strikeouts;
+                EXPECT_EQ(line.strikesBefore, 2);
+                EXPECT_EQ(line.phase, 5);
+                EXPECT_EQ(line.outs, line.outsBefore + 1);
+            }
+            if (line.phase == 5)
+                EXPECT_EQ(line.result, 1);
+            if (line.phase == 7) // the bunted foul with two strikes is a strikeout
+            {
+                ++strikeouts;
+                EXPECT_EQ(line.strikesBefore, 2);
+                EXPECT_EQ(line.outs, line.outsBefore + 1);
+            }
+            if (line.phase == 13 && line.strikesBefore == 2)
+                EXPECT_EQ(line.strikes, 2);
+            contacts += line.contact ? 1 : 0;
+        }
+    }
+    EXPECT_GT(walks, 0);
+    EXPECT_GT(strikeouts, 0);
+    EXPECT_GT(contacts, 0);
+}
