@@ -52,7 +52,7 @@ std::string SamplePitchTrajectoryFile(int fileNumber)
         row.crossingAtOne = row.crossingAtZero = 1.0f / kOvershoot;
         row.speedAtLowRating = shape.speedLow;
         row.speedAtHighRating = shape.speedHigh;
-        row.unitDivisor = 3.6f;
+        row.unitDivisor = 0.001f; // metres over km/h: the flight time comes out in seconds
         rows.push_back(static_cast<game::TrajectoryRow&&>(row));
     }
     const core::string bytes = game::EncodeTrajectoryFile(1, rows);

@@ -4,12 +4,18 @@
 #include <cstdio>
 
 #include "Runtime/Math/Random.h"
+#include "scripting-api/Core/GameObject.h"
+#include "scripting-api/Core/Object.h"
 #include "game/data/TeamTables.h"
 #include "game/data/cards/PlayerCard.h"
+#include "game/data/templates/PitchStyleTable.h"
 #include "game/data/templates/TemplateTables.h"
 #include "game/match/MatchModes.h"
+#include "game/match/MatchPlayer.h"
+#include "game/match/MatchPlayerAbilities.h"
 #include "game/match/MatchState.h"
 #include "game/match/MatchTeam.h"
+#include "game/match/actors/UnitSlot.h"
 #include "game/match/ball/Ball.h"
 #include "game/match/ball/BallPath.h"
 #include "game/match/engine/AtBatHandlers.h"
@@ -63,6 +69,11 @@ sys::Ref<TeamEntry> SampleEntry(int32_t club, int32_t side, int32_t uidBase)
             continue;
         if (card->IsPitcher())
         {
+            // The sample style: every zone cell and every pitch alike.
+            PitchStyleRow style;
+            style.cellWeights.fill(1);
+            style.pitchWeights.fill(1);
+            PitchStyleTable::Set(row->templateId, style);
             card->PitcherOrder = pitchers;
             card->PitcherSlot = pitchers == 0 ? 1 : row->position;
             ++pitchers;
@@ -112,6 +123,8 @@ bool HeadlessMatch::Start(MatchRecord* record, uint32_t seed)
     if (record == nullptr)
         return false;
     m_Record = record;
+    if (BrumeEngine::GameObject::Find(sys::String::NewUTF8(Ball::kObjectName)) == nullptr)
+        m_BallObject = BrumeEngine::GameObject::Create(sys::String::NewUTF8(Ball::kObjectName));
     GetGlobalRandom().SetSeed(seed);
     FieldManager::get_Instance()->Reset();
     MatchModeController::set_Factory([](int32_t mode) -> sys::Ref<MatchModeBase> { return sys::New<HeadlessResolver>(mode); });
@@ -123,8 +136,17 @@ bool HeadlessMatch::Start(MatchRecord* record, uint32_t seed)
     m_Match = MatchState::get_Current();
     if (m_Match == nullptr || m_Match->get_Commands() == nullptr)
         return false;
-    m_Match->AwayTeam->IsAuto = true;
-    m_Match->HomeTeam->IsAuto = true;
+    for (MatchTeam* team : {m_Match->AwayTeam.Get(), m_Match->HomeTeam.Get()})
+    {
+        team->IsAuto = true;
+        for (MatchTeam::Players* players : {team->Lineup.Get(), team->Staff.Get()})
+            for (int32_t i = 0; i < players->Count(); ++i)
+                if (MatchPlayer* player = (*players)[i].Get(); player != nullptr && player->Abilities != nullptr)
+                {
+                    player->Abilities->Bind(player);
+                    player->Abilities->Refresh();
+                }
+    }
     m_NewBatter = true;
     m_Frames = 0;
     return true;
@@ -137,6 +159,9 @@ void HeadlessMatch::Stop()
     MatchModeHandler::set_FixedFrameTime(0.0f);
     m_Match = nullptr;
     m_Record = nullptr;
+    if (m_BallObject != nullptr)
+        BrumeEngine::Object::DestroyImmediate(m_BallObject.Get());
+    m_BallObject = nullptr;
 }
 
 void HeadlessMatch::Frame()

@@ -10,6 +10,12 @@
 #include <vector>
 
 #include "platform/scripting-runtime/ScriptObject.h"
+#include "scripting-api/Core/GameObject.h"
+
+namespace BrumeEngine
+{
+class GameObject;
+}
 
 namespace game
 {
@@ -71,6 +77,8 @@ private:
 
     MatchState* m_Match = nullptr;
     sys::Ref<MatchRecord> m_Record;
+    // The ball's scene object, made when the scene has none.
+    sys::Ref<BrumeEngine::GameObject> m_BallObject;
     bool m_NewBatter = true;
     int64_t m_Frames = 0;
     std::vector<int32_t>* m_Events = nullptr;

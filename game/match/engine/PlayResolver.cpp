@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/core/ParamTables.h"
 #include "game/core/base/GameSettings.h"
 #include "game/data/MatchEngineTables.h"
 #include "game/match/MatchMath.h"
@@ -142,7 +143,7 @@ Ball* PlayResolver::get_Ball() { return get_Match()->get_Ball(); }
 
 BrumeEngine::Vector3 PlayResolver::GetReleasePoint(const MatchPlayer* pitcher)
 {
-    return BrumeEngine::Vector3(pitcher != nullptr && pitcher->HandFlag ? -0.5f : 0.5f, 1.8f, 17.8f);
+    return BrumeEngine::Vector3(pitcher != nullptr && pitcher->HandFlag ? -0.5f : 0.5f, 1.8f, ParamListB::Get(2));
 }
 MatchScore* PlayResolver::get_RecordScore()
 {

@@ -71,8 +71,8 @@ public:
     static MatchPlayer* get_Batter();
     static UnitSlot* get_FieldSlots();
     static Ball* get_Ball();
-    // Where the pitcher lets the ball go: no model headless, so a fixed point
-    // in front of the mound on his hand's side.
+    // Where the pitcher lets the ball go: no model headless, so a point at
+    // the pitching distance on his hand's side.
     static BrumeEngine::Vector3 GetReleasePoint(const MatchPlayer* pitcher);
     static MatchScore* get_RecordScore();
     static bool SetActiveMatch(MatchState* match);

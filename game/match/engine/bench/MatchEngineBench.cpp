@@ -1,7 +1,7 @@
 // Seeded pitches per second on one core: the headless match over the sample
 // teams through events 18-24 (23 with its launch and the ball's flight) at
-// 60 frames per game second and the steps' time scales. Reported beside
-// BallPath::Build alone for the launches the same pitches made.
+// 60 frames per game second and the steps' time scales. The ball's
+// BallPath::Build case runs in the same binary beside it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,12 +13,9 @@
 #include "game/core/GameBootstrap.h"
 #include "game/core/base/GameLog.h"
 #include "game/core/base/ResourceCache.h"
-#include "game/match/ball/BallPath.h"
-#include "game/match/ball/BallPhysics.h"
 #include "game/match/ball/bench/BallBenchWorld.h"
 #include "game/match/engine/HeadlessMatch.h"
 #include "game/match/engine/MatchRecord.h"
-#include "scripting-api/Core/Quaternion.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
 
 namespace
@@ -26,25 +23,14 @@ namespace
 constexpr double kTargetMatchesPerSecond = 100.0;
 constexpr int32_t kMatchOuts = 54; // nine innings, both halves
 
-struct Launch
-{
-    float elevation, yaw, speedKmh;
-};
-
-std::vector<Launch>& Launches()
-{
-    static std::vector<Launch> launches;
-    return launches;
-}
-
 double& PitchesPerMatch()
 {
     static double pitches = 0.0;
     return pitches;
 }
 
-// A warm-up match: the launches of its contacts and the pitches one match
-// (54 outs) takes with the sample teams.
+// A warm-up match: the pitches one match (54 outs) takes with the sample
+// teams.
 void Prepare()
 {
     game::HeadlessMatch run;
@@ -58,8 +44,6 @@ void Prepare()
         const game::PitchLine line = run.RunPitch();
         ++pitches;
         outs += line.outs - line.outsBefore > 0 ? line.outs - line.outsBefore : 0;
-        if (line.contact)
-            Launches().push_back({line.elevation, line.yaw, line.exitSpeed});
     }
     run.Stop();
     PitchesPerMatch() = outs > 0 ? pitches * static_cast<double>(kMatchOuts) / outs : 0.0;
@@ -96,39 +80,6 @@ void BM_SeededPitches(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SeededPitches)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-
-// BallPath::Build alone for the same launches the pitches made.
-void BM_BallPathBuildSameLaunches(benchmark::State& state)
-{
-    using BrumeEngine::Quaternion;
-    using BrumeEngine::Vector3;
-    const std::vector<Launch>& launches = Launches();
-    if (launches.empty())
-    {
-        state.SkipWithError("no launches recorded");
-        return;
-    }
-    game::BallPath path;
-    auto buildAll = [&] {
-        for (const Launch& l : launches)
-        {
-            path.set_DragModel(true);
-            path.Reset();
-            path.set_Yaw(l.yaw);
-            path.set_Heading(Quaternion::AngleAxis(l.yaw, Vector3::get_up()));
-            path.set_Mass(game::BallPhysics::kMass);
-            path.set_Elevation(l.elevation);
-            path.set_LaunchPosition(Vector3(0.3f, 1.0f, 0.6f));
-            benchmark::DoNotOptimize(path.Build(false, false, l.speedKmh));
-        }
-        game::GameLogBuffer::get_Instance()->Clear();
-    };
-    buildAll(); // warm-up
-    for (auto _ : state)
-        buildAll();
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(launches.size()));
-}
-BENCHMARK(BM_BallPathBuildSameLaunches)->Unit(benchmark::kMicrosecond);
 
 // Prints the pitch rate as matches per second against the target.
 class RatioReporter : public benchmark::ConsoleReporter
