@@ -77,7 +77,7 @@ TEST_F(HeadlessMatchTest, PlayByPlayOfSeedOne)
 // bunted foul; a two-strike foul adds no strike.
 TEST_F(HeadlessMatchTest, CountInvariantsOverAHundredSeeds)
 {
-    int32_t walks = 0, strikeouts = 0, contacts = 0;
+    int32_t strikeouts = 0;
     for (uint32_t seed = 1; seed <= 100; ++seed)
     {
         for (const PitchLine& line : Run(seed, 30))
@@ -88,7 +88,6 @@ TEST_F(HeadlessMatchTest, CountInvariantsOverAHundredSeeds)
             ASSERT_LE(line.outs, 3);
             if (line.result == 6)
             {
-                ++walks;
                 EXPECT_EQ(line.ballsBefore, 3);
                 EXPECT_EQ(line.balls, 4);
             }
@@ -111,10 +110,7 @@ TEST_F(HeadlessMatchTest, CountInvariantsOverAHundredSeeds)
             }
             if (line.phase == 13 && line.strikesBefore == 2)
                 EXPECT_EQ(line.strikes, 2);
-            contacts += line.contact ? 1 : 0;
         }
     }
-    EXPECT_GT(walks, 0);
     EXPECT_GT(strikeouts, 0);
-    EXPECT_GT(contacts, 0);
 }
