@@ -27,10 +27,12 @@ protected:
         ASSERT_TRUE(game::GameBootstrap::Initialize());
     }
 
+    // One record (and its cards) serves every run of a test.
     std::vector<PitchLine> Run(uint32_t seed, int32_t pitches)
     {
         HeadlessMatch run;
-        sys::Ref<game::MatchRecord> record = HeadlessMatch::BuildSampleRecord();
+        if (record == nullptr)
+            record = HeadlessMatch::BuildSampleRecord();
         EXPECT_NE(record, nullptr);
         std::vector<PitchLine> lines;
         if (record == nullptr || !run.Start(record.Get(), seed))
@@ -45,6 +47,7 @@ protected:
     }
 
     gametest::StadiumScope stadium;
+    sys::Ref<game::MatchRecord> record;
 };
 
 std::string Join(const std::vector<PitchLine>& lines)
