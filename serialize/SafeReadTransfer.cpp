@@ -878,7 +878,7 @@ void SafeReadTransfer::EndRunField()
         // Kept once known: the next step's state does not change under the same options.
         if (last.runNext >= 0 && last.runOptions == GetOptions())
             next = last.runNext;
-        else
+        else if (last.next >= 0) // the frame's last field so far ends the run
         {
             next = RunStepAfter(CurrentFrame(), m_RunLast);
             if (next >= 0)
