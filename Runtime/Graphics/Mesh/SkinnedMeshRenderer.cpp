@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ObjectFactory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/Graphics/Mesh/AABBSerializeTraits.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/HandleAllocator.h"
 #include "serialize/MathSerializeTraits.h"
 #include "serialize/SerializedFieldRenames.h"
 #include "serialize/TransferKinds.h"
@@ -118,6 +120,7 @@ void SkinnedMeshRenderer::DeleteSkinBuffers()
 {
     if (!IsGfxDevicePresent())
         return;
+    WaitForPendingSkinning();
     GfxDevice& device = GetGfxDevice();
     for (GfxBuffer** buffer : {&m_SkinnedVertices, &m_PreviousSkinnedVertices, &m_GpuBoneStream})
         if (*buffer != nullptr)
@@ -215,6 +218,8 @@ int SkinnedMeshRenderer::FillRenderNode(RenderNodeQueue& queue, float lodFade)
     if (m_NeedsSkinning || m_SkinnedVertices == nullptr)
         if (!SkinOneRenderer() || m_SkinnedVertices == nullptr)
             return -1;
+    // The draw reads what a CPU skinning job is still writing.
+    WaitForPendingSkinning();
     const int index = Renderer::FillRenderNode(queue, lodFade);
     RenderNode& node = queue.GetNode(index);
     node.meshID = int32_t(mesh->GetInternalMeshID());
@@ -247,6 +252,7 @@ void SkinnedMeshRenderer::RebindMesh()
     Mesh* mesh = m_Mesh.Get();
     if (mesh == m_CachedMesh)
         return;
+    WaitForPendingSkinning();
     if (m_CachedMesh != nullptr)
         m_CachedMesh->RemoveObjectUser(this);
     m_CachedMesh = mesh;
@@ -480,6 +486,7 @@ GfxBuffer* SkinnedMeshRenderer::EnsureSkinnedVertexBuffer(bool forGpu)
 {
     if (m_CachedMesh == nullptr || !IsGfxDevicePresent())
         return nullptr;
+    WaitForPendingSkinning();
     const VertexData& vd = m_CachedMesh->GetVertexData();
     GfxBufferDesc desc;
     desc.stride = vd.GetStream(0).stride;
@@ -501,17 +508,17 @@ GfxBuffer* SkinnedMeshRenderer::EnsureSkinnedVertexBuffer(bool forGpu)
     return m_SkinnedVertices;
 }
 
-bool SkinnedMeshRenderer::SkinOnCPU()
+SkinDeformRecord* SkinnedMeshRenderer::PrepareDeformRecord(bool allocateOutput)
 {
     Mesh* mesh = m_CachedMesh;
     if (mesh == nullptr || mesh->GetSubMeshCount() == 0 || mesh->GetVertexData().GetDataPtr() == nullptr ||
         mesh->GetVertexCount() == 0)
-        return false;
+        return nullptr;
     const SharedMeshData& shared = mesh->GetSharedData();
     const int bindposes = int(shared.m_BindPose.size());
     const int blendCount = CountSignificantBlendWeights();
     if (!CheckBoneIndices())
-        return false;
+        return nullptr;
     const VertexData& vd = mesh->GetVertexData();
     const bool hasNormals = (vd.GetChannelMask() & 2) != 0;
     const bool hasTangents = (vd.GetChannelMask() & 4) != 0;
@@ -524,7 +531,7 @@ bool SkinnedMeshRenderer::SkinOnCPU()
     if (needed == 0 || stream0.stride < needed)
     {
         LOG_ERROR_OBJ(GetInstanceID(), "The mesh's vertex layout cannot be skinned on the CPU.");
-        return false;
+        return nullptr;
     }
     const bool skinned = bindposes >= 1 && HasBlendIndices(*mesh);
     const int boneCount = skinned ? bindposes : 0;
@@ -545,7 +552,7 @@ bool SkinnedMeshRenderer::SkinOnCPU()
         if (record->influences == nullptr || !ComputeSkinMatrices(record->poses, boneCount))
         {
             SkinDeformRecord::Release(record);
-            return false;
+            return nullptr;
         }
     }
     if (blendCount > 0)
@@ -558,16 +565,113 @@ bool SkinnedMeshRenderer::SkinOnCPU()
     record->vertexStride = stream0.stride;
     record->hasNormals = hasNormals;
     record->hasTangents = hasTangents;
-    const size_t bytes = size_t(record->vertexCount) * stream0.stride;
-    m_CPUSkinnedVertices.resize_uninitialized(bytes);
-    record->outVertices = m_CPUSkinnedVertices.data();
-    record->Deform();
-    SkinDeformRecord::Release(record);
+    if (allocateOutput)
+    {
+        m_CPUSkinnedVertices.resize_uninitialized(size_t(record->vertexCount) * stream0.stride);
+        record->outVertices = m_CPUSkinnedVertices.data();
+    }
+    return record;
+}
 
-    if (GfxBuffer* buffer = EnsureSkinnedVertexBuffer(false))
-        GetGfxDevice().UpdateBuffer(buffer, m_CPUSkinnedVertices.data(), 0);
-    m_NeedsSkinning = false;
-    return true;
+namespace
+{
+// Skin fences: 24-bit slots of the device's geometry-job fences with an
+// 8-bit generation, reused once waited on.
+HandleAllocator& SkinFences()
+{
+    static HandleAllocator* fences = [] {
+        auto* table = new HandleAllocator();
+        table->Init(kMemRenderer);
+        return table;
+    }();
+    return *fences;
+}
+
+// What the device's buffer fill hands the job: the mapped range first, then
+// the record to deform into it.
+struct SkinFillJob
+{
+    GeometryJobOutput output;
+    SkinDeformRecord* record;
+};
+
+void RunSkinFillJob(void* data)
+{
+    SkinFillJob* job = static_cast<SkinFillJob*>(data);
+    SkinDeformRecord* record = job->record;
+    void* mapped = job->output.vertexData;
+    BRUME_FREE(kMemTempJobAlloc, job);
+    // A range that could not be mapped is not written.
+    record->mappedOutput = mapped;
+    record->outVertices = static_cast<uint8_t*>(mapped);
+    SkinDeformRecord::RunJob(record);
+}
+} // namespace
+
+void SkinnedMeshRenderer::WaitForPendingSkinning()
+{
+    if (m_PendingSkinFence == 0)
+        return;
+    if (IsGfxDevicePresent())
+        GetGfxDevice().PutGeometryJobFence(m_PendingSkinFence);
+    SkinFences().Free(m_PendingSkinFence);
+    m_PendingSkinFence = 0;
+}
+
+void SkinOnDevice(SkinDeformRecord* const* records, SkinnedMeshRenderer* const* renderers, size_t count)
+{
+    if (count == 0 || !IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    dynamic_array<GeometryBufferJobEntry> requests(kMemTempAlloc);
+    requests.reserve(count);
+    // Renderers whose write must end at once.
+    dynamic_array<SkinnedMeshRenderer*> waitNow(kMemTempAlloc);
+    for (size_t i = 0; i < count; ++i)
+    {
+        SkinnedMeshRenderer& renderer = *renderers[i];
+        SkinDeformRecord* record = records[i];
+        // The previous write into this renderer's buffers ends first.
+        renderer.WaitForPendingSkinning();
+        GfxBuffer* buffer = renderer.EnsureSkinnedVertexBuffer(false);
+        const uint64_t size = buffer != nullptr ? buffer->GetDesc().size : 0;
+        const uint32_t fence = buffer != nullptr && size <= 0xFFFFFFFFu ? SkinFences().Allocate() : 0;
+        if (fence == 0)
+        {
+            SkinDeformRecord::Release(record);
+            continue;
+        }
+        // The job reads the mesh's shared data through its own reference, so
+        // the mesh may change meanwhile.
+        record->sharedMesh = renderer.GetCachedMesh()->AcquireSharedMeshData();
+        record->releaseAfterJob = true;
+        record->outVertices = nullptr;
+        auto* job = static_cast<SkinFillJob*>(BRUME_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(SkinFillJob), 16));
+        std::memset(job, 0, sizeof(*job));
+        job->record = record;
+        requests.push_back(GeometryBufferJobEntry{fence, &job->output, buffer, 0, uint32_t(size), nullptr, 0, 0});
+        // Blend shapes are read from the mesh itself, not its shared data:
+        // that write ends before anything else can change the mesh.
+        if (record->blendShapeCount > 0)
+            waitNow.push_back(&renderer);
+        renderer.m_PendingSkinFence = fence;
+        renderer.m_NeedsSkinning = false;
+    }
+    if (requests.empty())
+        return;
+    device.ScheduleGeometryJobs(RunSkinFillJob, requests.data(), int(requests.size()));
+    for (SkinnedMeshRenderer* renderer : waitNow)
+        renderer->WaitForPendingSkinning();
+}
+
+bool SkinnedMeshRenderer::SkinOnCPU()
+{
+    SkinDeformRecord* record = PrepareDeformRecord(false);
+    if (record == nullptr)
+        return false;
+    SkinnedMeshRenderer* self = this;
+    SkinOnDevice(&record, &self, 1);
+    return m_PendingSkinFence != 0;
 }
 
 bool IsGpuSkinningEnabled()

@@ -8,6 +8,7 @@
 
 class Mesh;
 class GfxBuffer;
+struct SkinDeformRecord;
 
 class SkinnedMeshRenderer : public Renderer
 {
@@ -62,9 +63,17 @@ public:
     GfxBuffer* GetSkinnedVertexBuffer() const { return m_SkinnedVertices; }
     GfxBuffer* GetPreviousSkinnedVertexBuffer() const { return m_PreviousSkinnedVertices; }
     const dynamic_array<uint8_t>& GetCPUSkinnedVertices() const { return m_CPUSkinnedVertices; }
-    // Skins on the CPU into the CPU copy and the skinned vertex buffer; false
-    // (after an error where one is due) when the renderer cannot be skinned.
+    // Skins on the CPU: a job writes the skinned vertices straight into the
+    // mapped skinned vertex buffer; false (after an error where one is due)
+    // when the renderer cannot be skinned.
     bool SkinOnCPU();
+    // The record the CPU job consumes (null when the renderer cannot be
+    // skinned); with allocateOutput its output is the CPU copy.
+    SkinDeformRecord* PrepareDeformRecord(bool allocateOutput);
+    // Waits for the CPU skinning job still writing the skinned vertex buffer
+    // and ends its write; done before drawing or re-describing the buffer.
+    void WaitForPendingSkinning();
+    bool HasPendingSkinning() const { return m_PendingSkinFence != 0; }
     // A mesh with bind poses and bone indices, no significant blend weight
     // and a stream 0 the GPU capture writes as it is laid out.
     bool ShouldUseGpuSkinning() const;
@@ -114,6 +123,10 @@ private:
     // indices as floats (the skinning program reads them as floats).
     void* m_SkinPoseBuffer = nullptr;
     GfxBuffer* m_GpuBoneStream = nullptr;
+    // The device fence of a CPU skinning write still in flight (0: none).
+    uint32_t m_PendingSkinFence = 0;
+    friend void SkinOnDevice(SkinDeformRecord* const* records, SkinnedMeshRenderer* const* renderers,
+                             size_t count);
     uint32_t m_CurrentChannels = 0;
     int32_t m_ManagerIndex = -1;
 };
@@ -121,6 +134,9 @@ private:
 // "PostLateUpdate/UpdateAllSkinnedMeshes": skins every registered renderer
 // that is visible or updates when offscreen.
 void SkinAllVisibleRenderers();
+// CPU skinning through the device's asynchronous buffer fill: each record's
+// job writes into its renderer's mapped skinned vertex buffer.
+void SkinOnDevice(SkinDeformRecord* const* records, SkinnedMeshRenderer* const* renderers, size_t count);
 // The batch behind it: renderers the GPU can skin go there, the others to the CPU.
 void SkinRenderers(SkinnedMeshRenderer* const* renderers, size_t count);
 // The player setting and the device's transform-feedback skinning.

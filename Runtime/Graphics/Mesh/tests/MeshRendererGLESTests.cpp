@@ -388,6 +388,7 @@ TEST_F(SkinnedMeshGLESTest, SkinnedOnTheCpuAndOnTheGpuLikeTheScalarKernel)
         renderer->SetQuality(quality);
         m_Settings->gpuSkinning = false;
         ASSERT_TRUE(renderer->SkinOneRenderer());
+        renderer->WaitForPendingSkinning();
         ExpectFloatsNear(ReadBack(renderer->GetSkinnedVertexBuffer()), Reference(*renderer, quality));
         m_Settings->gpuSkinning = true;
         ASSERT_TRUE(renderer->SkinOneRenderer());

@@ -85,10 +85,12 @@ protected:
         r->SetBones(list.data(), list.size());
         return r;
     }
-    static Vector3f Vertex(const SkinnedMeshRenderer& r, int v, uint32_t stride)
+    // Vertex v as the skinning job wrote it into the skinned vertex buffer.
+    static Vector3f Vertex(SkinnedMeshRenderer& r, int v, uint32_t stride)
     {
+        r.WaitForPendingSkinning();
         Vector3f p;
-        std::memcpy(&p.x, r.GetCPUSkinnedVertices().data() + v * stride, 12);
+        std::memcpy(&p.x, RecordingGfxDevice::BufferData(r.GetSkinnedVertexBuffer()) + v * stride, 12);
         return p;
     }
 
@@ -173,7 +175,7 @@ TEST_F(SkinnedTest, VisibleRendererIsSkinnedOnTheCPUEachFrame)
 
     SetPlayerFrameIsRegularStep(true);
     SkinAllVisibleRenderers();
-    EXPECT_TRUE(r->GetCPUSkinnedVertices().empty()) << "not visible: not skinned";
+    EXPECT_EQ(nullptr, r->GetSkinnedVertexBuffer()) << "not visible: not skinned";
 
     RendererScene& scene = GetRendererScene();
     const int32_t dynamicIndex = r->GetSceneHandle() - scene.GetStaticCount();
@@ -182,13 +184,33 @@ TEST_F(SkinnedTest, VisibleRendererIsSkinnedOnTheCPUEachFrame)
     EXPECT_TRUE(r->NeedsSkinning());
     SkinAllVisibleRenderers();
     const uint32_t stride = r->GetCachedMesh()->GetVertexData().GetStream(0).stride;
-    ASSERT_EQ(2u * stride, r->GetCPUSkinnedVertices().size());
+    ASSERT_NE(nullptr, r->GetSkinnedVertexBuffer());
+    EXPECT_EQ(2u * stride, r->GetSkinnedVertexBuffer()->GetDesc().size);
+    // The job writes into the mapped buffer; the write ends at the wait.
+    EXPECT_TRUE(r->HasPendingSkinning());
+    EXPECT_EQ(0u, m_Device.Count("EndBufferWrite"));
     EXPECT_EQ(Vector3f(0, 0, 0), Vertex(*r, 0, stride));
     EXPECT_EQ(Vector3f(1, 1, 0), Vertex(*r, 1, stride)) << "follows bone 1";
-    ASSERT_NE(nullptr, r->GetSkinnedVertexBuffer());
-    EXPECT_EQ(0, std::memcmp(RecordingGfxDevice::BufferData(r->GetSkinnedVertexBuffer()),
-                             r->GetCPUSkinnedVertices().data(), r->GetCPUSkinnedVertices().size()));
+    EXPECT_FALSE(r->HasPendingSkinning());
+    EXPECT_EQ(1u, m_Device.Count("EndBufferWrite"));
+    EXPECT_TRUE(r->GetCPUSkinnedVertices().empty()) << "no CPU copy without cloth";
     EXPECT_FALSE(r->NeedsSkinning());
+
+    // The next frame's write waits for nothing left over and keeps the buffer.
+    GfxBuffer* buffer = r->GetSkinnedVertexBuffer();
+    r->GetBones()[1].Get()->SetLocalPosition(Vector3f(0, 2, 0));
+    SkinAllVisibleRenderers();
+    EXPECT_EQ(buffer, r->GetSkinnedVertexBuffer());
+    EXPECT_EQ(Vector3f(1, 2, 0), Vertex(*r, 1, stride));
+
+    // A changed vertex count re-describes the buffer at the next skinning.
+    SkinnedMeshRenderer* grown = MakeRenderer(MakeSkinnedMesh(2), 3);
+    ASSERT_TRUE(grown->SkinOnCPU());
+    EXPECT_EQ(2u * stride, grown->GetSkinnedVertexBuffer()->GetDesc().size);
+    grown->SetMesh(MakeSkinnedMesh(3));
+    ASSERT_TRUE(grown->SkinOnCPU());
+    EXPECT_EQ(3u * stride, grown->GetSkinnedVertexBuffer()->GetDesc().size);
+    EXPECT_EQ(Vector3f(2, 0, 0), Vertex(*grown, 2, stride));
 }
 
 TEST_F(SkinnedTest, RenderNodeDrawsTheSkinnedVerticesAsStreamZero)
@@ -290,8 +312,8 @@ TEST_F(SkinnedTest, GpuSkinningIsChosenOnlyWhereTheGpuCanDoIt)
         EXPECT_EQ((std::vector<std::string>{"Failed to create GPU skin pose buffer!"}), capture.Messages());
     }
     EXPECT_EQ(nullptr, r->GetSkinnedVertexBuffer());
-    EXPECT_TRUE(r->GetCPUSkinnedVertices().empty());
-    EXPECT_FALSE(blended->GetCPUSkinnedVertices().empty());
+    EXPECT_NE(nullptr, blended->GetSkinnedVertexBuffer());
+    EXPECT_FALSE(blended->HasPendingSkinning()) << "blend shapes are read from the mesh: waited at once";
 
     GetGraphicsCaps().skinningCaps = savedCaps;
     GameManagerTable::Set(kPlayerSettingsSlot, nullptr);
