@@ -481,12 +481,34 @@ void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc job, void* entries, i
     }
     // The entries are copied: the caller's array may go before the render
     // thread reads them (their output records stay the caller's).
-    const GeometryBufferJobEntry* list = static_cast<const GeometryBufferJobEntry*>(entries);
+    WriteGeometryJobs(job, nullptr, entries, sizeof(GeometryBufferJobEntry), count);
+}
+
+void GfxDeviceClient::ScheduleGeometryJobsWithCallback(GeometryJobFunc job, GeometryAfterScheduleFunc afterSchedule,
+                                                       void* entries, int count)
+{
+    if (count <= 0 || entries == nullptr)
+        return;
+    if (!m_HasRenderThread || !m_WriteCommands)
+    {
+        m_RealDevice->ScheduleGeometryJobsWithCallback(job, afterSchedule, entries, count);
+        return;
+    }
+    // The callback runs on the render thread once each job is scheduled.
+    WriteGeometryJobs(job, afterSchedule, entries, sizeof(GeometryCallbackJobEntry), count);
+}
+
+void GfxDeviceClient::WriteGeometryJobs(GeometryJobFunc job, GeometryAfterScheduleFunc afterSchedule,
+                                        const void* entries, size_t entrySize, int count)
+{
+    const uint8_t* list = static_cast<const uint8_t*>(entries);
     m_Writer.WriteCommand(kGfxCmd_ScheduleGeometryJobs);
+    m_Writer.WritePointer(reinterpret_cast<const void*>(afterSchedule));
     m_Writer.WritePointer(reinterpret_cast<const void*>(job));
     m_Writer.WriteValue<uint32_t>(uint32_t(count));
+    m_Writer.WriteValue<uint32_t>(entrySize == sizeof(GeometryCallbackJobEntry) ? 1u : 0u);
     for (int i = 0; i < count; ++i)
-        m_Writer.WriteRecord(&list[i], sizeof(GeometryBufferJobEntry), 8);
+        m_Writer.WriteRecord(list + size_t(i) * entrySize, entrySize, 8);
     m_Writer.Publish();
 }
 

@@ -92,6 +92,8 @@ public:
     // Buffer geometry jobs are scheduled and fenced by the real device on the
     // render thread, writing straight into its buffers.
     void ScheduleGeometryJobs(GeometryJobFunc job, void* entries, int count) override;
+    void ScheduleGeometryJobsWithCallback(GeometryJobFunc job, GeometryAfterScheduleFunc afterSchedule,
+                                          void* entries, int count) override;
     void PutGeometryJobFence(uint32_t fence) override;
     void EndGeometryJobFrame() override;
     // Stereo state: mirrored by the base's stereo support, then recorded.
@@ -302,6 +304,8 @@ public:
     struct RasterRecord : DeviceRasterState { DeviceRasterState* real = nullptr; };
 
 private:
+    void WriteGeometryJobs(GeometryJobFunc job, GeometryAfterScheduleFunc afterSchedule, const void* entries,
+                           size_t entrySize, int count);
     // What one recording collects besides its commands: block 0 is the live
     // one, block 1 the display list's.
     struct RecordBlock

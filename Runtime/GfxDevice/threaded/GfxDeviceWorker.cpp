@@ -258,15 +258,22 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
         break;
     case kGfxCmd_ScheduleGeometryJobs:
     {
+        // With an after-schedule callback the entries are callback entries.
+        const auto afterSchedule = reinterpret_cast<GeometryAfterScheduleFunc>(reader.ReadPointer<void>());
         const auto job = reinterpret_cast<GeometryJobFunc>(reader.ReadPointer<void>());
         const uint32_t count = reader.ReadValue<uint32_t>();
-        dynamic_array<GeometryBufferJobEntry> entries(kMemTempAlloc);
-        entries.resize_uninitialized(count);
+        const uint32_t callbackJobs = reader.ReadValue<uint32_t>();
+        const size_t entrySize = callbackJobs != 0 ? sizeof(GeometryCallbackJobEntry) : sizeof(GeometryBufferJobEntry);
+        dynamic_array<uint8_t> entries(kMemTempAlloc);
+        entries.resize_uninitialized(size_t(count) * entrySize);
         for (uint32_t i = 0; i < count; ++i)
-            reader.ReadRecord(&entries[i], sizeof(GeometryBufferJobEntry), 8);
+            reader.ReadRecord(entries.data() + size_t(i) * entrySize, entrySize, 8);
         // The copies may go once scheduled: the stream moves on early.
         reader.Publish();
-        device.ScheduleGeometryJobs(job, entries.data(), int(count));
+        if (callbackJobs != 0)
+            device.ScheduleGeometryJobsWithCallback(job, afterSchedule, entries.data(), int(count));
+        else
+            device.ScheduleGeometryJobs(job, entries.data(), int(count));
         break;
     }
     case kGfxCmd_PutGeometryJobFences:

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <pthread.h>
 
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceInternal.h"
@@ -182,6 +183,48 @@ TEST(ThreadedGeometryJobs, BufferJobsWriteTheRealBufferOnTheRenderThread)
     EXPECT_EQ(RecordingGfxDevice::BufferData(buffer)[16], 7);
     EXPECT_EQ(RecordingGfxDevice::BufferData(buffer)[24], 0);
     EXPECT_EQ(real.Count("EndBufferWrite"), 1u);
+    client->DeleteBuffer(buffer);
+    delete client;
+    JobSystem::DestroyDefault();
+}
+
+void WriteNines(void* data)
+{
+    void** jobData = static_cast<void**>(data);
+    std::memset(jobData[0], 9, 4);
+}
+
+pthread_t g_ScheduledOn{};
+int g_Scheduled = 0;
+void NoteScheduled(void* jobHandle, void* userData)
+{
+    (void)jobHandle, (void)userData;
+    g_ScheduledOn = pthread_self();
+    ++g_Scheduled;
+}
+
+TEST(ThreadedGeometryJobs, CallbackJobsAreScheduledOnTheRenderThread)
+{
+    JobSystem::Create("Geometry Test Jobs", "Worker Thread", 2);
+    RecordingGfxDevice real;
+    GfxDeviceClient* client = new GfxDeviceClient(true, 0, 1u << 20);
+    client->AttachRealDevice(&real);
+    client->GetWorker()->StartRenderThread();
+    GfxBufferDesc desc;
+    desc.size = 16;
+    desc.target = 0x4;
+    GfxBuffer* buffer = client->CreateBuffer(desc);
+    void* jobData[1] = {nullptr};
+    g_Scheduled = 0;
+    GeometryCallbackJobEntry entry = {5, jobData, buffer, 4};
+    client->ScheduleGeometryJobsWithCallback(WriteNines, NoteScheduled, &entry, 1);
+    client->PutGeometryJobFence(5);
+    client->WaitForRenderThreadIdle();
+    EXPECT_EQ(g_Scheduled, 1);
+    EXPECT_FALSE(pthread_equal(g_ScheduledOn, pthread_self()));
+    // The job's output reached the buffer when the fence was put.
+    EXPECT_EQ(RecordingGfxDevice::BufferData(buffer)[0], 9);
+    EXPECT_EQ(RecordingGfxDevice::BufferData(buffer)[4], 0);
     client->DeleteBuffer(buffer);
     delete client;
     JobSystem::DestroyDefault();
