@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Runtime/Scripting/Scripting.h"
+#include "game/core/base/FrameStatsOverlay.h"
 #include "game/core/base/GameLog.h"
 #include "scripting-api/Core/Application.h"
 #include "scripting-api/Core/Resources.h"
@@ -39,6 +40,11 @@ State& S()
 sys::String* Text(const char* text)
 {
     return sys::String::NewUTF8(text);
+}
+
+std::string Text(sys::String* text)
+{
+    return ScriptingStringToCore(text).c_str();
 }
 
 sys::String* Number(int64_t value)
@@ -147,6 +153,10 @@ ServerConfig* AppEnvironment::ParseServerConfig(const char* json)
 {
     sys::Ref<ServerConfig> config = ServerConfig::Parse(json);
     S().serverConfig = config;
+    // The debug overlay shows the selected server and its host.
+    sys::String* host = config->GetHost();
+    const std::string name = config->Server.Get() != nullptr ? Text(config->Server.Get()) : "";
+    FrameStatsOverlay::SetConnectionConfig(name.c_str(), host != nullptr ? Text(host).c_str() : "");
     GameLog::InfoFormat("[AppEnvironment] flag B {0}, server {1}",
                         {Flag(S().flagB), config->Server.Get() != nullptr ? config->Server.Get() : Text("")});
     return config.Get();

@@ -8,6 +8,7 @@
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "game/core/base/AppEnvironment.h"
 #include "game/core/base/FrameStatsOverlay.h"
 #include "game/core/base/GameLog.h"
 #include "game/core/base/GameSettings.h"
@@ -282,6 +283,12 @@ TEST_F(FrameStatsOverlayTest, LTogglesAndTheConfigurationLineIsOptional)
     overlay->OnGUI();
     ASSERT_EQ(g_Labels.size(), 3u);
     EXPECT_EQ(g_Labels[2], "staging: 10.0.0.1");
+    // The server configuration read at start-up sets it.
+    game::AppEnvironment::ParseServerConfig(R"({"server":"live","servers":[{"name":"live","host":"10.1.2.3","port":"1"}]})");
+    g_Labels.clear();
+    overlay->OnGUI();
+    ASSERT_EQ(g_Labels.size(), 3u);
+    EXPECT_EQ(g_Labels[2], "live: 10.1.2.3");
 
     // Twice hides it again; measuring goes on.
     overlay->Step(0.01f, 0.02f, true);
