@@ -46,6 +46,26 @@ bool HasErrorText(BrumeWebRequest* request)
     return request->get_isNetworkError() || request->get_isHttpError();
 }
 
+// Requests the list's entries from `next` on until the queue is full. An
+// entry whose bundle the cache already holds is not requested and counts as
+// finished at once, so a step over held bundles still ends.
+void StartNextEntries(const BundleDownloadSets::List& list, int32_t& next, DownloadQueue& queue, ResourceCache* cache)
+{
+    while (next < int32_t(list.size()))
+    {
+        BundleInfo* entry = list[size_t(next)].Get();
+        if (cache->HasBundle(ScriptingStringToCore(entry->name.Get()).c_str()))
+        {
+            queue.set_Finished(queue.get_Finished() + 1);
+            ++next;
+            continue;
+        }
+        if (!queue.TryAdd(entry))
+            return;
+        ++next;
+    }
+}
+
 BrumeEngine::AssetBundle* BundleOf(BrumeWebRequest* request)
 {
     auto* handler = sys::As<DownloadHandlerAssetBundle>(request->get_downloadHandler());
@@ -157,23 +177,7 @@ void BundleLoadStep::Start()
 
 void BundleLoadStep::StartNext()
 {
-    BundleDownloadSets::List& cached = BundleDownloadSets::GetCached();
-    ResourceCache* cache = m_Downloader->get_Owner();
-    while (m_Next < int32_t(cached.size()))
-    {
-        BundleInfo* entry = cached[size_t(m_Next)].Get();
-        if (cache->HasBundle(Text(entry->name.Get()).c_str()))
-        {
-            // Already held: nothing to request, and it counts as done, so the
-            // step still ends.
-            m_Queue.set_Finished(m_Queue.get_Finished() + 1);
-            ++m_Next;
-            continue;
-        }
-        if (!m_Queue.TryAdd(entry))
-            return;
-        ++m_Next;
-    }
+    StartNextEntries(BundleDownloadSets::GetCached(), m_Next, m_Queue, m_Downloader->get_Owner());
 }
 
 void BundleLoadStep::OnFinished(BrumeWebRequest* request, BundleInfo* entry)
@@ -276,20 +280,7 @@ void BundleDownloadStep::StartRoutine()
 
 void BundleDownloadStep::StartNext()
 {
-    ResourceCache* cache = m_Downloader->get_Owner();
-    while (m_Next < int32_t(m_Targets->size()))
-    {
-        BundleInfo* entry = (*m_Targets)[size_t(m_Next)].Get();
-        if (cache->HasBundle(Text(entry->name.Get()).c_str()))
-        {
-            m_Queue.set_Finished(m_Queue.get_Finished() + 1);
-            ++m_Next;
-            continue;
-        }
-        if (!m_Queue.TryAdd(entry))
-            return;
-        ++m_Next;
-    }
+    StartNextEntries(*m_Targets, m_Next, m_Queue, m_Downloader->get_Owner());
 }
 
 void BundleDownloadStep::OnFinished(BrumeWebRequest* request, BundleInfo* entry)
