@@ -10,7 +10,9 @@
 #include "game/data/MatchCurveTables.h"
 #include "game/data/ModeTables.h"
 #include "game/data/SkillDiffTables.h"
+#include "game/data/SoundTables.h"
 #include "game/data/TeamTables.h"
+#include "game/data/UiResourceTable.h"
 #include "game/data/UnitSlotTable.h"
 #include "game/data/templates/TemplateTables.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
@@ -58,7 +60,12 @@ void MasterTableSetup::RegisterGroupD()
 {
     RegisterTables<BallTuningTable, MatchConstants, BallTrajectoryTable>();
 }
-void MasterTableSetup::RegisterGroupE() {}
+// Group E: the sound player's override rows, the channel volume factors and
+// the UI resources.
+void MasterTableSetup::RegisterGroupE()
+{
+    RegisterTables<SoundTableOverride, SoundVolumeTable, UiResourceTable>();
+}
 // Group F: the league and stage-mode tables, in their fixed order (the
 // stage and point tables join between them when they are built).
 void MasterTableSetup::RegisterGroupF()
