@@ -10,6 +10,8 @@
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 
 namespace
 {
@@ -76,7 +78,56 @@ void Finish(RendererUpdateContext* base, MemLabelId label)
 
 void PrepareFrame(RendererScene&, int32_t)
 {
+    SkinnedMeshRendererManager::Get().PrepareDirtyRenderers();
     SkinnedMeshRendererManager::Get().MarkPendingUpdates();
+}
+
+SkinnedMeshRenderer* RendererOf(const TransformAccess& access)
+{
+    Transform* transform = access.hierarchy->transforms[access.index];
+    GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+    return go != nullptr ? go->QueryComponent<SkinnedMeshRenderer>() : nullptr;
+}
+
+// The renderer's own transform moved to another hierarchy record or slot.
+void OnRendererTransformMoved(const TransformAccess* transforms, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (SkinnedMeshRenderer* renderer = RendererOf(transforms[i]))
+            SkinnedMeshRendererManager::Get().MarkDirty(*renderer);
+}
+
+// Something changed the shape of the hierarchy under a prepared root.
+void OnRootChanged(const TransformAccess* transforms, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = transforms[i].hierarchy->transforms[transforms[i].index];
+        GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+        if (go != nullptr)
+            SkinnedMeshRendererManager::Get().InvalidateRoot(go->GetInstanceID());
+    }
+}
+
+// The transform's current place, without waiting (dispatch callbacks run inside hierarchy changes).
+bool CurrentSlot(int32_t gameObjectID, TransformAccess& out)
+{
+    Object* object = Object::FindObjectByInstanceId(gameObjectID);
+    if (object == nullptr || !object->Is<GameObject>())
+        return false;
+    Transform* transform = static_cast<GameObject*>(object)->QueryTransform();
+    if (transform == nullptr)
+        return false;
+    out = transform->GetHierarchySlotNoSync();
+    return out.hierarchy != nullptr;
+}
+
+void SetInterest(int32_t gameObjectID, int32_t system, bool interested)
+{
+    TransformAccess access;
+    if (system >= 0 && CurrentSlot(gameObjectID, access))
+        TransformHierarchyChangeDispatch::SetSystemInterested(*access.hierarchy, int32_t(access.index), system,
+                                                              interested);
 }
 
 void CommitRendererFrame(SkinnedMeshRenderer& renderer, int32_t frame, const Matrix4x4f& saved)
@@ -89,6 +140,228 @@ void CommitRendererFrame(SkinnedMeshRenderer& renderer, int32_t frame, const Mat
     renderer.SetLastTransformUpdateFrame(frame);
 }
 } // namespace
+
+// A renderer's bones as a top-down list of hierarchy slots: node 0 is the
+// identity, every other node's parent comes before it.
+struct SkinnedMeshRendererManager::PreparedData
+{
+    TransformHierarchy* hierarchy = nullptr;
+    int32_t rendererSlot = -1;
+    int32_t rootKey = 0; // game object of the lowest common ancestor of the root bone and the bones
+    int32_t rendererKey = 0;
+    bool hasBoundBones = false;
+    dynamic_array<int32_t> nodeParents{kMemDefault};
+    dynamic_array<int32_t> nodeSlots{kMemDefault};
+    dynamic_array<int32_t> boneNodes{kMemDefault};
+};
+
+SkinnedMeshRendererManager::SkinnedMeshRendererManager()
+{
+    std::fill(std::begin(m_RootBuckets), std::end(m_RootBuckets), -1);
+}
+
+uint32_t SkinnedMeshRendererManager::RootBucket(int32_t rootKey)
+{
+    uint32_t a = uint32_t(rootKey);
+    a = (a + 0x7ed55d16) + (a << 12);
+    a = (a ^ 0xc761c23c) ^ (a >> 19);
+    a = (a + 0x165667b1) + (a << 5);
+    a = (a + 0xd3a2646c) ^ (a << 9);
+    a = (a + 0xfd7046c5) + (a << 3);
+    a = (a ^ 0xb55a4f09) ^ (a >> 16);
+    return a & (kRootBuckets - 1);
+}
+
+bool SkinnedMeshRendererManager::BucketHasKey(uint32_t bucket, int32_t rootKey) const
+{
+    for (int32_t i = m_RootBuckets[bucket]; i != -1; i = m_Entries[i].nextInRoot)
+        if (m_Entries[i].prepared != nullptr && m_Entries[i].prepared->rootKey == rootKey)
+            return true;
+    return false;
+}
+
+bool SkinnedMeshRendererManager::EnsureSystems()
+{
+    TransformHierarchyChangeDispatch* dispatch = TransformHierarchyChangeDispatch::GetInstance();
+    if (dispatch == nullptr)
+        return false;
+    // A dispatch made anew (engine restarted) knows none of the old handles.
+    if (dispatch != m_SystemsDispatch)
+    {
+        m_RendererSystem = dispatch->RegisterSystem("SkinnedMeshRendererManager::kHierarchySystemInvalidationRenderer",
+                                                    1, OnRendererTransformMoved);
+        m_RootSystem = dispatch->RegisterSystem("SkinnedMeshRendererManager::kHierarchySystemInvalidationRoot", 15,
+                                                OnRootChanged);
+        m_SystemsDispatch = dispatch;
+    }
+    return m_RendererSystem >= 0 && m_RootSystem >= 0;
+}
+
+void SkinnedMeshRendererManager::ReleasePrepared(int32_t index)
+{
+    Entry& entry = m_Entries[index];
+    PreparedData* data = entry.prepared;
+    if (data == nullptr)
+        return;
+    const uint32_t bucket = RootBucket(data->rootKey);
+    for (int32_t* link = &m_RootBuckets[bucket]; *link != -1; link = &m_Entries[*link].nextInRoot)
+        if (*link == index)
+        {
+            *link = entry.nextInRoot;
+            break;
+        }
+    entry.nextInRoot = -1;
+    entry.prepared = nullptr;
+    if (!BucketHasKey(bucket, data->rootKey))
+        SetInterest(data->rootKey, m_RootSystem, false);
+    SetInterest(data->rendererKey, m_RendererSystem, false);
+    delete data;
+}
+
+void SkinnedMeshRendererManager::Publish(int32_t index, PreparedData* data)
+{
+    const uint32_t bucket = RootBucket(data->rootKey);
+    if (!BucketHasKey(bucket, data->rootKey))
+        SetInterest(data->rootKey, m_RootSystem, true);
+    TransformHierarchyChangeDispatch::SetSystemInterested(*data->hierarchy, data->rendererSlot, m_RendererSystem,
+                                                          true);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    m_Entries[index].prepared = data;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    m_Entries[index].nextInRoot = m_RootBuckets[bucket];
+    m_RootBuckets[bucket] = index;
+    m_Entries[index].dirty = false;
+}
+
+bool SkinnedMeshRendererManager::PrepareFromBones(int32_t index)
+{
+    SkinnedMeshRenderer& renderer = *m_Entries[index].renderer;
+    Transform* own = renderer.GetGameObject().QueryTransform();
+    if (own == nullptr)
+        return false;
+    const TransformAccess self = own->GetHierarchySlot();
+    TransformHierarchy* h = self.hierarchy;
+    Transform& rootBone = renderer.ResolveRootBone();
+    if (h == nullptr || rootBone.GetHierarchySlot().hierarchy != h)
+        return false;
+    const dynamic_array<PPtr<Transform>>& bones = renderer.GetBones();
+    dynamic_array<int32_t> slots(kMemTempAlloc);
+    slots.resize_uninitialized(bones.size());
+    // The lowest common ancestor of the root bone and every bone.
+    Transform* root = &rootBone;
+    for (size_t j = 0; j < bones.size(); ++j)
+    {
+        Transform* bone = bones[j].Get();
+        if (bone == nullptr)
+        {
+            slots[j] = -1;
+            continue;
+        }
+        const TransformAccess access = bone->GetHierarchySlot();
+        if (access.hierarchy != h)
+            return false;
+        slots[j] = int32_t(access.index);
+        while (root != nullptr && !bone->IsDescendantOrSelf(root))
+            root = root->GetParent();
+        if (root == nullptr)
+            return false;
+    }
+
+    auto* data = new PreparedData();
+    data->hierarchy = h;
+    data->rendererSlot = int32_t(self.index);
+    data->rendererKey = renderer.GetGameObject().GetInstanceID();
+    data->rootKey = root->GetGameObjectPtr() != nullptr ? root->GetGameObjectPtr()->GetInstanceID() : 0;
+    data->nodeParents.push_back(0);
+    data->nodeSlots.push_back(0);
+    dynamic_array<int32_t> slotToNode(kMemTempAlloc);
+    slotToNode.resize_initialized(h->capacity, -1);
+    dynamic_array<int32_t> walked(kMemTempAlloc);
+    for (int32_t slot : slots)
+    {
+        if (slot < 0)
+            continue;
+        walked.clear();
+        for (int32_t t = slot; t != -1 && slotToNode[t] < 0; t = h->parentIndices[t])
+            walked.push_back(t);
+        for (size_t k = walked.size(); k-- > 0;)
+        {
+            const int32_t t = walked[k];
+            const int32_t parent = h->parentIndices[t];
+            slotToNode[t] = int32_t(data->nodeSlots.size());
+            data->nodeSlots.push_back(t);
+            data->nodeParents.push_back(parent >= 0 && slotToNode[parent] >= 0 ? slotToNode[parent] : 0);
+        }
+    }
+    data->boneNodes.resize_uninitialized(slots.size());
+    for (size_t j = 0; j < slots.size(); ++j)
+    {
+        data->boneNodes[j] = slots[j] >= 0 ? slotToNode[slots[j]] : 0;
+        data->hasBoundBones = data->hasBoundBones || slots[j] >= 0;
+    }
+    Publish(index, data);
+    return true;
+}
+
+void SkinnedMeshRendererManager::PrepareDirtyRenderers()
+{
+    if (!EnsureSystems())
+        return;
+    for (size_t i = 0; i < m_Entries.size(); ++i)
+    {
+        Entry& entry = m_Entries[i];
+        if (entry.renderer == nullptr || !entry.dirty || entry.prepared != nullptr)
+            continue;
+        SkinnedMeshRenderer& renderer = *entry.renderer;
+        // The renderer recomputes its bounds itself first; bounds from
+        // per-bone boxes (update when offscreen) stay on the slow path, and
+        // so do bones driven by a pose rather than transforms.
+        const Mesh* mesh = renderer.GetCachedMesh();
+        const bool posesOnly =
+            renderer.GetBones().empty() && mesh != nullptr && !mesh->GetSharedData().m_BindPose.empty();
+        if (renderer.IsStoredBoundsDirty() || entry.updateWhenOffscreen || posesOnly)
+            continue;
+        PrepareFromBones(int32_t(i));
+    }
+}
+
+void SkinnedMeshRendererManager::InvalidateRoot(int32_t rootID)
+{
+    const uint32_t bucket = RootBucket(rootID);
+    int32_t* link = &m_RootBuckets[bucket];
+    while (*link != -1)
+    {
+        const int32_t index = *link;
+        Entry& entry = m_Entries[index];
+        if (entry.prepared == nullptr || entry.prepared->rootKey != rootID)
+        {
+            link = &entry.nextInRoot;
+            continue;
+        }
+        *link = entry.nextInRoot;
+        entry.nextInRoot = -1;
+        SetInterest(entry.prepared->rendererKey, m_RendererSystem, false);
+        delete entry.prepared;
+        entry.prepared = nullptr;
+        entry.dirty = true;
+    }
+    SetInterest(rootID, m_RootSystem, false);
+}
+
+bool SkinnedMeshRendererManager::IsPrepared(const SkinnedMeshRenderer& renderer) const
+{
+    const Entry* entry = Find(renderer);
+    return entry != nullptr && entry->prepared != nullptr && !entry->dirty;
+}
+
+dynamic_array<int32_t> SkinnedMeshRendererManager::GetPreparedNodeSlots(const SkinnedMeshRenderer& renderer) const
+{
+    dynamic_array<int32_t> slots(kMemTempAlloc);
+    const Entry* entry = Find(renderer);
+    if (entry != nullptr && entry->prepared != nullptr)
+        slots = entry->prepared->nodeSlots;
+    return slots;
+}
 
 SkinnedMeshRendererManager& SkinnedMeshRendererManager::Get()
 {
@@ -152,6 +425,7 @@ void SkinnedMeshRendererManager::RemoveRenderer(SkinnedMeshRenderer& renderer)
     Entry* entry = Find(renderer);
     if (entry == nullptr)
         return;
+    ReleasePrepared(renderer.GetManagerIndex());
     *entry = Entry();
     entry->dirty = false;
     m_FreeIndices.push_back(renderer.GetManagerIndex());
@@ -173,6 +447,7 @@ void SkinnedMeshRendererManager::SetUpdateWhenOffscreen(SkinnedMeshRenderer& ren
     if (Entry* entry = Find(renderer))
     {
         entry->dirty = true;
+        ReleasePrepared(renderer.GetManagerIndex());
         entry->updateWhenOffscreen = update;
         RecomputePerFrame(*entry);
     }
@@ -188,6 +463,7 @@ void SkinnedMeshRendererManager::MarkDirty(SkinnedMeshRenderer& renderer)
     if (Entry* entry = Find(renderer))
     {
         entry->dirty = true;
+        ReleasePrepared(renderer.GetManagerIndex());
         RecomputePerFrame(*entry);
     }
 }
@@ -199,6 +475,37 @@ bool SkinnedMeshRendererManager::IsVisible(const SkinnedMeshRenderer& renderer) 
 }
 
 bool SkinnedMeshRendererManager::GetSkinMatrices(SkinnedMeshRenderer& renderer, Matrix4x4f* out, int count)
+{
+    const Entry* entry = Find(renderer);
+    const PreparedData* data = entry != nullptr && !entry->dirty ? entry->prepared : nullptr;
+    if (data == nullptr || count <= 0 || data->boneNodes.size() < size_t(count))
+        return GetSkinMatricesSlow(renderer, out, count);
+    // One forward pass over the nodes from the hierarchy's local values.
+    Transform* own = renderer.GetGameObject().QueryTransform();
+    const TransformAccess self = own->GetHierarchySlot(); // waits for the hierarchy's jobs
+    const TransformHierarchy& h = *data->hierarchy;
+    if (self.hierarchy != data->hierarchy || int32_t(self.index) != data->rendererSlot)
+        return GetSkinMatricesSlow(renderer, out, count);
+    dynamic_array<Matrix4x4f> world(kMemTempAlloc);
+    world.resize_uninitialized(data->nodeSlots.size());
+    world[0] = Matrix4x4f::identity;
+    for (size_t k = 1; k < world.size(); ++k)
+    {
+        const TransformTRS& trs = h.localTRS[data->nodeSlots[k]];
+        Matrix4x4f local;
+        local.SetTRS(trs.position, trs.rotation, trs.scale);
+        MultiplyMatrices4x4(world[size_t(data->nodeParents[k])], local, world[k]);
+    }
+    bool any = false;
+    for (int i = 0; i < count; ++i)
+    {
+        out[i] = world[size_t(data->boneNodes[i])];
+        any = any || data->boneNodes[i] != 0;
+    }
+    return any;
+}
+
+bool SkinnedMeshRendererManager::GetSkinMatricesSlow(SkinnedMeshRenderer& renderer, Matrix4x4f* out, int count)
 {
     const dynamic_array<PPtr<Transform>>& bones = renderer.GetBones();
     if (count <= 0 || bones.size() < size_t(count))

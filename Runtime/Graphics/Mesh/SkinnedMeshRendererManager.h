@@ -13,6 +13,7 @@ class Matrix4x4f;
 class SkinnedMeshRendererManager
 {
 public:
+    SkinnedMeshRendererManager();
     static SkinnedMeshRendererManager& Get();
     static void StaticInitialize();
 
@@ -36,14 +37,29 @@ public:
     // whose having no cloth equals withoutCloth, in index order.
     void CollectRenderersForSkinning(bool withoutCloth, dynamic_array<SkinnedMeshRenderer*>& out) const;
 
+    // Prepares every dirty renderer's bone node list (start of each frame's
+    // renderer update); renderers that cannot be prepared stay dirty and
+    // take the slow path.
+    void PrepareDirtyRenderers();
+    bool IsPrepared(const SkinnedMeshRenderer& renderer) const;
+    // The prepared nodes' hierarchy slots, node 0 (the virtual root) first; empty when not prepared.
+    dynamic_array<int32_t> GetPreparedNodeSlots(const SkinnedMeshRenderer& renderer) const;
+    // Bone matrices through the transforms, never the prepared nodes (tests compare both).
+    bool GetSkinMatricesSlow(SkinnedMeshRenderer& renderer, Matrix4x4f* out, int count);
+    // Every prepared renderer whose root is the game object `rootID` turns dirty.
+    void InvalidateRoot(int32_t rootID);
+
     // The frame's transform refresh (the renderer update manager's callbacks).
     void MarkPendingUpdates();
     void UpdateRenderers(SkinnedMeshRenderer* const* renderers, size_t count, int32_t frame, bool ownTransformMoved);
     void UpdatePendingRenderers(int32_t frame);
 
 private:
+    struct PreparedData;
     struct Entry
     {
+        PreparedData* prepared = nullptr;
+        int32_t nextInRoot = -1;
         SkinnedMeshRenderer* renderer = nullptr;
         bool dirty = true;
         bool visible = false;
@@ -54,6 +70,18 @@ private:
     Entry* Find(const SkinnedMeshRenderer& renderer);
     const Entry* Find(const SkinnedMeshRenderer& renderer) const;
     void RecomputePerFrame(Entry& entry);
+    void ReleasePrepared(int32_t index);
+    bool PrepareFromBones(int32_t index);
+    void Publish(int32_t index, PreparedData* data);
+    bool EnsureSystems();
+    static uint32_t RootBucket(int32_t rootKey);
+    bool BucketHasKey(uint32_t bucket, int32_t rootKey) const;
+
+    static constexpr uint32_t kRootBuckets = 1024;
+    int32_t m_RootBuckets[kRootBuckets];
+    int32_t m_RendererSystem = -1;
+    int32_t m_RootSystem = -1;
+    const void* m_SystemsDispatch = nullptr;
 
     dynamic_array<Entry> m_Entries;
     dynamic_array<int32_t> m_FreeIndices;

@@ -21,6 +21,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -339,6 +340,85 @@ TEST_F(SkinnedTest, BoundsFollowMovedBonesThoughTheRendererStayedStill)
     EXPECT_EQ(Vector3f(0.5f, 2, 0), world.m_Center);
     EXPECT_EQ(Vector3f(0.5f, 2, 0), world.m_Extent);
     EXPECT_EQ(world.m_Center, GetRendererScene().GetBounds()[r->GetSceneHandle()].m_Center);
+}
+
+// Renderer R with A under it, B and C under A, D under B; bones D, C and one
+// that does not resolve.
+TEST_F(SkinnedTest, PreparedNodeListsGiveTheBoneMatricesAndFollowTheHierarchy)
+{
+    SkinnedMeshRenderer* r = MakeRenderer(MakeSkinnedMesh(3), 0);
+    Transform& R = *r->GetGameObject().QueryTransform();
+    auto child = [&](const char* name, Transform& parent, const Vector3f& position, float angle) {
+        Transform& t = *Make(name)->QueryTransform();
+        t.ChangeParent(&parent, Transform::kLocalPositionStays);
+        t.SetLocalPosition(position);
+        t.SetLocalRotation(EulerToQuaternion(Vector3f(0, angle, 0.2f), kOrderZXY));
+        return &t;
+    };
+    Transform* A = child("A", R, Vector3f(0, 1, 0), 0.3f);
+    Transform* B = child("B", *A, Vector3f(1, 0, 0), -0.4f);
+    Transform* C = child("C", *A, Vector3f(0, 0, 2), 0.1f);
+    Transform* D = child("D", *B, Vector3f(0.5f, 0.5f, 0), 0.7f);
+    B->SetLocalScale(Vector3f(1, 2, 1));
+    const PPtr<Transform> bones[3] = {PPtr<Transform>(D), PPtr<Transform>(C), PPtr<Transform>(987654)};
+    r->SetBones(bones, 3);
+    r->UpdateSkinnedTransformInfo();
+    ASSERT_FALSE(r->IsStoredBoundsDirty());
+
+    SkinnedMeshRendererManager& manager = SkinnedMeshRendererManager::Get();
+    EXPECT_FALSE(manager.IsPrepared(*r));
+    manager.PrepareDirtyRenderers();
+    ASSERT_TRUE(manager.IsPrepared(*r));
+    auto slot = [](Transform* t) { return int32_t(t->GetHierarchySlot().index); };
+    auto nodes = [&] {
+        const dynamic_array<int32_t> list = manager.GetPreparedNodeSlots(*r);
+        return std::vector<int32_t>(list.begin(), list.end());
+    };
+    // From the top of the hierarchy, every ancestor once, parents first.
+    EXPECT_EQ((std::vector<int32_t>{0, slot(&R), slot(A), slot(B), slot(D), slot(C)}),
+              nodes());
+
+    auto expectBothPathsAgree = [&] {
+        Matrix4x4f fast[3], slow[3];
+        ASSERT_TRUE(manager.GetSkinMatrices(*r, fast, 3));
+        ASSERT_TRUE(manager.GetSkinMatricesSlow(*r, slow, 3));
+        for (int b = 0; b < 3; ++b)
+            for (int e = 0; e < 16; ++e)
+                EXPECT_NEAR(slow[b][e], fast[b][e], 1e-5f) << "bone " << b << " element " << e;
+        EXPECT_EQ(Matrix4x4f::identity.m_Data[5], fast[2][5]) << "the missing bone is node 0, the identity";
+    };
+    expectBothPathsAgree();
+    // Moving bones changes no shape: still prepared, still the same matrices.
+    A->SetLocalPosition(Vector3f(3, -1, 2));
+    D->SetLocalRotation(EulerToQuaternion(Vector3f(0.5f, 0, 0), kOrderZXY));
+    EXPECT_TRUE(manager.IsPrepared(*r));
+    expectBothPathsAgree();
+
+    // A change of shape under the root releases the list.
+    C->ChangeParent(D, Transform::kLocalPositionStays);
+    EXPECT_FALSE(manager.IsPrepared(*r));
+    manager.PrepareDirtyRenderers();
+    ASSERT_TRUE(manager.IsPrepared(*r));
+    EXPECT_EQ((std::vector<int32_t>{0, slot(&R), slot(A), slot(B), slot(D), slot(C)}),
+              nodes());
+    expectBothPathsAgree();
+
+    // The renderer's own transform moving to another hierarchy releases it too.
+    Transform& holder = *Make("holder")->QueryTransform();
+    R.ChangeParent(&holder, Transform::kLocalPositionStays);
+    EXPECT_FALSE(manager.IsPrepared(*r));
+    manager.PrepareDirtyRenderers();
+    EXPECT_TRUE(manager.IsPrepared(*r));
+    expectBothPathsAgree();
+
+    // A bone in another hierarchy keeps the renderer on the slow path.
+    Transform* stranger = Make("stranger")->QueryTransform();
+    const PPtr<Transform> elsewhere[3] = {PPtr<Transform>(D), PPtr<Transform>(stranger), PPtr<Transform>(C)};
+    r->SetBones(elsewhere, 3);
+    manager.PrepareDirtyRenderers();
+    EXPECT_FALSE(manager.IsPrepared(*r));
+    Matrix4x4f matrices[3];
+    EXPECT_TRUE(manager.GetSkinMatrices(*r, matrices, 3));
 }
 
 TEST_F(SkinnedTest, ManagerReusesTheLastFreedIndex)
