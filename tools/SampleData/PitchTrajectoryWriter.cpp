@@ -27,6 +27,9 @@ const PitchShape kShapes[] = {
 constexpr int kPoints = 8;
 constexpr float kDistance = 18.44f;
 constexpr float kOvershoot = 1.05f; // the curve runs a little past the plate
+// The rows' frame: the ball starts 0.8 above the pivot the pitch display
+// turns the curve about.
+constexpr float kPivotHeight = 0.8f;
 } // namespace
 
 std::string SamplePitchTrajectoryFile(int fileNumber)
@@ -46,8 +49,8 @@ std::string SamplePitchTrajectoryFile(int fileNumber)
         {
             const float u = static_cast<float>(k) / (kPoints - 1);
             const float z = kDistance * kOvershoot * u;
-            row.pointsA.push_back({side * shape.breakX[0] * u * u, -shape.drop[0] * u * u, z});
-            row.pointsB.push_back({side * shape.breakX[1] * u * u, -shape.drop[1] * u * u, z});
+            row.pointsA.push_back({side * shape.breakX[0] * u * u, kPivotHeight - shape.drop[0] * u * u, z});
+            row.pointsB.push_back({side * shape.breakX[1] * u * u, kPivotHeight - shape.drop[1] * u * u, z});
         }
         row.crossingAtOne = row.crossingAtZero = 1.0f / kOvershoot;
         row.speedAtLowRating = shape.speedLow;
