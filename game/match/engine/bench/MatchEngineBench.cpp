@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/File/VirtualFileSystem.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 #include "game/core/GameBootstrap.h"
@@ -102,14 +103,18 @@ public:
 int main(int argc, char** argv)
 {
     InitializeMemory();
+    // As the player starts: files first (the master data is read through them).
+    VirtualFileSystem::Create();
+    GetVirtualFileSystem()->AcquireMemoryFileSystem();
     RuntimeInitCallbacks::RunInit();
     InitializeEngine();
     scriptapitests::StartScriptingApi();
-    ballbench::Start();
+    // The master data first: a table touched before loads nothing afterwards.
     game::ResourceCache::get_Instance()->set_MasterDataFolder(BRUME_SAMPLE_MASTER_DATA);
     game::GameBootstrap::PrepareStart();
     if (!game::GameBootstrap::Initialize())
         return 1;
+    ballbench::Start();
     Prepare();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -120,5 +125,7 @@ int main(int argc, char** argv)
     ballbench::Stop();
     CleanupEngine();
     RuntimeInitCallbacks::RunCleanup();
+    GetVirtualFileSystem()->ReleaseMemoryFileSystem();
+    VirtualFileSystem::Destroy();
     return 0;
 }
