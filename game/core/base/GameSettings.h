@@ -102,6 +102,23 @@ struct Vector3Out
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
+// The cached keys with block accessors of their own: (name, key). Keys 22
+// (none), 48-51 (setter only) and 13's second getter are listed apart.
+#define GAME_SETTING_INT_FIELDS(X)                                                                                     \
+    X(SignInValue, 0) X(MonthRow, 1) X(GameSpeed, 7) X(ScreenValue23, 23) X(Language, 26) X(FrameRate, 31)             \
+    X(SecondaryTextColumn, 32) X(Choice33, 33) X(Choice34, 34) X(ScreenWidth, 43) X(ScreenHeight, 44) X(Value46, 46)   \
+    X(Value47, 47) X(GraphicsTier, 52) X(Value54, 54) X(RecordSwitch, 62)
+#define GAME_SETTING_FLAG_FIELDS(X)                                                                                    \
+    X(MatchOption2, 2) X(MatchOption3, 3) X(MatchOption4, 4) X(MatchOption5, 5) X(Option6, 6) X(MatchOption8, 8)      \
+    X(Option9, 9) X(ListItemOption, 10) X(Vibration, 11) X(MusicOn, 17) X(EffectOn, 18) X(Kind4On, 19) X(Kind3On, 20)  \
+    X(MasterOn, 21) X(Option24, 24) X(Option25, 25) X(PushConsent, 27) X(Option28, 28) X(Option29, 29)                \
+    X(NightPushConsent, 30) X(Option35, 35) X(Option36, 36) X(Option37, 37) X(Option38, 38) X(Option39, 39)           \
+    X(Option40, 40) X(CompetitionSeen, 45) X(ReducedResolution, 53) X(Option55, 55) X(Notice56, 56) X(Notice57, 57)    \
+    X(Notice58, 58) X(Notice59, 59) X(Notice60, 60) X(FrameStats, 61) X(TitleStarted, 63) X(Option65, 65)             \
+    X(Option67, 67) X(Option68, 68) X(Option69, 69)
+#define GAME_SETTING_FLOAT_FIELDS(X)                                                                                   \
+    X(MusicVolume, 12) X(EffectVolume, 13) X(Kind4Volume, 14) X(Kind3Volume, 15) X(MasterVolume, 16) X(RenderScale, 70)
+
 class GameSettings
 {
 public:
@@ -145,6 +162,29 @@ public:
     static void SetBlockFlag(int32_t key, bool value);
     static float GetBlockFloat(int32_t key);
     static void SetBlockFloat(int32_t key, float value);
+
+    // Named block accessors, one pair per cached key (without the store).
+#define GAME_SETTING_INT_ACCESSORS(name, key)                                                                          \
+    static int32_t get_##name() { return GetBlockInt(key); }                                                           \
+    static void set_##name(int32_t value) { SetBlockInt(key, value); }
+#define GAME_SETTING_FLAG_ACCESSORS(name, key)                                                                         \
+    static bool get_##name() { return GetBlockFlag(key); }                                                             \
+    static void set_##name(bool value) { SetBlockFlag(key, value); }
+#define GAME_SETTING_FLOAT_ACCESSORS(name, key)                                                                        \
+    static float get_##name() { return GetBlockFloat(key); }                                                           \
+    static void set_##name(float value) { SetBlockFloat(key, value); }
+    GAME_SETTING_INT_FIELDS(GAME_SETTING_INT_ACCESSORS)
+    GAME_SETTING_FLAG_FIELDS(GAME_SETTING_FLAG_ACCESSORS)
+    GAME_SETTING_FLOAT_FIELDS(GAME_SETTING_FLOAT_ACCESSORS)
+#undef GAME_SETTING_INT_ACCESSORS
+#undef GAME_SETTING_FLAG_ACCESSORS
+#undef GAME_SETTING_FLOAT_ACCESSORS
+    // Key 13 read under its second name; keys 48-51 are only ever written.
+    static float get_SeVolume() { return GetBlockFloat(kSettingEffectVolume); }
+    static void set_Option48(bool value) { SetBlockFlag(kSettingOption48, value); }
+    static void set_Option49(bool value) { SetBlockFlag(kSettingOption49, value); }
+    static void set_Option50(bool value) { SetBlockFlag(kSettingOption50, value); }
+    static void set_QualityLevel(int32_t value) { SetBlockInt(kSettingQualityLevel, value); }
 
     // One integer and six floats under the prefix.
     static void SavePrefixRecord(const char* prefix, int32_t value, const float floats[6]);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -297,4 +299,49 @@ TEST_F(FrameStatsOverlayTest, LTogglesAndTheConfigurationLineIsOptional)
     EXPECT_TRUE(g_Labels.empty());
     overlay->Step(0.01f, 1.5f, false);
     EXPECT_EQ(overlay->get_FramesInWindow(), 3);
+}
+
+TEST_F(GameSettingsTest, NamedBlockAccessorsCoverEachCachedKeyOnce)
+{
+    std::map<int32_t, game::SettingKind> named;
+    auto add = [&](int32_t key, game::SettingKind kind) { EXPECT_TRUE(named.emplace(key, kind).second) << key; };
+#define NAMED_INT(name, key) add(key, game::SettingKind::kInt);
+#define NAMED_FLAG(name, key) add(key, game::SettingKind::kFlag);
+#define NAMED_FLOAT(name, key) add(key, game::SettingKind::kFloat);
+    GAME_SETTING_INT_FIELDS(NAMED_INT)
+    GAME_SETTING_FLAG_FIELDS(NAMED_FLAG)
+    GAME_SETTING_FLOAT_FIELDS(NAMED_FLOAT)
+#undef NAMED_INT
+#undef NAMED_FLAG
+#undef NAMED_FLOAT
+    // Every cached key but those with a setter only (48-51) or none (22);
+    // 71 has no field.
+    for (int32_t key = 0; key < game::kSettingCount; ++key)
+    {
+        const game::SettingKind kind = GameSettings::KindOf(key);
+        const bool cached = kind == game::SettingKind::kInt || kind == game::SettingKind::kFlag ||
+                            kind == game::SettingKind::kFloat;
+        const bool apart = key == 22 || key == 71 || (key >= 48 && key <= 51);
+        if (cached && !apart)
+        {
+            ASSERT_EQ(1u, named.count(key)) << key;
+            EXPECT_EQ(kind, named[key]) << key;
+        }
+        else
+            EXPECT_EQ(0u, named.count(key)) << key;
+    }
+
+    // They read and write the block only.
+    GameSettings::Init();
+    int32_t stored = 0;
+    ASSERT_TRUE(GameSettings::TryGetInt(game::kSettingFrameRate, stored));
+    GameSettings::set_FrameRate(stored + 15);
+    EXPECT_EQ(stored + 15, GameSettings::GetValue(game::kSettingFrameRate));
+    int32_t after = 0;
+    GameSettings::TryGetInt(game::kSettingFrameRate, after);
+    EXPECT_EQ(stored, after);
+    GameSettings::set_EffectVolume(0.25f);
+    EXPECT_FLOAT_EQ(0.25f, GameSettings::get_SeVolume());
+    GameSettings::set_Option48(true);
+    EXPECT_TRUE(GameSettings::GetBlockFlag(game::kSettingOption48));
 }
