@@ -46,6 +46,8 @@ public:
     dynamic_array<int32_t> GetPreparedNodeSlots(const SkinnedMeshRenderer& renderer) const;
     // Bone matrices through the transforms, never the prepared nodes (tests compare both).
     bool GetSkinMatricesSlow(SkinnedMeshRenderer& renderer, Matrix4x4f* out, int count);
+    // The hierarchy-change system watching prepared roots (-1 before the first preparation).
+    int32_t GetRootSystem() const { return m_RootSystem; }
     // Every prepared renderer whose root is the game object `rootID` turns dirty.
     void InvalidateRoot(int32_t rootID);
 

@@ -23,6 +23,8 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Math/Quaternionf.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 
 namespace
 {
@@ -419,6 +421,43 @@ TEST_F(SkinnedTest, PreparedNodeListsGiveTheBoneMatricesAndFollowTheHierarchy)
     EXPECT_FALSE(manager.IsPrepared(*r));
     Matrix4x4f matrices[3];
     EXPECT_TRUE(manager.GetSkinMatrices(*r, matrices, 3));
+}
+
+TEST_F(SkinnedTest, RenderersSharingARootKeepItsInterestUntilTheLastIsReleased)
+{
+    // Two renderers under one top transform, each bound to a bone of the other's subtree too.
+    Transform& top = *Make("top")->QueryTransform();
+    SkinnedMeshRenderer* first = MakeRenderer(MakeSkinnedMesh(2), 2);
+    SkinnedMeshRenderer* second = MakeRenderer(MakeSkinnedMesh(2), 2);
+    for (SkinnedMeshRenderer* r : {first, second})
+    {
+        r->GetGameObject().QueryTransform()->ChangeParent(&top, Transform::kLocalPositionStays);
+        r->UpdateSkinnedTransformInfo();
+    }
+    const PPtr<Transform> crossed[2] = {first->GetBones()[0], second->GetBones()[1]};
+    first->SetBones(crossed, 2);
+    second->SetBones(crossed, 2);
+    SkinnedMeshRendererManager& manager = SkinnedMeshRendererManager::Get();
+    manager.PrepareDirtyRenderers();
+    ASSERT_TRUE(manager.IsPrepared(*first) && manager.IsPrepared(*second));
+    auto rootWatched = [&] {
+        const TransformAccess at = top.GetHierarchySlot();
+        return TransformHierarchyChangeDispatch::IsSystemInterested(*at.hierarchy, int32_t(at.index),
+                                                                    manager.GetRootSystem());
+    };
+    EXPECT_TRUE(rootWatched());
+    manager.MarkDirty(*first);
+    EXPECT_TRUE(rootWatched()) << "the second renderer still has this root";
+    manager.MarkDirty(*second);
+    EXPECT_FALSE(rootWatched());
+
+    // A destroyed bone releases the list before its slot can be reused.
+    manager.PrepareDirtyRenderers();
+    ASSERT_TRUE(manager.IsPrepared(*first));
+    // (the fixture skips objects no longer alive)
+    DestroyObjectImmediate(&crossed[1].Get()->GetGameObject());
+    EXPECT_FALSE(manager.IsPrepared(*first));
+    EXPECT_FALSE(manager.IsPrepared(*second));
 }
 
 TEST_F(SkinnedTest, ManagerReusesTheLastFreedIndex)
