@@ -35,6 +35,7 @@
 #include "platform/foundation/NSURLConnection.h"
 #include "scripting-api/Core/Caching.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
+#include "scripting-api/Core/tests/TestSupport.h"
 
 namespace
 {
@@ -352,6 +353,10 @@ TEST_F(CategoryDownloadTest, ACategoryDownloadsThreeAtATimeThenLoadsWithoutReque
     // server nothing (all are held already) and still completes, twice.
     ASSERT_TRUE(Check());
     EXPECT_EQ(4u, BundleDownloadSets::GetCached().size());
+    // A cached version sits only in the cached list: category 1 keeps the
+    // one that failed.
+    ASSERT_EQ(1u, BundleDownloadSets::GetPending(1)->size());
+    EXPECT_EQ("broken", scriptapitests::Text((*BundleDownloadSets::GetPending(1))[0]->name.Get()));
     const size_t requests = server.RequestCount();
     for (int run = 0; run < 2; ++run)
     {
