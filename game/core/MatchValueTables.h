@@ -82,6 +82,7 @@ public:
 
     static float GetValue(int32_t column);
     static void set_RowIndex(int32_t row) { s_RowIndex = row; }
+    static int32_t GetRowCount() { return static_cast<int32_t>(s_Rows.size()); }
     static int32_t get_RowIndex() { return s_RowIndex; }
     // Each row must hold kColumns values.
     static void SetRows(std::vector<std::vector<float>> rows) { s_Rows = static_cast<std::vector<std::vector<float>>&&>(rows); }

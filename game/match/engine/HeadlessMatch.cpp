@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "Runtime/Math/Random.h"
+#include "game/core/MatchValueTables.h"
+#include "game/core/ParamTables.h"
 #include "scripting-api/Core/GameObject.h"
 #include "scripting-api/Core/Object.h"
 #include "game/data/TeamTables.h"
@@ -118,11 +120,36 @@ sys::Ref<MatchRecord> HeadlessMatch::BuildSampleRecord()
     return record;
 }
 
+namespace
+{
+// The value lists no table file feeds yet get the sample values of a headless
+// run when nothing gave them any: neutral zeros, the pitching distance as the
+// play grid's value 4 and three orders per at-bat.
+void FillEmptyStandIns()
+{
+    if (TuningTable::GetRowCount() == 0)
+    {
+        std::vector<float> row(TuningTable::kColumns, 0.0f);
+        row[4] = ParamListB::Get(2);
+        TuningTable::SetRows({row, row, row});
+    }
+    if (ConditionTable::Size() == 0)
+        ConditionTable::Set(std::vector<float>(18, 0.0f));
+    if (FloatConstantTable::Size() == 0)
+    {
+        std::vector<float> constants(31, 0.0f);
+        constants[30] = 3.0f;
+        FloatConstantTable::Set(constants);
+    }
+}
+} // namespace
+
 bool HeadlessMatch::Start(MatchRecord* record, uint32_t seed)
 {
     if (record == nullptr)
         return false;
     m_Record = record;
+    FillEmptyStandIns();
     if (BrumeEngine::GameObject::Find(sys::String::NewUTF8(Ball::kObjectName)) == nullptr)
         m_BallObject = BrumeEngine::GameObject::Create(sys::String::NewUTF8(Ball::kObjectName));
     GetGlobalRandom().SetSeed(seed);
