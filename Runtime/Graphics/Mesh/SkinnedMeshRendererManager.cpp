@@ -43,8 +43,9 @@ RendererUpdateContext* CreateBatchContext(RendererScene& scene, MemLabelId label
     return MakeContext(scene, label, int32_t(SkinnedMeshRendererManager::Get().GetRegisteredCount()), true);
 }
 
-RendererUpdateContext* CreateSingleContext(RendererScene& scene, Renderer&, MemLabelId label)
+RendererUpdateContext* CreateSingleContext(RendererScene& scene, Renderer& renderer, MemLabelId label)
 {
+    SkinnedMeshRendererManager::Get().PrepareRenderer(static_cast<SkinnedMeshRenderer&>(renderer));
     return MakeContext(scene, label, 1, false);
 }
 
@@ -308,21 +309,29 @@ void SkinnedMeshRendererManager::PrepareDirtyRenderers()
     if (!EnsureSystems())
         return;
     for (size_t i = 0; i < m_Entries.size(); ++i)
-    {
-        Entry& entry = m_Entries[i];
-        if (entry.renderer == nullptr || !entry.dirty || entry.prepared != nullptr)
-            continue;
-        SkinnedMeshRenderer& renderer = *entry.renderer;
-        // The renderer recomputes its bounds itself first; bounds from
-        // per-bone boxes (update when offscreen) stay on the slow path, and
-        // so do bones driven by a pose rather than transforms.
-        const Mesh* mesh = renderer.GetCachedMesh();
-        const bool posesOnly =
-            renderer.GetBones().empty() && mesh != nullptr && !mesh->GetSharedData().m_BindPose.empty();
-        if (renderer.IsStoredBoundsDirty() || entry.updateWhenOffscreen || posesOnly)
-            continue;
-        PrepareFromBones(int32_t(i));
-    }
+        PrepareIndex(int32_t(i));
+}
+
+void SkinnedMeshRendererManager::PrepareRenderer(SkinnedMeshRenderer& renderer)
+{
+    if (Find(renderer) != nullptr && EnsureSystems())
+        PrepareIndex(renderer.GetManagerIndex());
+}
+
+void SkinnedMeshRendererManager::PrepareIndex(int32_t index)
+{
+    Entry& entry = m_Entries[index];
+    if (entry.renderer == nullptr || !entry.dirty || entry.prepared != nullptr)
+        return;
+    SkinnedMeshRenderer& renderer = *entry.renderer;
+    // The renderer recomputes its bounds itself first; bones driven by a
+    // pose rather than transforms stay on the slow path. (Bounds of
+    // renderers updated offscreen come from the same bone matrices.)
+    const Mesh* mesh = renderer.GetCachedMesh();
+    const bool posesOnly = renderer.GetBones().empty() && mesh != nullptr && !mesh->GetSharedData().m_BindPose.empty();
+    if (renderer.IsStoredBoundsDirty() || posesOnly)
+        return;
+    PrepareFromBones(index);
 }
 
 void SkinnedMeshRendererManager::InvalidateRoot(int32_t rootID)

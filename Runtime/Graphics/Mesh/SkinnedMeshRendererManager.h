@@ -41,6 +41,8 @@ public:
     // renderer update); renderers that cannot be prepared stay dirty and
     // take the slow path.
     void PrepareDirtyRenderers();
+    // The same for one renderer (a single-renderer refresh).
+    void PrepareRenderer(SkinnedMeshRenderer& renderer);
     bool IsPrepared(const SkinnedMeshRenderer& renderer) const;
     // The prepared nodes' hierarchy slots, node 0 (the virtual root) first; empty when not prepared.
     dynamic_array<int32_t> GetPreparedNodeSlots(const SkinnedMeshRenderer& renderer) const;
@@ -74,6 +76,7 @@ private:
     void RecomputePerFrame(Entry& entry);
     void ReleasePrepared(int32_t index);
     bool PrepareFromBones(int32_t index);
+    void PrepareIndex(int32_t index);
     void Publish(int32_t index, PreparedData* data);
     bool EnsureSystems();
     static uint32_t RootBucket(int32_t rootKey);
