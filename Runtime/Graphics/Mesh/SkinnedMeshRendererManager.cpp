@@ -579,13 +579,11 @@ void SkinnedMeshRendererManager::UpdateRenderers(SkinnedMeshRenderer* const* ren
         CommitRendererFrame(renderer, frame, saved);
         if (scene != nullptr && renderer.IsInScene())
             scene->GetBounds()[renderer.GetSceneHandle()] = renderer.GetTransformInfoRaw().worldAABB;
+        // Refreshed because its own transform moved: the pending pass skips it.
+        // (Dirty stays: it says the bone list is still to be prepared.)
         if (Entry* entry = Find(renderer))
-        {
-            entry->dirty = false;
-            // Refreshed because its own transform moved: the pending pass skips it.
             if (ownTransformMoved)
                 entry->pending = false;
-        }
     }
 }
 

@@ -423,6 +423,30 @@ TEST_F(SkinnedTest, PreparedNodeListsGiveTheBoneMatricesAndFollowTheHierarchy)
     EXPECT_TRUE(manager.GetSkinMatrices(*r, matrices, 3));
 }
 
+TEST_F(SkinnedTest, FramesPrepareTheBoneListOnceTheBoundsAreKnown)
+{
+    SkinnedMeshRenderer* r = MakeRenderer(MakeSkinnedMesh(2), 2);
+    RendererUpdateManager& updates = GetRendererUpdateManager();
+    SkinnedMeshRendererManager& manager = SkinnedMeshRendererManager::Get();
+    auto nextFrame = [&] {
+        updates.AdvanceFrame();
+        updates.PrepareFrame(GetRendererScene());
+        updates.UpdateAll(GetRendererScene());
+    };
+    nextFrame();
+    EXPECT_FALSE(manager.IsPrepared(*r)) << "its bounds were still to be computed";
+    nextFrame();
+    EXPECT_TRUE(manager.IsPrepared(*r));
+    r->GetBones()[1].Get()->SetLocalPosition(Vector3f(2, 3, 0));
+    nextFrame();
+    EXPECT_TRUE(manager.IsPrepared(*r)) << "moving a bone changes no shape";
+    Matrix4x4f fast[2], slow[2];
+    ASSERT_TRUE(manager.GetSkinMatrices(*r, fast, 2));
+    ASSERT_TRUE(manager.GetSkinMatricesSlow(*r, slow, 2));
+    EXPECT_NEAR(slow[1].Get(1, 3), fast[1].Get(1, 3), 1e-5f);
+    EXPECT_NEAR(3.0f, fast[1].Get(1, 3), 1e-5f);
+}
+
 TEST_F(SkinnedTest, RenderersSharingARootKeepItsInterestUntilTheLastIsReleased)
 {
     // Two renderers under one top transform, each bound to a bone of the other's subtree too.
