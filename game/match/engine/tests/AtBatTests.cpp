@@ -416,3 +416,32 @@ TEST_F(EngineTest, ArrivalPointOfABreakingPitch)
     EXPECT_FLOAT_EQ(arrival.x, base.x);
     game::PitchInfoTable::SetRows({});
 }
+
+// The contact pause: a fair home run past 130 waits for the reaction's
+// duration, a shorter one 1 second; then the play goes on (event 27).
+TEST_F(EngineTest, HomeRunContactPauseByDistance)
+{
+    const struct
+    {
+        float distance;
+        float pause;
+    } cases[] = {{131.0f, 3.0f}, {129.0f, 1.0f}};
+    for (const auto& c : cases)
+    {
+        Start();
+        game::MatchModeHandler::set_FixedFrameTime(0.25f);
+        match->RaiseEvent(23, true);
+        MatchSituation::SetPlayPhase(12);
+        MatchSituation::SetBattedBallDistance(c.distance);
+        match->get_Director()->Duration = 3.0f;
+        const int32_t frames = static_cast<int32_t>(c.pause / 0.25f);
+        for (int32_t i = 0; i < frames - 1; ++i)
+            game::MatchState::FixedUpdateCurrent();
+        EXPECT_EQ(match->get_CurrentEvent(), 23) << c.distance;
+        game::MatchState::FixedUpdateCurrent();
+        game::MatchState::FixedUpdateCurrent();
+        EXPECT_EQ(match->get_CurrentEvent(), 27) << c.distance;
+        game::MatchState::End();
+        Field().Reset();
+    }
+}
