@@ -396,6 +396,12 @@ TEST_F(SkinnedTest, PreparedNodeListsGiveTheBoneMatricesAndFollowTheHierarchy)
     EXPECT_TRUE(manager.IsPrepared(*r));
     expectBothPathsAgree();
 
+    // Growing the hierarchy past its capacity moves every slot to a new record.
+    for (int i = 0; i < 40; ++i)
+        Make("filler")->QueryTransform()->ChangeParent(B, Transform::kLocalPositionStays);
+    manager.PrepareDirtyRenderers();
+    expectBothPathsAgree();
+
     // A change of shape under the root releases the list.
     C->ChangeParent(D, Transform::kLocalPositionStays);
     EXPECT_FALSE(manager.IsPrepared(*r));
