@@ -445,3 +445,25 @@ TEST_F(EngineTest, HomeRunContactPauseByDistance)
         Field().Reset();
     }
 }
+
+// A low pitch that bounced away holds the started runners at step 24; step
+// 25 starts their play.
+TEST_F(EngineTest, LowPitchHoldsTheRunnersUntilStepTwentyFive)
+{
+    Start();
+    match->get_FieldSlots()->RefreshBatter();
+    MatchSituation::PlayInfo().ZoneRect = BrumeEngine::Rect(-0.3f, 0.5f, 0.6f, 0.7f);
+    game::LowPitchBounceRecord bounce;
+    bounce.Present = 1;
+    Situation().SetLowPitchBounce(bounce);
+    Situation().Pitch.Arrival = BrumeEngine::Vector2(0.0f, -0.5f);
+    MatchSituation::PlayInfo().RunnerStarted[0] = true;
+    match->RaiseEvent(24, true);
+    EXPECT_EQ(MatchSituation::get_PlayPhase(), 2); // a ball
+    EXPECT_FALSE(Resolver()->get_RunnerPlayPending());
+    EXPECT_EQ(match->get_CurrentEvent(), 24);
+    match->RaiseEvent(25, true);
+    EXPECT_TRUE(Resolver()->get_RunnerPlayPending());
+    match->EventState->Commit();
+    EXPECT_EQ(match->get_CurrentEvent(), 27);
+}
