@@ -84,6 +84,17 @@ bool PresentationOn()
     return camera != nullptr && camera->get_PresentationOn();
 }
 
+// The batted ball from the contact point along the situation's launch.
+void StartBattedFlight(Ball* ball, const MatchSituation& situation)
+{
+    if (ball == nullptr)
+        return;
+    const BrumeEngine::Vector3& point = situation.get_BattedBallRecordPoint();
+    ball->PlaceAt(point.x, point.y, point.z);
+    ball->StartFlight(situation.get_LaunchCurve(), point, situation.get_LaunchElevation(), situation.get_LaunchYaw(),
+                      situation.get_LaunchSpeed(), situation.get_CurveAmount(), situation.get_CurveFraction());
+}
+
 bool UnderLocalOrAutoControl(const MatchTeam* team)
 {
     return team != nullptr && (team->IsUserControlled() || team->IsAutoHosted());
@@ -132,13 +143,7 @@ void AtBatHandlers::LaunchBattedBall()
         return;
     MatchState* match = get_Match();
     MatchSituation& situation = Situation();
-    if (Ball* ball = match->get_Ball())
-    {
-        const BrumeEngine::Vector3& point = situation.get_BattedBallRecordPoint();
-        ball->PlaceAt(point.x, point.y, point.z);
-        ball->StartFlight(situation.get_LaunchCurve(), point, situation.get_LaunchElevation(), situation.get_LaunchYaw(),
-                          situation.get_LaunchSpeed(), situation.get_CurveAmount(), situation.get_CurveFraction());
-    }
+    StartBattedFlight(match->get_Ball(), situation);
     if (MatchSituation::get_IsFoul())
         if (PlaySyncState* sync = match->get_SyncState())
             sync->ClearFlag();
@@ -150,14 +155,7 @@ void AtBatHandlers::LaunchBattedBall()
 
 void AtBatHandlers::ReleaseBattedBall()
 {
-    const MatchSituation& situation = Situation();
-    if (Ball* ball = get_Match()->get_Ball())
-    {
-        const BrumeEngine::Vector3& point = situation.get_BattedBallRecordPoint();
-        ball->PlaceAt(point.x, point.y, point.z);
-        ball->StartFlight(situation.get_LaunchCurve(), point, situation.get_LaunchElevation(), situation.get_LaunchYaw(),
-                          situation.get_LaunchSpeed(), situation.get_CurveAmount(), situation.get_CurveFraction());
-    }
+    StartBattedFlight(get_Match()->get_Ball(), Situation());
     Field()->RunActorCommand(20, -1);
     Field()->RunBaseCommand(18);
 }
