@@ -10,6 +10,7 @@
 #include "game/match/ball/tests/BallFixture.h"
 #include "game/match/engine/MatchCommands.h"
 #include "game/match/engine/PitchSelector.h"
+#include "game/match/engine/PlaySyncState.h"
 #include "game/match/engine/SwingController.h"
 #include "game/match/engine/tests/PlannerFixture.h"
 #include "game/match/fielding/FieldPlayInfo.h"
@@ -321,4 +322,65 @@ TEST_F(PitchDeliveryTest, AimSwingLaunchesTheBall)
     EXPECT_FALSE(swing->ResolveAimContact(ball, 1.0f));
     EXPECT_FLOAT_EQ(Situation().BattedBall.ExitSpeed, 150.0f);
     EXPECT_TRUE(Situation().get_Swung());
+}
+
+// Online, the other side's decisions replace the local draws while the sync
+// flag is up: its pitch (slot, place, intent 1, grade 3), its hit-batter
+// byte, its take, and its contact values.
+TEST_F(PitchDeliveryTest, OtherSideDecidesOnline)
+{
+    sys::Ref<game::PlaySyncState> sync = sys::New<game::PlaySyncState>();
+    match->SyncState = sync;
+    sync->SetFlag();
+    sync->Pitch.present = true;
+    sync->Pitch.position = Vector3(0.1f, 0.7f, 0.0f);
+    game::GameSettings::SetInt(62, 0);
+    for (const auto& [slot, type] : {std::pair<int32_t, int32_t>{1, 302}, {8, 301}})
+    {
+        sync->Pitch.slotIndex = slot;
+        selector->SetPlan(301, 5, Vector2(0.0f, 0.9f));
+        selector->ThrowPitch();
+        const game::PitchRecord& record = Situation().Pitch;
+        EXPECT_EQ(record.PitchType, type);
+        EXPECT_FLOAT_EQ(record.Target.x, 0.1f);
+        EXPECT_FLOAT_EQ(record.Target.y, 0.7f);
+        EXPECT_EQ(record.Intent, 1);
+        EXPECT_EQ(record.CommandGrade, 3);
+    }
+    sync->Pitch.hitBatter = true;
+    PitchAt(0.0f, 0.8f);
+    selector->UpdateHitBatterFlag(ball);
+    EXPECT_TRUE(MatchSituation::get_HitByPitch());
+
+    sync->Batting.present = true;
+    for (bool take : {true, false})
+    {
+        sync->Batting.take = take;
+        EXPECT_EQ(swing->DecideCpuSwing(2, 0, 0, false, 5.0f, 5.0f), !take);
+    }
+    const Vector3 p(0.0f, 0.9f, 0.5f);
+    sync->Batting.noContact = true;
+    EXPECT_EQ(swing->JudgeContact(0.0f, p, Vector2(0.0f, 0.9f)), game::ContactResult::Miss);
+    sync->Batting.noContact = false;
+    sync->Batting.hit = true;
+    EXPECT_EQ(swing->JudgeContact(5.0f, p, Vector2(3.0f, 3.0f)), game::ContactResult::Normal);
+
+    sync->Batting.contactPosition = Vector3(0.1f, 0.8f, 0.3f);
+    sync->Batting.elevation = 25.0f;
+    sync->Batting.yaw = -12.0f;
+    sync->Batting.exitSpeed = 140.0f;
+    game::BattedBallRecord record;
+    ASSERT_TRUE(swing->TakeNetworkContact(record, true));
+    EXPECT_TRUE(record.Hit);
+    EXPECT_FALSE(record.Curve);
+    EXPECT_FLOAT_EQ(record.Yaw, -12.0f);
+    EXPECT_FLOAT_EQ(record.ExitSpeed, 140.0f);
+    ASSERT_TRUE(swing->TakeNetworkContact(record, false));
+    EXPECT_TRUE(record.Curve);
+
+    // The flag down: local draws again.
+    sync->ClearFlag();
+    EXPECT_FALSE(swing->TakeNetworkContact(record, false));
+    SetGrid({{15, 0.0f}});
+    EXPECT_FALSE(swing->DecideCpuSwing(2, 0, 0, false, 5.0f, 5.0f));
 }
