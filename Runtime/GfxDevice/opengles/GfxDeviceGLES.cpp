@@ -1004,7 +1004,7 @@ void GfxDeviceGLES::DeleteSkinPoseBuffer(void* poseBuffer)
 
 void GfxDeviceGLES::UpdateSkinPoseBuffer(void* poseBuffer, void* poseJobData)
 {
-    auto* data = static_cast<SkinPoseJobDataGLES*>(poseJobData);
+    auto* data = static_cast<SkinPoseJobData*>(poseJobData);
     if (data == nullptr)
         return;
     data->fence.WaitAndClear();
@@ -1017,7 +1017,7 @@ void GfxDeviceGLES::UpdateSkinPoseBuffer(void* poseBuffer, void* poseJobData)
 
 void GfxDeviceGLES::SkinOnGPU(const void* skinSource, void* poseBuffer, GfxBuffer* destination)
 {
-    const auto* args = static_cast<const SkinOnGPUArgsGLES*>(skinSource);
+    const auto* args = static_cast<const SkinOnGPUArgs*>(skinSource);
     if (args == nullptr)
         return;
     SkinOnGPUGLES(*this, args->streams, args->streamCount, static_cast<TransformFeedbackSkinPoseBuffer*>(poseBuffer),

@@ -238,8 +238,8 @@ public:
     void IssueAutoBarriers();
 
     // ---- GPU skinning through transform feedback (the pose buffer is a
-    // TransformFeedbackSkinPoseBuffer, the job data a SkinPoseJobDataGLES and
-    // the skin source a SkinOnGPUArgsGLES)
+    // TransformFeedbackSkinPoseBuffer, the job data a SkinPoseJobData and
+    // the skin source a SkinOnGPUArgs)
     void* CreateSkinPoseBuffer() override;
     void DeleteSkinPoseBuffer(void* poseBuffer) override;
     void UpdateSkinPoseBuffer(void* poseBuffer, void* poseJobData) override;

@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Runtime/Jobs/JobCompletionHandle.h"
-#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/GfxDevice/GpuSkinning.h"
 
 class GfxBuffer;
 class GfxDeviceGLES;
@@ -46,37 +45,6 @@ struct TransformFeedbackSkinPoseBuffer
     ~TransformFeedbackSkinPoseBuffer();
     uint32_t boneCapacity = 0;
     TFMethod* method = nullptr;
-};
-
-// Bit 0: capture positions, bit 1: normals, bit 2: tangents.
-enum SkinChannelFlags : uint32_t
-{
-    kSkinPosition = 1,
-    kSkinNormal = 2,
-    kSkinTangent = 4,
-};
-
-// The pose job's shared record: the job fills the matrices (16 floats each,
-// column by column) and signals its fence; the upload drops one reference.
-struct SkinPoseJobDataGLES
-{
-    JobCompletionHandle fence;
-    const float* matrices = nullptr;
-    uint32_t boneCount = 0;
-    int32_t refCount = 1;
-    MemLabelId label;
-};
-
-// What the device's SkinOnGPU slot receives as its skin source.
-struct SkinOnGPUArgsGLES
-{
-    const VertexStreamSource* streams = nullptr;
-    int streamCount = 0;
-    int vertexCount = 0;
-    int bonesPerVertex = 1;
-    VertexDeclaration* declaration = nullptr;
-    uint32_t channels = kSkinPosition;
-    bool flush = true;
 };
 
 uint64_t SkinningProgramKey(uint32_t channels, uint32_t bonesPerVertex, uint32_t kind, uint32_t capacity);

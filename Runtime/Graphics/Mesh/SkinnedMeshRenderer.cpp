@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GeometryJobs.h"
-#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
+#include "Runtime/GfxDevice/GpuSkinning.h"
 #include "Runtime/Graphics/Mesh/AABBSerializeTraits.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -747,7 +747,7 @@ bool SkinnedMeshRenderer::SkinOnGpu(const Matrix4x4f* poses, int count, bool las
         return false;
 
     // The device drops its reference to the job record once the pose is uploaded.
-    auto* job = BRUME_NEW(SkinPoseJobDataGLES, kMemTempAlloc)();
+    auto* job = BRUME_NEW(SkinPoseJobData, kMemTempAlloc)();
     job->matrices = poses->m_Data;
     job->boneCount = uint32_t(count);
     job->label = kMemTempAlloc;
@@ -764,7 +764,7 @@ bool SkinnedMeshRenderer::SkinOnGpu(const Matrix4x4f* poses, int count, bool las
         inputs.channels[6] = ChannelInfo{1, 0, kVertexFormatFloat, uint8_t(bones)};
     const VertexStreamSource streams[2] = {{rendering.m_VertexBuffers[0], rendering.m_VertexStrides[0]},
                                            {m_GpuBoneStream, 32}};
-    SkinOnGPUArgsGLES args;
+    SkinOnGPUArgs args;
     args.streams = streams;
     args.streamCount = 2;
     args.vertexCount = int(vertexCount);
@@ -820,7 +820,7 @@ void SkinRenderers(SkinnedMeshRenderer* const* renderers, size_t count)
     }
     if (!flushed && !onGpu.empty() && IsGfxDevicePresent())
     {
-        SkinOnGPUArgsGLES flushOnly;
+        SkinOnGPUArgs flushOnly;
         flushOnly.flush = true;
         GetGfxDevice().SkinOnGPU(&flushOnly, nullptr, nullptr);
     }

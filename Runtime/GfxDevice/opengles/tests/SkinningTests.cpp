@@ -289,12 +289,12 @@ TEST_F(SkinningTest, SkinnedMeshMatchesItsGolden)
     const std::vector<float> bones = Concat({Bone(20, -0.2f, 0), Bone(-45, 0.3f, 0.2f)});
     SkinSource mesh(*m_Device, kTriangle);
     void* pose = m_Device->CreateSkinPoseBuffer();
-    auto* job = BRUME_NEW(SkinPoseJobDataGLES, kMemTempAlloc)();
+    auto* job = BRUME_NEW(SkinPoseJobData, kMemTempAlloc)();
     job->matrices = bones.data();
     job->boneCount = 2;
     job->label = kMemTempAlloc;
     m_Device->UpdateSkinPoseBuffer(pose, job); // frees the job data
-    SkinOnGPUArgsGLES args;
+    SkinOnGPUArgs args;
     args.streams = &mesh.stream;
     args.streamCount = 1;
     args.vertexCount = 3;
