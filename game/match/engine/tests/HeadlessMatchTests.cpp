@@ -76,7 +76,7 @@ TEST_F(HeadlessMatchTest, PlayByPlayOfSeedOne)
 }
 
 // Over 100 seeds: the count and the outs stay in range; a walk comes exactly
-// with ball four, a strikeout exactly with strike three or a two-strike
+// with ball four (on a count of three balls), a strikeout exactly with strike three or a two-strike
 // bunted foul; a two-strike foul adds no strike.
 TEST_F(HeadlessMatchTest, CountInvariantsOverAHundredSeeds)
 {
@@ -89,12 +89,14 @@ TEST_F(HeadlessMatchTest, CountInvariantsOverAHundredSeeds)
             ASSERT_LE(line.balls, 4);
             ASSERT_LE(line.strikes, 3);
             ASSERT_LE(line.outs, 3);
+            // Ball four is the walk itself: the count keeps its three balls.
             if (line.result == 6)
             {
                 EXPECT_EQ(line.ballsBefore, 3);
-                EXPECT_EQ(line.balls, 4);
+                EXPECT_EQ(line.balls, 3);
+                EXPECT_EQ(line.phase, 4);
             }
-            if (line.balls == 4 && line.ballsBefore == 3)
+            if (line.phase == 4)
                 EXPECT_TRUE(line.result == 6 || line.result == 9);
             if (line.result == 1)
             {
