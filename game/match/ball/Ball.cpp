@@ -190,8 +190,19 @@ void Ball::PlaceAt(float x, float y, float z)
 
 bool Ball::StartThrow(bool drag, const Vector3& position, const Vector3& direction, float elevation, float momentum)
 {
+    return StartStraightLaunch(kThrown, drag, position, direction, elevation, momentum, "throw");
+}
+
+bool Ball::StartDeflection(const Vector3& position, const Vector3& direction, float elevation, float momentum)
+{
+    return StartStraightLaunch(kDeflected, false, position, direction, elevation, momentum, "deflection");
+}
+
+bool Ball::StartStraightLaunch(int32_t mode, bool drag, const Vector3& position, const Vector3& direction,
+                               float elevation, float momentum, const char* what)
+{
     m_HideAfter = -1.0f;
-    SetMode(kThrown, m_DefaultParent.Get());
+    SetMode(mode, m_DefaultParent.Get());
     if (Alive(m_BallObject.Get()))
         m_BallObject->get_transform()->set_position(position);
     m_Path->set_DragModel(drag);
@@ -202,36 +213,13 @@ bool Ball::StartThrow(bool drag, const Vector3& position, const Vector3& directi
     m_Path->set_LaunchPosition(position);
     if (!Finite(position) || !Finite(direction) || !std::isfinite(elevation) || !std::isfinite(momentum))
     {
-        GameLog::ErrorFormat("The throw has a launch value that is not a number (elevation {0}, momentum {1}); the ball "
+        GameLog::ErrorFormat("The {0} has a launch value that is not a number (elevation {1}, momentum {2}); the ball "
                              "is hidden.",
-                             {F(elevation), F(momentum)});
+                             {sys::String::NewUTF8(what), F(elevation), F(momentum)});
         Hide();
         return false;
     }
-    return Launch(elevation, [&] { return m_Path->Build(true, true, momentum); }, "throw");
-}
-
-bool Ball::StartDeflection(const Vector3& position, const Vector3& direction, float elevation, float momentum)
-{
-    m_HideAfter = -1.0f;
-    SetMode(kDeflected, m_DefaultParent.Get());
-    if (Alive(m_BallObject.Get()))
-        m_BallObject->get_transform()->set_position(position);
-    m_Path->set_DragModel(false);
-    m_Path->Reset();
-    m_Path->set_Heading(Quaternion::LookRotation(direction));
-    m_Path->set_Mass(BallPhysics::kMass);
-    m_Path->set_Elevation(elevation);
-    m_Path->set_LaunchPosition(position);
-    if (!Finite(position) || !Finite(direction) || !std::isfinite(elevation) || !std::isfinite(momentum))
-    {
-        GameLog::ErrorFormat("The deflection has a launch value that is not a number (elevation {0}, momentum {1}); the "
-                             "ball is hidden.",
-                             {F(elevation), F(momentum)});
-        Hide();
-        return false;
-    }
-    return Launch(elevation, [&] { return m_Path->Build(true, true, momentum); }, "deflection");
+    return Launch(elevation, [&] { return m_Path->Build(true, true, momentum); }, what);
 }
 
 void Ball::Clear()

@@ -110,6 +110,9 @@ public:
 
 private:
     bool Launch(float& elevation, const std::function<bool()>& build, const char* what);
+    // A throw or a deflection: a straight launch from a position along a direction.
+    bool StartStraightLaunch(int32_t mode, bool drag, const Vector3& position, const Vector3& direction,
+                             float elevation, float momentum, const char* what);
 
     sys::Ref<GameObject> m_BallObject;
     sys::Ref<GameObject> m_EffectObject;
