@@ -44,17 +44,24 @@ int32_t SwingController::TimingGrade(float fraction)
     return fraction < 0.95f ? 3 : 4;
 }
 
-bool SwingController::ResolveAimContact(Ball& ball, float pitchTime)
+bool SwingController::BeginContact(const Ball& ball)
 {
     if (ball.get_Mode() != 0)
         return false;
-    MatchSituation& situation = Situation();
-    situation.set_Swung(true);
+    Situation().set_Swung(true);
     if (MatchSituation::get_HitByPitch())
     {
         MatchSituation::SetPlayPhase(3);
         return false;
     }
+    return true;
+}
+
+bool SwingController::ResolveAimContact(Ball& ball, float pitchTime)
+{
+    if (!BeginContact(ball))
+        return false;
+    MatchSituation& situation = Situation();
     const float c = pitchTime / situation.Pitch.FlightTime;
     const Vector3 p = ball.get_PitchPath()->EvaluateWorld(c);
     const float g = MatchMath::InverseLerp(true, CP(10), CP(11), p.z);
@@ -79,15 +86,9 @@ bool SwingController::ResolveAimContact(Ball& ball, float pitchTime)
 
 bool SwingController::ResolveRolledContact(Ball& ball, float pitchTime)
 {
-    if (ball.get_Mode() != 0)
+    if (!BeginContact(ball))
         return false;
     MatchSituation& situation = Situation();
-    situation.set_Swung(true);
-    if (MatchSituation::get_HitByPitch())
-    {
-        MatchSituation::SetPlayPhase(3);
-        return false;
-    }
     const Vector3 p = ball.get_PitchPath()->EvaluateWorld(pitchTime / situation.Pitch.FlightTime);
     situation.set_TimingGrade(2);
     // Left and bottom edges in, right and top edges out.

@@ -116,6 +116,9 @@ public:
 private:
     // The foul flag, the first arc's length and the play phase of a flight.
     void RecordFlight(const Ball& ball) const;
+    // A swing meets a pitch still in flight: the swing is marked; false for a
+    // ball no longer pitched or a hit batter (phase 3).
+    bool BeginContact(const Ball& ball);
     void RollLaunchLocked(const MatchPlayer& batter, bool above, BattedBallRecord& record) const;
     void RollLaunchFree(const MatchPlayer& batter, bool above, BattedBallRecord& record) const;
 };
