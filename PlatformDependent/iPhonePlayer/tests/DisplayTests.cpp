@@ -27,6 +27,7 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/tests/EngineTestSuite.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 #include "PlatformDependent/iPhonePlayer/RenderingSurfaces.h"
 #include "platform/corevideo/CVPixelBuffer.h"
@@ -70,20 +71,10 @@ public:
     }
 };
 
-class DisplayTest : public ::testing::Test
+// The lower-resolution copy draws through an engine texture object.
+class DisplayTest : public EngineTestSuite<::testing::Test>
 {
 protected:
-    // The lower-resolution copy draws through an engine texture object.
-    static void SetUpTestSuite()
-    {
-        RuntimeInitCallbacks::RunInit();
-        InitializeEngine();
-    }
-    static void TearDownTestSuite()
-    {
-        CleanupEngine();
-        RuntimeInitCallbacks::RunCleanup();
-    }
     void SetUp() override
     {
         ASSERT_TRUE(EAGLIsAvailable());

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/tests/EngineTestSuite.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 #include "serialize/tests/SerializeTestUtility.h"
@@ -32,19 +33,9 @@ struct Version10Layout
     }
 };
 
-class GraphicsSettingsTest : public testing::Test
+class GraphicsSettingsTest : public EngineTestSuite<testing::Test>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RuntimeInitCallbacks::RunInit();
-        InitializeEngine();
-    }
-    static void TearDownTestSuite()
-    {
-        CleanupEngine();
-        RuntimeInitCallbacks::RunCleanup();
-    }
     void TearDown() override
     {
         for (GraphicsSettings* made : m_Made)

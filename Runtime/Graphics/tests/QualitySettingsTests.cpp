@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/tests/EngineTestSuite.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 #include "serialize/tests/SerializeTestUtility.h"
 
@@ -36,19 +37,9 @@ struct Version4Layout
     }
 };
 
-class QualitySettingsTest : public testing::Test
+class QualitySettingsTest : public EngineTestSuite<testing::Test>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RuntimeInitCallbacks::RunInit();
-        InitializeEngine();
-    }
-    static void TearDownTestSuite()
-    {
-        CleanupEngine();
-        RuntimeInitCallbacks::RunCleanup();
-    }
     void SetUp() override
     {
         SetScreenManager(&screen);

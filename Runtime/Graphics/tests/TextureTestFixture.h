@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/tests/EngineTestSuite.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 #include "serialize/MemoryCacheReader.h"
@@ -17,19 +18,9 @@
 #include "serialize/StreamReadTransfer.h"
 #include "serialize/StreamWriteTransfer.h"
 
-class RecordingDeviceTest : public testing::Test
+class RecordingDeviceTest : public EngineTestSuite<testing::Test>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RuntimeInitCallbacks::RunInit();
-        InitializeEngine();
-    }
-    static void TearDownTestSuite()
-    {
-        CleanupEngine();
-        RuntimeInitCallbacks::RunCleanup();
-    }
     void SetUp() override
     {
         m_PreviousDevice = GetGfxDevicePointer();

@@ -5,6 +5,7 @@
 
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/tests/EngineTestSuite.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 #include "serialize/tests/SerializeTestUtility.h"
 
@@ -38,19 +39,9 @@ struct WithoutShadowsAndVersion
     }
 };
 
-class BuildSettingsTest : public testing::Test
+class BuildSettingsTest : public EngineTestSuite<testing::Test>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RuntimeInitCallbacks::RunInit();
-        InitializeEngine();
-    }
-    static void TearDownTestSuite()
-    {
-        CleanupEngine();
-        RuntimeInitCallbacks::RunCleanup();
-    }
     void SetUp() override
     {
         settings = MakeSettings();

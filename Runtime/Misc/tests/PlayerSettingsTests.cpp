@@ -6,6 +6,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/tests/EngineTestSuite.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
@@ -36,19 +37,9 @@ struct PartialLayout
     }
 };
 
-class PlayerSettingsTest : public testing::Test
+class PlayerSettingsTest : public EngineTestSuite<testing::Test>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RuntimeInitCallbacks::RunInit();
-        InitializeEngine();
-    }
-    static void TearDownTestSuite()
-    {
-        CleanupEngine();
-        RuntimeInitCallbacks::RunCleanup();
-    }
     void TearDown() override
     {
         GameManagerTable::Set(kPlayerSettingsSlot, nullptr);

@@ -18,24 +18,15 @@
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/tests/EngineTestSuite.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 
 namespace
 {
-class RenderTextureGLESTest : public GfxDeviceGLESTest
+class RenderTextureGLESTest : public EngineTestSuite<GfxDeviceGLESTest>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RuntimeInitCallbacks::RunInit();
-        InitializeEngine();
-    }
-    static void TearDownTestSuite()
-    {
-        CleanupEngine();
-        RuntimeInitCallbacks::RunCleanup();
-    }
     void SetUp() override
     {
         GfxDeviceGLESTest::SetUp();

@@ -19,6 +19,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/ColorRGBAf.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/tests/EngineTestSuite.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 
@@ -131,19 +132,8 @@ TEST_F(TextureDecodeTest, ATwelveByTwelveEtc2ChainUploadsEveryLevel)
     EXPECT_EQ(cpu, gpu);
 }
 
-class Texture2DOnMesaTest : public TextureDecodeTest
+class Texture2DOnMesaTest : public EngineTestSuite<TextureDecodeTest>
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        RuntimeInitCallbacks::RunInit();
-        InitializeEngine();
-    }
-    static void TearDownTestSuite()
-    {
-        CleanupEngine();
-        RuntimeInitCallbacks::RunCleanup();
-    }
 };
 
 TEST_F(Texture2DOnMesaTest, UploadedPixelsReadBackAsStored)
