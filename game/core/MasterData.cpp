@@ -42,10 +42,11 @@ void MasterTableSetup::RegisterGroupA()
                    SkillDiffCurve, SkillDiffParams, PitchingCurve, BattingCurve, HittingTuning>();
 }
 
-// Group B: the clubs, then the season teams (which link their club rows).
+// Group B: the clubs, then the season teams (which link their club rows) and
+// their match settings.
 void MasterTableSetup::RegisterGroupB()
 {
-    RegisterTables<NameTable, NameRefTable>();
+    RegisterTables<NameTable, NameRefTable, TeamSettingsTable>();
 }
 
 // Group C: the items and the texts.

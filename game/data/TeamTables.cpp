@@ -109,6 +109,15 @@ void NameRefRow::Read(const TableRow& row)
 
 NameRefTable::NameRefTable() : MasterTable("team_season", "NameRefTable") {}
 
+void TeamSettingsRow::Read(const TableRow& row)
+{
+    Id = row.Int(0);
+    Rating1 = row.Int(1);
+    Rating2 = row.Int(2);
+}
+
+TeamSettingsTable::TeamSettingsTable() : MasterKeyedTable("team_settings", "TeamSettingsTable ({0} teams)") {}
+
 core::string NameRefTable::GetSummary() const
 {
     return CountSummary("NameRefTable", m_ById.size(), "season teams", m_ByClub.size(), "clubs");

@@ -77,6 +77,19 @@ struct NameRefRow
     sys::Ref<MultiTextRow> TextRow;
 };
 
+// A team's match settings, keyed by the season team's reference id: the two
+// ratings a match setup falls back on when it gives none.
+struct TeamSettingsRow
+{
+    int32_t Id = 0;
+    int32_t Rating1 = 0;
+    int32_t Rating2 = 0;
+    void Read(const TableRow& row);
+    int32_t GetKey() const { return Id; }
+};
+
+BRUME_KEYED_TABLE(TeamSettingsTable, TeamSettingsRow)
+
 class NameRefTable : public MasterTable, public Singleton<NameRefTable>
 {
 public:

@@ -56,9 +56,12 @@ sys::Ref<TeamEntry> BuildTeam(const MatchRecord& record, const TeamSetupData& da
                 entry->Players->Add(card);
     entry->StarterOrder = data.LeadingPlayerId;
     entry->RefId = data.SettingsRefId != 0 ? data.SettingsRefId : team->InfoId;
-    // No team settings rows are loaded: a rating of 0 or less stays 0.
-    entry->SideValue0 = data.Rating1 > 0 ? data.Rating1 : 0;
-    entry->SideValue1 = data.Rating2 > 0 ? data.Rating2 : 0;
+    // A team without a settings row rates 0 where the setup gives nothing.
+    const TeamSettingsRow* settings = TeamSettingsTable::get_Instance()->Find(data.SettingsRefId);
+    if (settings == nullptr)
+        settings = TeamSettingsTable::get_Instance()->Find(team->InfoId);
+    entry->SideValue0 = data.Rating1 > 0 ? data.Rating1 : settings != nullptr ? settings->Rating1 : 0;
+    entry->SideValue1 = data.Rating2 > 0 ? data.Rating2 : settings != nullptr ? settings->Rating2 : 0;
     entry->ExtraValue = data.LastValue;
 
     if (entry->GetStarterCard() == nullptr)

@@ -2,9 +2,13 @@
 
 #include <set>
 
+#include "game/core/GameBootstrap.h"
+#include "game/core/base/ResourceCache.h"
 #include "game/data/MatchEngineTables.h"
+#include "game/data/TeamTables.h"
 #include "game/match/SavedEffectStore.h"
 #include "game/match/engine/MatchRecord.h"
+#include "game/match/state/PlayerEntryRecord.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
 
 namespace
@@ -138,4 +142,78 @@ TEST_F(MatchRecordTest, EffectsOfTheStartingInning)
     MatchRecord::ClearSavedEffects(77);
     EXPECT_FALSE(other->LoadEffects(77));
     EXPECT_FALSE(other->RemoveEffect(-1));
+}
+
+namespace
+{
+// The sample teams: season team 202601 points at settings row 2026011
+// (ratings 55, 60), 202602 at 2026021 (62, 48).
+class MatchSetupTeamsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        scriptapitests::StartScriptingApi();
+        game::ResourceCache::get_Instance()->set_MasterDataFolder(BRUME_SAMPLE_MASTER_DATA);
+        game::GameBootstrap::PrepareStart();
+        ASSERT_TRUE(game::GameBootstrap::Initialize());
+    }
+
+    static void Fill(game::TeamSetupData& team, int32_t teamId, int32_t templateId)
+    {
+        team.TeamId = teamId;
+        sys::Ref<game::PlayerEntryRecord> pitcher = sys::New<game::PlayerEntryRecord>();
+        pitcher->Uid = templateId;
+        pitcher->TemplateId = templateId;
+        pitcher->PitchingOrder = 0;
+        pitcher->PitchingSlot = 1;
+        team.Players = {pitcher};
+        team.Kind = teamId % 2; // one entry per owner
+    }
+};
+} // namespace
+
+// A rating of 0 or less takes the settings row's, found by the setup's
+// reference id or else by the team row's; no row at all leaves 0.
+TEST_F(MatchSetupTeamsTest, RatingsFallBackOnTheSettingsRow)
+{
+    ASSERT_NE(game::TeamSettingsTable::Get(2026011), nullptr);
+    const struct
+    {
+        int32_t refId, rating1, rating2;
+        int32_t wantRef, want1, want2;
+    } cases[] = {
+        {0, 0, 0, 2026011, 55, 60},       // the team row's settings
+        {2026021, 0, -4, 2026021, 62, 48}, // the setup's own reference
+        {999, 0, 0, 999, 55, 60},         // no row 999: the team row's
+        {0, 7, 0, 2026011, 7, 60},        // a given rating stays
+    };
+    for (const auto& c : cases)
+    {
+        sys::Ref<MatchRecord> record = sys::New<MatchRecord>(1);
+        MatchSetupData setup;
+        Fill(*setup.Team1, 202601, 1001);
+        Fill(*setup.Team2, 202602, 2001);
+        setup.Team1->SettingsRefId = c.refId;
+        setup.Team1->Rating1 = c.rating1;
+        setup.Team1->Rating2 = c.rating2;
+        ASSERT_TRUE(MatchSetupData::ApplySetup(setup, *record)) << c.refId;
+        game::TeamEntry* entry = record->get_Teams()->GetFirst();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->RefId, c.wantRef);
+        EXPECT_EQ(entry->SideValue0, c.want1) << c.refId;
+        EXPECT_EQ(entry->SideValue1, c.want2) << c.refId;
+        EXPECT_EQ(entry->Name, "Harbor Gulls"); // an empty setup name takes the table's
+    }
+
+    // A team row whose settings row is missing: ratings 0.
+    game::TeamSettingsTable::get_Instance()->Clear();
+    sys::Ref<MatchRecord> record = sys::New<MatchRecord>(1);
+    MatchSetupData setup;
+    Fill(*setup.Team1, 202601, 1001);
+    Fill(*setup.Team2, 202602, 2001);
+    ASSERT_TRUE(MatchSetupData::ApplySetup(setup, *record));
+    ASSERT_NE(record->get_Teams()->GetFirst(), nullptr);
+    EXPECT_EQ(record->get_Teams()->GetFirst()->SideValue0, 0);
+    EXPECT_TRUE(game::TeamSettingsTable::get_Instance()->Load());
 }
