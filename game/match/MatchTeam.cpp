@@ -305,7 +305,7 @@ bool MatchTeam::Substitute(int32_t templateOut, int32_t templateIn)
         }
     }
     if (Match != nullptr && Match->PlayStateObject != nullptr)
-        Match->PlayStateObject->Substitutions.push_back({entering, leaving, kind});
+        Match->PlayStateObject->AddSubstitution(this, {entering, leaving, kind});
     entering->Abilities->Refresh();
     return true;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/match/engine/PlayState.h"
+#include "game/match/engine/SubstitutionTracker.h"
 #include "platform/scripting-runtime/ScriptObject.h"
 
 namespace game
@@ -46,24 +48,22 @@ public:
     int32_t Plans = 0;
 };
 
-struct SubstitutionChange
-{
-    MatchPlayer* incoming; // borrowed
-    MatchPlayer* outgoing;
-    int32_t kind;
-};
-
 class SubstitutionPlanner : public sys::Object
 {
 public:
-    explicit SubstitutionPlanner(MatchState* match) : Match(match) {}
+    explicit SubstitutionPlanner(MatchState* match);
     void ClearChanges()
     {
         BattingChanges.clear();
         FieldingChanges.clear();
-        CounterA = 0;
-        CounterB = 0;
+        ValueA = 0;
+        ValueB = 0;
     }
+    // To the batting side's list when the team bats now, else to the
+    // fielding side's; nothing for a null team.
+    void AddRecord(MatchTeam* team, const SubstitutionChange& change);
+    // A when the flag is set, else B.
+    void SetValue(bool flag, int32_t value) { (flag ? ValueA : ValueB) = value; }
     // The computer makes no substitutions yet.
     bool Run() { return false; }
     void ApplyChanges(MatchTeam* team, int32_t changes, const int32_t runnerIds[3])
@@ -73,11 +73,24 @@ public:
         AppliedChanges += changes;
     }
 
+    const std::vector<SubstitutionChange>& get_BattingChanges() const { return BattingChanges; }
+    const std::vector<SubstitutionChange>& get_FieldingChanges() const { return FieldingChanges; }
+    int32_t get_ValueA() const { return ValueA; }
+    int32_t get_ValueB() const { return ValueB; }
+    SubstitutionTracker* get_Tracker() const { return Tracker.Get(); }
+
+    // Sort keys (-1 first): pitching changes, then pinch hitters. A
+    // player's position is where his actor stands (1 the mound, 10 the
+    // batter's box), else his assigned slot.
+    static int32_t PitchingFirst(const SubstitutionChange& change);
+    static int32_t PinchHitterFirst(const SubstitutionChange& change);
+
     MatchState* Match; // borrowed
     std::vector<SubstitutionChange> BattingChanges;
     std::vector<SubstitutionChange> FieldingChanges;
-    int32_t CounterA = 0;
-    int32_t CounterB = 0;
+    int32_t ValueA = 0;
+    int32_t ValueB = 0;
+    sys::Ref<SubstitutionTracker> Tracker;
     int32_t AppliedChanges = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "game/match/engine/MatchPlayState.h"
 
+#include "game/match/MatchPlayer.h"
+#include "game/match/MatchState.h"
 #include "game/match/fielding/FieldManager.h"
 
 namespace game
@@ -21,6 +23,39 @@ void MatchPlayState::ResetForNextPitch()
     Swings->Reset();
     Substitution->ClearChanges();
     DefenseShift->Clear();
+}
+
+SubstitutionPlanner::SubstitutionPlanner(MatchState* match) : Match(match), Tracker(sys::New<SubstitutionTracker>(match))
+{
+}
+
+void SubstitutionPlanner::AddRecord(MatchTeam* team, const SubstitutionChange& change)
+{
+    if (team == nullptr)
+        return;
+    const bool batting = Match != nullptr && Match->get_Situation() != nullptr && Match->get_BattingTeam() == team;
+    (batting ? BattingChanges : FieldingChanges).push_back(change);
+}
+
+namespace
+{
+int32_t PositionOf(const MatchPlayer* player)
+{
+    if (player == nullptr)
+        return 0;
+    const int32_t role = player->get_ActorRole();
+    return role != 0 ? role : player->GetSlot();
+}
+} // namespace
+
+int32_t SubstitutionPlanner::PitchingFirst(const SubstitutionChange& change)
+{
+    return PositionOf(change.incoming) == 1 || change.kind == 1 ? -1 : 1;
+}
+
+int32_t SubstitutionPlanner::PinchHitterFirst(const SubstitutionChange& change)
+{
+    return PositionOf(change.incoming) == 10 ? -1 : 1;
 }
 
 void RunnerStartPlanner::Reset()

@@ -12,6 +12,7 @@
 namespace game
 {
 class MatchState;
+class MatchTeam;
 
 class MatchPlayState : public PlayState
 {
@@ -25,6 +26,11 @@ public:
         ResetForNextPitch();
     }
     void ResetForNextPitch();
+    void AddSubstitution(MatchTeam* team, const SubstitutionChange& change) override
+    {
+        PlayState::AddSubstitution(team, change);
+        Substitution->AddRecord(team, change);
+    }
 
     PitchSelector* get_PitchSelector() const { return Pitches.Get(); }
     SwingController* get_SwingController() const { return Swings.Get(); }

@@ -11,11 +11,12 @@
 namespace game
 {
 class MatchPlayer;
+class MatchTeam;
 
-struct SubstitutionRecord
+struct SubstitutionChange
 {
-    MatchPlayer* entering; // borrowed: players live as long as the match
-    MatchPlayer* leaving;
+    MatchPlayer* incoming; // borrowed: players live as long as the match
+    MatchPlayer* outgoing;
     int32_t kind; // 1 replacement, 2 swap
 };
 
@@ -23,8 +24,15 @@ class PlayState : public sys::Object
 {
 public:
     virtual void Reset() { ++ResetCount; }
+    // Every change a team makes; the engine's container also hands it to
+    // its substitution planner.
+    virtual void AddSubstitution(MatchTeam* team, const SubstitutionChange& change)
+    {
+        (void)team;
+        Substitutions.push_back(change);
+    }
 
-    std::vector<SubstitutionRecord> Substitutions;
+    std::vector<SubstitutionChange> Substitutions;
     int32_t ResetCount = 0;
 };
 } // namespace game
