@@ -1,7 +1,6 @@
 #include "game/core/GameBootstrap.h"
 
-#include <string>
-
+#include "game/core/GameRoot.h"
 #include "game/core/MasterData.h"
 #include "game/core/SceneLoader.h"
 #include "game/core/SoundPlayer.h"
@@ -10,19 +9,25 @@
 #include "game/core/base/AppHooks.h"
 #include "game/core/base/ResourceCache.h"
 #include "game/data/ErrorTextTable.h"
-#include "game/data/TableReader.h"
-#include "scripting-api/Core/Application.h"
-#include "scripting-api/Core/StringFormatter.h"
+#include "platform/scripting-runtime/ScriptBuilder.h"
+#include "scripting-api/Core/GameObject.h"
 
 namespace game
 {
-void GameBootstrap::UseBundleMasterData()
+namespace
 {
-    ResourceCache* cache = ResourceCache::get_Instance();
-    if (!cache->get_MasterDataFolder().empty())
-        return;
-    const std::string folder = BrumeEngine::ToUTF8(BrumeEngine::Application::get_dataPath()) + "/" + TableReader::kMasterDataFolder;
-    cache->set_MasterDataFolder(folder.c_str());
+sys::Ref<GameRoot> g_Root;
+} // namespace
+
+GameRoot* GameBootstrap::GetRootComponent()
+{
+    if (!BrumeEngine::Object::IsAlive(g_Root.Get()))
+    {
+        sys::Ref<BrumeEngine::GameObject> root = BrumeEngine::GameObject::Create(sys::String::NewUTF8(kRootObjectName));
+        g_Root = root->AddComponent<GameRoot>();
+        BrumeEngine::Object::DontDestroyOnLoad(root.Get());
+    }
+    return g_Root.Get();
 }
 
 void GameBootstrap::InstallTextHooks()
@@ -35,17 +40,16 @@ void GameBootstrap::InstallTextHooks()
 void GameBootstrap::PrepareStart()
 {
     InstallTextHooks();
-    UseBundleMasterData();
     MasterData::get_Instance()->LoadExtraTexts();
 }
 
 bool GameBootstrap::Initialize()
 {
     InstallTextHooks();
-    UseBundleMasterData();
     MasterData::get_Instance()->LoadTables();
     CreateShortcutTable();
     RegisterShortcuts();
+    SoundPlayer::Initialize(GetRootComponent()->get_gameObject());
     TimerRegistry::get_Instance()->Init();
     s_Initialized = true;
     return true;
@@ -86,3 +90,5 @@ void GameBootstrap::RunShortcut(int32_t linkId)
     ShortcutTable::Run(linkId);
 }
 } // namespace game
+
+BRUME_SCRIPT_CLASS_IMPL(game::GameRoot, "Game.dll", "", [](sys::ClassBuilder<game::GameRoot>&) {})

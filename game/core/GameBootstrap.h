@@ -1,6 +1,7 @@
 #pragma once
 // The game's start and stop, as far as they are built: the master data, the
-// link shortcuts, the timer registry and the scene loader.
+// link shortcuts, the persistent root object with the sound player, the
+// timer registry and the scene loader.
 // Nothing starts it by itself: the title flow calls PrepareStart, the start
 // code of the first scenes calls Initialize when IsInitialized is false, and
 // the restart routine Shutdown then Initialize.
@@ -9,6 +10,7 @@
 
 namespace game
 {
+class GameRoot;
 class Shortcut;
 
 struct GameBootstrap
@@ -19,11 +21,12 @@ struct GameBootstrap
     // Loads the master tables (unless they are loaded) and marks the game
     // initialised; true.
     static bool Initialize();
-    // Clears the mark, then the master tables.
+    // Clears the mark, then the master tables and the sound player.
     static void Shutdown();
-    // Tables are read from the bundle's "MasterData" folder unless a folder
-    // was set before.
-    static void UseBundleMasterData();
+    // The component on the persistent root object (kept across scene loads),
+    // made on first use and made again when it was destroyed.
+    static constexpr const char* kRootObjectName = "GameRoot";
+    static GameRoot* GetRootComponent();
     // The layers below the screens reach the texts and the error texts
     // through the hook table; the start fills those entries.
     static void InstallTextHooks();

@@ -61,20 +61,3 @@ std::string SamplePitchTrajectoryFile(int fileNumber)
     const core::string bytes = game::EncodeTrajectoryFile(1, rows);
     return std::string(bytes.data(), bytes.size());
 }
-
-bool WritePitchTrajectoryFiles(const char* masterDataFolder)
-{
-    for (int file = 1; file <= 2; ++file)
-    {
-        const std::string bytes = SamplePitchTrajectoryFile(file);
-        const std::string path = std::string(masterDataFolder) + "/" +
-                                 (file == 1 ? game::BallTrajectoryTable::kFirstFile : game::BallTrajectoryTable::kSecondFile) +
-                                 ".txt";
-        if (!WriteBytesToFile(bytes.data(), bytes.size(), path.c_str()))
-        {
-            fprintf(stderr, "cannot write %s\n", path.c_str());
-            return false;
-        }
-    }
-    return true;
-}

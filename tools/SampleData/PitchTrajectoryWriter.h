@@ -4,8 +4,5 @@
 // second mirrors the sideways break). The same bytes on every run.
 #include <string>
 
-// The bytes of file 1 or 2.
+// The bytes of file 1 or 2 (built-in resources "Tables/pitch_trajectory_N").
 std::string SamplePitchTrajectoryFile(int fileNumber);
-// Writes both files into the master-data folder; false when one cannot be
-// written.
-bool WritePitchTrajectoryFiles(const char* masterDataFolder);

@@ -1,6 +1,7 @@
 #include "tools/SampleData/SampleDataWriter.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Modules/AI/NavMeshSettings.h"
 #include "Modules/Audio/Public/AudioManager.h"
@@ -14,14 +15,17 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/SampleData/SampleResources.h"
 #include "tools/ShaderAssetWriter/ShaderAssetWriter.h"
 
 const char kSampleScenePath[] = "Assets/Scenes/Ballpark.brume";
@@ -77,14 +81,58 @@ SerializedFileWriter MakeWriter()
     return writer;
 }
 
-bool WriteGlobalManagers(const char* dataFolder)
+// The built-in resources follow the managers in their file.
+constexpr int64_t kFirstResourcePathID = 1001;
+
+core::string LowerCase(const std::string& text)
+{
+    core::string lower(text.c_str());
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return lower;
+}
+
+// The resource manager listing one text asset per resource (the build
+// stores the paths in lower case), then the assets.
+bool AddResourceManager(SerializedFileWriter& writer, int64_t pathID, const std::vector<SampleResource>& resources)
+{
+    ResourceManager* manager = static_cast<ResourceManager*>(Object::Produce(
+        TypeOf<ResourceManager>(), TypeOf<ResourceManager>(), 0, kMemBaseObject, kCreateObjectDefault));
+    manager->ResetToDefaults();
+    dynamic_array<TextAsset*> assets(kMemTempAlloc);
+    for (size_t i = 0; i < resources.size(); ++i)
+    {
+        TextAsset* asset = static_cast<TextAsset*>(
+            Object::Produce(TypeOf<TextAsset>(), TypeOf<TextAsset>(), 0, kMemBaseObject, kCreateObjectDefault));
+        asset->SetName(resources[i].name.c_str());
+        asset->SetScriptText(core::string(resources[i].bytes.data(), resources[i].bytes.size()));
+        writer.SetLocalIdentifier(asset->GetInstanceID(), kFirstResourcePathID + int64_t(i));
+        manager->m_Container.push_back(ResourcePathEntry{LowerCase(resources[i].path), PPtr<Object>(asset->GetInstanceID())});
+        assets.push_back(asset);
+    }
+    manager->SortAfterRead();
+    bool added = writer.AddObject(pathID, *manager) >= 0;
+    for (size_t i = 0; i < assets.size(); ++i)
+        added = added && writer.AddObject(kFirstResourcePathID + int64_t(i), *assets[i]) >= 0;
+    for (TextAsset* asset : assets)
+        Object::DestroyAndFree(asset);
+    Object::DestroyAndFree(manager);
+    return added;
+}
+
+bool WriteGlobalManagers(const char* dataFolder, const std::vector<SampleResource>& resources)
 {
     SerializedFileWriter writer = MakeWriter();
     TypeRegistry* types = TypeRegistry::Get();
     for (int32_t slot = 0; slot < kGlobalManagerSlotCount; ++slot)
     {
         const TypeRecord* type = types->FindByName(GameManagerTable::GetSlotClassName(slot));
-        if (type != nullptr && !AddManager(writer, slot + 1, type))
+        if (type == nullptr)
+            continue;
+        const bool added = slot == kResourceManagerSlot ? AddResourceManager(writer, slot + 1, resources)
+                                                        : AddManager(writer, slot + 1, type);
+        if (!added)
         {
             LOG_ERROR("Sample data: cannot write the %s manager", type->className);
             return false;
@@ -239,11 +287,12 @@ bool WriteDefaultResources(const char* dataFolder)
 }
 } // namespace
 
-bool WriteSampleData(const char* dataFolder)
+bool WriteSampleData(const char* dataFolder, const char* masterDataFolder)
 {
     for (const TypeRecord* type : kLinkedManagers)
         BRUME_ASSERT(type != nullptr);
-    return WriteGlobalManagers(dataFolder) && WritePreloadFile(dataFolder, "globalgamemanagers.assets") &&
+    std::vector<SampleResource> resources;
+    return CollectSampleResources(masterDataFolder, resources) && WriteGlobalManagers(dataFolder, resources) && WritePreloadFile(dataFolder, "globalgamemanagers.assets") &&
            WriteLevel(dataFolder) && WritePreloadFile(dataFolder, "sharedassets0.assets") &&
            WriteDefaultResources(dataFolder);
 }

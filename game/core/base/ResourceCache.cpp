@@ -12,6 +12,7 @@
 #include "game/core/base/GameLog.h"
 #include "scripting-api/AssetBundle/AssetBundle.h"
 #include "scripting-api/Core/GameObject.h"
+#include "scripting-api/Core/TextAsset.h"
 #include "scripting-api/Core/Transform.h"
 
 namespace game
@@ -21,11 +22,22 @@ void ResourceCache::set_MasterDataFolder(const char* folder)
     m_MasterDataFolder = folder != nullptr ? folder : "";
 }
 
-bool ResourceCache::LoadTableBytes(const char* name, core::string& bytes) const
+bool ResourceCache::LoadTableBytes(const char* name, core::string& bytes)
 {
     bytes.clear();
-    if (name == nullptr || name[0] == '\0' || m_MasterDataFolder.empty())
+    if (name == nullptr || name[0] == '\0')
         return false;
+    if (m_MasterDataFolder.empty())
+    {
+        // The running game: the text asset of that name, built in or from
+        // the tables' bundle.
+        BrumeEngine::TextAsset* asset = LoadAssetNoSubPath<BrumeEngine::TextAsset>(kAssetTables, "", name);
+        if (!BrumeEngine::Object::IsAlive(asset))
+            return false;
+        sys::Array* data = asset->get_bytes();
+        bytes.assign(static_cast<const char*>(data->Data()), data->Length());
+        return true;
+    }
     // A table name stays inside the master-data folder.
     if (name[0] == '/' || name[0] == '\\' || std::strstr(name, "..") != nullptr)
         return false;

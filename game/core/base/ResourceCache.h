@@ -134,12 +134,14 @@ public:
         return m_Loader->template Load<T>(path);
     }
 
-    // The master-data text tables (resource kind 5), found by name as
-    // "<folder>/<name>.txt" through the engine's file systems; a name that
-    // would leave the folder is refused. False when there is no such table.
+    // The master-data text tables: the text asset of the name (kind 5, no
+    // folder), or, while a master-data folder is set (tools and tests),
+    // "<folder>/<name>.txt" through the engine's file systems, where a name
+    // that would leave the folder is refused. False when there is no such
+    // table.
     void set_MasterDataFolder(const char* folder);
     const core::string& get_MasterDataFolder() const { return m_MasterDataFolder; }
-    bool LoadTableBytes(const char* name, core::string& bytes) const;
+    bool LoadTableBytes(const char* name, core::string& bytes);
 
 private:
     sys::Ref<AssetLoader> m_Loader;

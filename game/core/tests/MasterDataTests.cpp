@@ -9,8 +9,6 @@
 #include "game/core/base/AppHooks.h"
 #include "game/core/base/GameLog.h"
 #include "game/core/base/ResourceCache.h"
-#include "scripting-api/Core/Application.h"
-#include "scripting-api/Core/StringFormatter.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
 #include "game/data/MasterTableRegistry.h"
 #include "game/data/TextTable.h"
@@ -40,6 +38,7 @@ std::string Rows(int count, const std::string& line)
 
 TEST(MasterData, LoadsOnceUntilUnloadedWithOneReportLinePerTable)
 {
+    scriptapitests::StartScriptingApi(); // the start makes the root object
     MasterDataFolder data;
     // Every missing table logs besides its report line: keep all of them.
     game::GameLogBuffer* log = game::GameLogBuffer::get_Instance();
@@ -114,19 +113,4 @@ TEST(MasterData, TextLookupChain)
     EXPECT_EQ(master->LookupText(3, 0), "");
     game::MainTextTable::get_Instance()->Clear();
     game::AuxTextTable::get_Instance()->Clear();
-}
-
-TEST(MasterData, StartReadsTheBundleMasterDataUnlessAFolderIsSet)
-{
-    scriptapitests::StartScriptingApi();
-    game::ResourceCache* cache = game::ResourceCache::get_Instance();
-    cache->set_MasterDataFolder("/elsewhere");
-    game::GameBootstrap::UseBundleMasterData();
-    EXPECT_EQ(cache->get_MasterDataFolder(), "/elsewhere");
-    cache->set_MasterDataFolder("");
-    game::GameBootstrap::UseBundleMasterData();
-    const std::string folder = cache->get_MasterDataFolder().c_str();
-    const std::string dataPath = BrumeEngine::ToUTF8(BrumeEngine::Application::get_dataPath());
-    EXPECT_EQ(folder, dataPath + "/MasterData");
-    cache->set_MasterDataFolder("");
 }

@@ -3,23 +3,35 @@
 #include <string>
 
 #include "game/core/GameBootstrap.h"
+#include "game/core/SoundPlayer.h"
+#include "game/core/base/AppEnvironment.h"
+#include "game/core/base/DownloadConfig.h"
+#include "game/core/base/ServerConfig.h"
 #include "game/core/MasterData.h"
 #include "game/core/ParamTables.h"
 #include "game/core/base/ResourceCache.h"
 #include "game/data/CardTables.h"
 #include "game/data/MasterTableRegistry.h"
+#include "game/data/SoundTables.h"
+#include "game/data/UiResourceTable.h"
 #include "game/data/StatBlock.h"
 #include "game/data/TeamTables.h"
 #include "game/data/templates/TemplateTables.h"
 #include "game/data/tests/MasterDataFolder.h"
 #include "game/data/tests/TableTestHelpers.h"
+#include "game/core/tests/SampleResources.h"
+#include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
+#include "scripting-api/Core/tests/TestSupport.h"
 
 // The sample master data of the player's bundle, read at start as the game
-// reads it: every registered table loads, with one report line each and no
-// error, and the two sample teams resolve down to their players' grades.
+// reads it, from the built-in resources: every registered table loads, with
+// one report line each and no error, and the two sample teams resolve down
+// to their players' grades.
 TEST(SampleMasterData, LoadsAtStartAndResolvesBothTeams)
 {
-    game::ResourceCache::get_Instance()->set_MasterDataFolder(BRUME_SAMPLE_MASTER_DATA);
+    scriptapitests::StartScriptingApi();
+    ASSERT_TRUE(gametest::UseSampleResources());
+    ASSERT_TRUE(game::ResourceCache::get_Instance()->get_MasterDataFolder().empty());
     gametest::ClearGameLog();
     game::GameBootstrap::PrepareStart();
     ASSERT_TRUE(game::GameBootstrap::Initialize());
@@ -75,5 +87,33 @@ TEST(SampleMasterData, LoadsAtStartAndResolvesBothTeams)
 
     game::GameBootstrap::Shutdown();
     master->ClearExtraTexts();
-    game::ResourceCache::get_Instance()->set_MasterDataFolder("");
+}
+
+// The configuration and the sound, volume and UI tables come with the
+// bundle: built-in resources only, the local server, the sound rows the
+// player's own table holds.
+TEST(SampleMasterData, ConfigurationAndSoundAndUiTablesAreBuiltIn)
+{
+    scriptapitests::StartScriptingApi();
+    ASSERT_TRUE(gametest::UseSampleResources());
+    gametest::ClearGameLog();
+    EXPECT_EQ(game::DownloadConfig::Get().mode, game::DownloadConfig::kModeResources);
+    EXPECT_FALSE(game::ResourceCache::IsBundleMode());
+    game::ServerConfig* servers = game::AppEnvironment::LoadServerConfig();
+    ASSERT_NE(servers, nullptr);
+    EXPECT_EQ(scriptapitests::Text(servers->GetHost()), "127.0.0.1");
+
+    ASSERT_TRUE(game::GameBootstrap::Initialize());
+    for (int32_t kind : {1, 2, 3, 4})
+        EXPECT_EQ(game::SoundVolumeTable::Get(kind), 100) << kind;
+    const game::UiResourceRow* indicator = game::UiResourceTable::Get(1);
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(std::string(indicator->folder.c_str()), "Common");
+    for (int32_t effect : {102, 103, 104})
+        EXPECT_NE(game::SoundPlayer::GetSoundRow(2, effect), nullptr) << effect;
+    ASSERT_NE(game::SoundPlayer::GetSoundRow(1, 3), nullptr);
+    EXPECT_TRUE(game::SoundPlayer::GetSoundRow(1, 3)->loop);
+    for (const gametest::LogLine& line : gametest::GameLogLines())
+        EXPECT_NE(line.level, game::kGameLogError) << line.text;
+    game::GameBootstrap::Shutdown();
 }

@@ -7,6 +7,11 @@
 #include <map>
 #include <string>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "game/core/GameBootstrap.h"
+#include "game/core/GameRoot.h"
 #include "game/core/SoundPlayer.h"
 #include "game/core/base/GameLog.h"
 #include "game/core/base/GameSettings.h"
@@ -221,4 +226,35 @@ TEST_F(SoundPlayerTest, PlayNextWithOnlyTrackTwo)
     EXPECT_TRUE(Track(2)->get_isPlaying());
     EXPECT_FLOAT_EQ(0.7f, Track(2)->get_volume());
     EXPECT_EQ(0u, music.get_Fader()->get_FadeCount());
+}
+
+// The start brings the sounds up under the persistent root object; a
+// destroyed root is made again.
+TEST_F(SoundPlayerTest, StartBringsTheSoundsUpUnderThePersistentRoot)
+{
+    game::TableReader reader;
+    ASSERT_TRUE(reader.OpenBytes(kRows, std::strlen(kRows)));
+    Player()->get_Table().ParseRows(reader);
+    ASSERT_TRUE(game::GameBootstrap::Initialize());
+
+    game::GameRoot* first = game::GameBootstrap::GetRootComponent();
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, game::GameBootstrap::GetRootComponent());
+    ScriptObject* rootObject = first->get_gameObject();
+    EXPECT_EQ("GameRoot", scriptapitests::Text(rootObject->get_name()));
+    const GameObject* native = static_cast<const GameObject*>(rootObject->GetCachedPtr());
+    EXPECT_EQ(&GetSceneManager().GetDontDestroyOnLoadScene(), native->QueryTransform()->GetScene());
+    EXPECT_EQ(rootObject->get_transform(), Player()->get_Effects().get_RegistryRoot()->get_transform()->get_parent());
+    EXPECT_EQ(rootObject->get_transform(), Player()->get_Music().get_RegistryRoot()->get_transform()->get_parent());
+    EXPECT_EQ(3u, Player()->get_Effects().get_Count());
+    SoundPlayer::PlayEffect(102, true, 0.0f, 0.0f);
+    EXPECT_TRUE(Effect(102)->get_isPlaying());
+
+    game::GameBootstrap::Shutdown();
+    EXPECT_EQ(0u, Player()->get_Effects().get_Count());
+    BrumeEngine::Object::DestroyImmediate(rootObject);
+    game::GameRoot* second = game::GameBootstrap::GetRootComponent();
+    ASSERT_TRUE(BrumeEngine::Object::IsAlive(second));
+    EXPECT_NE(first, second);
+    BrumeEngine::Object::DestroyImmediate(second->get_gameObject());
 }

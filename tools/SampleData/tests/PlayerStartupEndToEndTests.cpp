@@ -17,6 +17,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/File/FileUtilities.h"
 #include "Runtime/File/VirtualFileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -27,9 +28,11 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -192,6 +195,26 @@ TEST_F(PlayerStartupOnSampleBundle, StartsLoadsLevel0RunsFramesAndShutsDownClean
                 if (GameManagerTable::Get().expectedTypes[slot] != nullptr)
                     Check(GameManagerTable::Has(slot), std::string("manager of ") + GameManagerTable::GetSlotClassName(slot));
 
+            // The built-in resources: the configuration and the master tables
+            // as text assets, no loose table files.
+            const ResourceManager* resources = GetResourceManager();
+            Check(resources != nullptr, "the resource manager");
+            std::string downloadConfig;
+            for (const char* path : {"config/download_config", "config/server_config", "tables/sound",
+                                     "tables/sound_volume", "tables/ui_resource", "tables/text_main",
+                                     "tables/pitch_trajectory_1"})
+            {
+                const ResourceManager::Range range =
+                    resources != nullptr ? resources->GetPathRange(path) : ResourceManager::Range();
+                Object* asset = range.first != range.second ? range.first->second.Get() : nullptr;
+                const TextAsset* text = asset != nullptr && asset->Is<TextAsset>() ? static_cast<TextAsset*>(asset) : nullptr;
+                Check(text != nullptr && !text->GetScriptText().empty(), std::string("the built-in text asset ") + path);
+                if (text != nullptr && downloadConfig.empty())
+                    downloadConfig = text->GetScriptText().c_str();
+            }
+            Check(downloadConfig.find("\"mode\":0") != std::string::npos, "the download configuration: " + downloadConfig);
+            Check(!IsFileCreated(BRUME_SAMPLE_BUNDLE "/Data/MasterData"), "no loose master-data folder");
+
             // Splash off: the shell loads the first scene at once.
             Check(PlayerLoadFirstScene(false) == nullptr, "a synchronous load returns no operation");
             GameObject* plate = FindGameObject("Home Plate");
@@ -286,7 +309,7 @@ TEST_F(PlayerStartupOnSampleBundle, TheGeneratorWritesTheSameBytesEveryRun)
             const std::string folder = mkdtemp(pattern);
             PlayerRuntimeInitCore();
             InitializeEngine();
-            Check(WriteSampleData(folder.c_str()), "the files are written");
+            Check(WriteSampleData(folder.c_str(), BRUME_SAMPLE_MASTER_DATA), "the files are written");
             for (const char* name : kGeneratedFiles)
             {
                 const std::string built = ReadFile(std::string(BRUME_SAMPLE_BUNDLE) + "/Data/" + name);
