@@ -171,6 +171,15 @@ struct GfxCmdSurfacePair
     uint64_t second;
 };
 
+// Create{Color,Depth}RenderSurfaceTextures: the format and the surface record.
+struct GfxCmdSurfaceTextures
+{
+    uint32_t format;
+    uint32_t padding;
+    uint64_t surface;
+};
+static_assert(sizeof(GfxCmdSurfaceTextures) == 16);
+
 // One compute constant buffer of SetComputeConstantBuffers (not 8-aligned).
 struct GfxCmdComputeConstantBuffer
 {

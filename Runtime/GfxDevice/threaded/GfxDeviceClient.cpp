@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <pthread.h>
@@ -19,6 +20,12 @@
 
 namespace
 {
+// A stream word carried in a pointer field of a record the stream copies whole.
+RenderSurfaceHandle FromWordBits(uint64_t word)
+{
+    return reinterpret_cast<RenderSurfaceHandle>(uintptr_t(word));
+}
+
 uint64_t Ptr(const void* pointer)
 {
     return uint64_t(uintptr_t(pointer));
@@ -80,6 +87,10 @@ GfxDeviceClient::~GfxDeviceClient()
     }
     for (RecordBlock& block : m_Blocks)
         ResetBlock(block);
+    // Records still alive (back buffers, surfaces never destroyed); their
+    // real surfaces belong to the real device.
+    for (RenderSurfaceHandle record : m_SurfaceRecords)
+        FreeSurfaceRecord(record);
     BRUME_DELETE(m_DisplayListStream, kMemGfxThread);
     if (!m_ExternalWorker)
         BRUME_DELETE(m_Worker, kMemGfxThread);
@@ -107,8 +118,18 @@ void GfxDeviceClient::AttachRealDevice(GfxDevice* real)
         return;
     }
     m_Renderer = real->GetRenderer();
-    m_BackBufferColor = real->GetBackBufferColorSurface();
-    m_BackBufferDepth = real->GetBackBufferDepthSurface();
+    // Records of the real back buffers, so they cross the stream like any other surface.
+    const RenderSurfaceHandle realBack[2] = {real->GetBackBufferColorSurface(), real->GetBackBufferDepthSurface()};
+    RenderSurfaceHandle* mine[2] = {&m_BackBufferColor, &m_BackBufferDepth};
+    for (int i = 0; i < 2; ++i)
+    {
+        if (*mine[i] != nullptr || realBack[i] == nullptr)
+            continue;
+        RenderSurfaceHandle record = MakeSurfaceRecord(realBack[i]->colorSurface);
+        std::memcpy(static_cast<void*>(record), realBack[i], sizeof(RenderSurfaceBase));
+        HeaderOf(record).real = realBack[i];
+        *mine[i] = record;
+    }
 }
 
 GfxDevice& GfxDeviceClient::SyncedRealDevice()
@@ -1076,16 +1097,67 @@ void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexSt
 
 // ---------------------------------------------------------------- surfaces
 
+uint64_t GfxDeviceClient::SurfaceWord(RenderSurfaceHandle surface) const
+{
+    if (surface == nullptr)
+        return 0;
+    return IsSurfaceRecord(surface) ? uint64_t(uintptr_t(surface)) : uint64_t(uintptr_t(surface)) | 1u;
+}
+
+RenderSurfaceHandle GfxDeviceClient::RealSurfaceOf(uint64_t word)
+{
+    if (word == 0)
+        return nullptr;
+    if ((word & 1u) != 0)
+        return reinterpret_cast<RenderSurfaceHandle>(uintptr_t(word & ~uint64_t(1)));
+    return HeaderOf(reinterpret_cast<RenderSurfaceHandle>(uintptr_t(word))).real;
+}
+
+void GfxDeviceClient::CopyRecordDescToReal(RenderSurfaceHandle record)
+{
+    RenderSurfaceHandle real = HeaderOf(record).real;
+    if (real == nullptr)
+        return;
+    RenderSurfaceBase* const resolve = real->resolveSurface;
+    std::memcpy(static_cast<void*>(real), record, sizeof(RenderSurfaceBase));
+    real->resolveSurface = resolve;
+}
+
+void GfxDeviceClient::FreeSurfaceRecord(RenderSurfaceHandle record)
+{
+    BRUME_FREE(kMemGfxThread, &HeaderOf(record));
+}
+
+RenderSurfaceHandle GfxDeviceClient::MakeSurfaceRecord(bool colorSurface)
+{
+    static_assert(sizeof(SurfaceRecordHeader) % 16 == 0, "the descriptor after the header stays 16-aligned");
+    const size_t descSize = std::max(GetRenderSurfaceSize(colorSurface), sizeof(RenderSurfaceBase));
+    void* memory = BRUME_MALLOC_ALIGNED(kMemGfxThread, sizeof(SurfaceRecordHeader) + descSize, 16);
+    std::memset(memory, 0, sizeof(SurfaceRecordHeader) + descSize);
+    RenderSurfaceHandle record =
+        reinterpret_cast<RenderSurfaceHandle>(static_cast<uint8_t*>(memory) + sizeof(SurfaceRecordHeader));
+    record->samples = 1;
+    record->dim = 2;
+    record->colorSurface = colorSurface;
+    m_SurfaceRecords.insert(record);
+    return record;
+}
+
+void GfxDeviceClient::WriteSurfaceCommand(GfxCommand id, RenderSurfaceHandle surface)
+{
+    m_Writer.WriteCommand(id);
+    m_Writer.WriteAlignedValue(SurfaceWord(surface));
+}
+
 void GfxDeviceClient::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {
     if (!m_WriteCommands)
     {
-        m_RealDevice->ResolveColorSurface(source, destination);
+        m_RealDevice->ResolveColorSurface(RealSurfaceNow(source), RealSurfaceNow(destination));
         return;
     }
-    m_Writer.WriteCommand(kGfxCmd_ResolveColorSurface);
-    m_Writer.WritePointer(source);
-    m_Writer.WritePointer(destination);
+    WriteSurfaceCommand(kGfxCmd_ResolveColorSurface, source);
+    m_Writer.WriteAlignedValue(SurfaceWord(destination));
     m_Writer.Publish();
 }
 
@@ -1093,10 +1165,10 @@ void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle source, Render
 {
     if (!m_WriteCommands)
     {
-        m_RealDevice->ResolveDepthIntoTexture(source, destination);
+        m_RealDevice->ResolveDepthIntoTexture(RealSurfaceNow(source), RealSurfaceNow(destination));
         return;
     }
-    const GfxCmdSurfacePair record = {Ptr(source), Ptr(destination)};
+    const GfxCmdSurfacePair record = {SurfaceWord(source), SurfaceWord(destination)};
     m_Writer.WriteCommand(kGfxCmd_ResolveDepthToSurface);
     m_Writer.WriteRecord(&record, sizeof(record), 8);
     m_Writer.Publish();
@@ -1104,13 +1176,23 @@ void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle source, Render
 
 void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& surface)
 {
+    if (surface == nullptr)
+        return;
+    if (IsSurfaceRecord(surface))
+    {
+        HeaderOf(surface).usage = 0;
+        surface->loadAction = kRenderBufferLoadDontCare;
+        surface->storeAction = kRenderBufferStoreStore;
+    }
     if (!m_WriteCommands)
     {
-        m_RealDevice->DiscardContents(surface);
+        if (IsSurfaceRecord(surface))
+            m_RealDevice->DiscardContents(HeaderOf(surface).real);
+        else
+            m_RealDevice->DiscardContents(surface);
         return;
     }
-    m_Writer.WriteCommand(kGfxCmd_DiscardContents);
-    m_Writer.WritePointer(surface);
+    WriteSurfaceCommand(kGfxCmd_DiscardContents, surface);
     m_Writer.Publish();
 }
 
@@ -1138,42 +1220,163 @@ size_t GfxDeviceClient::GetRenderSurfaceSize(bool colorSurface) const
 
 RenderSurfaceHandle GfxDeviceClient::AllocRenderSurface(bool colorSurface)
 {
-    return SyncedRealDevice().AllocRenderSurface(colorSurface);
+    RenderSurfaceHandle record = MakeSurfaceRecord(colorSurface);
+    if (!m_WriteCommands)
+    {
+        HeaderOf(record).real = m_RealDevice->AllocRenderSurface(colorSurface);
+        return record;
+    }
+    MarkOneShot();
+    m_Writer.WriteCommand(kGfxCmd_AllocRenderSurface);
+    m_Writer.WritePointer(record);
+    m_Writer.WriteBool(colorSurface);
+    m_Writer.Publish();
+    return record;
 }
 
 void GfxDeviceClient::DeallocRenderSurface(RenderSurfaceHandle surface)
 {
-    SyncedRealDevice().DeallocRenderSurface(surface);
+    if (surface == nullptr)
+        return;
+    const bool record = IsSurfaceRecord(surface);
+    if (!m_WriteCommands)
+    {
+        if (!record)
+        {
+            m_RealDevice->DeallocRenderSurface(surface);
+            return;
+        }
+        m_SurfaceRecords.erase(surface);
+        if (HeaderOf(surface).real != nullptr)
+            m_RealDevice->DeallocRenderSurface(HeaderOf(surface).real);
+        FreeSurfaceRecord(surface);
+        return;
+    }
+    // The render thread frees the record; it must not be named again here.
+    MarkOneShot();
+    WriteSurfaceCommand(kGfxCmd_DeallocRenderSurface, surface);
+    m_Writer.Publish();
+    m_SurfaceRecords.erase(surface);
+}
+
+bool GfxDeviceClient::CreateRenderSurfaceTextures(RenderSurfaceHandle surface, uint32_t format, bool color)
+{
+    if (!IsSurfaceRecord(surface))
+    {
+        GfxDevice& real = SyncedRealDevice();
+        return color ? real.CreateColorRenderSurfacePlatform(surface, format)
+                     : real.CreateDepthRenderSurfacePlatform(surface, format);
+    }
+    if (!m_WriteCommands)
+    {
+        CopyRecordDescToReal(surface);
+        RenderSurfaceHandle real = HeaderOf(surface).real;
+        const bool ok = real != nullptr && (color ? m_RealDevice->CreateColorRenderSurfacePlatform(real, format)
+                                                  : m_RealDevice->CreateDepthRenderSurfacePlatform(real, format));
+        if (!ok && real != nullptr)
+            real->flags |= kSurfaceCreateFailed;
+        return ok;
+    }
+    // A failure shows later as the no-texture flag in the record.
+    MarkOneShot();
+    const GfxCmdSurfaceTextures record = {format, 0, uint64_t(uintptr_t(surface))};
+    m_Writer.WriteCommand(color ? kGfxCmd_CreateColorRenderSurfaceTextures : kGfxCmd_CreateDepthRenderSurfaceTextures);
+    m_Writer.WriteRecord(&record, sizeof(record), 8);
+    m_Writer.Publish();
+    return true;
 }
 
 bool GfxDeviceClient::CreateColorRenderSurfacePlatform(RenderSurfaceHandle surface, uint32_t format)
 {
-    return SyncedRealDevice().CreateColorRenderSurfacePlatform(surface, format);
+    return CreateRenderSurfaceTextures(surface, format, true);
 }
 
 bool GfxDeviceClient::CreateDepthRenderSurfacePlatform(RenderSurfaceHandle surface, uint32_t depthFormat)
 {
-    return SyncedRealDevice().CreateDepthRenderSurfacePlatform(surface, depthFormat);
+    return CreateRenderSurfaceTextures(surface, depthFormat, false);
 }
 
 void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceHandle surface)
 {
-    SyncedRealDevice().DestroyRenderSurfacePlatform(surface);
+    if (surface == nullptr)
+        return;
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->DestroyRenderSurfacePlatform(RealSurfaceNow(surface));
+        return;
+    }
+    MarkOneShot();
+    WriteSurfaceCommand(kGfxCmd_ReleaseRenderSurfaceTextures, surface);
+    m_Writer.Publish();
 }
 
 void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& surface)
 {
-    SyncedRealDevice().DestroyRenderSurface(surface);
+    if (surface != nullptr && !IsSurfaceRecord(surface))
+    {
+        // A surface the shell made stays the real device's business.
+        SyncedRealDevice().DestroyRenderSurface(surface);
+        return;
+    }
+    GfxDevice::DestroyRenderSurface(surface);
+}
+
+void GfxDeviceClient::CopyRenderSurfaceDesc(RenderSurfaceHandle destination, RenderSurfaceHandle source)
+{
+    std::memcpy(static_cast<void*>(destination), source, sizeof(RenderSurfaceBase));
+    if (!IsSurfaceRecord(destination))
+    {
+        SyncedRealDevice().CopyRenderSurfaceDesc(destination, RealSurfaceNow(source));
+        return;
+    }
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->CopyRenderSurfaceDesc(HeaderOf(destination).real, RealSurfaceNow(source));
+        return;
+    }
+    MarkOneShot();
+    WriteSurfaceCommand(kGfxCmd_AliasRenderSurface, destination);
+    m_Writer.WriteAlignedValue(SurfaceWord(source));
+    m_Writer.Publish();
 }
 
 void GfxDeviceClient::AliasRenderSurfacePlatform(RenderSurfaceHandle surface, TextureID previousTexture)
 {
-    SyncedRealDevice().AliasRenderSurfacePlatform(surface, previousTexture);
+    if (!IsSurfaceRecord(surface))
+    {
+        SyncedRealDevice().AliasRenderSurfacePlatform(surface, previousTexture);
+        return;
+    }
+    if (!m_WriteCommands)
+    {
+        CopyRecordDescToReal(surface);
+        m_RealDevice->AliasRenderSurfacePlatform(HeaderOf(surface).real, previousTexture);
+        return;
+    }
+    // The surface takes the texture its record names now; the previous one is sent.
+    MarkOneShot();
+    WriteSurfaceCommand(kGfxCmd_CreateRenderSurfaceForTexture, surface);
+    m_Writer.WriteValue<uint32_t>(previousTexture.m_ID);
+    m_Writer.Publish();
 }
 
 void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceHandle color, RenderSurfaceHandle depth)
 {
-    SyncedRealDevice().SetBackBufferColorDepthSurface(color, depth);
+    for (auto [mine, given] : {std::pair{m_BackBufferColor, color}, std::pair{m_BackBufferDepth, depth}})
+    {
+        if (mine == nullptr || given == nullptr)
+            continue;
+        std::memcpy(static_cast<void*>(mine), given, sizeof(RenderSurfaceBase));
+        mine->backBuffer = true;
+    }
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetBackBufferColorDepthSurface(RealSurfaceNow(color), RealSurfaceNow(depth));
+        return;
+    }
+    WriteSurfaceCommand(kGfxCmd_AssignBackBufferSurfaces, color);
+    m_Writer.WriteAlignedValue(SurfaceWord(depth));
+    m_Writer.Publish();
 }
 
 bool GfxDeviceClient::HandleInvalidState()
@@ -1207,13 +1410,19 @@ void GfxDeviceClient::SetRenderTargets(const GfxRenderTargetSetup& setup)
     if (color != nullptr && !color->backBuffer && setup.depth != nullptr &&
         (color->width != setup.depth->width || color->height != setup.depth->height))
         LOG_ERROR("Dimensions of color surface does not match dimensions of depth surface");
+    // The real surfaces stand in the setup the real device gets (the
+    // stream carries the client's words, turned into surfaces there).
+    GfxRenderTargetSetup sent = setup;
+    for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
+        sent.color[i] = m_WriteCommands ? FromWordBits(SurfaceWord(setup.color[i])) : RealSurfaceNow(setup.color[i]);
+    sent.depth = m_WriteCommands ? FromWordBits(SurfaceWord(setup.depth)) : RealSurfaceNow(setup.depth);
     if (!m_WriteCommands)
     {
-        m_RealDevice->SetRenderTargetsChecked(setup);
+        m_RealDevice->SetRenderTargetsChecked(sent);
         return;
     }
     m_Writer.WriteCommand(kGfxCmd_SetRenderTargets);
-    m_Writer.WriteRecord(&setup, (sizeof(setup) + 3) & ~size_t(3), 8);
+    m_Writer.WriteRecord(&sent, (sizeof(sent) + 3) & ~size_t(3), 8);
     m_Writer.Publish();
 }
 
@@ -1583,10 +1792,10 @@ void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSur
 {
     if (!m_WriteCommands)
     {
-        m_RealDevice->GrabIntoRenderTexture(color, depth, x, y, width, height);
+        m_RealDevice->GrabIntoRenderTexture(RealSurfaceNow(color), RealSurfaceNow(depth), x, y, width, height);
         return;
     }
-    const GfxCmdGrab record = {Ptr(color), Ptr(depth), x, y, width, height};
+    const GfxCmdGrab record = {SurfaceWord(color), SurfaceWord(depth), x, y, width, height};
     m_Writer.WriteCommand(kGfxCmd_GrabIntoRenderTexture);
     m_Writer.WriteRecord(&record, sizeof(record), 8);
     m_Writer.Publish();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_set>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ParameterValueStream.h"
@@ -153,7 +154,8 @@ public:
     void DestroyRenderSurfacePlatform(RenderSurfaceHandle surface) override;
     void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
     void AliasRenderSurfacePlatform(RenderSurfaceHandle surface, TextureID previousTexture) override;
-    // The back-buffer records are the real device's own.
+    void CopyRenderSurfaceDesc(RenderSurfaceHandle destination, RenderSurfaceHandle source) override;
+    // The back buffers are the client's records of the real device's ones.
     void SetBackBufferColorDepthSurface(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
     int GetBackendLevel() const override { return m_RealDevice != nullptr ? m_RealDevice->GetBackendLevel() : 0; }
     bool IsValidState() override { return m_RealDevice == nullptr || m_RealDevice->IsValidState(); }
@@ -296,6 +298,37 @@ public:
         return handle != nullptr ? reinterpret_cast<ComputeBufferRecord*>(handle)->real : nullptr;
     }
 
+    // Render surfaces the client hands out are its own records: the
+    // descriptor the caller reads, preceded by what only the client and the
+    // render thread use. The real surface is made and stored by the render
+    // thread when the allocating command runs.
+    struct SurfaceRecordHeader
+    {
+        RenderSurfaceBase* real;
+        int32_t value;
+        uint32_t usage;
+    };
+    static SurfaceRecordHeader& HeaderOf(RenderSurfaceHandle record)
+    {
+        return *reinterpret_cast<SurfaceRecordHeader*>(reinterpret_cast<uint8_t*>(record) -
+                                                        sizeof(SurfaceRecordHeader));
+    }
+    // How a surface crosses the stream: a record's address, or a surface
+    // the shell made on the real device with bit 0 set (surfaces are at
+    // least 8-aligned).
+    uint64_t SurfaceWord(RenderSurfaceHandle surface) const;
+    static RenderSurfaceHandle RealSurfaceOf(uint64_t word);
+    // The real surface behind `surface` once its commands have run.
+    RenderSurfaceHandle RealSurfaceNow(RenderSurfaceHandle surface) const
+    {
+        return RealSurfaceOf(SurfaceWord(surface));
+    }
+    bool IsSurfaceRecord(RenderSurfaceHandle surface) const { return m_SurfaceRecords.count(surface) != 0; }
+    // Render thread: the descriptor the main thread filled in goes to the
+    // real surface (its own resolve link and device bytes stay).
+    static void CopyRecordDescToReal(RenderSurfaceHandle record);
+    static void FreeSurfaceRecord(RenderSurfaceHandle record);
+
     // State objects made by the client: the device's own object, filled on
     // the render thread when the creation command runs.
     struct BlendRecord : DeviceBlendState { DeviceBlendState* real = nullptr; };
@@ -304,6 +337,9 @@ public:
     struct RasterRecord : DeviceRasterState { DeviceRasterState* real = nullptr; };
 
 private:
+    RenderSurfaceHandle MakeSurfaceRecord(bool colorSurface);
+    void WriteSurfaceCommand(GfxCommand id, RenderSurfaceHandle surface);
+    bool CreateRenderSurfaceTextures(RenderSurfaceHandle surface, uint32_t format, bool color);
     void WriteGeometryJobs(GeometryJobFunc job, GeometryAfterScheduleFunc afterSchedule, const void* entries,
                            size_t entrySize, int count);
     // What one recording collects besides its commands: block 0 is the live
@@ -354,6 +390,8 @@ private:
     RectInt m_ScissorRect;
     RenderSurfaceHandle m_ActiveColorSurfaces[kMaxSupportedRenderTargets] = {};
     RenderSurfaceHandle m_ActiveDepthSurface = nullptr;
+    // Every live surface record (main thread), back buffers included.
+    std::unordered_set<RenderSurfaceHandle> m_SurfaceRecords;
     int32_t m_ActiveColorCount = 1;
     bool m_StageActive[kShaderTypeCount] = {};
     // Buffer writes being staged between BeginBufferWrite and EndBufferWrite:

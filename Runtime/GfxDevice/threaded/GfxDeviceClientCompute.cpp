@@ -370,7 +370,10 @@ void GfxDeviceClient::BeginRenderPass(const GfxRenderPassDesc& desc)
 {
     if (!m_WriteCommands)
     {
-        m_RealDevice->BeginRenderPassChecked(desc);
+        GfxRenderPassDesc real = desc;
+        for (GfxRenderPassAttachment& attachment : real.attachments)
+            attachment.surface = RealSurfaceNow(attachment.surface);
+        m_RealDevice->BeginRenderPassChecked(real);
         return;
     }
     m_Writer.WriteCommand(kGfxCmd_BeginRenderPass);
@@ -387,7 +390,11 @@ void GfxDeviceClient::BeginRenderPass(const GfxRenderPassDesc& desc)
     }
     m_Writer.WriteAlignedValue(desc.attachments.size());
     for (const GfxRenderPassAttachment& attachment : desc.attachments)
-        m_Writer.WriteRecord(&attachment, sizeof(attachment), 8);
+    {
+        GfxRenderPassAttachment sent = attachment;
+        sent.surface = reinterpret_cast<RenderSurfaceHandle>(uintptr_t(SurfaceWord(attachment.surface)));
+        m_Writer.WriteRecord(&sent, sizeof(sent), 8);
+    }
     m_Writer.WriteValue<int32_t>(desc.depthAttachmentIndex);
     m_Writer.Publish();
 }
@@ -470,11 +477,10 @@ void GfxDeviceClient::GenerateMips(RenderSurfaceHandle surface)
 {
     if (!m_WriteCommands)
     {
-        m_RealDevice->GenerateMips(surface);
+        m_RealDevice->GenerateMips(RealSurfaceNow(surface));
         return;
     }
-    m_Writer.WriteCommand(kGfxCmd_GenerateRenderSurfaceMips);
-    m_Writer.WritePointer(surface);
+    WriteSurfaceCommand(kGfxCmd_GenerateRenderSurfaceMips, surface);
     m_Writer.Publish();
 }
 
@@ -484,12 +490,11 @@ void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceHandle surface, const ch
 {
     if (!m_WriteCommands)
     {
-        m_RealDevice->SetRenderSurfaceName(surface, name);
+        m_RealDevice->SetRenderSurfaceName(RealSurfaceNow(surface), name);
         return;
     }
     MarkOneShot();
-    m_Writer.WriteCommand(kGfxCmd_SetRenderSurfaceName);
-    m_Writer.WritePointer(surface);
+    WriteSurfaceCommand(kGfxCmd_SetRenderSurfaceName, surface);
     m_Writer.WriteString(name != nullptr ? name : "");
 }
 
@@ -582,30 +587,64 @@ void GfxDeviceClient::UploadTextureStorageData(TextureID texture, int tileX, int
 
 void GfxDeviceClient::SetRenderSurfaceOption1(RenderSurfaceHandle surface, int value)
 {
-    SyncedRealDevice().SetRenderSurfaceOption1(surface, value);
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetRenderSurfaceOption1(RealSurfaceNow(surface), value);
+        return;
+    }
+    WriteSurfaceCommand(kGfxCmd_SetRenderSurfaceFlagA, surface);
+    m_Writer.WriteValue<int32_t>(value);
+    m_Writer.Publish();
 }
 
 void GfxDeviceClient::SetRenderSurfaceOption2(RenderSurfaceHandle surface, int value)
 {
-    SyncedRealDevice().SetRenderSurfaceOption2(surface, value);
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetRenderSurfaceOption2(RealSurfaceNow(surface), value);
+        return;
+    }
+    WriteSurfaceCommand(kGfxCmd_SetRenderSurfaceFlagB, surface);
+    m_Writer.WriteValue<int32_t>(value);
+    m_Writer.Publish();
 }
 
 void GfxDeviceClient::SetRenderSurfaceTextureSettings(RenderSurfaceHandle surface, int a, int b, bool flag, float f)
 {
-    SyncedRealDevice().SetRenderSurfaceTextureSettings(surface, a, b, flag, f);
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetRenderSurfaceTextureSettings(RealSurfaceNow(surface), a, b, flag, f);
+        return;
+    }
+    WriteSurfaceCommand(kGfxCmd_SetRenderSurfaceSubresource, surface);
+    m_Writer.WriteValue<int32_t>(a);
+    m_Writer.WriteValue<int32_t>(b);
+    m_Writer.WriteBool(flag);
+    m_Writer.WriteValue<float>(f);
+    m_Writer.Publish();
 }
 
 void GfxDeviceClient::SetRenderSurfaceOption4(RenderSurfaceHandle surface, int a, int b, int c, int d)
 {
-    SyncedRealDevice().SetRenderSurfaceOption4(surface, a, b, c, d);
+    SyncedRealDevice().SetRenderSurfaceOption4(RealSurfaceNow(surface), a, b, c, d);
 }
 
 void GfxDeviceClient::ScaleRenderSurface(RenderSurfaceHandle surface, float widthScale, float heightScale)
 {
-    SyncedRealDevice().ScaleRenderSurface(surface, widthScale, heightScale);
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->ScaleRenderSurface(RealSurfaceNow(surface), widthScale, heightScale);
+        return;
+    }
+    WriteSurfaceCommand(kGfxCmd_SetRenderSurfaceSize, surface);
+    m_Writer.WriteValue<float>(widthScale);
+    m_Writer.WriteValue<float>(heightScale);
+    m_Writer.Publish();
 }
 
 void GfxDeviceClient::SetRenderSurfaceUsage(RenderSurfaceHandle surface, uint32_t usage)
 {
-    SyncedRealDevice().SetRenderSurfaceUsage(surface, usage);
+    if (surface != nullptr && IsSurfaceRecord(surface))
+        HeaderOf(surface).usage = usage;
+    SyncedRealDevice().SetRenderSurfaceUsage(RealSurfaceNow(surface), usage);
 }

@@ -28,6 +28,16 @@ template <class T> T* FromWord(uint64_t word)
     return reinterpret_cast<T*>(uintptr_t(word));
 }
 
+RenderSurfaceHandle RealSurface(uint64_t word)
+{
+    return GfxDeviceClient::RealSurfaceOf(word);
+}
+
+RenderSurfaceHandle RealSurface(RenderSurfaceHandle wordBits)
+{
+    return GfxDeviceClient::RealSurfaceOf(uint64_t(uintptr_t(wordBits)));
+}
+
 // The worker gives ring space back at least this often.
 constexpr uint32_t kPublishInterval = 64;
 } // namespace
@@ -691,7 +701,10 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
         const uint64_t attachmentCount = reader.ReadAlignedValue();
         desc.attachments.resize_initialized(size_t(attachmentCount), GfxRenderPassAttachment());
         for (GfxRenderPassAttachment& attachment : desc.attachments)
+        {
             reader.ReadRecord(&attachment, sizeof(attachment), 8);
+            attachment.surface = RealSurface(attachment.surface);
+        }
         desc.depthAttachmentIndex = reader.ReadValue<int32_t>();
         device.BeginRenderPassChecked(desc);
         break;
@@ -726,11 +739,11 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
         break;
     }
     case kGfxCmd_GenerateRenderSurfaceMips:
-        device.GenerateMips(reader.ReadPointer<RenderSurfaceBase>());
+        device.GenerateMips(RealSurface(reader.ReadAlignedValue()));
         break;
     case kGfxCmd_SetRenderSurfaceName:
     {
-        RenderSurfaceHandle surface = reader.ReadPointer<RenderSurfaceBase>();
+        RenderSurfaceHandle surface = RealSurface(reader.ReadAlignedValue());
         device.SetRenderSurfaceName(surface, reader.ReadString());
         publish = false;
         break;
@@ -872,28 +885,131 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
     }
     case kGfxCmd_ResolveColorSurface:
     {
-        RenderSurfaceHandle source = reader.ReadPointer<RenderSurfaceBase>();
-        device.ResolveColorSurface(source, reader.ReadPointer<RenderSurfaceBase>());
+        RenderSurfaceHandle source = RealSurface(reader.ReadAlignedValue());
+        device.ResolveColorSurface(source, RealSurface(reader.ReadAlignedValue()));
         break;
     }
     case kGfxCmd_ResolveDepthToSurface:
     {
         GfxCmdSurfacePair record;
         reader.ReadRecord(&record, sizeof(record), 8);
-        device.ResolveDepthIntoTexture(FromWord<RenderSurfaceBase>(record.first),
-                                       FromWord<RenderSurfaceBase>(record.second));
+        device.ResolveDepthIntoTexture(RealSurface(record.first), RealSurface(record.second));
         break;
     }
     case kGfxCmd_DiscardContents:
     {
-        RenderSurfaceHandle surface = reader.ReadPointer<RenderSurfaceBase>();
-        device.DiscardContents(surface);
+        const uint64_t word = reader.ReadAlignedValue();
+        if ((word & 1u) != 0)
+        {
+            RenderSurfaceHandle surface = RealSurface(word);
+            device.DiscardContents(surface);
+        }
+        else
+        {
+            device.DiscardContents(GfxDeviceClient::HeaderOf(FromWord<RenderSurfaceBase>(word)).real);
+        }
+        break;
+    }
+    case kGfxCmd_AllocRenderSurface:
+    {
+        RenderSurfaceHandle record = reader.ReadPointer<RenderSurfaceBase>();
+        GfxDeviceClient::HeaderOf(record).real = device.AllocRenderSurface(reader.ReadBool());
+        break;
+    }
+    case kGfxCmd_DeallocRenderSurface:
+    {
+        const uint64_t word = reader.ReadAlignedValue();
+        if ((word & 1u) != 0)
+        {
+            device.DeallocRenderSurface(RealSurface(word));
+            break;
+        }
+        RenderSurfaceHandle record = FromWord<RenderSurfaceBase>(word);
+        if (GfxDeviceClient::HeaderOf(record).real != nullptr)
+            device.DeallocRenderSurface(GfxDeviceClient::HeaderOf(record).real);
+        GfxDeviceClient::FreeSurfaceRecord(record);
+        break;
+    }
+    case kGfxCmd_CreateColorRenderSurfaceTextures:
+    case kGfxCmd_CreateDepthRenderSurfaceTextures:
+    {
+        GfxCmdSurfaceTextures r;
+        reader.ReadRecord(&r, sizeof(r), 8);
+        RenderSurfaceHandle record = FromWord<RenderSurfaceBase>(r.surface);
+        GfxDeviceClient::CopyRecordDescToReal(record);
+        RenderSurfaceHandle real = GfxDeviceClient::HeaderOf(record).real;
+        const bool ok = real != nullptr && (command == kGfxCmd_CreateColorRenderSurfaceTextures
+                                                ? device.CreateColorRenderSurfacePlatform(real, r.format)
+                                                : device.CreateDepthRenderSurfacePlatform(real, r.format));
+        if (!ok)
+        {
+            // The caller was told yes: the record shows the failure from now on.
+            if (real != nullptr)
+                real->flags |= kSurfaceCreateFailed;
+            std::atomic_ref<uint32_t>(record->flags).fetch_or(kSurfaceCreateFailed);
+        }
+        break;
+    }
+    case kGfxCmd_ReleaseRenderSurfaceTextures:
+        device.DestroyRenderSurfacePlatform(RealSurface(reader.ReadAlignedValue()));
+        break;
+    case kGfxCmd_AliasRenderSurface:
+    {
+        RenderSurfaceHandle target = RealSurface(reader.ReadAlignedValue());
+        RenderSurfaceHandle source = RealSurface(reader.ReadAlignedValue());
+        if (target != nullptr && source != nullptr)
+            device.CopyRenderSurfaceDesc(target, source);
+        break;
+    }
+    case kGfxCmd_CreateRenderSurfaceForTexture:
+    {
+        RenderSurfaceHandle record = reader.ReadPointer<RenderSurfaceBase>();
+        const TextureID previous(reader.ReadValue<uint32_t>());
+        GfxDeviceClient::CopyRecordDescToReal(record);
+        if (GfxDeviceClient::HeaderOf(record).real != nullptr)
+            device.AliasRenderSurfacePlatform(GfxDeviceClient::HeaderOf(record).real, previous);
+        break;
+    }
+    case kGfxCmd_AssignBackBufferSurfaces:
+    {
+        RenderSurfaceHandle color = RealSurface(reader.ReadAlignedValue());
+        device.SetBackBufferColorDepthSurface(color, RealSurface(reader.ReadAlignedValue()));
+        break;
+    }
+    case kGfxCmd_SetRenderSurfaceFlagA:
+    case kGfxCmd_SetRenderSurfaceFlagB:
+    {
+        RenderSurfaceHandle surface = RealSurface(reader.ReadAlignedValue());
+        const int32_t value = reader.ReadValue<int32_t>();
+        if (command == kGfxCmd_SetRenderSurfaceFlagA)
+            device.SetRenderSurfaceOption1(surface, value);
+        else
+            device.SetRenderSurfaceOption2(surface, value);
+        break;
+    }
+    case kGfxCmd_SetRenderSurfaceSubresource:
+    {
+        RenderSurfaceHandle surface = RealSurface(reader.ReadAlignedValue());
+        const int32_t a = reader.ReadValue<int32_t>();
+        const int32_t b = reader.ReadValue<int32_t>();
+        const bool flag = reader.ReadBool();
+        device.SetRenderSurfaceTextureSettings(surface, a, b, flag, reader.ReadValue<float>());
+        break;
+    }
+    case kGfxCmd_SetRenderSurfaceSize:
+    {
+        RenderSurfaceHandle surface = RealSurface(reader.ReadAlignedValue());
+        const float widthScale = reader.ReadValue<float>();
+        device.ScaleRenderSurface(surface, widthScale, reader.ReadValue<float>());
         break;
     }
     case kGfxCmd_SetRenderTargets:
     {
         GfxRenderTargetSetup setup;
         reader.ReadRecord(&setup, (sizeof(setup) + 3) & ~size_t(3), 8);
+        for (RenderSurfaceHandle& color : setup.color)
+            color = RealSurface(color);
+        setup.depth = RealSurface(setup.depth);
         device.SetRenderTargetsChecked(setup);
         break;
     }
@@ -1050,7 +1166,7 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
     {
         GfxCmdGrab r;
         reader.ReadRecord(&r, sizeof(r), 8);
-        device.GrabIntoRenderTexture(FromWord<RenderSurfaceBase>(r.color), FromWord<RenderSurfaceBase>(r.depth), r.x,
+        device.GrabIntoRenderTexture(RealSurface(r.color), RealSurface(r.depth), r.x,
                                      r.y, r.width, r.height);
         break;
     }

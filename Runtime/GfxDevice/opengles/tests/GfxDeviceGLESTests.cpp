@@ -64,8 +64,6 @@ TEST_F(GfxDeviceGLESTest, FrameReplayedOnTheRenderThreadReadsBackAsInDirectMode)
 {
     RenderSurfaceHandle directColor = Color(64, 64, 1, true);
     RenderSurfaceHandle directOther = Color(16, 16, 1, true);
-    RenderSurfaceHandle threadedColor = Color(64, 64, 1, true);
-    RenderSurfaceHandle threadedOther = Color(16, 16, 1, true);
     RenderSurfaceHandle depth = Depth(64, 64, 1);
     RecordClearFrame(*m_Device, Target(directColor, depth), Target(directOther, nullptr));
     const std::vector<uint8_t> expectedColor = ReadBack(directColor);
@@ -77,18 +75,27 @@ TEST_F(GfxDeviceGLESTest, FrameReplayedOnTheRenderThreadReadsBackAsInDirectMode)
     EXPECT_EQ(255, expectedOther[(3 * 16 + 3) * 4]);
     EXPECT_EQ(0, expectedOther[(3 * 16 + 3) * 4 + 2]);
 
-    // The render thread takes the context; the main thread only records.
+    // The render thread takes the context; the main thread only records,
+    // into surfaces the client hands out before the real ones exist. The
+    // depth surface is one the device made directly.
     GfxDeviceClient* client = new GfxDeviceClient(true, 0, 1u << 20);
     client->AttachRealDevice(m_Device);
     client->GetWorker()->StartRenderThread();
     EXPECT_EQ(nullptr, GetCurrentGLESContext());
+    RenderSurfaceHandle threadedColor = client->CreateRenderColorSurface(client->CreateTextureID(), 64, 64, 1, 1, 2,
+                                                                         kFormatR8G8B8A8_UNorm, 0);
+    RenderSurfaceHandle threadedOther = client->CreateRenderColorSurface(client->CreateTextureID(), 16, 16, 1, 1, 2,
+                                                                         kFormatR8G8B8A8_UNorm, 0);
     RecordClearFrame(*client, Target(threadedColor, depth), Target(threadedOther, nullptr));
     client->WaitForRenderThreadIdle();
     // Taken back for the read and kept for the rest of the test.
     client->AcquireThreadOwnership();
     EXPECT_NE(nullptr, GetCurrentGLESContext());
-    EXPECT_EQ(expectedColor, ReadBack(threadedColor));
-    EXPECT_EQ(expectedOther, ReadBack(threadedOther));
+    EXPECT_EQ(0u, threadedColor->flags & kSurfaceCreateFailed);
+    EXPECT_EQ(expectedColor, ReadBack(client->RealSurfaceNow(threadedColor)));
+    EXPECT_EQ(expectedOther, ReadBack(client->RealSurfaceNow(threadedOther)));
+    client->DestroyRenderSurface(threadedColor);
+    client->DestroyRenderSurface(threadedOther);
     delete client;
     EXPECT_EQ(m_Device->Api().glGetError(), GLenum(GL_NO_ERROR));
 }

@@ -230,3 +230,119 @@ TEST(ThreadedGeometryJobs, CallbackJobsAreScheduledOnTheRenderThread)
     JobSystem::DestroyDefault();
 }
 } // namespace
+
+namespace
+{
+const RecordingGfxDevice::Event* LastEvent(const RecordingGfxDevice& device, const char* name)
+{
+    for (auto it = device.events.rbegin(); it != device.events.rend(); ++it)
+        if (it->name == name)
+            return &*it;
+    return nullptr;
+}
+
+int64_t Arg(const void* pointer)
+{
+    return int64_t(intptr_t(pointer));
+}
+} // namespace
+
+TEST(ThreadedRenderSurfaces, RecordsAreHandedOutAtOnceAndTheRenderThreadMakesTheSurfaces)
+{
+    StreamClient c;
+    RenderSurfaceHandle color = c.client.CreateRenderColorSurface(TextureID(5), 64, 32, 1, 1, 2, 7, 0);
+    RenderSurfaceHandle depth = c.client.CreateRenderDepthSurface(TextureID(6), 64, 32, 1, 1, 2, 3, 0);
+    ASSERT_NE(nullptr, color);
+    // Nothing has run yet: the caller reads its own record.
+    EXPECT_EQ(nullptr, GfxDeviceClient::HeaderOf(color).real);
+    EXPECT_EQ(64, color->width);
+    EXPECT_EQ(5u, color->textureID.m_ID);
+    EXPECT_EQ(0u, c.real.Count("CreateColorRenderSurfacePlatform"));
+    GfxRenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    setup.depth = depth;
+    c.client.SetRenderTargets(setup);
+    EXPECT_EQ(color, c.client.GetActiveRenderColorSurface(0));
+    EXPECT_EQ(32, c.client.GetCurrentTargetHeight());
+    // A surface the shell made on the real device passes as it is.
+    RenderSurfaceBase shell = {};
+    shell.colorSurface = true;
+    c.client.ResolveColorSurface(color, &shell);
+    RenderSurfaceHandle alias = c.client.AliasRenderSurface(TextureID(9), color);
+    EXPECT_EQ(9u, alias->textureID.m_ID);
+    EXPECT_EQ(64, alias->width);
+    c.Replay();
+
+    RenderSurfaceHandle realColor = GfxDeviceClient::HeaderOf(color).real;
+    RenderSurfaceHandle realDepth = GfxDeviceClient::HeaderOf(depth).real;
+    ASSERT_NE(nullptr, realColor);
+    ASSERT_NE(nullptr, realDepth);
+    EXPECT_NE(color, realColor);
+    EXPECT_EQ(64, realColor->width);
+    EXPECT_EQ(5u, realColor->textureID.m_ID);
+    EXPECT_EQ((std::vector<int64_t>{Arg(realColor), 7}), LastEvent(c.real, "CreateColorRenderSurfacePlatform")->args);
+    EXPECT_EQ((std::vector<int64_t>{Arg(realDepth), 3}), LastEvent(c.real, "CreateDepthRenderSurfacePlatform")->args);
+    EXPECT_EQ(realColor, c.real.GetActiveRenderColorSurface(0));
+    EXPECT_EQ(realDepth, c.real.GetActiveRenderDepthSurface());
+    EXPECT_EQ((std::vector<int64_t>{Arg(realColor), Arg(&shell)}), LastEvent(c.real, "ResolveColorSurface")->args);
+    RenderSurfaceHandle realAlias = GfxDeviceClient::HeaderOf(alias).real;
+    ASSERT_NE(nullptr, realAlias);
+    EXPECT_NE(realColor, realAlias);
+    EXPECT_EQ(9u, realAlias->textureID.m_ID);
+    EXPECT_EQ(64, realAlias->width);
+
+    // The back buffers are records of the real ones.
+    RenderSurfaceHandle back = c.client.GetBackBufferColorSurface();
+    EXPECT_NE(c.real.GetBackBufferColorSurface(), back);
+    EXPECT_TRUE(back->backBuffer);
+    EXPECT_EQ(640, back->width);
+    GfxRenderTargetSetup backSetup;
+    backSetup.color[0] = back;
+    backSetup.colorCount = 1;
+    backSetup.depth = c.client.GetBackBufferDepthSurface();
+    c.client.SetRenderTargets(backSetup);
+    // Textures that cannot be made: the caller was told yes, the record learns it.
+    c.real.failSurfaceCreation = true;
+    RenderSurfaceHandle failed = c.client.CreateRenderColorSurface(TextureID(7), 16, 16, 1, 1, 2, 7, 0);
+    EXPECT_EQ(0u, failed->flags & kSurfaceCreateFailed);
+    c.Replay();
+    EXPECT_EQ(c.real.GetBackBufferColorSurface(), c.real.GetActiveRenderColorSurface(0));
+    EXPECT_EQ(c.real.GetBackBufferDepthSurface(), c.real.GetActiveRenderDepthSurface());
+    EXPECT_NE(0u, failed->flags & kSurfaceCreateFailed);
+    EXPECT_NE(0u, GfxDeviceClient::HeaderOf(failed).real->flags & kSurfaceCreateFailed);
+
+    // Destroying frees the real surface and the record on the render thread
+    // (the leak checker sees both); back buffers are never destroyed.
+    for (RenderSurfaceHandle* s : {&color, &depth, &alias, &failed})
+        c.client.DestroyRenderSurface(*s);
+    EXPECT_EQ(nullptr, color);
+    c.client.DestroyRenderSurface(back);
+    EXPECT_NE(nullptr, back);
+    c.real.ClearEvents();
+    c.Replay();
+    EXPECT_EQ(4u, c.real.Count("DestroyRenderSurfacePlatform"));
+    EXPECT_EQ(Arg(realColor), c.real.events[0].args[0]);
+}
+
+TEST(ThreadedRenderSurfaces, WithoutARenderThreadTheRecordsAreFilledAtOnce)
+{
+    ReadbackDevice real;
+    GfxDeviceClient client(false, 0);
+    client.AttachRealDevice(&real);
+    RenderSurfaceHandle color = client.CreateRenderColorSurface(TextureID(5), 8, 8, 1, 1, 2, 7, 0);
+    RenderSurfaceHandle realColor = GfxDeviceClient::HeaderOf(color).real;
+    ASSERT_NE(nullptr, realColor);
+    EXPECT_EQ(8, realColor->width);
+    EXPECT_EQ((std::vector<int64_t>{Arg(realColor), 7}), LastEvent(real, "CreateColorRenderSurfacePlatform")->args);
+    RenderSurfaceHandle discarded = color;
+    client.DiscardContents(discarded);
+    EXPECT_EQ(kRenderBufferLoadDontCare, color->loadAction);
+    EXPECT_EQ(Arg(realColor), LastEvent(real, "DiscardContents")->args[0]);
+    real.failSurfaceCreation = true;
+    RenderSurfaceHandle failed = client.CreateRenderColorSurface(TextureID(6), 8, 8, 1, 1, 2, 7, 0);
+    EXPECT_NE(0u, failed->flags & kSurfaceCreateFailed);
+    client.DestroyRenderSurface(color);
+    client.DestroyRenderSurface(failed);
+    EXPECT_EQ(Arg(realColor), real.events[real.events.size() - 2].args[0]);
+}
