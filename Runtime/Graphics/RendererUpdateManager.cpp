@@ -28,10 +28,10 @@ struct CollectCall
     RendererUpdateContext* context;
 };
 
-void CollectBatch(void* userData, int, const TransformAccess* accesses, const uint64_t* changed, int count)
+void CollectBatch(void* userData, int jobIndex, const TransformAccess* accesses, const uint64_t* changed, int count)
 {
     CollectCall& call = *static_cast<CollectCall*>(userData);
-    call.job(call.context, nullptr, accesses, changed, count);
+    call.job(call.context, jobIndex, accesses, changed, count);
 }
 } // namespace
 
@@ -228,6 +228,6 @@ void RendererUpdateManager::UpdateRendererNow(Renderer& renderer)
     const uint64_t pending = a.hierarchy->changedMask[a.index] & entry.interestMask;
     a.hierarchy->changedMask[a.index] &= ~pending;
     const uint64_t changed = context->interestBit | pending;
-    entry.batchJob(context, nullptr, &a, &changed, 1);
+    entry.batchJob(context, 0, &a, &changed, 1);
     entry.finish(context, kMemTempAlloc);
 }

@@ -21,7 +21,8 @@ struct RendererUpdateContext
     uint64_t interestBit = 0;
 };
 
-typedef void (*RendererBatchJob)(RendererUpdateContext* context, void* unused, const TransformAccess* transforms,
+// jobIndex (0-15) names the job running the call; calls with one index never overlap.
+typedef void (*RendererBatchJob)(RendererUpdateContext* context, int jobIndex, const TransformAccess* transforms,
                                  const uint64_t* changed, int count);
 typedef RendererUpdateContext* (*RendererCreateBatchContext)(RendererScene& scene, MemLabelId label);
 typedef RendererUpdateContext* (*RendererCreateSingleContext)(RendererScene& scene, Renderer& renderer,

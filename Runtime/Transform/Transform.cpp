@@ -583,8 +583,12 @@ Quaternionf Transform::GetWorldRotation() const
 void Transform::GetWorldPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
 {
     TransformAccess a = GetHierarchySlot();
-    const TransformHierarchy& h = *a.hierarchy;
-    int32_t s = static_cast<int32_t>(a.index);
+    WorldPositionAndRotation(*a.hierarchy, static_cast<int32_t>(a.index), position, rotation);
+}
+
+void WorldPositionAndRotation(const TransformHierarchy& h, int32_t slot, Vector3f& position, Quaternionf& rotation)
+{
+    int32_t s = slot;
     Vector3f v = h.localTRS[s].position;
     Quaternionf q = h.localTRS[s].rotation;
     for (s = h.parentIndices[s]; s != -1; s = h.parentIndices[s])

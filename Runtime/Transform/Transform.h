@@ -247,6 +247,9 @@ bool SetWorldPoseWithScaleMatrix(TransformHierarchy& hierarchy, int32_t slot, co
 // The slot's local-to-world matrix without waiting for the hierarchy's jobs
 // (for the jobs themselves).
 void LocalToWorldMatrix(const TransformHierarchy& hierarchy, int32_t slot, Matrix4x4f& out);
+// The slot's world position and rotation, without waiting either.
+void WorldPositionAndRotation(const TransformHierarchy& hierarchy, int32_t slot, Vector3f& position,
+                              Quaternionf& rotation);
 // World values into the space of `slot` (its own local values included).
 Vector3f WorldPointToLocal(const TransformHierarchy& hierarchy, int32_t slot, const Vector3f& point);
 Quaternionf WorldRotationToLocal(const TransformHierarchy& hierarchy, int32_t slot, const Quaternionf& rotation);

@@ -59,7 +59,7 @@ void UpdateFromTransform(RendererUpdateContext& context, MeshRenderer& renderer,
     UpdateRendererTransformInfo(context, renderer, world, h.GetWorldScaleClass(slot));
 }
 
-void BatchJob(RendererUpdateContext* base, void*, const TransformAccess* transforms, const uint64_t*, int count)
+void BatchJob(RendererUpdateContext* base, int, const TransformAccess* transforms, const uint64_t*, int count)
 {
     MeshRendererUpdateContext& context = *static_cast<MeshRendererUpdateContext*>(base);
     for (int i = 0; i < count; ++i)

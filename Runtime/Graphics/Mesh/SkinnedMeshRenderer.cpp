@@ -424,6 +424,10 @@ void SkinnedMeshRenderer::UpdateSkinnedTransformInfo()
         {
             info.worldAABB = ToAABB(min, max);
             info.localAABB = BoxThroughMatrix(info.worldAABB, trInverse);
+            // Known now: the manager can prepare the renderer's bone list.
+            m_AABB = info.localAABB;
+            m_DirtyAABB = false;
+            SkinnedMeshRendererManager::Get().SetLocalAABB(*this, m_AABB);
             return;
         }
     }
@@ -442,6 +446,7 @@ void SkinnedMeshRenderer::UpdateSkinnedTransformInfo()
         }
         if (computed)
             m_DirtyAABB = false;
+        SkinnedMeshRendererManager::Get().SetLocalAABB(*this, m_AABB);
     }
     info.localAABB = m_AABB;
     if (t != 0)

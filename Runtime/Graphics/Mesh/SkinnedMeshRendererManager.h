@@ -9,6 +9,7 @@
 
 class SkinnedMeshRenderer;
 class Matrix4x4f;
+struct AABB;
 
 class SkinnedMeshRendererManager
 {
@@ -53,13 +54,29 @@ public:
     // Every prepared renderer whose root is the game object `rootID` turns dirty.
     void InvalidateRoot(int32_t rootID);
 
+    // The renderer's stored bounds changed: the prepared copy follows.
+    void SetLocalAABB(SkinnedMeshRenderer& renderer, const AABB& bounds);
+
     // The frame's transform refresh (the renderer update manager's callbacks).
     void MarkPendingUpdates();
-    void UpdateRenderers(SkinnedMeshRenderer* const* renderers, size_t count, int32_t frame, bool ownTransformMoved);
-    void UpdatePendingRenderers(int32_t frame);
+    // Refreshes the renderers through their own (slower) update on this thread.
+    void UpdateRenderersSlowPath(SkinnedMeshRenderer* const* renderers, size_t count, int32_t frame, AABB* sceneBounds);
+    // Refreshes a prepared renderer from its hierarchy's arrays; safe on job
+    // threads while the hierarchy is not written. False when not prepared.
+    bool UpdatePreparedRenderer(SkinnedMeshRenderer& renderer, int32_t frame, AABB* sceneBounds);
+    // The pending renderers whose bit is set in `marked` (one bit per index):
+    // prepared ones in jobs grouped by hierarchy, the others on this thread.
+    void UpdatePendingRenderers(const uint32_t* marked, int32_t frame, AABB* sceneBounds);
+    // Words of a bit set over every index.
+    uint32_t GetIndexWordCount() const { return uint32_t((m_Entries.size() + 31) / 32); }
+    // Copies the pending bits into `out` (GetIndexWordCount words) and clears them.
+    void TakePendingBits(uint32_t* out);
+    // Whether the renderer takes the prepared path (registered and prepared).
+    bool CanUpdateInJobs(const SkinnedMeshRenderer& renderer) const;
+
+    struct PreparedData;
 
 private:
-    struct PreparedData;
     struct Entry
     {
         PreparedData* prepared = nullptr;

@@ -88,6 +88,14 @@ protected:
         r->SetBones(list.data(), list.size());
         return r;
     }
+    // One frame of the renderer update manager.
+    static void NextFrame()
+    {
+        RendererUpdateManager& updates = GetRendererUpdateManager();
+        updates.AdvanceFrame();
+        updates.PrepareFrame(GetRendererScene());
+        updates.UpdateAll(GetRendererScene());
+    }
     // Vertex v as the skinning job wrote it into the skinned vertex buffer.
     static Vector3f Vertex(SkinnedMeshRenderer& r, int v, uint32_t stride)
     {
@@ -327,17 +335,11 @@ TEST_F(SkinnedTest, BoundsFollowMovedBonesThoughTheRendererStayedStill)
 {
     SkinnedMeshRenderer* r = MakeRenderer(MakeSkinnedMesh(2), 2);
     r->SetUpdateWhenOffscreen(true);
-    RendererUpdateManager& updates = GetRendererUpdateManager();
-    auto nextFrame = [&] {
-        updates.AdvanceFrame();
-        updates.PrepareFrame(GetRendererScene());
-        updates.UpdateAll(GetRendererScene());
-    };
-    nextFrame();
+    NextFrame();
     EXPECT_EQ(Vector3f(0.5f, 0, 0), r->GetTransformInfoRaw().worldAABB.m_Center);
 
     r->GetBones()[1].Get()->SetLocalPosition(Vector3f(0, 4, 0));
-    nextFrame();
+    NextFrame();
     const AABB& world = r->GetTransformInfoRaw().worldAABB;
     EXPECT_EQ(Vector3f(0.5f, 2, 0), world.m_Center);
     EXPECT_EQ(Vector3f(0.5f, 2, 0), world.m_Extent);
@@ -432,19 +434,13 @@ TEST_F(SkinnedTest, PreparedNodeListsGiveTheBoneMatricesAndFollowTheHierarchy)
 TEST_F(SkinnedTest, FramesPrepareTheBoneListOnceTheBoundsAreKnown)
 {
     SkinnedMeshRenderer* r = MakeRenderer(MakeSkinnedMesh(2), 2);
-    RendererUpdateManager& updates = GetRendererUpdateManager();
     SkinnedMeshRendererManager& manager = SkinnedMeshRendererManager::Get();
-    auto nextFrame = [&] {
-        updates.AdvanceFrame();
-        updates.PrepareFrame(GetRendererScene());
-        updates.UpdateAll(GetRendererScene());
-    };
-    nextFrame();
+    NextFrame();
     EXPECT_FALSE(manager.IsPrepared(*r)) << "its bounds were still to be computed";
-    nextFrame();
+    NextFrame();
     EXPECT_TRUE(manager.IsPrepared(*r));
     r->GetBones()[1].Get()->SetLocalPosition(Vector3f(2, 3, 0));
-    nextFrame();
+    NextFrame();
     EXPECT_TRUE(manager.IsPrepared(*r)) << "moving a bone changes no shape";
     Matrix4x4f fast[2], slow[2];
     ASSERT_TRUE(manager.GetSkinMatrices(*r, fast, 2));
@@ -488,6 +484,123 @@ TEST_F(SkinnedTest, RenderersSharingARootKeepItsInterestUntilTheLastIsReleased)
     DestroyObjectImmediate(&crossed[1].Get()->GetGameObject());
     EXPECT_FALSE(manager.IsPrepared(*first));
     EXPECT_FALSE(manager.IsPrepared(*second));
+}
+
+void ExpectSameTransformInfo(const TransformInfo& expected, const TransformInfo& actual, const char* name)
+{
+    for (int e = 0; e < 16; ++e)
+        EXPECT_NEAR(expected.worldMatrix[e], actual.worldMatrix[e], 1e-5f) << name << " element " << e;
+    EXPECT_EQ(expected.transformType, actual.transformType) << name;
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_NEAR(expected.worldAABB.m_Center[k], actual.worldAABB.m_Center[k], 1e-5f) << name;
+        EXPECT_NEAR(expected.worldAABB.m_Extent[k], actual.worldAABB.m_Extent[k], 1e-5f) << name;
+        EXPECT_NEAR(expected.localAABB.m_Center[k], actual.localAABB.m_Center[k], 1e-5f) << name;
+        EXPECT_NEAR(expected.localAABB.m_Extent[k], actual.localAABB.m_Extent[k], 1e-5f) << name;
+    }
+}
+
+// The prepared refresh (job threads) against the renderer's own update.
+TEST_F(SkinnedTest, PreparedRefreshGivesWhatTheRenderersOwnUpdateGives)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3f rootScale;
+        bool weights;
+        bool offscreen;
+        uint32_t expectedKind; // transform type without the bones-per-vertex bit
+    };
+    const Case cases[] = {
+        {"plain mesh, scaled root: the full matrix", Vector3f(2, 2, 2), false, false, kUniformScaleClass},
+        {"skinned, scaled root: the scale in the local box", Vector3f(2, 2, 2), true, false, 0},
+        {"skinned, mirrored root", Vector3f(-1, 3, 1), true, false, kMirroredScaleClass},
+        {"skinned, unscaled root", Vector3f(1, 1, 1), true, false, 0},
+        {"skinned offscreen: bounds from the bones", Vector3f(1, 2, 1), true, true, 0},
+        {"plain mesh offscreen: the mesh's bounds", Vector3f(3, 3, 3), false, true, kUniformScaleClass},
+    };
+    SkinnedMeshRendererManager& manager = SkinnedMeshRendererManager::Get();
+    int32_t frame = 100;
+    for (const Case& c : cases)
+    {
+        GameObject* root = Make("root", Vector3f(1, -2, 3));
+        root->QueryTransform()->SetLocalRotation(EulerToQuaternion(Vector3f(0.3f, -0.5f, 0.1f), kOrderZXY));
+        root->QueryTransform()->SetLocalScale(c.rootScale);
+        Mesh* mesh = MakeSkinnedMesh(2, c.weights);
+        mesh->SetLocalAABB(AABB(Vector3f(0.5f, 0, 0), Vector3f(0.5f, 0.25f, 0.25f)));
+        SkinnedMeshRenderer* r = MakeRenderer(mesh, 2);
+        r->GetGameObject().QueryTransform()->ChangeParent(root->QueryTransform(), Transform::kLocalPositionStays);
+        r->SetRootBone(root->QueryTransform()->GetInstanceID());
+        r->SetUpdateWhenOffscreen(c.offscreen);
+        r->GetBones()[1].Get()->SetLocalPosition(Vector3f(1, 4, -2));
+        r->UpdateSkinnedTransformInfo();
+        manager.PrepareDirtyRenderers();
+        ASSERT_TRUE(manager.IsPrepared(*r)) << c.name;
+
+        // Bones move after preparation: no change of shape, still prepared.
+        r->GetBones()[0].Get()->SetLocalPosition(Vector3f(-1, 0.5f, 0));
+        ASSERT_TRUE(manager.UpdatePreparedRenderer(*r, ++frame, nullptr)) << c.name;
+        const TransformInfo fast = r->GetTransformInfoRaw();
+        r->UpdateSkinnedTransformInfo();
+        ExpectSameTransformInfo(r->GetTransformInfoRaw(), fast, c.name);
+        EXPECT_EQ(c.expectedKind, fast.transformType & ~2u) << c.name;
+    }
+}
+
+// Many renderers over several hierarchies: the frame refreshes the moved
+// ones in the batch jobs and the ones whose bones alone moved in the
+// pending pass's jobs, each as its own update would.
+TEST_F(SkinnedTest, FramesRefreshPreparedRenderersInJobs)
+{
+    SkinnedMeshRendererManager& manager = SkinnedMeshRendererManager::Get();
+    std::vector<SkinnedMeshRenderer*> renderers;
+    std::vector<Transform*> tops;
+    for (int h = 0; h < 5; ++h)
+        tops.push_back(Make("top", Vector3f(float(h), 0, 0))->QueryTransform());
+    for (int i = 0; i < 40; ++i)
+    {
+        SkinnedMeshRenderer* r = MakeRenderer(MakeSkinnedMesh(2), 2);
+        r->GetGameObject().QueryTransform()->ChangeParent(tops[size_t(i) % tops.size()],
+                                                          Transform::kLocalPositionStays);
+        r->SetUpdateWhenOffscreen(true);
+        renderers.push_back(r);
+    }
+    NextFrame();
+    // A renderer's first refresh shows no motion.
+    for (SkinnedMeshRenderer* r : renderers)
+        EXPECT_EQ(0, std::memcmp(&r->GetTransformInfoRaw().worldMatrix, &r->GetTransformInfoRaw().prevWorldMatrix,
+                                 sizeof(Matrix4x4f)));
+    NextFrame();
+    for (SkinnedMeshRenderer* r : renderers)
+        ASSERT_TRUE(manager.IsPrepared(*r)) << "offscreen renderers take the prepared path too";
+
+    // Bones alone move for the even ones, the renderer itself for every third.
+    for (size_t i = 0; i < renderers.size(); ++i)
+    {
+        if (i % 2 == 0)
+            renderers[i]->GetBones()[1].Get()->SetLocalPosition(Vector3f(float(i), 3, 0));
+        if (i % 3 == 0)
+            renderers[i]->GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(0, 0, float(i)));
+    }
+    std::vector<Matrix4x4f> before;
+    for (SkinnedMeshRenderer* r : renderers)
+        before.push_back(r->GetTransformInfoRaw().worldMatrix);
+    NextFrame();
+    for (size_t i = 0; i < renderers.size(); ++i)
+    {
+        SkinnedMeshRenderer& r = *renderers[i];
+        EXPECT_TRUE(manager.IsPrepared(r)) << i;
+        const TransformInfo fromJobs = r.GetTransformInfoRaw();
+        EXPECT_EQ(0, std::memcmp(&before[i], &fromJobs.prevWorldMatrix, sizeof(Matrix4x4f))) << i;
+        const AABB& scene = GetRendererScene().GetBounds()[r.GetSceneHandle()];
+        EXPECT_EQ(fromJobs.worldAABB.m_Center, scene.m_Center) << i;
+        r.UpdateSkinnedTransformInfo();
+        ExpectSameTransformInfo(r.GetTransformInfoRaw(), fromJobs, "renderer");
+        if (i % 2 == 0)
+        {
+            EXPECT_NEAR(1.5f, fromJobs.worldAABB.m_Center.y, 1e-5f) << i;
+        }
+    }
 }
 
 TEST_F(SkinnedTest, ManagerReusesTheLastFreedIndex)
