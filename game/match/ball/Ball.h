@@ -82,6 +82,8 @@ public:
     void StartPitchAt(const TrajectoryRow& row, bool flag, float blend, const Vector3& release, const Vector3& aim);
     void SetPitchProgress(float time, float duration);
     void SetReleaseDistance(float z);
+    // Debug drawing of the pitch curve (gizmos).
+    void DrawPitchPath() const { m_PitchPath->DrawGizmos(); }
 
     // The in-match camera follows the holder's object (set by the match).
     static void set_CameraFollow(std::function<void(GameObject*)> follow);

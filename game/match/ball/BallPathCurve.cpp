@@ -1,5 +1,7 @@
 #include "game/match/ball/BallPathCurve.h"
 
+#include "scripting-api/Core/Gizmos.h"
+
 namespace game
 {
 using BrumeEngine::Quaternion;
@@ -98,5 +100,21 @@ Vector3 BallPathCurve::EvaluateWorld(float t) const
 Vector3 BallPathCurve::EvaluateWith(const Quaternion& rotation, const Vector3& offset, float t) const
 {
     return rotation * Evaluate(t) + offset;
+}
+void BallPathCurve::DrawGizmos() const
+{
+    if (!m_Ready)
+        return;
+    BrumeEngine::Gizmos::set_color(BrumeEngine::Color::get_red());
+    Vector3 previous = EvaluateWorld(0.0f);
+    for (float t = 0.0f; t < 1.0f;)
+    {
+        t += 0.01f;
+        const Vector3 next = EvaluateWorld(t);
+        BrumeEngine::Gizmos::DrawLine(previous, next);
+        previous = next;
+    }
+    for (const Vector3& point : m_Points)
+        BrumeEngine::Gizmos::DrawSphere(m_Placed ? m_Rotation * point + m_Offset : point, 0.05f);
 }
 } // namespace game

@@ -42,6 +42,9 @@ public:
     // Placed: rotation and offset applied; else the local point.
     Vector3 EvaluateWorld(float t) const;
     Vector3 EvaluateWith(const Quaternion& rotation, const Vector3& offset, float t) const;
+    // Red gizmo lines along the placed curve in steps of 0.01 and a sphere
+    // at every control point; nothing before Init.
+    void DrawGizmos() const;
     static Vector3 HalfDelta(const Vector3& a, const Vector3& b) { return (a - b) * 0.5f; }
 
     // A flag the pitch display stores with the curve (a pitch shown at the

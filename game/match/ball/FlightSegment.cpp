@@ -1,5 +1,6 @@
 #include "game/match/ball/FlightSegment.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -7,6 +8,7 @@
 #include "game/match/ball/BallPhysics.h"
 #include "game/match/fielding/FieldTuning.h"
 #include "game/presentation/stadium/FieldSurface.h"
+#include "scripting-api/Core/Gizmos.h"
 #include "scripting-api/Core/Mathf.h"
 
 namespace game
@@ -512,5 +514,21 @@ bool RollSegment::Setup(float m)
     valid = true;
     endTime = startTime + duration;
     return true;
+}
+void RollSegment::DrawDebug() const
+{
+    // A broken roll (NaN or endless) draws nothing rather than loop for ever.
+    constexpr float kStep = 0.01f;
+    if (!(duration > 0.0f) || duration > 1000.0f)
+        return;
+    BrumeEngine::Gizmos::set_color(BrumeEngine::Color::get_red());
+    Vector3 previous = PositionAt(0.0f);
+    const int32_t steps = static_cast<int32_t>(std::ceil(duration / kStep));
+    for (int32_t i = 1; i <= steps; ++i)
+    {
+        const Vector3 next = PositionAt(std::min(static_cast<float>(i) * kStep, duration));
+        BrumeEngine::Gizmos::DrawLine(previous, next);
+        previous = next;
+    }
 }
 } // namespace game

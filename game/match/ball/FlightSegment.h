@@ -132,6 +132,8 @@ public:
     float SpeedAtDistance(float x, float& localTime) const;
     void CastWall();
     float MomentumOf(float s) const { return mass * s; }
+    // Red gizmo lines through the roll, sampled every 0.01 s.
+    void DrawDebug() const;
 
     float mass = 0.145f;
     float momentum = 0.0f;

@@ -10,6 +10,7 @@
 #include "platform/scripting-runtime/ScriptBuilder.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
+#include "scripting-api/Core/Gizmos.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
 #include "scripting-api/Core/tests/TestSupport.h"
 
@@ -130,4 +131,30 @@ TEST(EngineApiSupport, PlayableHandles)
     EXPECT_EQ("The Playable is null.", none.message);
     EXPECT_TRUE(PlayableHandleCheck(PlayableHandle::Null(), true));
     EXPECT_EQ("ArgumentException", RaisedBy([] { PlayableHandleCheck(PlayableHandle{}, true); }).className);
+}
+
+// Shapes keep the colour current when drawn; a caller drawing every frame
+// without clearing keeps the newest shapes only, never an endless record.
+TEST(GizmosTest, RecordsShapesWithTheirColourAndStaysBounded)
+{
+    using BrumeEngine::Color;
+    using BrumeEngine::Gizmos;
+    using BrumeEngine::Vector3;
+    Gizmos::Clear();
+    Gizmos::DrawLine(Vector3(0, 0, 0), Vector3(1, 0, 0));
+    Gizmos::set_color(Color::get_green());
+    Gizmos::DrawSphere(Vector3(0, 1, 0), 0.5f);
+    ASSERT_EQ(Gizmos::GetLines().size(), 1u);
+    EXPECT_EQ(Gizmos::GetLines()[0].color.r, 1.0f); // white before any colour
+    ASSERT_EQ(Gizmos::GetSpheres().size(), 1u);
+    EXPECT_EQ(Gizmos::GetSpheres()[0].color.g, 1.0f);
+    EXPECT_EQ(Gizmos::GetSpheres()[0].color.r, 0.0f);
+
+    for (int i = 0; i < 200000; ++i)
+        Gizmos::DrawLine(Vector3(static_cast<float>(i), 0, 0), Vector3());
+    EXPECT_LE(Gizmos::GetLines().size(), size_t{1} << 16);
+    EXPECT_EQ(Gizmos::GetLines().back().from.x, 199999.0f);
+    Gizmos::Clear();
+    EXPECT_TRUE(Gizmos::GetLines().empty());
+    EXPECT_EQ(Gizmos::get_color().b, 1.0f);
 }

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "game/match/ball/BallPathCurve.h"
+#include "game/match/ball/FlightSegment.h"
+#include "scripting-api/Core/Gizmos.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
 
 using BrumeEngine::Quaternion;
@@ -85,4 +87,56 @@ TEST(BallPathCurve, PlacementInTheWorld)
     ExpectNear(curve.EvaluateWorld(0.0f), Vector3(10, 0, -1));
     ExpectNear(curve.EvaluateWorld(1.0f), Vector3(13, 3, -1));
     ExpectNear(curve.EvaluateWith(Quaternion::get_identity(), Vector3(), 1.0f), Vector3(1, 3, 3));
+}
+
+// Debug drawing goes through the gizmo recorder: a connected red line along
+// the placed curve and a sphere on each placed control point; a roll drawn
+// every 0.01 s up to its stop; nothing for a curve not set up or a broken
+// roll.
+TEST(BallPathCurve, DebugDrawingThroughGizmos)
+{
+    using BrumeEngine::Gizmos;
+    scriptapitests::StartScriptingApi();
+    Gizmos::Clear();
+    BallPathCurve curve;
+    curve.DrawGizmos();
+    EXPECT_TRUE(Gizmos::GetLines().empty());
+
+    const std::vector<Vector3> P = {Vector3(0, 1, 0), Vector3(0, 1.2f, 5), Vector3(0.3f, 0.9f, 10), Vector3(0.4f, 0.7f, 18)};
+    ASSERT_TRUE(curve.Init(4, P.data()));
+    curve.SetRotation(Quaternion::AngleAxis(90.0f, Vector3(0, 1, 0)));
+    curve.SetOffset(Vector3(2, 0, -1));
+    curve.SetPlaced(true);
+    curve.DrawGizmos();
+    const std::vector<Gizmos::Line>& lines = Gizmos::GetLines();
+    ASSERT_GE(lines.size(), 100u);
+    ASSERT_LE(lines.size(), 101u);
+    ExpectNear(lines.front().from, curve.EvaluateWorld(0.0f));
+    for (size_t i = 1; i < lines.size(); ++i)
+        ExpectNear(lines[i].from, lines[i - 1].to);
+    ExpectNear(lines.back().to, curve.EvaluateWorld(1.0f));
+    EXPECT_EQ(lines.back().color.r, 1.0f);
+    EXPECT_EQ(lines.back().color.g, 0.0f);
+    ASSERT_EQ(Gizmos::GetSpheres().size(), 4u);
+    ExpectNear(Gizmos::GetSpheres()[3].center, curve.EvaluateWorld(1.0f));
+    EXPECT_FLOAT_EQ(Gizmos::GetSpheres()[0].radius, 0.05f);
+
+    Gizmos::Clear();
+    game::RollSegment roll;
+    roll.start = Vector3(1, 0, 2);
+    roll.speed = 10.0f;
+    roll.acceleration = -4.0f;
+    roll.duration = 2.5f;
+    roll.DrawDebug();
+    ASSERT_EQ(Gizmos::GetLines().size(), 250u);
+    ExpectNear(Gizmos::GetLines().front().from, roll.PositionAt(0.0f));
+    ExpectNear(Gizmos::GetLines().back().to, roll.PositionAt(2.5f));
+    for (float broken : {std::nanf(""), 0.0f, INFINITY})
+    {
+        Gizmos::Clear();
+        roll.duration = broken;
+        roll.DrawDebug();
+        EXPECT_TRUE(Gizmos::GetLines().empty()) << broken;
+    }
+    Gizmos::Clear();
 }
