@@ -121,6 +121,11 @@ bool PlayResolver::Begin(MatchState* match)
             match->Director = sys::New<ReactionDirector>(match);
         if (match->Camera == nullptr)
             match->Camera = sys::New<CameraController>();
+        // A ball caught or picked up takes the camera along with its holder.
+        Ball::set_CameraFollow([](BrumeEngine::GameObject* holderObject) {
+            if (MatchState* current = MatchState::get_Current(); current != nullptr && current->get_Camera() != nullptr)
+                current->get_Camera()->SetTarget(holderObject);
+        });
         if (match->SyncState == nullptr)
             match->SyncState = sys::New<PlaySyncState>();
     }

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "game/core/base/GameSettings.h"
+#include "game/match/ball/Ball.h"
+#include "game/match/engine/CameraController.h"
+#include "scripting-api/Core/GameObject.h"
 #include "game/match/MatchPlayer.h"
 #include "game/match/engine/AtBatHandlers.h"
 #include "game/match/engine/MatchCommands.h"
@@ -466,4 +469,20 @@ TEST_F(EngineTest, LowPitchHoldsTheRunnersUntilStepTwentyFive)
     EXPECT_TRUE(Resolver()->get_RunnerPlayPending());
     match->EventState->Commit();
     EXPECT_EQ(match->get_CurrentEvent(), 27);
+}
+
+// A held ball takes the match's camera to its holder; a ball put down
+// without a holder leaves the camera where it was.
+TEST_F(EngineTest, HeldBallTakesTheCameraAlong)
+{
+    Start();
+    ASSERT_NE(match->get_Ball(), nullptr);
+    sys::Ref<BrumeEngine::GameObject> glove = BrumeEngine::GameObject::Create(sys::String::NewUTF8("Glove"));
+    match->get_Ball()->AttachToHolder(glove.Get(), glove.Get());
+    EXPECT_EQ(match->get_Camera()->Target, glove.Get());
+    match->get_Camera()->SetTarget(nullptr);
+    match->get_Ball()->AttachToHolder(glove.Get(), nullptr);
+    EXPECT_EQ(match->get_Camera()->Target, nullptr);
+    match->get_Ball()->Hide();
+    BrumeEngine::Object::DestroyImmediate(glove.Get());
 }
