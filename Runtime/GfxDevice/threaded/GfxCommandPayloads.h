@@ -203,6 +203,20 @@ struct GfxCmdDynamicVBOChunk
 };
 static_assert(sizeof(GfxCmdDynamicVBOChunk) == 24);
 
+// ScheduleDynamicVBOGeometryJob: the jobs, their data (the caller keeps it
+// until the jobs end) and the id of the chunk the client reserved.
+struct GfxCmdDynamicGeometryJob
+{
+    uint64_t job;
+    uint64_t afterSchedule;
+    uint64_t jobData;
+    uint32_t count;
+    uint32_t topology;
+    uint32_t chunkID;
+    uint32_t padding;
+};
+static_assert(sizeof(GfxCmdDynamicGeometryJob) == 40);
+
 struct GfxCmdDynamicVBODraw
 {
     uint64_t vertexDecl;

@@ -519,6 +519,34 @@ void GfxDeviceClient::ScheduleGeometryJobsWithCallback(GeometryJobFunc job, Geom
     WriteGeometryJobs(job, afterSchedule, entries, sizeof(GeometryCallbackJobEntry), count);
 }
 
+void GfxDeviceClient::ScheduleDynamicVBOGeometryJobs(GeometryJobWithIndexFunc job,
+                                                     GeometryAfterScheduleFunc afterSchedule, void* jobData,
+                                                     int count, GfxPrimitiveType topology,
+                                                     DynamicVBOChunkHandle* outChunk)
+{
+    if (!m_HasRenderThread || !m_WriteCommands)
+    {
+        m_RealDevice->ScheduleDynamicVBOGeometryJobs(job, afterSchedule, jobData, count, topology, outChunk);
+        return;
+    }
+    // The render thread takes the chunk from the real buffer and the jobs
+    // write into it there; the caller draws it through the reserved handle
+    // once the geometry-job frame has ended.
+    const DynamicVBOChunkHandle reserved = static_cast<ThreadedDynamicVBO&>(GetDynamicVBO()).ReserveJobChunk(topology);
+    const GfxCmdDynamicGeometryJob record = {Ptr(reinterpret_cast<const void*>(job)),
+                                             Ptr(reinterpret_cast<const void*>(afterSchedule)),
+                                             Ptr(jobData),
+                                             uint32_t(count > 0 ? count : 0),
+                                             uint32_t(topology),
+                                             reserved.id,
+                                             0};
+    m_Writer.WriteCommand(kGfxCmd_ScheduleDynamicVBOGeometryJob);
+    m_Writer.WriteRecord(&record, sizeof(record), 8);
+    m_Writer.Publish();
+    if (outChunk != nullptr)
+        *outChunk = reserved;
+}
+
 void GfxDeviceClient::WriteGeometryJobs(GeometryJobFunc job, GeometryAfterScheduleFunc afterSchedule,
                                         const void* entries, size_t entrySize, int count)
 {
@@ -546,8 +574,6 @@ void GfxDeviceClient::PutGeometryJobFence(uint32_t fence)
 
 void GfxDeviceClient::EndGeometryJobFrame()
 {
-    // Dynamic-buffer jobs fill the client's own chunks: they finish here.
-    GfxDevice::EndGeometryJobFrame();
     if (!m_HasRenderThread || !m_WriteCommands)
     {
         m_RealDevice->EndGeometryJobFrame();
@@ -1277,6 +1303,7 @@ bool GfxDeviceClient::CreateRenderSurfaceTextures(RenderSurfaceHandle surface, u
             real->flags |= kSurfaceCreateFailed;
         return ok;
     }
+    m_RealDevice->EnsureRenderSurfaceTextureID(surface);
     // A failure shows later as the no-texture flag in the record.
     MarkOneShot();
     const GfxCmdSurfaceTextures record = {format, 0, uint64_t(uintptr_t(surface))};

@@ -95,6 +95,9 @@ public:
     void ScheduleGeometryJobs(GeometryJobFunc job, void* entries, int count) override;
     void ScheduleGeometryJobsWithCallback(GeometryJobFunc job, GeometryAfterScheduleFunc afterSchedule,
                                           void* entries, int count) override;
+    void ScheduleDynamicVBOGeometryJobs(GeometryJobWithIndexFunc job, GeometryAfterScheduleFunc afterSchedule,
+                                        void* jobData, int count, GfxPrimitiveType topology,
+                                        DynamicVBOChunkHandle* outChunk) override;
     void PutGeometryJobFence(uint32_t fence) override;
     void EndGeometryJobFrame() override;
     // Stereo state: mirrored by the base's stereo support, then recorded.

@@ -286,6 +286,20 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
             device.ScheduleGeometryJobs(job, entries.data(), int(count));
         break;
     }
+    case kGfxCmd_ScheduleDynamicVBOGeometryJob:
+    {
+        GfxCmdDynamicGeometryJob r;
+        reader.ReadRecord(&r, sizeof(r), 8);
+        DynamicVBOChunkHandle chunk;
+        if (r.count != 0)
+            device.ScheduleDynamicVBOGeometryJobs(reinterpret_cast<GeometryJobWithIndexFunc>(uintptr_t(r.job)),
+                                                  reinterpret_cast<GeometryAfterScheduleFunc>(uintptr_t(r.afterSchedule)),
+                                                  FromWord<void>(r.jobData), int(r.count),
+                                                  GfxPrimitiveType(r.topology), &chunk);
+        m_JobChunk = chunk;
+        m_JobChunkID = chunk.IsValid() ? r.chunkID : 0;
+        break;
+    }
     case kGfxCmd_PutGeometryJobFences:
         device.PutGeometryJobFence(reader.ReadValue<uint32_t>());
         publish = false;
@@ -460,8 +474,12 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
         GfxCmdDynamicVBODraw record;
         reader.ReadRecord(&record, sizeof(record), 8);
         DynamicVBO* vbo = device.IsValidState() ? device.GetDynamicVBOIfAny() : nullptr;
-        if (vbo != nullptr && record.chunkID != 0 && record.chunkID == m_DynamicChunkID)
-            vbo->DrawChunk(m_DynamicChunk, FromWord<VertexDeclaration>(record.vertexDecl), record.vertexCount,
+        const DynamicVBOChunkHandle* chunk = record.chunkID == 0                ? nullptr
+                                             : record.chunkID == m_DynamicChunkID ? &m_DynamicChunk
+                                             : record.chunkID == m_JobChunkID     ? &m_JobChunk
+                                                                                  : nullptr;
+        if (vbo != nullptr && chunk != nullptr)
+            vbo->DrawChunk(*chunk, FromWord<VertexDeclaration>(record.vertexDecl), record.vertexCount,
                            record.indexCount);
         break;
     }

@@ -84,9 +84,12 @@ private:
     AtomicQueue* m_Requests;
     uint32_t m_CommandsSincePublish = 0;
     uint64_t m_ExecutedCommands = 0;
-    // The real chunk of the last uploaded dynamic-VBO chunk, for its draws.
+    // The real chunks of the last uploaded dynamic-VBO chunk and of the last
+    // one geometry jobs filled, for their draws, under the client's ids.
     DynamicVBOChunkHandle m_DynamicChunk;
     uint32_t m_DynamicChunkID = 0;
+    DynamicVBOChunkHandle m_JobChunk;
+    uint32_t m_JobChunkID = 0;
     // Each stage's parameter values of the SetShaders being run.
     dynamic_array<uint8_t> m_StageValues[kShaderStageCount];
 };

@@ -9,6 +9,23 @@ ThreadedDynamicVBO::ThreadedDynamicVBO(GfxDeviceClient& client)
 {
 }
 
+uint32_t ThreadedDynamicVBO::NextChunkID()
+{
+    const uint32_t id = m_NextChunkID++;
+    if (m_NextChunkID == 0)
+        m_NextChunkID = 1;
+    return id;
+}
+
+DynamicVBOChunkHandle ThreadedDynamicVBO::ReserveJobChunk(GfxPrimitiveType topology)
+{
+    DynamicVBOChunkHandle chunk;
+    chunk.id = NextChunkID();
+    chunk.topology = topology;
+    m_JobChunkID = chunk.id;
+    return chunk;
+}
+
 DynamicVBO* ThreadedDynamicVBO::RealBuffer() const
 {
     GfxDevice* real = m_Client.GetRealDevice();
@@ -34,9 +51,7 @@ bool ThreadedDynamicVBO::GetChunk(uint32_t stride, uint32_t vertexCapacity, uint
     m_IndexCapacity = indexCapacity;
     m_Mode = mode;
     m_Topology = topology;
-    m_ChunkID = m_NextChunkID++;
-    if (m_NextChunkID == 0)
-        m_NextChunkID = 1;
+    m_ChunkID = NextChunkID();
     *outChunk = DynamicVBOChunkHandle();
     outChunk->id = m_ChunkID;
     outChunk->vertexStride = stride;
@@ -105,7 +120,7 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, VertexDec
         return;
     }
     m_Client.BeforeDrawCall();
-    if (vertexCount == 0 || chunk.id != m_SentChunkID)
+    if (vertexCount == 0 || chunk.id == 0 || (chunk.id != m_SentChunkID && chunk.id != m_JobChunkID))
         return;
     const GfxCmdDynamicVBODraw record = {uint64_t(uintptr_t(vertexDecl)), chunk.id, vertexCount, indexCount, 0};
     GfxCommandWriter& writer = m_Client.GetWriter();

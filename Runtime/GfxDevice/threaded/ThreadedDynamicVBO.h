@@ -24,9 +24,13 @@ public:
     void DrawChunk(const DynamicVBOChunkHandle& chunk, VertexDeclaration* vertexDecl, uint32_t vertexCount,
                    uint32_t indexCount) override;
     void OnFrameEnd(uint32_t frameNumber) override;
+    // A handle (no memory here) for a chunk that geometry jobs fill on the
+    // render thread straight in the real buffer; drawn like a sent chunk.
+    DynamicVBOChunkHandle ReserveJobChunk(GfxPrimitiveType topology);
 
 private:
     DynamicVBO* RealBuffer() const;
+    uint32_t NextChunkID();
     void FreeStaging();
 
     GfxDeviceClient& m_Client;
@@ -39,6 +43,8 @@ private:
     GfxPrimitiveType m_Topology = kPrimitiveTriangles;
     uint32_t m_ChunkID = 0;
     uint32_t m_NextChunkID = 1;
-    // The last released chunk that was sent (0: none).
+    // The last released chunk that was sent, and the last one reserved for
+    // geometry jobs (0: none).
     uint32_t m_SentChunkID = 0;
+    uint32_t m_JobChunkID = 0;
 };

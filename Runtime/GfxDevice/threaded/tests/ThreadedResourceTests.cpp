@@ -229,6 +229,54 @@ TEST(ThreadedGeometryJobs, CallbackJobsAreScheduledOnTheRenderThread)
     delete client;
     JobSystem::DestroyDefault();
 }
+
+void FillEntryWithItsNumber(void* data, uint32_t index)
+{
+    DynamicGeometryJobEntry* entries = *static_cast<DynamicGeometryJobEntry**>(data);
+    if (entries[index].vertexData != nullptr)
+        std::memset(entries[index].vertexData, int(index + 1),
+                    size_t(entries[index].vertexCount) * entries[index].vertexStride);
+}
+
+TEST(ThreadedGeometryJobs, DynamicBufferJobsFillTheRealChunkOnTheRenderThread)
+{
+    JobSystem::Create("Geometry Test Jobs", "Worker Thread", 2);
+    RecordingGfxDevice real;
+    GfxDeviceClient* client = new GfxDeviceClient(true, 0, 1u << 20);
+    client->AttachRealDevice(&real);
+    client->GetWorker()->StartRenderThread();
+    DynamicGeometryJobEntry entries[2] = {{nullptr, nullptr, 2, 0, 12, 2}, {nullptr, nullptr, 1, 0, 12, 2}};
+    DynamicGeometryJobEntry* list = entries;
+    g_Scheduled = 0;
+    DynamicVBOChunkHandle chunk;
+    client->ScheduleDynamicVBOGeometryJobs(FillEntryWithItsNumber, NoteScheduled, &list, 2, kPrimitiveTriangles,
+                                           &chunk);
+    // The client reserves a handle only: no memory is staged on this side.
+    EXPECT_NE(0u, chunk.id);
+    EXPECT_EQ(nullptr, chunk.vertexData);
+    client->EndGeometryJobFrame();
+    client->GetDynamicVBO().DrawChunk(chunk, nullptr, 3, 0);
+    client->WaitForRenderThreadIdle();
+    EXPECT_EQ(g_Scheduled, 1);
+    EXPECT_FALSE(pthread_equal(g_ScheduledOn, pthread_self()));
+    ASSERT_NE(nullptr, entries[0].vertexData);
+    EXPECT_EQ(static_cast<uint8_t*>(entries[0].vertexData) + 24, entries[1].vertexData);
+    const std::vector<RecordingGfxDevice::Event> expected = {{"DynamicVBO::GetChunk", {12, 3, 0}},
+                                                             {"DynamicVBO::ReleaseChunk", {3, 0, 2, -1}},
+                                                             {"DynamicVBO::DrawChunk", {3, 0}}};
+    std::vector<RecordingGfxDevice::Event> seen;
+    for (const RecordingGfxDevice::Event& e : real.events)
+        if (e.name.rfind("DynamicVBO::", 0) == 0)
+            seen.push_back(e);
+    ASSERT_EQ(expected.size(), seen.size());
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        EXPECT_EQ(expected[i].name, seen[i].name);
+        EXPECT_EQ(expected[i].args, seen[i].args) << seen[i].name;
+    }
+    delete client;
+    JobSystem::DestroyDefault();
+}
 } // namespace
 
 namespace
