@@ -42,6 +42,19 @@ public:
     void UpdateCameraAspects() { ++m_AspectUpdateCount; }
     int GetAspectUpdateCount() const { return m_AspectUpdateCount; }
 
+    // The camera being rendered (null outside camera rendering) and the
+    // pixel size of its target, which camera-relative requests read. The
+    // camera sets itself while it renders.
+    Camera* GetCurrentCamera() const { return m_CurrentCamera; }
+    void SetCurrentCamera(Camera* camera, int targetWidth, int targetHeight)
+    {
+        m_CurrentCamera = camera;
+        m_CurrentTargetWidth = camera != nullptr ? targetWidth : 0;
+        m_CurrentTargetHeight = camera != nullptr ? targetHeight : 0;
+    }
+    int GetCurrentCameraTargetWidth() const { return m_CurrentTargetWidth; }
+    int GetCurrentCameraTargetHeight() const { return m_CurrentTargetHeight; }
+
     // Script components with OnRenderObject join first in the list; they
     // leave by unlinking their node.
     void AddOnRenderObject(BehaviourListNode& node);
@@ -53,6 +66,9 @@ private:
     BehaviourListLink m_OnRenderObject;
     CameraContainer m_Cameras;
     CameraContainer m_OffscreenCameras;
+    Camera* m_CurrentCamera = nullptr;
+    int m_CurrentTargetWidth = 0;
+    int m_CurrentTargetHeight = 0;
     bool m_FrameResetRequested = false;
     int m_OffscreenRenderCount = 0;
     int m_DisplayRenderCount = 0;

@@ -387,6 +387,12 @@ bool RecordingGfxDevice::CreateDepthRenderSurfacePlatform(RenderSurfaceHandle su
     Record("CreateDepthRenderSurfacePlatform", {int64_t(intptr_t(surface)), depthFormat});
     return !failSurfaceCreation;
 }
+void RecordingGfxDevice::SetRenderSurfaceTextureSettings(RenderSurfaceHandle surface, int a, int b, bool flag,
+                                                         float f)
+{
+    // The float in thousandths.
+    Record("SetRenderSurfaceTextureSettings", {int64_t(intptr_t(surface)), a, b, flag ? 1 : 0, int64_t(f * 1000.0f)});
+}
 void RecordingGfxDevice::DestroyRenderSurfacePlatform(RenderSurfaceHandle surface)
 {
     Record("DestroyRenderSurfacePlatform", {int64_t(intptr_t(surface))});

@@ -6,6 +6,7 @@
 #include <xxhash.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/Containers/hash_map.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -125,6 +126,17 @@ void DestroyTemporary(RenderBufferEntry* e)
     BRUME_DELETE(e, kMemTexture);
 }
 
+// A requested side below 1 against the camera target's side; the divisor is
+// negated in 64 bits (INT_MIN has no 32-bit negation). Never below 1.
+int CameraRelativeSize(int requested, int targetSize)
+{
+    const int64_t size = requested < 0 ? int64_t(targetSize) / -int64_t(requested) : int64_t(targetSize);
+    return int(std::max<int64_t>(size, 1));
+}
+
+// Colour, resolved colour and depth.
+constexpr uint32_t kAllSurfaces = 14;
+
 bool IsPowerOfTwo(int v)
 {
     return v > 0 && (v & (v - 1)) == 0;
@@ -218,8 +230,13 @@ RenderTexture* RenderBufferManager::GetTempBuffer(RenderTextureDescriptor desc)
         desc.flags &= ~kRTSRGB;
     if (desc.width < 1 || desc.height < 1)
     {
-        // Camera-relative sizes need a rendering camera; none renders yet.
-        return nullptr;
+        // Sizes relative to the camera being rendered: -n is its target
+        // size divided by n, anything else the size itself.
+        RenderManager* manager = GetRenderManagerPtr();
+        if (desc.dimension == 4 || manager == nullptr || manager->GetCurrentCamera() == nullptr)
+            return nullptr;
+        desc.width = CameraRelativeSize(desc.width, manager->GetCurrentCameraTargetWidth());
+        desc.height = CameraRelativeSize(desc.height, manager->GetCurrentCameraTargetHeight());
     }
     if (desc.dimension == 4 && (desc.width != desc.height || !IsPowerOfTwo(desc.width)))
         return nullptr;
@@ -254,6 +271,7 @@ RenderTexture* RenderBufferManager::GetTempBuffer(RenderTextureDescriptor desc)
         if (fromScript)
             texture->DiscardContents(true, true);
         texture->SetFlippedTexelSize(texture->NeedsProjectionFlip());
+        texture->UpdateSurfaces(kAllSurfaces, 0, 1, false, 1.0f);
         return texture;
     }
 
@@ -275,6 +293,7 @@ RenderTexture* RenderBufferManager::GetTempBuffer(RenderTextureDescriptor desc)
     e->instanceID = texture->GetInstanceID();
     texture->m_TemporaryEntry = e;
     InUseLink(m_InUse, e);
+    texture->UpdateSurfaces(kAllSurfaces, 0, 1, false, 1.0f);
     return texture;
 }
 

@@ -991,6 +991,17 @@ void RenderTexture::DiscardContents(bool color, bool depth)
         device.DiscardContents(m_DepthSurface);
 }
 
+void RenderTexture::UpdateSurfaces(uint32_t mask, int a, int b, bool flag, float f)
+{
+    if (!IsCreated() || !IsGfxDevicePresent())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const RenderSurfaceHandle surfaces[3] = {m_ColorSurface, m_ResolvedColorSurface, m_DepthSurface};
+    for (int i = 0; i < 3; ++i)
+        if ((mask & (0x2u << i)) != 0 && surfaces[i] != nullptr)
+            device.SetRenderSurfaceTextureSettings(surfaces[i], a, b, flag, f);
+}
+
 void RenderTexture::GenerateMips()
 {
     if (m_ColorSurface == nullptr)

@@ -109,6 +109,9 @@ public:
     void SetRenderTextureDesc(const RenderTextureDescriptor& desc);
     const RenderTextureDescriptor& GetDescriptor() const { return m_Desc; }
     void DiscardContents(bool color, bool depth);
+    // Passes the four values to the device for the surfaces in `mask`
+    // (0x2 colour, 0x4 resolved colour, 0x8 depth) that exist.
+    void UpdateSurfaces(uint32_t mask, int a, int b, bool flag, float f);
     void GenerateMips();
     void ResolveAntiAliasedSurface(RenderTexture& target);
     void GrabPixels(int x, int y, int width, int height);

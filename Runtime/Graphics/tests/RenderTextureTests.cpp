@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/tests/TextureTestFixture.h"
@@ -385,6 +387,64 @@ TEST_F(RenderTextureTest, TemporaryPoolHandsOutReusesAndAges)
 
 namespace
 {
+// Sizes below 1 follow the target of the camera being rendered; every
+// texture handed out gets its surfaces' update on the device.
+TEST_F(RenderTextureTest, CameraRelativeSizesAndSurfaceUpdates)
+{
+    RenderBufferManager& pool = GetRenderBufferManager();
+    const bool ownManager = GetRenderManagerPtr() == nullptr;
+    if (ownManager)
+        CreateRenderManager();
+    int cameraStandIn = 0;
+    GetRenderManager().SetCurrentCamera(reinterpret_cast<Camera*>(&cameraStandIn), 640, 360);
+    struct Row
+    {
+        int width, height, expectedWidth, expectedHeight;
+    };
+    const Row rows[] = {
+        {0, 0, 640, 360},
+        {-2, -2, 320, 180},
+        {256, -4, 640, 90},            // both sides follow the camera
+        {INT_MIN, -1, 1, 360},         // divisor negated without overflow, never below 1
+        {-1000, -1000, 1, 1},
+    };
+    for (const Row& row : rows)
+    {
+        RenderTexture* t = pool.GetTempBufferLegacy(row.width, row.height, 0, 0, 1, 0, 1, 0);
+        ASSERT_NE(t, nullptr) << row.width << "x" << row.height;
+        EXPECT_EQ(t->GetDataWidth(), row.expectedWidth) << row.width << "x" << row.height;
+        EXPECT_EQ(t->GetDataHeight(), row.expectedHeight) << row.width << "x" << row.height;
+        pool.ReleaseTempBuffer(t);
+    }
+    RenderTextureDescriptor cube;
+    cube.width = cube.height = 0;
+    cube.dimension = 4;
+    EXPECT_EQ(pool.GetTempBuffer(cube), nullptr);
+
+    // Colour and depth surfaces, on creation and on reuse.
+    device.ClearEvents();
+    RenderTexture* t = pool.GetTempBufferLegacy(64, 64, 24, 0, 1, 0, 1, 0);
+    ASSERT_NE(t, nullptr);
+    pool.ReleaseTempBuffer(t);
+    ASSERT_EQ(pool.GetTempBufferLegacy(64, 64, 24, 0, 1, 0, 1, 0), t);
+    std::vector<std::vector<int64_t>> updates;
+    for (const RecordingGfxDevice::Event& e : device.events)
+        if (e.name == "SetRenderSurfaceTextureSettings")
+            updates.push_back(e.args);
+    const int64_t color = int64_t(intptr_t(t->GetColorSurface()));
+    const int64_t depth = int64_t(intptr_t(t->GetDepthSurface()));
+    const std::vector<std::vector<int64_t>> expected = {{color, 0, 1, 0, 1000}, {depth, 0, 1, 0, 1000},
+                                                        {color, 0, 1, 0, 1000}, {depth, 0, 1, 0, 1000}};
+    EXPECT_EQ(updates, expected);
+    pool.ReleaseTempBuffer(t);
+
+    GetRenderManager().SetCurrentCamera(nullptr, 0, 0);
+    EXPECT_EQ(pool.GetTempBufferLegacy(0, 0, 0, 0, 1, 0, 1, 0), nullptr);
+    pool.Cleanup();
+    if (ownManager)
+        DestroyRenderManager();
+}
+
 // The player loop's collection does nothing before the pool is used, then
 // ages what waits in it.
 TEST_F(RenderTextureTest, PerFrameCollectionAgesWaitingTextures)
