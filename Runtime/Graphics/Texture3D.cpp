@@ -184,6 +184,30 @@ const char* VolumeTextureBase::TransferImageData(TransferFunction& transfer, con
     }
 }
 
+template<class TransferFunction>
+uint64_t VolumeTextureBase::TransferImageDataAndLayout(TransferFunction& transfer, const char* why, bool empty,
+                                                       uint64_t expected, const StoredLayout& layout)
+{
+    if constexpr (!TransferFunction::IsReading())
+    {
+        TransferImageData(transfer, nullptr, false, 0);
+        return layout.imageSize;
+    }
+    else
+    {
+        StoredLayout kept = layout;
+        if (TransferImageData(transfer, why, empty, expected) != nullptr)
+            kept = StoredLayout{0, 0, 0, 5, 1, 0};
+        m_Width = kept.width;
+        m_Height = kept.height;
+        m_Depth = kept.depth;
+        m_Format = kept.format;
+        m_MipCount = kept.mipCount;
+        SetTexelSizes();
+        return kept.imageSize;
+    }
+}
+
 bool VolumeTextureBase::InitArray(const ArrayRequest& r, int width, int height, int count, int32_t format,
                                   bool mipChain, uint64_t& imageSize)
 {
@@ -377,23 +401,7 @@ void Texture3D::Transfer(TransferFunction& transfer)
     }
     if (why == nullptr)
         m_Format = format; // sizes the volume's extra pixel
-    if constexpr (TransferFunction::IsReading())
-    {
-        if (TransferImageData(transfer, why, empty, expected) != nullptr)
-        {
-            width = height = depth = 0;
-            mipCount = 1;
-            format = 5;
-        }
-        m_Width = width;
-        m_Height = height;
-        m_Depth = depth;
-        m_Format = format;
-        m_MipCount = mipCount;
-        SetTexelSizes();
-    }
-    else
-        TransferImageData(transfer, nullptr, false, 0);
+    TransferImageDataAndLayout(transfer, why, empty, expected, {width, height, depth, format, mipCount, 0});
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Texture3D)
@@ -481,25 +489,10 @@ void Texture2DArray::Transfer(TransferFunction& transfer)
             expected = slice * uint64_t(depth);
         }
     }
+    const uint64_t kept =
+        TransferImageDataAndLayout(transfer, why, empty, expected, {width, height, depth, format, mipCount, slice});
     if constexpr (TransferFunction::IsReading())
-    {
-        if (TransferImageData(transfer, why, empty, expected) != nullptr)
-        {
-            width = height = depth = 0;
-            mipCount = 1;
-            format = 5;
-            slice = 0;
-        }
-        m_Width = width;
-        m_Height = height;
-        m_Depth = depth;
-        m_Format = format;
-        m_MipCount = mipCount;
-        m_SliceSize = slice;
-        SetTexelSizes();
-    }
-    else
-        TransferImageData(transfer, nullptr, false, 0);
+        m_SliceSize = kept;
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(Texture2DArray)
@@ -588,25 +581,10 @@ void CubemapArray::Transfer(TransferFunction& transfer)
             expected = face * uint64_t(count) * 6;
         }
     }
+    const uint64_t kept =
+        TransferImageDataAndLayout(transfer, why, empty, expected, {width, width, count, format, mipCount, face});
     if constexpr (TransferFunction::IsReading())
-    {
-        if (TransferImageData(transfer, why, empty, expected) != nullptr)
-        {
-            width = count = 0;
-            mipCount = 1;
-            format = 5;
-            face = 0;
-        }
-        m_Width = width;
-        m_Height = width;
-        m_Depth = count;
-        m_Format = format;
-        m_MipCount = mipCount;
-        m_FaceDataSize = face;
-        SetTexelSizes();
-    }
-    else
-        TransferImageData(transfer, nullptr, false, 0);
+        m_FaceDataSize = kept;
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(CubemapArray)

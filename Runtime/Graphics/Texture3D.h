@@ -67,6 +67,17 @@ protected:
     // refused, already logged, or null.
     template<class TransferFunction>
     const char* TransferImageData(TransferFunction& transfer, const char* why, bool empty, uint64_t expected);
+    // The fields a read ends with, and the size of one slice or face.
+    struct StoredLayout
+    {
+        int32_t width, height, depth, format, mipCount;
+        uint64_t imageSize;
+    };
+    // Transfers the image data; a read then takes `layout`, or an empty
+    // texture when the data was refused. Answers the image size kept.
+    template<class TransferFunction>
+    uint64_t TransferImageDataAndLayout(TransferFunction& transfer, const char* why, bool empty, uint64_t expected,
+                                        const StoredLayout& layout);
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;
