@@ -11,7 +11,12 @@
 #include "game/core/base/DownloadConfig.h"
 #include "game/core/base/GameLog.h"
 #include "scripting-api/AssetBundle/AssetBundle.h"
+#include "platform/scripting-runtime/Delegate.h"
+#include "platform/scripting-runtime/ScriptBuilder.h"
+#include "platform/scripting-runtime/ScriptRuntime.h"
 #include "scripting-api/Core/GameObject.h"
+#include "scripting-api/Core/SceneManager.h"
+#include "scripting-api/Core/StringFormatter.h"
 #include "scripting-api/Core/TextAsset.h"
 #include "scripting-api/Core/Transform.h"
 
@@ -75,8 +80,60 @@ sys::String* Text(const char* text)
 }
 } // namespace
 
-ResourceCache::ResourceCache() : m_Loader(sys::New<AssetLoader>()), m_Bundles(this) {}
+// The scene events reach the cache through static methods of a script class.
+class ResourceCacheSceneEvents : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(ResourceCacheSceneEvents, sys::Object)
+public:
+    static void Loaded(BrumeEngine::Scene scene, int32_t mode)
+    {
+        ResourceCache::get_Instance()->OnSceneLoaded(SceneName(scene).c_str(), mode);
+    }
+    static void Unloaded(BrumeEngine::Scene scene)
+    {
+        ResourceCache::get_Instance()->OnSceneUnloaded(SceneName(scene).c_str());
+    }
+
+private:
+    static core::string SceneName(const BrumeEngine::Scene& scene)
+    {
+        sys::String* name = scene.IsValid() ? scene.get_name() : nullptr;
+        return name != nullptr ? core::string(BrumeEngine::ToUTF8(name).c_str()) : core::string();
+    }
+};
+
+ResourceCache::ResourceCache() : m_Loader(sys::New<AssetLoader>()), m_Bundles(this)
+{
+    SubscribeToScenes();
+}
 ResourceCache::~ResourceCache() = default;
+
+void ResourceCache::SubscribeToScenes()
+{
+    if (m_SceneEvents || sys::RuntimeDomainGet() == nullptr)
+        return;
+    m_SceneEvents = true;
+    sys::ScriptClass* events = ResourceCacheSceneEvents::StaticClass();
+    sys::Ref<sys::Delegate> loaded = sys::Delegate::Create(nullptr, events->FindMethod("Loaded", 2));
+    sys::Ref<sys::Delegate> unloaded = sys::Delegate::Create(nullptr, events->FindMethod("Unloaded", 1));
+    BrumeEngine::SceneManager::sceneLoaded = sys::Delegate::Combine(BrumeEngine::SceneManager::sceneLoaded.Get(), loaded.Get());
+    BrumeEngine::SceneManager::sceneUnloaded =
+        sys::Delegate::Combine(BrumeEngine::SceneManager::sceneUnloaded.Get(), unloaded.Get());
+}
+
+void ResourceCache::OnSceneLoaded(const char* sceneName, int32_t mode)
+{
+    if (DownloadConfig::Get().verbose)
+        GameLog::InfoFormat("[ResourceCache] scene {0} loaded (mode {1}), {2} bundles",
+                            {Text(sceneName), sys::Box(mode), sys::Box(m_Bundles.Count())});
+}
+
+void ResourceCache::OnSceneUnloaded(const char* sceneName)
+{
+    if (DownloadConfig::Get().verbose)
+        GameLog::InfoFormat("[ResourceCache] scene {0} unloaded, {1} bundles",
+                            {Text(sceneName), sys::Box(m_Bundles.Count())});
+}
 
 BundleDownloader* ResourceCache::get_Downloader()
 {
@@ -192,6 +249,8 @@ bool ResourceCache::TryGetBundle(const char* name, BrumeEngine::AssetBundle*& bu
 BrumeEngine::Object* ResourceCache::LoadObject(int32_t kind, const char* folder, const char* subPath,
                                                const char* assetName, sys::TypeObject* type)
 {
+    if (!m_SceneEvents) [[unlikely]]
+        SubscribeToScenes();
     core::string path = KindName(kind);
     if (!IsEmpty(folder))
         Join(path, folder);
@@ -248,3 +307,9 @@ BrumeEngine::Transform* PrefabLoaders::LoadLoadingIndicator()
     return prefab != nullptr ? prefab->GetComponent<BrumeEngine::Transform>() : nullptr;
 }
 } // namespace game
+
+BRUME_SCRIPT_CLASS_IMPL(game::ResourceCacheSceneEvents, "Game.dll", "",
+                        [](sys::ClassBuilder<game::ResourceCacheSceneEvents>& c) {
+                            c.Method("Loaded", &game::ResourceCacheSceneEvents::Loaded)
+                                .Method("Unloaded", &game::ResourceCacheSceneEvents::Unloaded);
+                        })

@@ -143,7 +143,19 @@ public:
     const core::string& get_MasterDataFolder() const { return m_MasterDataFolder; }
     bool LoadTableBytes(const char* name, core::string& bytes);
 
+    // The scene manager's scene events, subscribed when the cache is made
+    // (or at its first load, when the scripting runtime was not up yet).
+    // Loaded bundles stay across scenes; with the verbose flag each scene
+    // loaded or unloaded is written at info level with the bundle count, so
+    // that load misses can be told apart by scene.
+    bool IsSubscribedToScenes() const { return m_SceneEvents; }
+    void OnSceneLoaded(const char* sceneName, int32_t mode);
+    void OnSceneUnloaded(const char* sceneName);
+
 private:
+    void SubscribeToScenes();
+
+    bool m_SceneEvents = false;
     sys::Ref<AssetLoader> m_Loader;
     core::string m_MasterDataFolder;
     AssetBundleTable m_Bundles;

@@ -14,6 +14,7 @@
 #include "platform/scripting-runtime/ScriptRuntime.h"
 #include "scripting-api/AssetBundle/AssetBundle.h"
 #include "scripting-api/Core/GameObject.h"
+#include "scripting-api/Core/SceneManager.h"
 #include "scripting-api/Core/Transform.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
 #include "scripting-api/Core/tests/TestSupport.h"
@@ -219,4 +220,27 @@ TEST_F(ResourceCacheTest, ADestroyedAssetFromABundleFallsBackToTheResources)
     g_Resources["Textures/Ball/Seam"] = m_Asset.Get();
     EXPECT_EQ(Cache()->LoadAssetNoSubPath<BE::GameObject>(game::kAssetTextures, "Ball", "Seam"), m_Asset.Get());
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"bundle Seam", "resources Textures/Ball/Seam"}));
+}
+
+// The cache hears the scene manager's events; they change nothing and are
+// reported only with the verbose flag.
+TEST_F(ResourceCacheTest, SceneChangesAreReportedOnlyWhenVerbose)
+{
+    ASSERT_TRUE(Cache()->IsSubscribedToScenes());
+    const BE::Scene active = BE::SceneManager::GetActiveScene();
+    BE::SceneManager::Internal_SceneLoaded(active, 1);
+    BE::SceneManager::Internal_SceneUnloaded(active);
+    EXPECT_EQ(0, Log().Count());
+
+    game::DownloadConfig verbose;
+    verbose.verbose = true;
+    game::DownloadConfig::Use(verbose);
+    Cache()->AddBundle("held", NewBundle());
+    BE::SceneManager::Internal_SceneLoaded(active, 1);
+    BE::SceneManager::Internal_SceneUnloaded(active);
+    ASSERT_EQ(2, Log().Count());
+    const std::string name = active.IsValid() ? scriptapitests::Text(active.get_name()) : "";
+    EXPECT_EQ("[ResourceCache] scene " + name + " loaded (mode 1), 1 bundles", LogText(0));
+    EXPECT_EQ("[ResourceCache] scene " + name + " unloaded, 1 bundles", LogText(1));
+    EXPECT_TRUE(Cache()->HasBundle("held"));
 }
