@@ -9,12 +9,14 @@
 #include "Runtime/File/FileUtilities.h"
 #include "game/core/base/BundleList.h"
 #include "game/core/base/DownloadConfig.h"
+#include "game/core/base/FrameStatsOverlay.h"
 #include "game/core/base/GameLog.h"
 #include "scripting-api/AssetBundle/AssetBundle.h"
 #include "platform/scripting-runtime/Delegate.h"
 #include "platform/scripting-runtime/ScriptBuilder.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
 #include "scripting-api/Core/GameObject.h"
+#include "scripting-api/Core/RectTransform.h"
 #include "scripting-api/Core/SceneManager.h"
 #include "scripting-api/Core/StringFormatter.h"
 #include "scripting-api/Core/TextAsset.h"
@@ -300,11 +302,57 @@ void ResourceCache::LoadAssetInto(const char* assetName, const std::function<voi
         callback(asset);
 }
 
-BrumeEngine::Transform* PrefabLoaders::LoadLoadingIndicator()
+namespace
+{
+template <class T>
+T* LoadSharedPrefabComponent(const char* name)
 {
     BrumeEngine::GameObject* prefab = ResourceCache::get_Instance()->LoadAssetNoSubPath<BrumeEngine::GameObject>(
-        kAssetPrefabs, ResourceCache::kSharedPrefabFolder, kLoadingIndicatorName);
-    return prefab != nullptr ? prefab->GetComponent<BrumeEngine::Transform>() : nullptr;
+        kAssetPrefabs, ResourceCache::kSharedPrefabFolder, name);
+    return prefab != nullptr ? prefab->GetComponent<T>() : nullptr;
+}
+} // namespace
+
+BrumeEngine::Transform* PrefabLoaders::LoadLoadingIndicator()
+{
+    return LoadSharedPrefabComponent<BrumeEngine::Transform>(kLoadingIndicatorName);
+}
+
+BrumeEngine::RectTransform* PrefabLoaders::LoadWaitIndicator()
+{
+    return LoadSharedPrefabComponent<BrumeEngine::RectTransform>(kWaitIndicatorName);
+}
+
+BrumeEngine::RectTransform* PrefabLoaders::LoadPopupLayer()
+{
+    return LoadSharedPrefabComponent<BrumeEngine::RectTransform>(kPopupLayerName);
+}
+
+BrumeEngine::RectTransform* PrefabLoaders::LoadBlockingOverlay()
+{
+    return LoadSharedPrefabComponent<BrumeEngine::RectTransform>(kBlockingOverlayName);
+}
+
+FrameStatsOverlay* PrefabLoaders::LoadFrameStatsOverlay()
+{
+    return LoadSharedPrefabComponent<FrameStatsOverlay>(kFrameStatsName);
+}
+
+namespace
+{
+sys::Ref<BrumeEngine::GameObject> g_TouchEffects[3];
+} // namespace
+
+void PrefabLoaders::LoadTouchEffects()
+{
+    for (int32_t i = 0; i < 3; ++i)
+        g_TouchEffects[i] = ResourceCache::get_Instance()->LoadAsset<BrumeEngine::GameObject>(
+            kAssetPrefabs, kEffectFolder, kTouchSubPath, kTouchEffectNames[i]);
+}
+
+BrumeEngine::GameObject* PrefabLoaders::GetTouchEffect(int32_t index)
+{
+    return index >= 0 && index < 3 ? g_TouchEffects[index].Get() : nullptr;
 }
 } // namespace game
 

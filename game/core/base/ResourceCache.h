@@ -17,6 +17,8 @@
 namespace BrumeEngine
 {
 class AssetBundle;
+class GameObject;
+class RectTransform;
 class Transform;
 }
 
@@ -166,11 +168,32 @@ private:
     std::function<void(float)> m_OnProgress;
 };
 
-// Prefabs the game loads by fixed name, returning the component it uses.
+class FrameStatsOverlay;
+
+// Prefabs of the shared folder the game loads by fixed name, each returning
+// the component it uses: null when the prefab is not found or lacks it.
 struct PrefabLoaders
 {
     static constexpr const char* kLoadingIndicatorName = "LoadingIndicator";
-    // The shared loading indicator's root, or null when the prefab is not found.
+    static constexpr const char* kWaitIndicatorName = "WaitIndicator";
+    static constexpr const char* kPopupLayerName = "PopupLayer";
+    static constexpr const char* kBlockingOverlayName = "BlockingOverlay";
+    static constexpr const char* kFrameStatsName = "FrameStatsOverlay";
     static BrumeEngine::Transform* LoadLoadingIndicator();
+    // The screen-space roots of the wait indicator, the popup layer and the
+    // popups' blocking overlay.
+    static BrumeEngine::RectTransform* LoadWaitIndicator();
+    static BrumeEngine::RectTransform* LoadPopupLayer();
+    static BrumeEngine::RectTransform* LoadBlockingOverlay();
+    static FrameStatsOverlay* LoadFrameStatsOverlay();
+
+    // The three touch-feedback prefabs (tap, hold, release) of
+    // "Effects/Touch" into a static array of three; a missing one is null.
+    static constexpr const char* kEffectFolder = "Effects";
+    static constexpr const char* kTouchSubPath = "Touch";
+    static constexpr const char* kTouchEffectNames[3] = {"Tap", "Hold", "Release"};
+    static void LoadTouchEffects();
+    // Null outside 0-2.
+    static BrumeEngine::GameObject* GetTouchEffect(int32_t index);
 };
 } // namespace game

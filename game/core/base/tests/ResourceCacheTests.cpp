@@ -6,14 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "game/core/base/BundleList.h"
 #include "game/core/base/DownloadConfig.h"
+#include "game/core/base/FrameStatsOverlay.h"
 #include "game/core/base/GameLog.h"
 #include "game/core/base/ResourceCache.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
 #include "platform/scripting-runtime/ScriptRuntime.h"
 #include "scripting-api/AssetBundle/AssetBundle.h"
 #include "scripting-api/Core/GameObject.h"
+#include "scripting-api/Core/RectTransform.h"
 #include "scripting-api/Core/SceneManager.h"
 #include "scripting-api/Core/Transform.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
@@ -243,4 +248,59 @@ TEST_F(ResourceCacheTest, SceneChangesAreReportedOnlyWhenVerbose)
     EXPECT_EQ("[ResourceCache] scene " + name + " loaded (mode 1), 1 bundles", LogText(0));
     EXPECT_EQ("[ResourceCache] scene " + name + " unloaded, 1 bundles", LogText(1));
     EXPECT_TRUE(Cache()->HasBundle("held"));
+}
+
+// Each fixed loader finds its prefab in the shared folder and hands out the
+// component it uses: null for a missing prefab or one without it.
+TEST_F(ResourceCacheTest, FixedPrefabLoadersReturnTheirComponent)
+{
+    ::GameObject* native = NewTestObject<::GameObject>();
+    native->SetName("rect");
+    native->AddComponentInternal(NewTestObject<::RectTransform>());
+    native->Activate();
+    BE::GameObject* rect = scriptapitests::Wrap<BE::GameObject>(native);
+    sys::Ref<BE::GameObject> overlayObject = BE::GameObject::Create(sys::String::NewUTF8("overlay"));
+    game::FrameStatsOverlay* overlay = overlayObject->AddComponent<game::FrameStatsOverlay>();
+    using Loader = BE::Component* (*)();
+    struct Row
+    {
+        const char* name;
+        Loader load;
+        BE::GameObject* prefab;
+        BE::Component* expected;
+    };
+    const Row rows[] = {
+        {"LoadingIndicator", [] { return static_cast<BE::Component*>(game::PrefabLoaders::LoadLoadingIndicator()); },
+         m_Asset.Get(), m_Asset->get_transform()},
+        {"WaitIndicator", [] { return static_cast<BE::Component*>(game::PrefabLoaders::LoadWaitIndicator()); }, rect,
+         rect->get_transform()},
+        {"PopupLayer", [] { return static_cast<BE::Component*>(game::PrefabLoaders::LoadPopupLayer()); }, rect,
+         rect->get_transform()},
+        {"BlockingOverlay", [] { return static_cast<BE::Component*>(game::PrefabLoaders::LoadBlockingOverlay()); },
+         m_Asset.Get(), nullptr}, // a plain transform is not the rect it needs
+        {"FrameStatsOverlay", [] { return static_cast<BE::Component*>(game::PrefabLoaders::LoadFrameStatsOverlay()); },
+         overlayObject.Get(), overlay},
+    };
+    for (const Row& row : rows)
+    {
+        g_Resources.clear();
+        EXPECT_EQ(row.load(), nullptr) << row.name << " without its prefab";
+        g_Resources[std::string("Prefabs/Common/") + row.name] = row.prefab;
+        EXPECT_EQ(row.load(), row.expected) << row.name;
+    }
+
+    g_Resources.clear();
+    g_Resources["Prefabs/Effects/Touch/Tap"] = m_Asset.Get();
+    g_Resources["Prefabs/Effects/Touch/Release"] = rect;
+    game::PrefabLoaders::LoadTouchEffects();
+    EXPECT_EQ(game::PrefabLoaders::GetTouchEffect(0), m_Asset.Get());
+    EXPECT_EQ(game::PrefabLoaders::GetTouchEffect(1), nullptr);
+    EXPECT_EQ(game::PrefabLoaders::GetTouchEffect(2), rect);
+    EXPECT_EQ(game::PrefabLoaders::GetTouchEffect(-1), nullptr);
+    EXPECT_EQ(game::PrefabLoaders::GetTouchEffect(3), nullptr);
+    g_Resources.clear();
+    game::PrefabLoaders::LoadTouchEffects(); // a later load drops what is gone
+    EXPECT_EQ(game::PrefabLoaders::GetTouchEffect(0), nullptr);
+    BE::Object::DestroyImmediate(overlayObject.Get());
+    DestroyTestGameObject(native);
 }
