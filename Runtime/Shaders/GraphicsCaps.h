@@ -96,6 +96,9 @@ struct GraphicsCaps
         int supportedProgramTypeCount = 0;
         int driverMajor = 0;
         int driverMinor = 0;
+        // Dynamic geometry in large presized buffers (dynamic buffers and
+        // CPU-skinned vertex buffers in usage mode 2).
+        bool presizedDynamicGeometry = false;
     } gles;
     struct Metal
     {

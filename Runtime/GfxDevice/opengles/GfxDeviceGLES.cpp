@@ -985,7 +985,7 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
 
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
-    if (CurrentCapsGLES().presizedDynamicGeometry)
+    if (GetGraphicsCaps().gles.presizedDynamicGeometry)
         return new GenericDynamicVBO(*this, 2, 1048576, 65536);
     return new GenericDynamicVBO(*this, 1, 0, 0);
 }

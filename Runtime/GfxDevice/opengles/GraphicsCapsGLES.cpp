@@ -438,7 +438,7 @@ void InitGraphicsCapsGLES(GLDispatch& api, uint32_t& level)
     caps.hasMapBufferRange = InRange(L, 2, 12) || (!clamped && (probe("GL_EXT_map_buffer_range") ||
                                                                 probe("GL_ARB_map_buffer_range")));
     caps.hasCopyBuffer = InRange(L, 2, 12) || (!clamped && probe("GL_ARB_copy_buffer"));
-    caps.presizedDynamicGeometry = false;
+    engine.gles.presizedDynamicGeometry = false;
     caps.useVertexArrayObjects = InRange(L, 3, 12);
     caps.hasFenceSync = InRange(L, 2, 12);
     caps.isDesktop = IsGLDesktopLevel(L);

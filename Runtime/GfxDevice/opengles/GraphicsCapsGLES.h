@@ -67,7 +67,6 @@ struct GraphicsCapsGLES
     uint8_t hasMapBuffer = 0;
     uint8_t hasMapBufferRange = 0;
     uint8_t hasCopyBuffer = 0;
-    uint8_t presizedDynamicGeometry = 0;
     uint8_t useVertexArrayObjects = 0;
     uint8_t hasDrawIndirect = 0;
     uint8_t hasBaseVertex = 0;

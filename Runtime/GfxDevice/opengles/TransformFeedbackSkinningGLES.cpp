@@ -213,7 +213,7 @@ bool IsESLevel(uint32_t level)
 }
 
 const SkinningProgram* BuildSkinningProgram(uint64_t key, uint32_t channels, uint32_t bonesPerVertex, uint32_t kind,
-                                            uint32_t capacity)
+                                            uint32_t capacity, uint32_t indexType)
 {
     GLDispatch& api = Api();
     const bool es = IsESLevel(CurrentCapsGLES().level);
@@ -227,7 +227,7 @@ const SkinningProgram* BuildSkinningProgram(uint64_t key, uint32_t channels, uin
         }
         g_FragmentShader = fragment;
     }
-    const std::string text = BuildSkinningVertexShader(es, channels, bonesPerVertex, kind, capacity);
+    const std::string text = BuildSkinningVertexShader(es, channels, bonesPerVertex, kind, capacity, indexType);
     GLuint vertex = api.CreateShader(kGLShaderStageVertex, text.c_str());
     if (!api.CheckShader(vertex))
     {
@@ -311,10 +311,28 @@ TransformFeedbackSkinPoseBuffer::~TransformFeedbackSkinPoseBuffer()
     delete method;
 }
 
-uint64_t SkinningProgramKey(uint32_t channels, uint32_t bonesPerVertex, uint32_t kind, uint32_t capacity)
+TFBoneIndexType BoneIndexTypeOfFormat(uint32_t vertexFormat)
+{
+    switch (vertexFormat)
+    {
+    case kVertexFormatUInt8:
+    case kVertexFormatUInt16:
+    case kVertexFormatUInt32:
+        return kTFBoneIndexUInt;
+    case kVertexFormatSInt8:
+    case kVertexFormatSInt16:
+    case kVertexFormatSInt32:
+        return kTFBoneIndexInt;
+    default:
+        return kTFBoneIndexFloat;
+    }
+}
+
+uint64_t SkinningProgramKey(uint32_t channels, uint32_t bonesPerVertex, uint32_t kind, uint32_t capacity,
+                            uint32_t indexType)
 {
     return uint64_t(channels) + (uint64_t(bonesPerVertex) << 16) + (uint64_t(kind) << 19) +
-           (uint64_t(capacity) << 25);
+           (uint64_t(indexType & 3) << 22) + (uint64_t(capacity) << 25);
 }
 
 TFMethodKind ChooseTFMethodKind(uint32_t capacity, const GraphicsCapsGLES& caps)
@@ -338,8 +356,12 @@ std::string BuildSkinningFragmentShader(bool es)
     return s;
 }
 
-std::string BuildSkinningVertexShader(bool es, uint32_t channels, uint32_t k, uint32_t kind, uint32_t capacity)
+std::string BuildSkinningVertexShader(bool es, uint32_t channels, uint32_t k, uint32_t kind, uint32_t capacity,
+                                      uint32_t indexType)
 {
+    // Integer indices are read as they are stored (glVertexAttribIPointer).
+    const char* prefix = indexType == kTFBoneIndexInt ? "i" : indexType == kTFBoneIndexUInt ? "u" : "";
+    const char* scalar = indexType == kTFBoneIndexInt ? "int" : indexType == kTFBoneIndexUInt ? "uint" : "float";
     const bool normals = (channels & kSkinNormal) != 0;
     const bool tangents = (channels & kSkinTangent) != 0;
     std::string s = "#version ";
@@ -359,14 +381,14 @@ std::string BuildSkinningVertexShader(bool es, uint32_t channels, uint32_t k, ui
     if (k == 2 || k == 4)
     {
         const char* type = k == 2 ? "vec2" : "vec4";
-        s += "layout(location=" + std::to_string(l) + ") in " + type + " in_boneIndices;\n";
+        s += "layout(location=" + std::to_string(l) + ") in " + prefix + type + " in_boneIndices;\n";
         s += "layout(location=" + std::to_string(l + 1) + ") in " + type + " in_boneWeights;\n";
         t = l + 2;
     }
     else
     {
         s += "layout(location=" + std::to_string(l) + ") in ";
-        s += es ? "highp float" : "float";
+        s += es ? std::string("highp ") + scalar : std::string(scalar);
         s += " in_boneIndices;\n";
         t = l + 1;
     }
@@ -472,14 +494,16 @@ bool SkinOnGPUGLES(GfxDeviceGLES& device, const VertexStreamSource* streams, int
     if (pose != nullptr && pose->method != nullptr && destination != nullptr && declaration != nullptr &&
         vertexCount > 0)
     {
+        const uint32_t indexType =
+            BoneIndexTypeOfFormat(static_cast<VertexDeclarationGLES*>(declaration)->Channels().channels[5].format);
         const uint64_t key = SkinningProgramKey(channels, uint32_t(bonesPerVertex), uint32_t(pose->method->kind),
-                                                pose->boneCapacity);
+                                                pose->boneCapacity, indexType);
         auto found = ProgramCache().find(key);
         const SkinningProgram* program =
             found != ProgramCache().end()
                 ? &found->second
                 : BuildSkinningProgram(key, channels, uint32_t(bonesPerVertex), uint32_t(pose->method->kind),
-                                       pose->boneCapacity);
+                                       pose->boneCapacity, indexType);
         // Without a program the job has nothing to run: dropped.
         if (program != nullptr)
         {

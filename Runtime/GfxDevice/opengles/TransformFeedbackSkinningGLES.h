@@ -47,12 +47,23 @@ struct TransformFeedbackSkinPoseBuffer
     TFMethod* method = nullptr;
 };
 
-uint64_t SkinningProgramKey(uint32_t channels, uint32_t bonesPerVertex, uint32_t kind, uint32_t capacity);
+// How the program reads bone indices: as floats, or as the integers meshes store.
+enum TFBoneIndexType : uint32_t
+{
+    kTFBoneIndexFloat = 0,
+    kTFBoneIndexInt = 1,
+    kTFBoneIndexUInt = 2,
+};
+// The index type a vertex format is read as.
+TFBoneIndexType BoneIndexTypeOfFormat(uint32_t vertexFormat);
+
+uint64_t SkinningProgramKey(uint32_t channels, uint32_t bonesPerVertex, uint32_t kind, uint32_t capacity,
+                            uint32_t indexType = kTFBoneIndexFloat);
 TFMethod* NewTFMethod(TFMethodKind kind);
 // The method a capacity gets first (uniforms, uniform buffer, texture).
 TFMethodKind ChooseTFMethodKind(uint32_t capacity, const GraphicsCapsGLES& caps);
 std::string BuildSkinningVertexShader(bool es, uint32_t channels, uint32_t bonesPerVertex, uint32_t kind,
-                                      uint32_t capacity);
+                                      uint32_t capacity, uint32_t indexType = kTFBoneIndexFloat);
 std::string BuildSkinningFragmentShader(bool es);
 
 TransformFeedbackSkinPoseBuffer* CreateTFSkinPoseBuffer();

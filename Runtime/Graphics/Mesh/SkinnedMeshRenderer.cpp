@@ -48,7 +48,6 @@ void OnMeshModified(Brume::Component* receiver, int, MessageData&)
 {
     SkinnedMeshRenderer& r = *static_cast<SkinnedMeshRenderer*>(receiver);
     SkinnedMeshRendererManager::Get().MarkDirty(r);
-    r.DropGpuBoneStream();
 }
 
 void InitializeSkinnedMeshRendererClass()
@@ -97,6 +96,15 @@ uint32_t TransformPrefixSize(const ChannelInfoArray& channels, uint32_t mask)
     return (mask & 1) != 0 ? offset : 0;
 }
 
+// CPU-skinned buffers on OpenGL ES follow the dynamic geometry's buffer mode.
+uint32_t CpuSkinnedBufferMode()
+{
+    const GfxDeviceRenderer renderer = GetGfxDevice().GetRenderer();
+    const bool gles = renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
+                      renderer == kGfxRendererOpenGLCore;
+    return gles && GetGraphicsCaps().gles.presizedDynamicGeometry ? 2 : 1;
+}
+
 Matrix4x4f TRMatrix(const Vector3f& position, const Quaternionf& rotation)
 {
     Matrix4x4f m;
@@ -122,7 +130,7 @@ void SkinnedMeshRenderer::DeleteSkinBuffers()
         return;
     WaitForPendingSkinning();
     GfxDevice& device = GetGfxDevice();
-    for (GfxBuffer** buffer : {&m_SkinnedVertices, &m_PreviousSkinnedVertices, &m_GpuBoneStream})
+    for (GfxBuffer** buffer : {&m_SkinnedVertices, &m_PreviousSkinnedVertices})
         if (*buffer != nullptr)
         {
             device.DeleteBuffer(*buffer);
@@ -131,13 +139,6 @@ void SkinnedMeshRenderer::DeleteSkinBuffers()
     if (m_SkinPoseBuffer != nullptr)
         device.DeleteSkinPoseBuffer(m_SkinPoseBuffer);
     m_SkinPoseBuffer = nullptr;
-}
-
-void SkinnedMeshRenderer::DropGpuBoneStream()
-{
-    if (m_GpuBoneStream != nullptr && IsGfxDevicePresent())
-        GetGfxDevice().DeleteBuffer(m_GpuBoneStream);
-    m_GpuBoneStream = nullptr;
 }
 
 void SkinnedMeshRenderer::PrepareForDestroy()
@@ -256,7 +257,6 @@ void SkinnedMeshRenderer::RebindMesh()
     if (m_CachedMesh != nullptr)
         m_CachedMesh->RemoveObjectUser(this);
     m_CachedMesh = mesh;
-    DropGpuBoneStream();
     MarkTransformInfoDirty();
     if (mesh != nullptr)
         mesh->AddObjectUser(this);
@@ -498,7 +498,7 @@ GfxBuffer* SkinnedMeshRenderer::EnsureSkinnedVertexBuffer(bool forGpu)
     desc.size = uint64_t(vd.GetVertexCount()) * desc.stride;
     desc.target = kGfxBufferTargetVertex;
     // The GPU path writes through transform feedback; the CPU one through mapping.
-    desc.mode = forGpu ? 3 : 1;
+    desc.mode = forGpu ? 3 : CpuSkinnedBufferMode();
     GfxDevice& device = GetGfxDevice();
     if (m_SkinnedVertices != nullptr)
     {
@@ -695,7 +695,15 @@ bool SkinnedMeshRenderer::ShouldUseGpuSkinning() const
     // laid out otherwise would be drawn from the wrong bytes.
     const VertexData& vd = mesh->GetVertexData();
     const uint32_t stride = TransformPrefixSize(vd.GetChannels(), vd.GetChannelMask() & 7);
-    return stride != 0 && stride == vd.GetStream(0).stride;
+    if (stride == 0 || stride != vd.GetStream(0).stride)
+        return false;
+    // The program reads the mesh's own bone streams: integer indices, and a
+    // weight for each index it reads.
+    const ChannelInfo& indices = vd.GetChannels().channels[kVertexChannelBlendIndices];
+    const ChannelInfo& weights = vd.GetChannels().channels[kVertexChannelBlendWeights];
+    const bool integerIndices = indices.format >= kVertexFormatUInt8 && indices.format <= kVertexFormatSInt32;
+    const bool scalarWeights = weights.format <= kVertexFormatSNorm16;
+    return integerIndices && (GetBonesPerVertex(true) < 2 || (scalarWeights && (weights.dimension & 7) >= (indices.dimension & 7)));
 }
 
 bool SkinnedMeshRenderer::SkinOnGpu(const Matrix4x4f* poses, int count, bool lastOfFrame)
@@ -724,29 +732,6 @@ bool SkinnedMeshRenderer::SkinOnGpu(const Matrix4x4f* poses, int count, bool las
         LOG_ERROR_OBJ(GetInstanceID(), "Failed to create GPU skin pose buffer!");
         return false;
     }
-    if (m_GpuBoneStream == nullptr)
-    {
-        const auto* weights = static_cast<const BoneWeights4*>(mesh->GetSkin(4));
-        if (weights == nullptr)
-            return false;
-        // Weights then indices, four floats each.
-        dynamic_array<float> floats(kMemTempAlloc);
-        floats.resize_uninitialized(size_t(vertexCount) * 8);
-        for (uint32_t v = 0; v < vertexCount; ++v)
-            for (int k = 0; k < 4; ++k)
-            {
-                floats[v * 8 + k] = weights[v].weight[k];
-                floats[v * 8 + 4 + k] = float(weights[v].boneIndex[k]);
-            }
-        GfxBufferDesc desc;
-        desc.size = uint64_t(floats.size()) * sizeof(float);
-        desc.stride = 32;
-        desc.target = kGfxBufferTargetVertex;
-        m_GpuBoneStream = device.CreateBuffer(desc);
-        if (m_GpuBoneStream == nullptr)
-            return false;
-        device.UpdateBuffer(m_GpuBoneStream, floats.data(), 0);
-    }
     GfxBuffer* destination = EnsureSkinnedVertexBuffer(true);
     if (destination == nullptr)
         return false;
@@ -758,20 +743,37 @@ bool SkinnedMeshRenderer::SkinOnGpu(const Matrix4x4f* poses, int count, bool las
     job->label = kMemTempAlloc;
     device.UpdateSkinPoseBuffer(m_SkinPoseBuffer, job);
 
+    // The program's inputs from the uploaded streams: position, normal and
+    // tangent, then the mesh's bone indices in slot 5 and weights in slot 6,
+    // `bones` components of each.
+    const ChannelInfoArray& uploaded = rendering.m_VertexFormat->GetChannels();
     ChannelInfoArray inputs;
     std::memset(&inputs, 0, sizeof(inputs));
     for (int c = 0; c < 3; ++c)
         if (channels & (1u << c))
-            inputs.channels[c] = rendering.m_VertexFormat->GetChannels().channels[c];
-    // The program's bone inputs: indices in slot 5, weights in slot 6.
-    inputs.channels[5] = ChannelInfo{1, 16, kVertexFormatFloat, uint8_t(bones)};
+            inputs.channels[c] = uploaded.channels[c];
+    inputs.channels[5] = uploaded.channels[kVertexChannelBlendIndices];
+    inputs.channels[5].dimension = uint8_t(bones);
     if (bones >= 2)
-        inputs.channels[6] = ChannelInfo{1, 0, kVertexFormatFloat, uint8_t(bones)};
-    const VertexStreamSource streams[2] = {{rendering.m_VertexBuffers[0], rendering.m_VertexStrides[0]},
-                                           {m_GpuBoneStream, 32}};
+    {
+        inputs.channels[6] = uploaded.channels[kVertexChannelBlendWeights];
+        inputs.channels[6].dimension = uint8_t(bones);
+    }
+    VertexStreamSource streams[kVertexStreamCount] = {};
+    int streamCount = 0;
+    for (int c : {5, 6})
+        if ((inputs.channels[c].dimension & 7) != 0)
+        {
+            const int stream = inputs.channels[c].stream;
+            if (stream >= kVertexStreamCount || rendering.m_VertexBuffers[stream] == nullptr)
+                return false;
+            streamCount = std::max(streamCount, stream + 1);
+        }
+    for (int s = 0; s < streamCount; ++s)
+        streams[s] = VertexStreamSource{rendering.m_VertexBuffers[s], rendering.m_VertexStrides[s]};
     SkinOnGPUArgs args;
     args.streams = streams;
-    args.streamCount = 2;
+    args.streamCount = streamCount;
     args.vertexCount = int(vertexCount);
     args.bonesPerVertex = bones;
     args.declaration = device.GetVertexDeclaration(inputs);

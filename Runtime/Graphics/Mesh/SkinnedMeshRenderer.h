@@ -87,8 +87,6 @@ public:
     // The skinned vertex buffer for the mesh's vertex count and stream-0
     // stride, kept while its description stays the same.
     GfxBuffer* EnsureSkinnedVertexBuffer(bool forGpu);
-    // The float bone stream follows the mesh's weights: dropped when they change.
-    void DropGpuBoneStream();
     bool NeedsSkinning() const { return m_NeedsSkinning; }
     // With skinned motion vectors the current and previous buffers trade places.
     void SwapSkinBuffersForMotion();
@@ -119,10 +117,8 @@ private:
     GfxBuffer* m_SkinnedVertices = nullptr;
     GfxBuffer* m_PreviousSkinnedVertices = nullptr;
     dynamic_array<uint8_t> m_CPUSkinnedVertices;
-    // GPU skinning: the device's pose buffer and the bone weights and
-    // indices as floats (the skinning program reads them as floats).
+    // GPU skinning: the device's pose buffer.
     void* m_SkinPoseBuffer = nullptr;
-    GfxBuffer* m_GpuBoneStream = nullptr;
     // The device fence of a CPU skinning write still in flight (0: none).
     uint32_t m_PendingSkinFence = 0;
     friend void SkinOnDevice(SkinDeformRecord* const* records, SkinnedMeshRenderer* const* renderers,

@@ -174,6 +174,15 @@ TEST(SkinningPrograms, MethodsKeysAndShaderText)
               std::string::npos);
     EXPECT_NE(two.find("\tif(normWeights.y > 0.0)\n"), std::string::npos);
     EXPECT_NE(two.find("uniform sampler2D bones;\n"), std::string::npos);
+    // Integer indices are declared as the integers the attribute carries.
+    EXPECT_NE(SkinningProgramKey(1, 2, 0, 8), SkinningProgramKey(1, 2, 0, 8, kTFBoneIndexUInt));
+    EXPECT_NE(SkinningProgramKey(1, 2, 0, 8, kTFBoneIndexInt), SkinningProgramKey(1, 2, 0, 8, kTFBoneIndexUInt));
+    EXPECT_NE(BuildSkinningVertexShader(true, kSkinPosition, 4, kTFMethodUniform, 8, kTFBoneIndexUInt)
+                  .find("layout(location=1) in uvec4 in_boneIndices;\nlayout(location=2) in vec4 in_boneWeights;\n"),
+              std::string::npos);
+    EXPECT_NE(BuildSkinningVertexShader(true, kSkinPosition, 1, kTFMethodUniform, 8, kTFBoneIndexInt)
+                  .find("layout(location=1) in highp int in_boneIndices;\n"),
+              std::string::npos);
     const std::string desktop = BuildSkinningVertexShader(false, kSkinPosition, 4, kTFMethodUniformBuffer, 8);
     EXPECT_EQ(desktop.rfind("#version 150\n\n#extension GL_ARB_explicit_attrib_location : enable\n", 0), 0u);
     EXPECT_NE(desktop.find("\t\tlocalToWorldMatrix += GET_MATRIX(in_boneIndices.w) * in_boneWeights.w;\n"),
@@ -253,6 +262,59 @@ TEST_F(SkinningTest, CapturedVerticesMatchTheCpuForEachMethod)
     }
     // One program per method kind, all with the same flags and capacity.
     EXPECT_EQ(SkinningProgramCount(), 3u);
+}
+
+// Meshes store bone indices as integers: the program reads them as stored,
+// whatever their width, with no float copy.
+TEST_F(SkinningTest, IntegerBoneIndicesAreReadAsStored)
+{
+    const std::vector<float> bones = Concat({Bone(90, 0.25f, 0), Bone(-30, 0, -0.1f), Bone(15, 0.4f, 0.3f)});
+    std::vector<SkinVertex> vertices = kTriangle;
+    const uint32_t indices[3][2] = {{2, 1}, {0, 2}, {1, 0}};
+    for (size_t v = 0; v < vertices.size(); ++v)
+        for (int k = 0; k < 2; ++k)
+            vertices[v].indices[k] = float(indices[v][k]);
+    const std::vector<float> expected = Reference(vertices, bones);
+    struct Case
+    {
+        VertexFormat format;
+        uint32_t size;
+    };
+    const Case cases[] = {{kVertexFormatUInt8, 1}, {kVertexFormatUInt16, 2}, {kVertexFormatUInt32, 4},
+                          {kVertexFormatSInt32, 4}};
+    TransformFeedbackSkinPoseBuffer pose;
+    ASSERT_TRUE(UpdateTFSkinPoseBuffer(pose, bones.data(), 3));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        // position, two float weights, two indices of the case's width
+        constexpr uint32_t kStride = 28;
+        std::vector<uint8_t> bytes(vertices.size() * kStride, 0);
+        for (size_t v = 0; v < vertices.size(); ++v)
+        {
+            std::memcpy(&bytes[v * kStride], vertices[v].position, 12);
+            std::memcpy(&bytes[v * kStride + 12], vertices[v].weights, 8);
+            for (int k = 0; k < 2; ++k)
+                std::memcpy(&bytes[v * kStride + 20 + k * c.size], &indices[v][k], c.size); // little-endian
+        }
+        SkinSource mesh(*m_Device, kTriangle);
+        GfxBufferDesc desc = mesh.source->GetDesc();
+        desc.size = bytes.size();
+        desc.stride = kStride;
+        GfxBuffer* source = m_Device->CreateBuffer(desc);
+        m_Device->UpdateBuffer(source, bytes.data(), 0);
+        ChannelInfoArray channels;
+        std::memset(&channels, 0, sizeof(channels));
+        channels.channels[0] = ChannelInfo{0, 0, kVertexFormatFloat, 3};
+        channels.channels[5] = ChannelInfo{0, 20, uint8_t(c.format), 2};
+        channels.channels[6] = ChannelInfo{0, 12, kVertexFormatFloat, 2};
+        const VertexStreamSource stream{source, kStride};
+        EXPECT_TRUE(SkinOnGPUGLES(*m_Device, &stream, 1, &pose, mesh.destination, 3, 2,
+                                  m_Device->GetVertexDeclaration(channels), kSkinPosition, true));
+        EXPECT_EQ(m_Device->Api().glGetError(), GLenum(GL_NO_ERROR));
+        ExpectNear(mesh.Captured(), expected);
+        m_Device->DeleteBuffer(source);
+    }
 }
 
 TEST_F(SkinningTest, JobsWaitForTheFlushAndBadRequestsAreRefused)

@@ -603,6 +603,38 @@ TEST_F(SkinnedTest, FramesRefreshPreparedRenderersInJobs)
     }
 }
 
+// On OpenGL ES, CPU-skinned buffers take the dynamic geometry's mode 2
+// when the device presizes its dynamic buffers.
+TEST_F(SkinnedTest, CpuSkinnedBufferModeFollowsTheDynamicGeometryOnGLES)
+{
+    struct Case
+    {
+        GfxDeviceRenderer renderer;
+        bool presized;
+        uint32_t mode;
+    };
+    const Case cases[] = {{kGfxRendererOpenGLES3x, true, 2},
+                          {kGfxRendererOpenGLCore, true, 2},
+                          {kGfxRendererOpenGLES20, false, 1},
+                          {kGfxRendererNull, true, 1}};
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool saved = caps.gles.presizedDynamicGeometry;
+    for (const Case& c : cases)
+    {
+        RecordingGfxDevice device(c.renderer);
+        SetGfxDevice(&device);
+        caps.gles.presizedDynamicGeometry = c.presized;
+        SkinnedMeshRenderer* r = MakeRenderer(MakeSkinnedMesh(2), 2);
+        GfxBuffer* buffer = r->EnsureSkinnedVertexBuffer(false);
+        ASSERT_NE(nullptr, buffer);
+        EXPECT_EQ(c.mode, buffer->GetDesc().mode) << c.renderer;
+        EXPECT_EQ(3u, r->EnsureSkinnedVertexBuffer(true)->GetDesc().mode) << "GPU skinning writes by capture";
+        DestroyObjectImmediate(&r->GetGameObject()); // its buffers belong to this device
+        SetGfxDevice(&m_Device);
+    }
+    caps.gles.presizedDynamicGeometry = saved;
+}
+
 TEST_F(SkinnedTest, ManagerReusesTheLastFreedIndex)
 {
     SkinnedMeshRenderer* a = MakeRenderer(MakeSkinnedMesh(1), 1);
