@@ -16,6 +16,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/File/VirtualFileSystem.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/tests/MeshTestData.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
 #include "serialize/MathSerializeTraits.h"
@@ -24,85 +25,18 @@
 
 namespace
 {
+// The tests' stored-form mesh with skin weights and the given compression.
 Mesh* MakeMesh(int compression)
 {
     Mesh* m = static_cast<Mesh*>(Object::Produce(TypeOf<Mesh>(), TypeOf<Mesh>(), 0, kMemBaseObject, kCreateObjectDefault));
     m->SetName("seed");
-    VertexChannelFormats formats = kDefaultChannelFormats;
-    formats.pairs[kVertexChannelTexCoord0] = {kVertexFormatFloat16, 2};
-    m->ResizeVerticesWithLayout(6, 0x1 | 0x2 | 0x8 | 0x10, 0, formats, kSplitStreamMasks);
-    SharedMeshData& d = m->GetSharedDataForWrite();
-    VertexData& vd = d.m_VertexData;
-    for (uint32_t v = 0; v < 6; ++v)
-    {
-        const float p[3] = {float(v % 3), float(v / 3), 0}, n[3] = {0, 0, 1};
-        const uint16_t uv[2] = {uint16_t(0x3800 + v), 0x3C00};
-        const uint8_t c[4] = {uint8_t(40 * v), 200, 100, 255};
-        std::memcpy(vd.GetChannelDataPtr(0) + v * vd.GetChannelStride(0), p, 12);
-        std::memcpy(vd.GetChannelDataPtr(1) + v * vd.GetChannelStride(1), n, 12);
-        std::memcpy(vd.GetChannelDataPtr(4) + v * vd.GetChannelStride(4), uv, 4);
-        std::memcpy(vd.GetChannelDataPtr(3) + v * vd.GetChannelStride(3), c, 4);
-    }
-    const uint16_t indices[] = {0, 1, 4, 3, 1, 2, 4, 5};
-    d.m_IndexBuffer.resize_initialized(sizeof(indices), 0);
-    std::memcpy(d.m_IndexBuffer.data(), indices, sizeof(indices));
-    d.m_SubMeshes[0].indexCount = 4;
-    d.m_SubMeshes[0].topology = kPrimitiveQuads;
-    d.m_SubMeshes[0].vertexCount = 5;
-    SubMesh strip;
-    strip.firstByte = 8;
-    strip.indexCount = 4;
-    strip.topology = kPrimitiveTriangleStrip;
-    strip.firstVertex = 1;
-    strip.vertexCount = 5;
-    d.m_SubMeshes.push_back(strip);
-    d.m_BindPose.resize_initialized(2, Matrix4x4f::identity);
-    std::vector<BoneWeights4> weights(6, BoneWeights4{{0.5f, 0.25f, 0.25f, 0}, {0, 1, 1, 0}});
-    m->SetBoneWeights(weights.data(), 6);
-    BlendShapeData& shapes = m->GetBlendShapeData();
-    shapes.vertices.push_back(BlendShapeVertex{Vector3f(0, 0, 1), Vector3f(0, 0, 0), Vector3f(0, 0, 0), 4});
-    shapes.shapes.push_back(MeshBlendShape{0, 1, true, false});
-    MeshBlendShapeChannel channel;
-    channel.name = "lift";
-    channel.frameCount = 1;
-    shapes.channels.push_back(channel);
-    shapes.fullWeights.push_back(100);
-    m->SetLocalAABB(AABB(Vector3f(1, 0.5f, 0), Vector3f(1, 0.5f, 0)));
+    FillForStorage(m);
+    m->GetSharedDataForWrite().m_BindPose.push_back(Matrix4x4f::identity);
+    std::vector<BoneWeights4> weights(4, BoneWeights4{{0.5f, 0.25f, 0.25f, 0}, {0, 1, 1, 0}});
+    m->SetBoneWeights(weights.data(), 4);
     m->m_MeshCompression = uint8_t(compression);
     return m;
 }
-
-struct OldMesh
-{
-    int version = 5;
-    core::string m_Name{"old"};
-    dynamic_array<SubMesh> m_SubMeshes{kMemTempAlloc};
-    int32_t m_IndexFormat = 0;
-    dynamic_array<uint8_t> m_IndexBuffer{kMemTempAlloc};
-    dynamic_array<BoneWeights4> m_Skin{kMemTempAlloc};
-    dynamic_array<Vector3f> m_Vertices{kMemTempAlloc};
-    dynamic_array<Vector2f> m_UV{kMemTempAlloc};
-    dynamic_array<Vector4f> m_Tangents{kMemTempAlloc};
-    dynamic_array<Vector3f> m_Normals{kMemTempAlloc};
-    dynamic_array<ColorRGBA32> m_Colors{kMemTempAlloc};
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(version);
-        TRANSFER(m_Name);
-        TRANSFER(m_SubMeshes);
-        TRANSFER(m_IndexFormat);
-        TRANSFER(m_IndexBuffer);
-        transfer.Align();
-        TRANSFER(m_Skin);
-        TRANSFER(m_Vertices);
-        TRANSFER(m_UV);
-        TRANSFER(m_Tangents);
-        TRANSFER(m_Normals);
-        TRANSFER(m_Colors);
-    }
-};
 
 bool Save(const std::string& path, uint8_t form, const uint8_t* data, size_t size)
 {
