@@ -46,6 +46,7 @@ struct TransformInfo
     uint32_t transformType = 0;
 };
 
+class RenderNodeQueue;
 class BaseRenderer
 {
 public:
@@ -69,6 +70,13 @@ public:
 
     RendererType GetRendererType() const { return static_cast<RendererType>(m_Flags & kTypeMask); }
 
+    // Adds the renderer's node to the queue; its index, or -1 for none.
+    virtual int FillRenderNode(RenderNodeQueue& queue, float lodFade)
+    {
+        (void)queue;
+        (void)lodFade;
+        return -1;
+    }
     virtual int GetLayer() const = 0;
     virtual int GetMaterialCount() const = 0;
     virtual int32_t GetMaterialID(int index) const = 0;

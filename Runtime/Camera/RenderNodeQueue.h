@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/Intersection.h"
 #include "Runtime/Math/Matrix4x4f.h"
@@ -13,6 +14,7 @@
 
 class BaseRenderer;
 class RenderNodeQueue;
+class RendererScene;
 class ShaderPropertySheet;
 
 typedef void (*RenderNodeDrawCallback)(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask,
@@ -51,9 +53,50 @@ struct RenderNode
     RenderNodeCleanupCallback cleanup;
 };
 
+// The record a renderer type's preparation function works in: a run of
+// visible entries (scene handles) from `position` to `end`, nodes written
+// from `outputPosition` on. In the job phase AddNode and Allocate of the
+// queue write at the output position and into the job's own pages.
+struct RenderNodePrepareRecord
+{
+    RenderNodeQueue* queue = nullptr;
+    RendererScene* scene = nullptr;
+    const int32_t* visible = nullptr;
+    size_t position = 0;
+    size_t end = 0;
+    int32_t outputPosition = 0;
+    int jobIndex = 0;
+    bool jobPhase = false;
+    // Entry positions handed to the main thread.
+    dynamic_array<uint32_t>* deferred = nullptr;
+    PagedBuffer pages{};
+
+    BaseRenderer* CurrentRenderer() const;
+    int CurrentType() const;
+};
+
+// Each call handles the entries from the record's position while their
+// renderer type is its own, and advances the position and output position.
+typedef void (*RenderNodePrepareFunction)(RenderNodePrepareRecord& record);
+typedef void* (*RenderNodeBeginFunction)(RenderNodeQueue& queue);
+typedef void (*RenderNodeEndFunction)(void* data);
+
 class RenderNodeQueue
 {
 public:
+    static constexpr int kRendererTypeSlots = 16;
+    // A type registers both prepare functions or neither; types without
+    // them are prepared on the main thread through FillRenderNode.
+    static void RegisterRendererType(int type, RenderNodePrepareFunction mainThread, RenderNodePrepareFunction job,
+                                     RenderNodeBeginFunction begin, RenderNodeEndFunction end);
+    // A job prepare function hands the current entry to the main-thread
+    // phase and moves on.
+    static void DeferToMainThread(RenderNodePrepareRecord& record);
+    // A node for every visible renderer (scene handles), appended to the
+    // queue: jobs prepare what their types allow, the main thread the rest.
+    // Returns the number of nodes added.
+    size_t PrepareNodes(RendererScene& scene, const int32_t* visible, size_t count);
+
     static constexpr size_t kPageSize = 32768;
 
     RenderNodeQueue();
@@ -71,10 +114,15 @@ public:
     // Runs every node's clean-up hook, releases their sheets and frees the pages.
     void Cleanup();
 
+    // Per-frame memory from a job's pages.
+    static void* Allocate(PagedBuffer& pages, size_t size, size_t alignment);
+
 private:
+    void CompactJobOutput(const struct JobRange* ranges, int32_t* written, int count);
+
     dynamic_array<RenderNode> m_Nodes;
-    dynamic_array<uint8_t*> m_Pages;
-    size_t m_PageUsed = kPageSize;
+    PageAllocator m_PageAllocator;
+    PagedBuffer m_Pages{};
 };
 
 // The part of a node every renderer fills the same way, and the node's

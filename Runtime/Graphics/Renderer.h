@@ -55,7 +55,7 @@ public:
 
     // Adds and fills this renderer's node for the frame; its index, or -1
     // when the renderer adds none.
-    virtual int FillRenderNode(RenderNodeQueue& queue, float lodFade);
+    int FillRenderNode(RenderNodeQueue& queue, float lodFade) override;
     virtual void OnAddedToScene() {}
     virtual void OnRemovedFromScene() {}
     virtual void SetRenderingAllowed(bool allowed);

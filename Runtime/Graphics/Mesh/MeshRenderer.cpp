@@ -142,8 +142,49 @@ void OnMeshDeleted(Brume::Component* receiver, int, MessageData&)
     renderer.RefreshLocalBounds();
 }
 
+// A run of mesh renderers of the visible list into nodes. Jobs never upload:
+// a mesh with pending changes goes to the main thread.
+void PrepareMeshNodes(RenderNodePrepareRecord& record, bool job)
+{
+    while (record.position < record.end && record.CurrentType() == kRendererMesh)
+    {
+        MeshRenderer& renderer = *static_cast<MeshRenderer*>(record.CurrentRenderer());
+        const SceneNode& sceneNode = record.scene->GetNode(record.visible[record.position]);
+        Mesh* mesh = renderer.GetCachedMesh();
+        if (mesh == nullptr || (sceneNode.lodIndexAndFlags & SceneNode::kRemovalPendingBit) != 0)
+        {
+            ++record.position;
+            continue;
+        }
+        const uint32_t pending = Mesh::kVerticesDirty | Mesh::kIndicesDirty;
+        const Mesh* additional = renderer.GetCachedAdditionalMesh();
+        if (job && ((mesh->GetDirtyFlags() & pending) != 0 ||
+                    (additional != nullptr && (additional->GetDirtyFlags() & pending) != 0)))
+        {
+            RenderNodeQueue::DeferToMainThread(record);
+            continue;
+        }
+        const int node = renderer.FillRenderNode(*record.queue, 0.0f);
+        if (node >= 0)
+            record.outputPosition = node + 1;
+        ++record.position;
+    }
+}
+
+void PrepareMeshNodesOnMainThread(RenderNodePrepareRecord& record)
+{
+    PrepareMeshNodes(record, false);
+}
+
+void PrepareMeshNodesInJob(RenderNodePrepareRecord& record)
+{
+    PrepareMeshNodes(record, true);
+}
+
 void InitializeMeshRendererClass()
 {
+    RenderNodeQueue::RegisterRendererType(kRendererMesh, PrepareMeshNodesOnMainThread, PrepareMeshNodesInJob, nullptr,
+                                          nullptr);
     MessageHandlerRegistry::RegisterHandler(&MeshRenderer::s_TypeRecord, kDidModifyMeshBounds, OnMeshBoundsChanged,
                                             nullptr);
     MessageHandlerRegistry::RegisterHandler(&MeshRenderer::s_TypeRecord, kDidModifyMeshDelete, OnMeshDeleted,
@@ -231,8 +272,11 @@ int MeshRenderer::FillRenderNode(RenderNodeQueue& queue, float lodFade)
 {
     if (m_CachedMesh == nullptr)
         return -1;
-    if (m_CachedMesh->GetDirtyFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty))
+    const uint32_t pending = Mesh::kVerticesDirty | Mesh::kIndicesDirty;
+    if (m_CachedMesh->GetDirtyFlags() & pending)
         m_CachedMesh->UploadToDevice();
+    if (m_CachedAdditionalMesh != nullptr && (m_CachedAdditionalMesh->GetDirtyFlags() & pending) != 0)
+        m_CachedAdditionalMesh->UploadToDevice();
     const int index = Renderer::FillRenderNode(queue, lodFade);
     RenderNode& node = queue.GetNode(index);
     node.meshID = int32_t(m_CachedMesh->GetInternalMeshID());

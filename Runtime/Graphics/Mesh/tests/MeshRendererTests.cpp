@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,10 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectFactory.h"
 #include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -375,6 +379,61 @@ TEST_F(RendererTest, StaticBatchBoundsUseTheSubmeshesTheMeshHas)
         EXPECT_EQ(row.maxX, b.GetMax().x) << row.first << "+" << row.count;
     }
     EXPECT_EQ(r->GetCachedMesh()->GetInstanceID(), GetStaticBatchMeshID(r->GetGameObject()));
+}
+
+// Mesh renderers become nodes in jobs; those whose mesh still has to be
+// uploaded, and renderer types without prepare functions, on the main
+// thread; renderers without a mesh give none. The nodes come out packed.
+TEST_F(RendererTest, NodesArePreparedInJobsAndTheRestOnTheMainThread)
+{
+    RecordingGfxDevice device;
+    GfxDevice* previous = GetGfxDevicePointer();
+    SetGfxDevice(&device);
+    Mesh* clean = MakeMesh();
+    clean->ResizeVertices(3, 0x1);
+    clean->UploadToDevice();
+    ASSERT_EQ(0u, clean->GetDirtyFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty));
+    Mesh* pending = MakeMesh();
+    pending->ResizeVertices(3, 0x1);
+    ASSERT_NE(0u, pending->GetDirtyFlags() & Mesh::kVerticesDirty);
+
+    std::vector<int32_t> visible;
+    std::set<const BaseRenderer*> expected;
+    for (int i = 0; i < 400; ++i)
+    {
+        // Early entries without a mesh leave gaps in the first jobs' output.
+        Mesh* mesh = i % 50 == 7 ? pending : (i < 130 && i % 3 == 0) ? nullptr : clean;
+        Renderer* r = i % 97 == 5 ? static_cast<Renderer*>(Add<ProbeRenderer>(*Make("probe")))
+                                  : MakeMeshObject("node", mesh);
+        ASSERT_TRUE(r->IsInScene());
+        visible.push_back(r->GetSceneHandle());
+        if (mesh != nullptr || i % 97 == 5)
+            expected.insert(r);
+    }
+    {
+        RenderNodeQueue queue;
+        ASSERT_EQ(expected.size(), queue.PrepareNodes(GetRendererScene(), visible.data(), visible.size()));
+        ASSERT_EQ(expected.size(), queue.GetNodeCount());
+        std::set<const BaseRenderer*> seen;
+        for (size_t n = 0; n < queue.GetNodeCount(); ++n)
+        {
+            const RenderNode& node = queue.GetNode(int(n));
+            EXPECT_TRUE(seen.insert(node.renderer).second) << "node " << n;
+            if (node.renderer != nullptr && node.renderer->GetRendererType() == kRendererMesh)
+            {
+                EXPECT_NE(nullptr, node.drawSingle) << "node " << n;
+            }
+        }
+        EXPECT_EQ(expected, seen);
+        EXPECT_EQ(0u, pending->GetDirtyFlags() & Mesh::kVerticesDirty) << "uploaded on the main thread";
+    }
+    for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+        DestroyObjectImmediate(it->second);
+    m_Objects.clear();
+    for (auto& [id, mesh] : m_Meshes)
+        DestroyObjectImmediate(mesh);
+    m_Meshes.clear();
+    SetGfxDevice(previous);
 }
 
 TEST_F(RendererTest, NewMeshClearsTheStaticBatchRangeButThePrivateCopyKeepsIt)
