@@ -121,6 +121,18 @@ void TransformHierarchy::ReleaseChain(int32_t first, int32_t last)
         previous[old] = last;
 }
 
+void TransformHierarchy::ReleaseSlots(const int32_t* slots, uint32_t count)
+{
+    if (count == 0)
+        return;
+    for (uint32_t i = 0; i + 1 < count; ++i)
+    {
+        next[slots[i]] = slots[i + 1];
+        previous[slots[i + 1]] = slots[i];
+    }
+    ReleaseChain(slots[0], slots[count - 1]);
+}
+
 void TransformHierarchy::AddToDeepChildCounts(int32_t slot, int32_t delta)
 {
     for (int32_t s = slot; s != -1; s = parentIndices[s])

@@ -96,6 +96,9 @@ struct TransformHierarchy
     void UnlinkChain(int32_t first, int32_t last);
     // Puts the chain first..last at the front of the free list.
     void ReleaseChain(int32_t first, int32_t last);
+    // Puts the listed slots (out of the order already) at the front of the
+    // free list, in the list's order.
+    void ReleaseSlots(const int32_t* slots, uint32_t count);
     // Slot and every ancestor; slot -1 does nothing.
     void AddToDeepChildCounts(int32_t slot, int32_t delta);
 

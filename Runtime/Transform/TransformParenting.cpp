@@ -2,6 +2,7 @@
 // destroy, building, growing and releasing hierarchy records, and wiring
 // cloned transforms. Object links and slot data change together.
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandlerRegistry.h"
@@ -59,6 +60,7 @@ struct SubtreeScan
     bool beforeReceivers = false;
     bool afterReceivers = false;
     bool unknownActiveState = false;
+    bool consecutive = false; // the subtree's slots follow one another
 };
 
 
@@ -108,6 +110,82 @@ struct SubtreeScanAccess
             hierarchy.parentIndices[s] = s == 0 || owner->m_Father == nullptr ? -1 : static_cast<int32_t>(owner->m_Father->m_Index);
         }
     }
+
+    // CopySubtree (unfiltered, from listed slots), Rebind and
+    // MarkChangedSlots(moved, moved) in one pass over the subtree. Where a
+    // run of the list is consecutive both in the source and in the
+    // destination's free list, its slot data moves array by array and the
+    // parents inside the run by offset; elsewhere slot by slot. A parent comes
+    // before its children in the list, so its new slot is known when they
+    // are bound.
+    static void MoveListed(const TransformHierarchy& source, TransformHierarchy& dst, int32_t* slots, uint32_t count,
+                           uint64_t moved, int32_t& outFirst, int32_t& outLast)
+    {
+        constexpr uint32_t kBulkRun = 16;
+        const int32_t* const dstNext = dst.next;
+        TransformHierarchy* const record = &dst;
+        int32_t d = dst.freeHead;
+        int32_t last = -1;
+        outFirst = d;
+        uint64_t changedAny = 0, interestAny = 0;
+        for (uint32_t i = 0; i < count;)
+        {
+            BRUME_ASSERT(d != -1); // the caller made room
+            const int32_t s = slots[i];
+            uint32_t run = 1;
+            while (i + run < count && slots[i + run] == s + static_cast<int32_t>(run) &&
+                   dstNext[d + static_cast<int32_t>(run) - 1] == d + static_cast<int32_t>(run))
+                ++run;
+            if (run < kBulkRun)
+                run = 1;
+            const uint32_t n = run;
+            std::memcpy(dst.localTRS + d, source.localTRS + s, n * sizeof(TransformTRS));
+            std::memcpy(dst.scaleClass + d, source.scaleClass + s, n * sizeof(uint32_t));
+            std::memcpy(dst.deepChildCount + d, source.deepChildCount + s, n * sizeof(uint32_t));
+            std::memcpy(dst.transforms + d, source.transforms + s, n * sizeof(Transform*));
+            std::memcpy(dst.interestMask + d, source.interestMask + s, n * sizeof(uint64_t));
+            std::memcpy(dst.hierarchyInterest + d, source.hierarchyInterest + s, n * sizeof(uint32_t));
+            std::memcpy(dst.registrationIds + d, source.registrationIds + s, n * sizeof(int32_t));
+            const uint64_t* __restrict interest = source.interestMask + s;
+            const uint64_t* __restrict changedFrom = source.changedMask + s;
+            uint64_t* __restrict changedTo = dst.changedMask + d;
+            for (uint32_t k = 0; k < n; ++k)
+            {
+                const uint64_t changed = interest[k] & (changedFrom[k] | moved);
+                changedTo[k] = changed;
+                changedAny |= changed;
+                interestAny |= interest[k];
+            }
+            const int32_t* __restrict parentFrom = source.parentIndices + s;
+            int32_t* __restrict parentTo = dst.parentIndices + d;
+            Transform* const* bound = dst.transforms + d;
+            for (uint32_t k = 0; k < n; ++k)
+            {
+                Transform* owner = bound[k];
+                const int32_t at = d + static_cast<int32_t>(k);
+                owner->m_Hierarchy = record;
+                owner->m_Index = static_cast<uint32_t>(at);
+                slots[i + k] = at;
+                // Inside the run a parent keeps its distance.
+                const int32_t parent = parentFrom[k];
+                if (static_cast<uint32_t>(parent - s) < n)
+                    parentTo[k] = parent + (d - s);
+                else
+                    parentTo[k] = at == 0 || owner->m_Father == nullptr ? -1 : static_cast<int32_t>(owner->m_Father->m_Index);
+            }
+            last = d + static_cast<int32_t>(n) - 1;
+            d = dstNext[last];
+            i += n;
+        }
+        dst.changedAny |= changedAny;
+        dst.interestAny |= interestAny;
+        dst.freeHead = d;
+        if (d != -1)
+            dst.previous[d] = -1;
+        if (last != -1)
+            dst.next[last] = -1;
+        outLast = last;
+    }
 };
 
 namespace
@@ -135,12 +213,29 @@ SubtreeScan CollectAndScanSubtree(const TransformHierarchy& h, int32_t first, dy
     const uint32_t count = h.deepChildCount[first];
     slots.resize_uninitialized(count);
     uint8_t facts = 0;
-    int32_t s = first;
-    for (uint32_t i = 0; i < count; ++i, s = h.next[s])
+    // Subtrees often fill consecutive slots: checking that reads the links
+    // side by side instead of one after the other.
+    bool consecutive = uint64_t(uint32_t(first)) + count <= h.capacity;
+    for (uint32_t i = 0; consecutive && i + 1 < count; ++i)
+        consecutive = h.next[first + static_cast<int32_t>(i)] == first + static_cast<int32_t>(i) + 1;
+    if (consecutive)
     {
-        slots[i] = s;
-        facts |= SubtreeScanAccess::Facts(*h.transforms[s]);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            slots[i] = first + static_cast<int32_t>(i);
+            facts |= SubtreeScanAccess::Facts(*h.transforms[first + static_cast<int32_t>(i)]);
+        }
     }
+    else
+    {
+        int32_t s = first;
+        for (uint32_t i = 0; i < count; ++i, s = h.next[s])
+        {
+            slots[i] = s;
+            facts |= SubtreeScanAccess::Facts(*h.transforms[s]);
+        }
+    }
+    scan.consecutive = consecutive;
     scan.beforeReceivers |= (facts & kReparentingBeforeReceivers) != 0;
     scan.afterReceivers |= (facts & kReparentingAfterReceivers) != 0;
     scan.unknownActiveState = (facts & kReparentingUnknownActiveState) != 0;
@@ -289,16 +384,19 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
     if (scan.beforeReceivers)
         CollectSubtreeSlots(*old, t, slots);
     BRUME_ASSERT(slots.size() == static_cast<size_t>(f));
+    const uint64_t moved = SystemsForKinds(kTransformChangePosition | kTransformChangeRotation | kTransformChangeScale |
+                                           kTransformChangeParent);
+    bool marked = false;
     uint32_t event;
     if (O == nullptr)
     {
         // A root joins P's record; its own record goes.
         TransformHierarchy& dst = *P->m_Hierarchy;
         int32_t first, last;
-        TransformHierarchy::CopySubtree(*old, t, dst, first, last, 0, 0, 0, false, slots.data());
+        SubtreeScanAccess::MoveListed(*old, dst, slots.data(), static_cast<uint32_t>(f), moved, first, last);
+        marked = true;
         dst.InsertChainAfter(c, first, last);
         dst.AddToDeepChildCounts(static_cast<int32_t>(P->m_Index), f);
-        SubtreeScanAccess::Rebind(dst, slots);
         TransformHierarchy::Destroy(old);
         event = kHierarchyChangeAccess | kHierarchyChangeParent;
     }
@@ -322,13 +420,24 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
     {
         TransformHierarchy& dst = *P->m_Hierarchy;
         int32_t first, last;
-        TransformHierarchy::CopySubtree(*old, t, dst, first, last, 0, 0, 0, false, slots.data());
+        // Freed in slot order, so that a subtree moving in later takes
+        // consecutive slots where these were.
+        dynamic_array<int32_t> freed(kMemTempAlloc);
+        if (!(scan.consecutive && !scan.beforeReceivers) && !std::is_sorted(slots.begin(), slots.end()))
+        {
+            freed.assign(slots.begin(), slots.end());
+            std::sort(freed.begin(), freed.end());
+        }
+        SubtreeScanAccess::MoveListed(*old, dst, slots.data(), static_cast<uint32_t>(f), moved, first, last);
+        marked = true;
         old->UnlinkChain(t, g);
         old->AddToDeepChildCounts(static_cast<int32_t>(O->m_Index), -f);
-        old->ReleaseChain(t, g);
+        if (freed.empty())
+            old->ReleaseChain(t, g);
+        else
+            old->ReleaseSlots(freed.data(), static_cast<uint32_t>(freed.size()));
         dst.InsertChainAfter(c, first, last);
         dst.AddToDeepChildCounts(static_cast<int32_t>(P->m_Index), f);
-        SubtreeScanAccess::Rebind(dst, slots);
         event = kHierarchyChangeAccess | kHierarchyChangeParent;
     }
     else
@@ -348,9 +457,8 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
 
     // `slots` now lists the subtree's slots in its record, in chain order.
     TransformHierarchy& h = *m_Hierarchy;
-    const uint64_t moved = SystemsForKinds(kTransformChangePosition | kTransformChangeRotation | kTransformChangeScale |
-                                           kTransformChangeParent);
-    h.MarkChangedSlots(slots.data(), static_cast<uint32_t>(slots.size()), moved, moved);
+    if (!marked)
+        h.MarkChangedSlots(slots.data(), static_cast<uint32_t>(slots.size()), moved, moved);
     h.QueueChanges();
     if (keepWorld)
     {

@@ -278,6 +278,55 @@ TEST_F(ReparentTest, RecordsSplitMergeAndGrow)
     GetSceneManager().RemoveScene(&scene);
 }
 
+TEST_F(ReparentTest, LargeSubtreesMoveBetweenRecordsWithTheirData)
+{
+    // Built breadth first under `a`, so its slots do not follow its order;
+    // `b` is added in the middle and leaves a gap among them.
+    Transform* r = MakeTransform("r");
+    Transform* a = MakeTransform("a", r);
+    Transform* o = MakeTransform("o");
+    std::vector<Transform*> subtree{MakeTransform("s0", a)};
+    Transform* b = nullptr;
+    for (int i = 1; i < 300; ++i)
+    {
+        if (i == 150)
+            b = MakeTransform("b", r);
+        subtree.push_back(MakeTransform(("s" + std::to_string(i)).c_str(), subtree[(i - 1) / 4]));
+        subtree.back()->SetLocalPosition(Vector3f(float(i), 0.5f * float(i), -float(i)));
+    }
+    Transform* targets[] = {o, b, o, a, o, a};
+    for (Transform* target : targets)
+    {
+        ASSERT_TRUE(subtree[0]->ChangeParent(target, Transform::kLocalPositionStays));
+        ASSERT_EQ("", CheckHierarchyInvariants(*r));
+        ASSERT_EQ("", CheckHierarchyInvariants(*o));
+        for (int i = 1; i < 300; ++i)
+        {
+            ASSERT_EQ(Vector3f(float(i), 0.5f * float(i), -float(i)), subtree[i]->GetLocalPosition()) << i;
+            ASSERT_EQ(target->GetHierarchy(), subtree[i]->GetHierarchy()) << i;
+        }
+    }
+    // Slots freed in slot order: after a round trip the subtree fills
+    // consecutive slots in its own order, except around b's.
+    std::vector<uint32_t> order;
+    std::vector<Transform*> stack{subtree[0]};
+    while (!stack.empty())
+    {
+        Transform* t = stack.back();
+        stack.pop_back();
+        order.push_back(t->GetHierarchyIndex());
+        for (size_t c = t->GetChildrenCount(); c-- > 0;)
+            stack.push_back(&t->GetChild(c));
+    }
+    ASSERT_EQ(300u, order.size());
+    size_t breaks = 0;
+    for (size_t i = 1; i < order.size(); ++i)
+        breaks += order[i] != order[i - 1] + 1;
+    EXPECT_LE(breaks, 1u);
+    DestroyTree(r);
+    DestroyTree(o);
+}
+
 TEST_F(ReparentTest, SiblingOrderMovesSlotsAndNotifies)
 {
     Transform* p = T(other);
