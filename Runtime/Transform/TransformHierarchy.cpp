@@ -62,6 +62,9 @@ TransformHierarchy* TransformHierarchy::Create(uint32_t capacity, MemLabelId lab
     r.changedAny = 0;
     r.interestAny = 0;
     r.label = label;
+    r.factsEpoch = 0;
+    r.factsTable = 0;
+    r.facts = 0;
     r.localChangeSystems = r.positionSystems = r.rotationSystems = r.scaleSystems = 0;
     if (TransformChangeDispatch* dispatch = TransformChangeDispatch::GetInstance())
         dispatch->CopyCachedMasks(r);
@@ -186,6 +189,7 @@ void TransformHierarchy::CopySubtree(const TransformHierarchy& source, int32_t s
     }
     destination.changedAny |= changedAny;
     destination.interestAny |= interestAny;
+    destination.factsEpoch = 0; // new transforms: not learnt yet
     destination.freeHead = d;
     if (d != -1)
         destination.previous[d] = -1;

@@ -80,6 +80,12 @@ struct TransformHierarchy
     uint64_t scaleSystems;
     uint64_t interestAny;
     MemLabelId label;
+    // What re-parenting learnt of every transform of the record (the bits of
+    // their reparenting facts, or-ed) while the game objects' facts epoch and
+    // the message handler table had these values; epoch 0: nothing known.
+    uint32_t factsEpoch;
+    uint32_t factsTable;
+    uint8_t facts;
 
     // One allocation under `label`; every slot on the free list in index
     // order. Other arrays are filled when transforms take the slots.

@@ -61,6 +61,9 @@ struct SubtreeScan
     bool afterReceivers = false;
     bool unknownActiveState = false;
     bool consecutive = false; // the subtree's slots follow one another
+    uint8_t facts = 0;        // the subtree's reparenting facts, or-ed
+    uint32_t factsEpoch = 0;  // under which they were read
+    uint32_t factsTable = 0;
 };
 
 
@@ -203,13 +206,20 @@ void CollectSubtreeSlots(const TransformHierarchy& h, int32_t first, dynamic_arr
 
 // CollectSubtreeSlots and the scan of what the subtree's objects ask of
 // re-parenting in one walk: the chain and the transforms are read together.
-SubtreeScan CollectAndScanSubtree(const TransformHierarchy& h, int32_t first, dynamic_array<int32_t>& slots)
+// Where the record knows that none of its transforms asks anything, the
+// transforms are not read; a subtree of at least half its record teaches the
+// record what all of them ask.
+SubtreeScan CollectAndScanSubtree(TransformHierarchy& h, int32_t first, dynamic_array<int32_t>& slots)
 {
     SubtreeScan scan;
     // Where sending is not allowed it is refused with a warning: that path
     // keeps sending.
     if (GetDisallowedCallFlags() & kDisallowSendMessage)
         scan.beforeReceivers = scan.afterReceivers = true;
+    const uint32_t epoch = GameObject::GetFactsEpoch();
+    const uint32_t table = MessageHandlerRegistry::GetVersion();
+    const bool known = h.factsEpoch == epoch && h.factsTable == table;
+    const bool readTransforms = !known || h.facts != 0;
     const uint32_t count = h.deepChildCount[first];
     slots.resize_uninitialized(count);
     uint8_t facts = 0;
@@ -221,10 +231,10 @@ SubtreeScan CollectAndScanSubtree(const TransformHierarchy& h, int32_t first, dy
     if (consecutive)
     {
         for (uint32_t i = 0; i < count; ++i)
-        {
             slots[i] = first + static_cast<int32_t>(i);
-            facts |= SubtreeScanAccess::Facts(*h.transforms[first + static_cast<int32_t>(i)]);
-        }
+        if (readTransforms)
+            for (uint32_t i = 0; i < count; ++i)
+                facts |= SubtreeScanAccess::Facts(*h.transforms[first + static_cast<int32_t>(i)]);
     }
     else
     {
@@ -232,14 +242,46 @@ SubtreeScan CollectAndScanSubtree(const TransformHierarchy& h, int32_t first, dy
         for (uint32_t i = 0; i < count; ++i, s = h.next[s])
         {
             slots[i] = s;
-            facts |= SubtreeScanAccess::Facts(*h.transforms[s]);
+            if (readTransforms)
+                facts |= SubtreeScanAccess::Facts(*h.transforms[s]);
         }
     }
+    if (!known && 2 * uint64_t(count) >= h.GetTransformCount())
+    {
+        uint8_t all = facts;
+        int32_t s = 0;
+        for (uint32_t n = h.GetTransformCount(); n != 0; --n, s = h.next[s])
+            all |= SubtreeScanAccess::Facts(*h.transforms[s]);
+        h.factsEpoch = epoch;
+        h.factsTable = table;
+        h.facts = all;
+    }
     scan.consecutive = consecutive;
+    scan.facts = facts;
+    scan.factsEpoch = epoch;
+    scan.factsTable = table;
     scan.beforeReceivers |= (facts & kReparentingBeforeReceivers) != 0;
     scan.afterReceivers |= (facts & kReparentingAfterReceivers) != 0;
     scan.unknownActiveState = (facts & kReparentingUnknownActiveState) != 0;
     return scan;
+}
+
+// A subtree scanned before any handler ran joined `dst` (`fresh`: a record
+// made for it alone): the record's knowledge takes its facts in, or is dropped.
+void NoteJoinedFacts(TransformHierarchy& dst, const SubtreeScan& scan, bool fresh)
+{
+    const bool current = !scan.beforeReceivers && scan.factsEpoch == GameObject::GetFactsEpoch() &&
+                         scan.factsTable == MessageHandlerRegistry::GetVersion();
+    if (current && fresh)
+    {
+        dst.factsEpoch = scan.factsEpoch;
+        dst.factsTable = scan.factsTable;
+        dst.facts = scan.facts;
+    }
+    else if (current && dst.factsEpoch == scan.factsEpoch && dst.factsTable == scan.factsTable)
+        dst.facts |= scan.facts;
+    else
+        dst.factsEpoch = 0;
 }
 }
 
@@ -394,6 +436,7 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
         TransformHierarchy& dst = *P->m_Hierarchy;
         int32_t first, last;
         SubtreeScanAccess::MoveListed(*old, dst, slots.data(), static_cast<uint32_t>(f), moved, first, last);
+        NoteJoinedFacts(dst, scan, false);
         marked = true;
         dst.InsertChainAfter(c, first, last);
         dst.AddToDeepChildCounts(static_cast<int32_t>(P->m_Index), f);
@@ -429,6 +472,7 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
             std::sort(freed.begin(), freed.end());
         }
         SubtreeScanAccess::MoveListed(*old, dst, slots.data(), static_cast<uint32_t>(f), moved, first, last);
+        NoteJoinedFacts(dst, scan, false);
         marked = true;
         old->UnlinkChain(t, g);
         old->AddToDeepChildCounts(static_cast<int32_t>(O->m_Index), -f);
@@ -445,6 +489,7 @@ bool Transform::ChangeParent(Transform* newParent, uint32_t options)
         // T becomes the root of a record sized exactly for its subtree.
         TransformHierarchy* fresh = TransformHierarchy::Create(static_cast<uint32_t>(f), GetMemoryLabel());
         TransformHierarchy::CopySubtreeToNew(*old, t, *fresh, 0, 0, 0, false);
+        NoteJoinedFacts(*fresh, scan, true);
         old->UnlinkChain(t, g);
         old->ReleaseChain(t, g);
         old->AddToDeepChildCounts(static_cast<int32_t>(O->m_Index), -f);
@@ -815,6 +860,7 @@ void Transform::HandOverTo(Transform& successor)
         successor.m_Hierarchy = m_Hierarchy;
         successor.m_Index = m_Index;
         m_Hierarchy->transforms[m_Index] = &successor;
+        m_Hierarchy->factsEpoch = 0;
         successor.CaptureStoredValues();
         successor.UpdateSystemInterests();
         m_Hierarchy = nullptr;

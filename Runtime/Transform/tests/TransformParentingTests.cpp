@@ -191,6 +191,37 @@ TEST_F(ReparentTest, MessagesOnlyToReceiversAndActivationOnlyWhereTheStateChange
     DestroyObject(off);
 }
 
+// A record learns that none of its objects asks anything of re-parenting
+// from a subtree of at least half of it; a receiver added later is still
+// heard, and activation still follows the new parent.
+TEST_F(ReparentTest, WhatARecordLearntGivesWayToNewReceivers)
+{
+    GameObject* hostA = MakeObject("hostA");
+    GameObject* hostB = MakeObject("hostB");
+    GameObject* mover = MakeObject("mover", hostA);
+    GameObject* leaf = MakeObject("leaf", mover);
+    MakeObject("leaf2", mover);
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(T(mover)->ChangeParent(T(hostB), Transform::kLocalPositionStays));
+        ASSERT_TRUE(T(mover)->ChangeParent(T(hostA), Transform::kLocalPositionStays));
+    }
+    EXPECT_TRUE(TransformMessageLog().empty());
+
+    leaf->AddComponentInternal(NewObject<TransformTestComponent>());
+    ASSERT_TRUE(T(mover)->ChangeParent(T(hostB), Transform::kLocalPositionStays));
+    EXPECT_EQ((Strings{"leaf:OnBeforeTransformParentChanged", "leaf:OnTransformParentChanged"}), TransformMessageLog());
+
+    hostA->Deactivate(0);
+    ASSERT_TRUE(T(mover)->ChangeParent(T(hostA), Transform::kLocalPositionStays));
+    EXPECT_FALSE(leaf->IsActiveInHierarchy());
+    ASSERT_TRUE(T(mover)->ChangeParent(T(hostB), Transform::kLocalPositionStays));
+    EXPECT_TRUE(leaf->IsActiveInHierarchy());
+    EXPECT_EQ("", CheckHierarchyInvariants(*T(hostB)));
+    DestroyObject(hostA);
+    DestroyObject(hostB);
+}
+
 TEST_F(ReparentTest, RefusalsChangeNothing)
 {
     // To the current parent: true, silently.
