@@ -16,12 +16,15 @@ struct PitchShape
     float speedLow, speedHigh;
 };
 
+// The break away from the line to the aim, in metres: of the size of the
+// bat's contact box (0.3 across), so that a batter aiming at the pitch's
+// target meets a fastball often and a curve now and then.
 const PitchShape kShapes[] = {
-    {"four-seam", {0.25f, 0.15f}, {0.05f, 0.02f}, 130.0f, 158.0f},
-    {"slider", {0.45f, 0.3f}, {0.4f, 0.15f}, 118.0f, 142.0f},
-    {"curve", {1.0f, 0.55f}, {0.2f, 0.08f}, 100.0f, 128.0f},
-    {"sinker", {0.65f, 0.4f}, {-0.25f, -0.1f}, 125.0f, 150.0f},
-    {"change-up", {0.55f, 0.35f}, {-0.1f, -0.05f}, 112.0f, 136.0f},
+    {"four-seam", {0.08f, 0.05f}, {0.03f, 0.01f}, 130.0f, 158.0f},
+    {"slider", {0.15f, 0.1f}, {0.22f, 0.1f}, 118.0f, 142.0f},
+    {"curve", {0.3f, 0.18f}, {0.1f, 0.05f}, 100.0f, 128.0f},
+    {"sinker", {0.2f, 0.12f}, {-0.15f, -0.07f}, 125.0f, 150.0f},
+    {"change-up", {0.18f, 0.12f}, {-0.06f, -0.03f}, 112.0f, 136.0f},
 };
 
 constexpr int kPoints = 8;

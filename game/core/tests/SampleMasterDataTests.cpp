@@ -48,7 +48,7 @@ TEST(SampleMasterData, LoadsAtStartAndResolvesBothTeams)
     game::MasterData* master = game::MasterData::get_Instance();
     EXPECT_EQ(master->LookupText(100300, 0), "Sample data"); // the extra texts
     EXPECT_EQ(master->LookupText(100200, 0), "Sample season 2026");
-    EXPECT_EQ(game::EngineTuningGrid::Get(97), game::EngineTuningGrid::Get(0)); // variant 2: neutral
+    EXPECT_EQ(game::EngineTuningGrid::Get(97), 1.0f); // variant 2 holds every key
 
     for (int32_t club : {1, 2})
     {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "Runtime/Math/Random.h"
 #include "game/core/MatchValueTables.h"
@@ -124,13 +125,16 @@ namespace
 {
 // The value lists no table file feeds yet get the sample values of a headless
 // run when nothing gave them any: neutral zeros, the pitching distance as the
-// play grid's value 4 and three orders per at-bat.
+// play grid's value 4, the computer batter's distance bands outside the zone
+// (metres) and three orders per at-bat.
 void FillEmptyStandIns()
 {
     if (TuningTable::GetRowCount() == 0)
     {
         std::vector<float> row(TuningTable::kColumns, 0.0f);
         row[4] = ParamListB::Get(2);
+        const float bands[] = {0.05f, 0.1f, 0.2f, 0.3f};
+        std::copy(std::begin(bands), std::end(bands), row.begin() + 52);
         TuningTable::SetRows({row, row, row});
     }
     if (ConditionTable::Size() == 0)

@@ -2,11 +2,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "game/core/GameBootstrap.h"
 #include "game/core/base/ResourceCache.h"
+#include "game/match/MatchMath.h"
 #include "game/match/engine/HeadlessMatch.h"
 #include "game/match/engine/MatchRecord.h"
 #include "game/presentation/stadium/tests/StadiumFixture.h"
@@ -77,14 +80,30 @@ TEST_F(HeadlessMatchTest, PlayByPlayOfSeedOne)
 
 // Over 100 seeds: the count and the outs stay in range; a walk comes exactly
 // with ball four (on a count of three balls), a strikeout exactly with strike three or a two-strike
-// bunted foul; a two-strike foul adds no strike.
+// bunted foul; a two-strike foul adds no strike. The sample data plays like a
+// match: the computer throws more than one pitch to more than one cell, and
+// every kind of pitch result turns up.
 TEST_F(HeadlessMatchTest, CountInvariantsOverAHundredSeeds)
 {
     int32_t strikeouts = 0;
+    std::map<std::string, int32_t> results;
+    std::set<int32_t> types;
+    std::set<int32_t> cells;
     for (uint32_t seed = 1; seed <= 100; ++seed)
     {
         for (const PitchLine& line : Run(seed, 30))
         {
+            types.insert(line.pitchType);
+            if (game::MatchMath::IsInsideZone(line.pitchX, line.pitchY))
+                cells.insert(game::MatchMath::GetZoneCell(line.pitchX, line.pitchY));
+            const bool strike = line.phase == 1 || line.phase == 5;
+            ++results[line.phase == 2 || line.phase == 4 ? "ball"
+                      : strike && !line.swung            ? "called strike"
+                      : strike                           ? "swinging strike"
+                      : line.phase == 13                 ? "foul"
+                      : line.phase >= 10 && line.phase <= 12 ? "in play"
+                                                             : "other"];
+            results["walk"] += line.result == 6 ? 1 : 0;
             SCOPED_TRACE("seed " + std::to_string(seed) + ": " + line.ToString());
             ASSERT_LE(line.balls, 4);
             ASSERT_LE(line.strikes, 3);
@@ -118,4 +137,8 @@ TEST_F(HeadlessMatchTest, CountInvariantsOverAHundredSeeds)
         }
     }
     EXPECT_GT(strikeouts, 0);
+    EXPECT_GE(types.size(), 4u);
+    EXPECT_EQ(cells.size(), 9u);
+    for (const char* kind : {"ball", "called strike", "swinging strike", "foul", "in play", "walk"})
+        EXPECT_GT(results[kind], 0) << kind;
 }
