@@ -67,10 +67,12 @@ public:
     using ScriptRefTarget = T;
     Ref() = default;
     Ref(std::nullptr_t) {}
+    // The count goes through Object's own AddRef and Release: a class may
+    // have a Release of its own (the ability block drops its parts with it).
     Ref(T* object) : m_Object(object)
     {
         if (m_Object != nullptr)
-            m_Object->AddRef();
+            static_cast<Object*>(m_Object)->AddRef();
     }
     Ref(const Ref& other) : Ref(other.m_Object) {}
     template <class U>
@@ -81,7 +83,7 @@ public:
     ~Ref()
     {
         if (m_Object != nullptr)
-            m_Object->Release();
+            static_cast<Object*>(m_Object)->Release();
     }
     Ref& operator=(const Ref& other)
     {

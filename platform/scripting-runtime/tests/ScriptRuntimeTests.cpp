@@ -58,6 +58,15 @@ class DerivedTracked : public Tracked
     BRUME_SCRIPT_CLASS(DerivedTracked, Tracked)
 };
 
+// A class whose own Release and AddRef mean something else than the count.
+class OwnRelease : public Tracked
+{
+public:
+    void AddRef() { ++m_OwnCalls; }
+    void Release() { ++m_OwnCalls; }
+    int32_t m_OwnCalls = 0;
+};
+
 // An engine-object stand-in: a wrapper with m_CachedPtr first.
 class Wrapper : public sys::Object
 {
@@ -230,6 +239,18 @@ TEST_F(ScriptRuntime, ObjectsAreFreedAtSafePointsUnlessRevived)
     EXPECT_EQ(1, g_Freed); // deferred, not immediate
     sys::RuntimeCollectPending();
     EXPECT_EQ(3, g_Freed); // and its m_Next in the same pass
+}
+
+TEST_F(ScriptRuntime, ReferencesCountThroughTheObjectEvenWhenAClassHasItsOwnRelease)
+{
+    sys::Ref<OwnRelease> kept = sys::New<OwnRelease>();
+    sys::Ref<OwnRelease> second = kept;
+    EXPECT_EQ(2u, kept->GetRefCount());
+    second = nullptr;
+    EXPECT_EQ(0, kept->m_OwnCalls);
+    kept = nullptr;
+    sys::RuntimeCollectPending();
+    EXPECT_EQ(1, g_Freed);
 }
 
 TEST_F(ScriptRuntime, ArraysOfValuesReleaseTheReferencesTheirElementsHold)

@@ -9,7 +9,10 @@
 
 #include "game/core/GameBootstrap.h"
 #include "game/core/base/ResourceCache.h"
+#include "game/data/PlayerAbilities.h"
+#include "game/data/cards/PlayerCard.h"
 #include "game/match/MatchMath.h"
+#include "game/match/TeamEntry.h"
 #include "game/match/engine/HeadlessMatch.h"
 #include "game/match/engine/MatchRecord.h"
 #include "game/presentation/stadium/tests/StadiumFixture.h"
@@ -141,4 +144,26 @@ TEST_F(HeadlessMatchTest, CountInvariantsOverAHundredSeeds)
     EXPECT_EQ(cells.size(), 9u);
     for (const char* kind : {"ball", "called strike", "swinging strike", "foul", "in play", "walk"})
         EXPECT_GT(results[kind], 0) << kind;
+}
+
+// Matches one after another in one process, each over a record of its own:
+// once the records are dropped, their cards' ability blocks are freed too
+// (a leak here shows under LeakSanitizer as well).
+TEST_F(HeadlessMatchTest, RecordsOfFinishedMatchesAreFreed)
+{
+    std::vector<sys::WeakRef<game::PlayerAbilities>> blocks;
+    for (uint32_t seed = 1; seed <= 3; ++seed)
+    {
+        record = HeadlessMatch::BuildSampleRecord();
+        ASSERT_NE(record, nullptr);
+        for (const game::TeamEntry* team : {record->Teams->GetFirst(), record->Teams->GetSecond()})
+            for (int32_t k = 0; k < team->Players->Count(); ++k)
+                blocks.emplace_back((*team->Players)[k]->Abilities);
+        Run(seed, 10);
+        record = nullptr;
+    }
+    sys::RuntimeCollectPending();
+    ASSERT_EQ(blocks.size(), 3u * 28u);
+    for (const sys::WeakRef<game::PlayerAbilities>& block : blocks)
+        EXPECT_EQ(block.Get(), nullptr);
 }
