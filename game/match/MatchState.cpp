@@ -15,6 +15,7 @@
 #include "game/match/PlayerMatchRecord.h"
 #include "game/match/actors/UnitSlot.h"
 #include "game/match/MatchAudio.h"
+#include "game/match/PlayLog.h"
 #include "game/match/engine/CameraController.h"
 #include "game/match/engine/MatchCommands.h"
 #include "game/match/engine/MatchPlayState.h"
@@ -152,6 +153,7 @@ bool MatchState::Initialize(MatchRecord* record, bool light)
     HomeTeam = sys::New<MatchTeam>(this);
     HomeTeam->Init(teams->FindBySide(1));
     PlayStateObject = sys::New<PlayState>();
+    Log = sys::New<PlayLog>();
     Audio = sys::New<MatchAudio>();
     Hud = sys::New<MatchHud>();
     ModeController = sys::New<MatchModeController>(this);
@@ -180,6 +182,7 @@ void MatchState::ReleaseMatch()
     ModeController = nullptr;
     Presenter = nullptr;
     PlayStateObject = nullptr;
+    Log = nullptr;
     Commands = nullptr;
     Director = nullptr;
     Camera = nullptr;

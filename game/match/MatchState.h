@@ -28,6 +28,7 @@ class PlaySyncState;
 class ReactionDirector;
 class MatchDriver;
 class MatchModeController;
+class PlayLog;
 class MatchNetController;
 class MatchPlayer;
 class MatchPresenter;
@@ -91,6 +92,7 @@ public:
     MatchCommands* get_Commands() const { return Commands.Get(); }
     ReactionDirector* get_Director() const { return Director.Get(); }
     CameraController* get_Camera() const { return Camera.Get(); }
+    PlayLog* get_PlayLog() const { return Log.Get(); }
     PlaySyncState* get_SyncState() const { return SyncState.Get(); }
     MatchAudio* get_Audio() const { return Audio.Get(); }
     MatchHud* get_Hud() const { return Hud.Get(); }
@@ -179,6 +181,7 @@ public:
     sys::Ref<MatchModeController> ModeController;
     sys::Ref<MatchPresenter> Presenter;
     sys::Ref<PlayState> PlayStateObject;
+    sys::Ref<PlayLog> Log;
     sys::Ref<MatchCommands> Commands;
     sys::Ref<ReactionDirector> Director;
     sys::Ref<CameraController> Camera;

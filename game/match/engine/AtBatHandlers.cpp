@@ -9,6 +9,8 @@
 #include "game/match/MatchPlayer.h"
 #include "game/match/MatchState.h"
 #include "game/match/MatchTeam.h"
+#include "game/match/PitchTally.h"
+#include "game/match/PlayLog.h"
 #include "game/match/actors/UnitSlot.h"
 #include "game/match/ball/Ball.h"
 #include "game/match/ball/BallPath.h"
@@ -513,8 +515,28 @@ void AtBatHandlers::PrepareUpcomingBatters()
 
 void AtBatHandlers::RecordBattedBallDirection()
 {
-    // The play log and the pitch tallies it feeds are not kept yet: the
-    // direction is what later steps count (DirectionOfYaw).
+    if (!MatchSituation::get_BatContact())
+        return;
+    MatchState* match = get_Match();
+    MatchTeam* fielding = match->get_FieldingTeam();
+    MatchTeam* batting = match->get_BattingTeam();
+    // Tallied for the side played on this device only.
+    const int32_t side = fielding->get_TeamKind();
+    if (!(side != 0 ? fielding : batting)->IsUserControlled())
+        return;
+    const MatchPlayer* batter = batting->get_CurrentBatter();
+    if (batter == nullptr)
+        return;
+    const MatchSituation& situation = Situation();
+    const PlayLogEntry* entry = PlayLog::FindLast(batter->GetTemplateId(), situation.get_IsBottomHalf());
+    if (entry == nullptr || entry->code == 6 || entry->code == 7) // sacrifices are not counted
+        return;
+    const MatchPlayer* pitcher = fielding->get_Pitcher();
+    const bool hand = side != 0 ? batter->HandFlag : pitcher != nullptr && pitcher->HandFlag;
+    const BrumeEngine::Vector2& target = situation.get_PitchTarget();
+    PitchTally::AddDirection(side, DirectionOfYaw(situation.get_LaunchYaw()));
+    const bool out = entry->code >= 13 && entry->code <= 17;
+    PitchTally::Add(side, hand, MatchMath::GetZoneCell(target.x, target.y), 1, out);
 }
 
 bool AtBatHandlers::CheckReactionCondition(int32_t conditionId, int32_t leadState, int32_t runDiff)
