@@ -301,6 +301,10 @@ public:
     // One element per vertex, converted from the stored format.
     void ExtractVertices(Vector3f* out) const;
     void ExtractUVs(int set, float* out, int dimension) const;
+    // Channel 0-13 as `dimension` (1-4) floats per vertex.
+    void ExtractChannelFloats(int channel, int dimension, float* out) const;
+    // "vertices", "normals", ... as messages name the channels.
+    static const char* GetChannelName(int channel);
     void ExtractColors32(ColorRGBA32* out) const;
     void ExtractColors(ColorRGBAf* out) const;
 

@@ -521,9 +521,20 @@ void Mesh::ExtractVertices(Vector3f* out) const
 
 void Mesh::ExtractUVs(int set, float* out, int dimension) const
 {
-    if (set < 0 || set > 7 || dimension < 1 || dimension > 4)
+    if (set >= 0 && set <= 7)
+        ExtractChannelFloats(4 + set, dimension, out);
+}
+
+void Mesh::ExtractChannelFloats(int channel, int dimension, float* out) const
+{
+    if (channel < 0 || channel >= kVertexChannelCount || dimension < 1 || dimension > 4)
         return;
-    ExtractChannel(GetVertexData(), 4 + set, VertexChannelFormatPair{kVertexFormatFloat, uint8_t(dimension)}, out);
+    ExtractChannel(GetVertexData(), channel, VertexChannelFormatPair{kVertexFormatFloat, uint8_t(dimension)}, out);
+}
+
+const char* Mesh::GetChannelName(int channel)
+{
+    return channel >= 0 && channel < kVertexChannelCount ? kChannelNames[channel] : "";
 }
 
 void Mesh::ExtractColors32(ColorRGBA32* out) const
