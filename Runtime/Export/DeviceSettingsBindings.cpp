@@ -7,6 +7,7 @@
 #include "Runtime/Export/BindingsUtility.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 using bindings::StringMarshaller;
@@ -25,6 +26,11 @@ void Graphics_set_activeTier(int32_t tier)
 void Handheld_Vibrate()
 {
     Vibrate();
+}
+
+bool Input_GetKeyDownInt(int32_t key)
+{
+    return GetInputManager().GetKeyDown(key);
 }
 
 void PlayerPrefs_DeleteKey(ScriptingStringPtr key)

@@ -1,7 +1,8 @@
 #pragma once
 // Internal calls of the device settings the game sets at start and from its
 // settings screen: BrumeEngine.Graphics (tier), Handheld, PlayerPrefs,
-// QualitySettings, Screen and Cursor (all static).
+// QualitySettings, Screen and Cursor (all static), and the key presses the
+// game's developer keys read (Input).
 #include "Runtime/Export/BindingTypes.h"
 
 #define BRUME_GRAPHICS_BINDINGS(X)                                                                                     \
@@ -12,6 +13,8 @@
 #define BRUME_CURSOR_BINDINGS(X) X("BrumeEngine", Cursor, get_lockState, "()", int32_t())
 
 #define BRUME_HANDHELD_BINDINGS(X) X("BrumeEngine", Handheld, Vibrate, "()", void())
+
+#define BRUME_INPUT_BINDINGS(X) X("BrumeEngine", Input, GetKeyDownInt, "(System.Int32)", bool(int32_t))
 
 #define BRUME_PLAYER_PREFS_BINDINGS(X)                                                                                 \
     X("BrumeEngine", PlayerPrefs, DeleteKey, "(System.String)", void(ScriptingStringPtr))                              \
@@ -49,6 +52,7 @@
 BRUME_CURSOR_BINDINGS(BRUME_BINDING_DECLARE)
 BRUME_GRAPHICS_BINDINGS(BRUME_BINDING_DECLARE)
 BRUME_HANDHELD_BINDINGS(BRUME_BINDING_DECLARE)
+BRUME_INPUT_BINDINGS(BRUME_BINDING_DECLARE)
 BRUME_PLAYER_PREFS_BINDINGS(BRUME_BINDING_DECLARE)
 BRUME_QUALITY_SETTINGS_BINDINGS(BRUME_BINDING_DECLARE)
 BRUME_SCREEN_BINDINGS(BRUME_BINDING_DECLARE)

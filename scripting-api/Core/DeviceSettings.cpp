@@ -26,6 +26,10 @@ namespace HandheldCalls
 {
 BRUME_HANDHELD_BINDINGS(BRUME_SCRIPT_SLOT)
 }
+namespace InputCalls
+{
+BRUME_INPUT_BINDINGS(BRUME_SCRIPT_SLOT)
+}
 
 int32_t QualitySettings::GetQualityLevel()
 {
@@ -124,5 +128,10 @@ int32_t Cursor::get_lockState()
 void Handheld::Vibrate()
 {
     HandheldCalls::Vibrate();
+}
+
+bool Input::GetKeyDown(int32_t key)
+{
+    return InputCalls::GetKeyDownInt(key);
 }
 } // namespace BrumeEngine

@@ -1,7 +1,8 @@
 #pragma once
 // The device settings the game applies itself: QualitySettings' level,
 // Graphics' tier, the Screen's size, resolution, orientation, density and
-// sleep time-out, the Cursor's lock state, and Handheld's vibration.
+// sleep time-out, the Cursor's lock state, Handheld's vibration, and the
+// key presses of Input.
 #include <cstdint>
 
 #include "scripting-api/Core/Rect.h"
@@ -71,5 +72,11 @@ struct Cursor
 struct Handheld
 {
     static void Vibrate();
+};
+
+struct Input
+{
+    // True in the frame the key (a key code) went down.
+    static bool GetKeyDown(int32_t key);
 };
 } // namespace BrumeEngine

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "Modules/IMGUI/GUILabel.h"
-#include "Runtime/Input/InputManager.h"
 #include "platform/scripting-runtime/ScriptBuilder.h"
 #include "scripting-api/Core/DeviceSettings.h"
 #include "scripting-api/Core/Time.h"
@@ -32,7 +31,7 @@ void FrameStatsOverlay::Awake()
 void FrameStatsOverlay::Update()
 {
     Step(BrumeEngine::Time::get_unscaledDeltaTime(), BrumeEngine::Time::get_unscaledTime(),
-         GetInputManager().GetKeyDown(kKeyL));
+         BrumeEngine::Input::GetKeyDown(kKeyL));
 }
 
 void FrameStatsOverlay::Step(float unscaledDeltaTime, float unscaledTime, bool togglePressed)

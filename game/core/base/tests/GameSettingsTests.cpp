@@ -8,7 +8,10 @@
 
 #include "Modules/IMGUI/GUILabel.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "game/core/base/AppEnvironment.h"
 #include "game/core/base/FrameStatsOverlay.h"
@@ -18,6 +21,7 @@
 #include "platform/foundation/tests/TemporaryFolder.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
 #include "scripting-api/Core/Application.h"
+#include "scripting-api/Core/DeviceSettings.h"
 #include "scripting-api/Core/GameObject.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
 
@@ -269,6 +273,25 @@ TEST_F(FrameStatsOverlayTest, WindowsAtThirtyFramesAndALongFrame)
     overlay->Step(1.5f, now, false);
     EXPECT_EQ(overlay->get_FramesInWindow(), 1);
     EXPECT_NEAR(overlay->get_AverageFrameMs(), 1500.0f, 0.01f);
+}
+
+// Update reads L through the scripting Input: a press toggles, a held key
+// does not toggle again.
+TEST_F(FrameStatsOverlayTest, UpdateReadsTheLKeyPressOfTheFrame)
+{
+    if (!GameManagerTable::Has(kInputManagerSlot))
+        GameManagerTable::Set(kInputManagerSlot, NewTestObject<InputManager>());
+    InputManager& input = GetInputManager();
+    overlay->Update();
+    EXPECT_FALSE(game::FrameStatsOverlay::IsVisible());
+    input.SetKeyState(108, true);
+    EXPECT_TRUE(BrumeEngine::Input::GetKeyDown(108));
+    overlay->Update();
+    EXPECT_TRUE(game::FrameStatsOverlay::IsVisible());
+    input.ClearFrameState();
+    overlay->Update();
+    EXPECT_TRUE(game::FrameStatsOverlay::IsVisible());
+    input.SetKeyState(108, false);
 }
 
 TEST_F(FrameStatsOverlayTest, LTogglesAndTheConfigurationLineIsOptional)
