@@ -8,6 +8,7 @@
 #include "scripting-api/Core/DeviceSettings.h"
 #include "scripting-api/Core/PlayerPrefs.h"
 #include "scripting-api/Core/StringFormatter.h"
+#include "scripting-api/UI/Canvas.h"
 
 namespace game
 {
@@ -264,7 +265,7 @@ void GameSettings::Init()
     {
         BrumeEngine::Screen::SetResolution(g_Block.ints[43], g_Block.ints[44], true);
     }
-    // No UI canvases to bring up to date yet.
+    BrumeEngine::Canvas::SendWillRenderCanvases();
 }
 
 void GameSettings::Reload()

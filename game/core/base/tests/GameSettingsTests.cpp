@@ -19,11 +19,14 @@
 #include "game/core/base/GameSettings.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/tests/TemporaryFolder.h"
+#include "platform/scripting-runtime/Delegate.h"
+#include "platform/scripting-runtime/ScriptBuilder.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
 #include "scripting-api/Core/Application.h"
 #include "scripting-api/Core/DeviceSettings.h"
 #include "scripting-api/Core/GameObject.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
+#include "scripting-api/UI/Canvas.h"
 
 namespace
 {
@@ -37,6 +40,15 @@ const bool kIsolatedStore = [] {
 }();
 
 using game::GameSettings;
+
+// Counts the canvases' forced updates.
+class CanvasListener : public sys::Object
+{
+    BRUME_SCRIPT_CLASS(CanvasListener, sys::Object)
+public:
+    static inline int calls = 0;
+    static void WillRender() { ++calls; }
+};
 
 class GameSettingsTest : public testing::Test
 {
@@ -60,7 +72,11 @@ protected:
 
 TEST_F(GameSettingsTest, InitStoresEveryDefaultAndReadsBackAfterARestart)
 {
+    BrumeEngine::Canvas::willRenderCanvases =
+        sys::Delegate::Create(nullptr, CanvasListener::StaticClass()->FindMethod("WillRender", 0)).Get();
     GameSettings::Init();
+    BrumeEngine::Canvas::willRenderCanvases = nullptr;
+    EXPECT_EQ(CanvasListener::calls, 1); // every canvas brought up to date once
     EXPECT_TRUE(GameSettings::GetFlag(3));
     EXPECT_TRUE(GameSettings::GetFlag(61));
     EXPECT_TRUE(game::FrameStatsOverlay::IsVisible());
@@ -96,6 +112,10 @@ TEST_F(GameSettingsTest, InitStoresEveryDefaultAndReadsBackAfterARestart)
     EXPECT_TRUE(GameSettings::IsSpeedMode2());
     EXPECT_EQ(GameSettings::GetValue(44), 1080);
 }
+
+BRUME_SCRIPT_CLASS_IMPL(CanvasListener, "Tests.dll", "", [](sys::ClassBuilder<CanvasListener>& c) {
+    c.Method("WillRender", &CanvasListener::WillRender);
+})
 
 TEST_F(GameSettingsTest, GettersLogKeysTheyDoNotServe)
 {
