@@ -59,6 +59,10 @@ public:
     // Bytes counted per block for its header and bookkeeping.
     static constexpr size_t kBlockOverhead = 23;
 
+    // For the memory manager's entry points: small blocks without the
+    // virtual calls.
+    SmallBlocks::Pool& GetSmallPool() { return m_Small; }
+
 private:
     static bool IsSmall(size_t size, size_t align)
     {

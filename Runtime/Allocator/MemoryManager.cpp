@@ -42,6 +42,11 @@ size_t s_ArenaUsed = 0;
 size_t s_ArenaPermanentMark = 0;
 MemoryManager* s_Instance = nullptr;
 
+// The small-block pool of each label served by a default allocator, for the
+// entry points' common case; null for the other labels, in debug mode and
+// while the default allocators are not set up.
+SmallBlocks::Pool* s_SmallPools[kMemLabelCount] = {};
+
 void* ArenaAllocate(size_t size)
 {
     size_t slot = Slot(size);
@@ -149,6 +154,11 @@ void MemoryManager::InitializeDefaultAllocators()
         for (MemLabelIdentifier id : {kMemProfilerId, kMemMemoryProfilerId, kMemMemoryProfilerStringId})
             m_Labels[id].allocator = profiler;
         m_Labels[kMemBootstrapId].allocator = m_FallbackAllocator;
+
+        for (uint32_t id = kMemTempLabelLast + 1; id < kMemLabelCount; ++id)
+            for (BaseAllocator* a : {main, gameObject, gfx, profiler})
+                if (m_Labels[id].allocator == a)
+                    s_SmallPools[id] = &static_cast<DefaultAllocator*>(a)->GetSmallPool();
     }
 
     TempAllocator* temp = NewInArena<TempAllocator>("ALLOC_TEMP_THREAD");
@@ -392,6 +402,8 @@ void MemoryManager::ThreadCleanup()
         return;
     // Engine shutdown: from here the fallback allocator serves everything and
     // frees go through the ownership search.
+    for (SmallBlocks::Pool*& pool : s_SmallPools)
+        pool = nullptr;
     m.m_TempAllocator = nullptr;
     m.m_Active = false;
     // Last registered first; an allocator leaves the list before its
@@ -434,6 +446,12 @@ void CleanupMemory()
 
 void* MemoryManagerAllocateNotOnStack(size_t size, size_t align, MemLabelId label, uint32_t options, const char* file, int line)
 {
+    // A small block of a default allocator straight from the thread's lists;
+    // anything else (and a failure) takes the manager's whole path.
+    if (align <= SmallBlocks::kHeaderSize && size - 1 < SmallBlocks::kLargestSize)
+        if (SmallBlocks::Pool* pool = s_SmallPools[label.identifier < kMemLabelCount ? label.identifier : kMemDefaultId])
+            if (void* p = pool->Allocate(size))
+                return p;
     return MemoryManager::Get().Allocate(size, align, label, options, file, line);
 }
 
@@ -464,8 +482,14 @@ void* MemoryManagerReallocate(void* ptr, size_t size, size_t align, MemLabelId l
 
 void MemoryManagerFreeNotOnStack(void* ptr, MemLabelId label)
 {
-    if (ptr != nullptr)
-        MemoryManager::Get().Deallocate(ptr, label);
+    if (ptr == nullptr)
+        return;
+    // The label's default allocator owns most blocks; the pool checks that
+    // this is one of its live blocks before taking it.
+    if (SmallBlocks::Pool* pool = s_SmallPools[label.identifier < kMemLabelCount ? label.identifier : kMemDefaultId])
+        if (pool->TryDeallocate(ptr))
+            return;
+    MemoryManager::Get().Deallocate(ptr, label);
 }
 
 void MemoryManagerFreeNoThrow(void* ptr, MemLabelId label)

@@ -8,75 +8,21 @@
 #include "Runtime/Allocator/LowLevelAllocator.h"
 
 #if BRUME_ADDRESS_SANITIZER
-#include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
-#define SMALL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
-#define SMALL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
-#else
-#define SMALL_POISON(p, n) ((void)(p), (void)(n))
-#define SMALL_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
+#define SMALL_POISON BRUME_SMALL_POISON
+#define SMALL_UNPOISON BRUME_SMALL_UNPOISON
 
 namespace SmallBlocks
 {
 std::atomic<uintptr_t> g_RangeBase{uintptr_t(0) - kRangeSize}; // no user address lies there
+SpanInfo g_Spans[kSpanCount];
+__thread HeapSlot t_Heaps[kHeapSlots];
 
 namespace
 {
 // Made usable 1 MiB at a time.
-constexpr size_t kSpanCount = kRangeSize / kSpanSize;
 constexpr size_t kCommitSpans = 16;
-
-struct SlotClass
-{
-    uint32_t size;
-    uint32_t reciprocal; // ceil(2^32 / size): exact division of offsets below 2^16
-    // A thread's free list holds at most this many (at least a benchmark-sized
-    // batch, at most about 256 KiB); beyond it half go to the central list.
-    uint32_t threadCap;
-};
-
-constexpr uint32_t ThreadCapOf(uint32_t size)
-{
-    const uint32_t byBytes = uint32_t((256 * 1024) / size);
-    return byBytes < 128 ? 128 : (byBytes > 2048 ? 2048 : byBytes);
-}
-
-constexpr SlotClass MakeClass(int sizeClass)
-{
-    uint32_t size = 0;
-    if (sizeClass < 15)
-        size = uint32_t(sizeClass + 2) * 16;
-    else
-    {
-        const int bits = 9 + (sizeClass - 15) / 8;
-        size = (uint32_t(1) << (bits - 1)) + uint32_t((sizeClass - 15) % 8 + 1) * (uint32_t(1) << (bits - 4));
-    }
-    return {size, uint32_t(((uint64_t(1) << 32) + size - 1) / size), ThreadCapOf(size)};
-}
-
-struct ClassTable
-{
-    SlotClass classes[kClassCount];
-    constexpr ClassTable() : classes()
-    {
-        for (int i = 0; i < kClassCount; ++i)
-            classes[i] = MakeClass(i);
-    }
-};
-constexpr ClassTable kClasses;
-static_assert(kClasses.classes[kClassCount - 1].size == kLargestSlot, "the last class is the largest slot");
-
-// Per span: the pool that owns it (0: none) and its slot class.
-struct SpanInfo
-{
-    std::atomic<uint32_t> owner;
-    uint16_t sizeClass;
-    uint16_t unused;
-    uint32_t nextFree; // free-span list link (index + 1; 0 ends it)
-};
-
-SpanInfo g_Spans[kSpanCount];
 
 // The range, the spans handed out and those given back; the live pools.
 struct Global
@@ -177,30 +123,10 @@ void GiveBackSpan(size_t index)
     g.mutex.Unlock();
 }
 
-uint64_t ReadHeader(const void* p)
-{
-    uint64_t header;
-    std::memcpy(&header, static_cast<const char*>(p) - 8, sizeof(header));
-    return header;
-}
-void WriteHeader(void* p, uint64_t header)
-{
-    std::memcpy(static_cast<char*>(p) - 8, &header, sizeof(header));
-}
-
 const SpanInfo& InfoOf(const void* p)
 {
     return g_Spans[(reinterpret_cast<uintptr_t>(p) - g_RangeBase.load(std::memory_order_relaxed)) >> kSpanShift];
 }
-
-// The calling thread's heap of each pool, by pool id modulo the table size.
-struct HeapSlot
-{
-    uint32_t owner;
-    ThreadHeap* heap;
-};
-constexpr uint32_t kHeapSlots = 16;
-thread_local HeapSlot t_Heaps[kHeapSlots];
 
 bool IsLive(const Global& g, uint32_t id)
 {
@@ -292,12 +218,6 @@ Pool::~Pool()
     }
 }
 
-inline ThreadHeap* Pool::LocalHeap()
-{
-    HeapSlot& slot = t_Heaps[m_OwnerId % kHeapSlots];
-    return slot.owner == m_OwnerId ? slot.heap : AttachHeap();
-}
-
 ThreadHeap* Pool::AttachHeap()
 {
     t_HeapRelease.armed = true; // the thread hands its heaps over when it ends
@@ -331,16 +251,6 @@ ThreadHeap* Pool::AttachHeap()
     }
     slot = {m_OwnerId, heap};
     return heap;
-}
-
-inline void Pool::AddStatistics(ThreadHeap* heap, int64_t bytes, int32_t blocks)
-{
-    // Only the heap's thread writes these: plain loads and stores suffice.
-    const int64_t allocated = heap->allocated.load(std::memory_order_relaxed) + bytes;
-    heap->allocated.store(allocated, std::memory_order_relaxed);
-    if (allocated > heap->peak.load(std::memory_order_relaxed))
-        heap->peak.store(allocated, std::memory_order_relaxed);
-    heap->count.store(heap->count.load(std::memory_order_relaxed) + blocks, std::memory_order_relaxed);
 }
 
 bool Pool::Refill(ThreadHeap* heap, int sizeClass)
@@ -414,50 +324,6 @@ void Pool::Release(FreeList& list, int sizeClass)
     central.count += give;
 }
 
-void* Pool::Allocate(size_t size)
-{
-    const int sizeClass = ClassOf(size);
-    ThreadHeap* heap = LocalHeap();
-    if (heap == nullptr)
-        return nullptr;
-    FreeList& list = heap->lists[sizeClass];
-    if (list.head == nullptr && !Refill(heap, sizeClass))
-        return nullptr;
-    char* slot = static_cast<char*>(list.head);
-    std::memcpy(&list.head, slot, sizeof(void*));
-    --list.count;
-    void* p = slot + kHeaderSize;
-    WriteHeader(p, uint64_t(size) << 1);
-    SMALL_UNPOISON(p, size);
-    AddStatistics(heap, int64_t(size), 1);
-    return p;
-}
-
-namespace
-{
-// The span of a live block of `owner` that p starts, else null; its header in `header`.
-const SpanInfo* LiveBlock(const void* p, uint32_t owner, uint64_t& header)
-{
-    const uintptr_t offset = reinterpret_cast<uintptr_t>(p) - g_RangeBase.load(std::memory_order_relaxed);
-    if (offset >= kRangeSize)
-        return nullptr;
-    const SpanInfo& info = g_Spans[offset >> kSpanShift];
-    if (info.owner.load(std::memory_order_acquire) != owner)
-        return nullptr;
-    // A block start: the header's distance past a slot boundary, in a whole slot.
-    const uint32_t inSpan = uint32_t(offset & (kSpanSize - 1));
-    if (inSpan < kHeaderSize)
-        return nullptr;
-    const SlotClass& slotClass = kClasses.classes[info.sizeClass];
-    const uint32_t relative = inSpan - uint32_t(kHeaderSize);
-    const uint32_t index = uint32_t((uint64_t(relative) * slotClass.reciprocal) >> 32);
-    if (index * slotClass.size != relative || (index + 1) * slotClass.size > kSpanSize)
-        return nullptr;
-    header = ReadHeader(p);
-    return header != kFreeHeader ? &info : nullptr;
-}
-} // namespace
-
 bool Pool::Contains(const void* p) const
 {
     uint64_t header;
@@ -469,16 +335,6 @@ void Pool::Deallocate(void* p)
     Free(p, InfoOf(p).sizeClass, ReadHeader(p));
 }
 
-bool Pool::TryDeallocate(void* p)
-{
-    uint64_t header;
-    const SpanInfo* info = LiveBlock(p, m_OwnerId, header);
-    if (info == nullptr)
-        return false;
-    Free(p, info->sizeClass, header);
-    return true;
-}
-
 void Pool::DeallocateWithoutHeap(void* slot, int sizeClass)
 {
     Mutex::AutoLock lock(m_Mutex);
@@ -486,26 +342,6 @@ void Pool::DeallocateWithoutHeap(void* slot, int sizeClass)
     std::memcpy(slot, &central.head, sizeof(void*));
     central.head = slot;
     ++central.count;
-}
-
-inline void Pool::Free(void* p, int sizeClass, uint64_t header)
-{
-    WriteHeader(p, kFreeHeader);
-    SMALL_POISON(p, kClasses.classes[sizeClass].size - kHeaderSize);
-    char* slot = static_cast<char*>(p) - kHeaderSize;
-    ThreadHeap* heap = LocalHeap();
-    if (heap == nullptr)
-    {
-        // No heap for this thread (the system refused one).
-        DeallocateWithoutHeap(slot, sizeClass);
-        return;
-    }
-    FreeList& list = heap->lists[sizeClass];
-    std::memcpy(slot, &list.head, sizeof(void*));
-    list.head = slot;
-    if (++list.count > kClasses.classes[sizeClass].threadCap)
-        Release(list, sizeClass);
-    AddStatistics(heap, -int64_t(header >> 1), -1);
 }
 
 size_t Pool::UsableSize(const void* p)

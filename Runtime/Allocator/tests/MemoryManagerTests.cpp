@@ -146,6 +146,31 @@ TEST(MemoryManager, BlockFreedUnderAnotherRegularLabelReachesItsOwner)
     EXPECT_EQ(gameObject->GetNumberOfAllocations(), before);
 }
 
+// Small blocks through the entry points count in the statistics of the
+// allocator the label names, however they are served.
+TEST(MemoryManager, SmallBlocksOfTheEntryPointsCountInTheirAllocator)
+{
+    const uint32_t labels[] = {6, 14, 51, 58, 400};
+    for (uint32_t id : labels)
+    {
+        SCOPED_TRACE(testing::Message() << "label " << id);
+        MemLabelId label{static_cast<MemLabelIdentifier>(id)};
+        BaseAllocator* owner = MM().GetAllocator(label);
+        const size_t bytes = owner->GetAllocatedMemorySize();
+        const int32_t count = owner->GetNumberOfAllocations();
+        void* blocks[3];
+        for (void*& p : blocks)
+            p = BRUME_MALLOC(label, 24);
+        EXPECT_EQ(owner->GetAllocatedMemorySize(), bytes + 72);
+        EXPECT_EQ(owner->GetNumberOfAllocations(), count + 3);
+        EXPECT_GE(owner->GetPeakAllocatedMemorySize(), bytes + 72);
+        for (void* p : blocks)
+            BRUME_FREE(label, p);
+        EXPECT_EQ(owner->GetAllocatedMemorySize(), bytes);
+        EXPECT_EQ(owner->GetNumberOfAllocations(), count);
+    }
+}
+
 TEST(MemoryManager, BlockFromAStaticInitialiserComesFromTheFallbackAndFreesLater)
 {
     ASSERT_NE(s_EarlyBlock, nullptr);
