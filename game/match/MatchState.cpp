@@ -6,6 +6,7 @@
 #include "game/core/base/GameSettings.h"
 #include "game/core/generic/List.h"
 #include "game/match/MatchActionQueue.h"
+#include "game/match/MatchIdleTimer.h"
 #include "game/match/MatchMath.h"
 #include "game/match/MatchModes.h"
 #include "game/match/MatchNetController.h"
@@ -161,6 +162,8 @@ bool MatchState::Initialize(MatchRecord* record, bool light)
         Presenter = sys::New<MatchPresenter>();
     FieldSlots = sys::New<UnitSlot>(this);
     FieldSlots->Init(light);
+    IdleTimer = sys::New<MatchIdleTimer>();
+    IdleTimer->Init();
     FieldPlayInfo* field = MatchMath::SetupStrikeZone();
     field->StatRowId = record->Info.StatRowId;
     field->StatRowOpen = MatchMath::IsStatRowOpen(record->Info.StatRowId);
@@ -191,6 +194,7 @@ void MatchState::ReleaseMatch()
     Hud = nullptr;
     BallObject = nullptr;
     FieldSlots = nullptr;
+    IdleTimer = nullptr;
     AwayTeam = nullptr;
     HomeTeam = nullptr;
     if (MatchModeBase::get_ActiveMatch() == this)
@@ -211,6 +215,8 @@ void MatchState::Update()
     HomeTeam->UpdatePlayers();
     if (Countdown.get_Code())
         Countdown.set_Value(Countdown.get_Value() + BrumeEngine::Time::get_deltaTime());
+    if (IdleTimer != nullptr)
+        IdleTimer->Step(BrumeEngine::Time::get_deltaTime());
 }
 
 void MatchState::LateUpdate() {}
@@ -252,7 +258,8 @@ void MatchState::RaiseEvent(int32_t code, bool commitNow)
             FieldManager::get_Instance()->RunBaseCommand(8, -1);
     }
     EventState->SetPending(code, commitNow);
-    IdleCounter = 0;
+    if (IdleTimer != nullptr)
+        IdleTimer->Counter = 0;
 }
 
 void MatchState::SetMode(int32_t mode, bool applyNow)
@@ -275,30 +282,44 @@ void MatchState::BeginHalfInning(int32_t half, bool skipStart, int32_t arg)
     StadiumEnvironment::Apply(2 * inning - 2 + (half == 1 ? 1 : 0), arg, -1.0f);
 }
 
-void MatchState::ForEachPlayer(const std::function<void(MatchPlayer&)>& action)
+void MatchState::ForEachPlayer(bool battingOnly, const std::function<void(MatchPlayer&)>& action)
 {
-    for (MatchTeam* team : {get_BattingTeam(), get_FieldingTeam()})
-        for (MatchTeam::Players* list : {team->Lineup.Get(), team->Staff.Get()})
+    MatchTeam* batting = get_BattingTeam();
+    MatchTeam* fielding = battingOnly ? nullptr : get_FieldingTeam();
+    for (MatchTeam* team : {batting, fielding})
+        if (team != nullptr)
+            for (MatchTeam::Players* list : {team->Lineup.Get(), team->Staff.Get()})
             if (list != nullptr)
                 for (const sys::Ref<MatchPlayer>& player : *list)
                     if (player != nullptr)
                         action(*player);
 }
 
-void MatchState::ForEachPlayerStatBlock()
+namespace
 {
-    ForEachPlayer([](MatchPlayer& player) {
-        if (player.Abilities != nullptr)
-            player.Abilities->Refresh();
-    });
+void RefreshStatBlock(MatchPlayer& player)
+{
+    if (player.Abilities != nullptr)
+        player.Abilities->Refresh();
 }
 
-void MatchState::ForEachPlayerRecord()
+void RefreshRecord(MatchPlayer& player)
 {
-    ForEachPlayer([](MatchPlayer& player) {
-        if (player.Record != nullptr)
-            player.Record->RefreshSeasonView();
-    });
+    if (player.Record != nullptr)
+        player.Record->RefreshSeasonView();
+}
+} // namespace
+
+void MatchState::ForEachPlayerStatBlock() { ForEachPlayer(false, RefreshStatBlock); }
+void MatchState::ForEachPlayerRecord() { ForEachPlayer(false, RefreshRecord); }
+void MatchState::RefreshBattingStatBlocks() { ForEachPlayer(true, RefreshStatBlock); }
+void MatchState::RefreshBattingRecords() { ForEachPlayer(true, RefreshRecord); }
+
+void MatchState::LinkBatterToPitcher(MatchPlayer* batter, MatchPlayer* pitcher)
+{
+    if (batter == nullptr || pitcher == nullptr || batter->Record == nullptr || pitcher->Record == nullptr)
+        return;
+    batter->Record->SetOpponent(pitcher->Record);
 }
 
 void MatchState::StepNetwork()

@@ -23,6 +23,7 @@ class MatchActionQueue;
 class MatchAudio;
 class MatchCommands;
 class MatchHud;
+class MatchIdleTimer;
 class MatchPlayState;
 class PlaySyncState;
 class ReactionDirector;
@@ -80,6 +81,12 @@ public:
     // season view. Players without one are skipped.
     void ForEachPlayerStatBlock();
     void ForEachPlayerRecord();
+    // The same for the batting team's two lists only.
+    void RefreshBattingStatBlocks();
+    void RefreshBattingRecords();
+    // The batter's match record points to the pitcher's as the pitcher
+    // charged with him; nothing when either has no record.
+    static void LinkBatterToPitcher(MatchPlayer* batter, MatchPlayer* pitcher);
     // The step answer of a network match, by the current event code.
     void StepNetwork();
 
@@ -99,6 +106,7 @@ public:
     Ball* get_Ball() const { return BallObject; }
     UnitSlot* get_FieldSlots() const { return FieldSlots.Get(); }
     PlayEvent& get_PitchTimer() { return PitchTimer; }
+    MatchIdleTimer* get_IdleTimer() const { return IdleTimer.Get(); }
     int32_t get_CurrentEvent() const { return get_CurrentEventCode(); }
     // Not a network match.
     bool get_IsOffline() const { return !get_IsNetworkMode(); }
@@ -198,12 +206,13 @@ public:
     float BlendB = 1.0f;
     PlayEvent Countdown;
     float Accumulated = 0.0f;
-    // Reset by every raised event: the idle auto-advance starts over.
-    int32_t IdleCounter = 0;
+    // Its counter is reset by every raised event: the idle auto-advance
+    // starts over.
+    sys::Ref<MatchIdleTimer> IdleTimer;
     int32_t PlayWorkResets = 0;
 
 private:
     static MatchState& Require();
-    void ForEachPlayer(const std::function<void(MatchPlayer&)>& action);
+    void ForEachPlayer(bool battingOnly, const std::function<void(MatchPlayer&)>& action);
 };
 } // namespace game

@@ -58,6 +58,13 @@ public:
     // A 5 x 5 grid around the strike zone: the middle 3 x 3 tiles the zone,
     // the ring reaches 10 units further out.
     void BuildPitchZones();
+    // The fielding team's preparation for each at-bat: its pitch zones are
+    // rebuilt from the match's current strike zone.
+    bool PrepareAtBat()
+    {
+        BuildPitchZones();
+        return true;
+    }
     // Left and bottom edges inclusive; kind 8 (no pitch) never counts.
     void CountPitch(int32_t kind, float x, float y);
     float GetOverallGrade() const;

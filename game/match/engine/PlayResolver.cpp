@@ -8,6 +8,7 @@
 #include "game/match/MatchMath.h"
 #include "game/match/MatchPlayerAbilities.h"
 #include "game/match/MatchAudio.h"
+#include "game/match/MatchIdleTimer.h"
 #include "game/match/MatchPlayer.h"
 #include "game/match/MatchState.h"
 #include "game/match/MatchTeam.h"
@@ -167,7 +168,8 @@ void PlayResolver::OnEnter(int32_t code)
 {
     if (ReactionDirector* director = get_Director())
         director->ClearPlaying();
-    get_Match()->IdleCounter = 0;
+    if (MatchIdleTimer* idle = get_Match()->get_IdleTimer())
+        idle->Arm();
     if (code == 1 || code == 2)
         EnterOpeningStep();
     else if (Stepped(code))
@@ -291,6 +293,8 @@ void PlayResolver::EnterMatchOpening()
     get_FieldSlots()->PlaceFielders();
     Field()->RunActorCommand(1, -1);
     get_Match()->ResetPlay();
+    get_Match()->RefreshBattingStatBlocks();
+    get_Match()->RefreshBattingRecords();
     React(71, 21);
 }
 
@@ -326,7 +330,9 @@ void PlayResolver::EnterNewBatter()
     situation->AtBatOpening = 1;
     situation->ClearPitchHistory();
     get_FieldSlots()->RefreshBatter();
+    MatchState::LinkBatterToPitcher(get_Batter(), get_FieldingTeam()->get_Pitcher());
     get_Match()->ResetPlay();
+    get_Match()->RefreshBattingRecords();
     situation->StartCountdown();
     React(BatterHand() ? 10 : 11, 21);
     Audio().StopVoices(0.0f);
@@ -348,6 +354,7 @@ void PlayResolver::EnterBatterReady()
     MatchSituation* situation = get_Situation();
     get_FieldSlots()->RefreshBatter();
     get_Match()->ResetPlay();
+    get_Match()->RefreshBattingRecords();
     AtBatHandlers::PlayTwoStrikeVoice();
     get_FieldSlots()->RefreshRunners();
     if (situation->get_Strikes() == 2 && situation->get_Balls() == 3)
@@ -380,6 +387,7 @@ void PlayResolver::EnterBatterReady()
         if (Auto(get_FieldingTeam()))
             play->get_Pickoff()->Decide();
     }
+    get_FieldingTeam()->PrepareAtBat();
     if (play != nullptr)
     {
         play->get_SwingController()->ResetCursor();

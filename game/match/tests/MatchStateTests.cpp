@@ -10,6 +10,7 @@
 #include "game/data/tests/TableTestHelpers.h"
 #include "game/data/templates/PitchStyleTable.h"
 #include "game/match/MatchActionQueue.h"
+#include "game/match/MatchIdleTimer.h"
 #include "game/match/MatchMath.h"
 #include "game/match/MatchPlayerAbilities.h"
 #include "game/match/MatchModes.h"
@@ -208,9 +209,9 @@ TEST_F(MatchStateTest, EventSequences)
     EXPECT_EQ(match->get_CurrentEventCode(), 8);
 
     // A code raised during the handler's step is committed in that step.
-    match->IdleCounter = 5;
+    match->IdleTimer->Counter = 5;
     match->RaiseEvent(17, false);
-    EXPECT_EQ(match->IdleCounter, 0);
+    EXPECT_EQ(match->IdleTimer->Counter, 0);
     match->FixedUpdate();
     EXPECT_EQ(match->get_CurrentEventCode(), 17);
 }
@@ -381,10 +382,54 @@ TEST_F(MatchStateTest, WalksEveryPlayersRecord)
     pitcher->Record->SetSeason(line.Get(), 1);
     match->AwayTeam->GetLineupPlayer(1)->Abilities = nullptr;
 
+    // The batting team's walk leaves the fielding pitcher's view as it was.
+    match->RefreshBattingStatBlocks();
+    match->RefreshBattingRecords();
+    EXPECT_EQ(batter->Record->GetSeasonBattingValue(6), 30);
+    EXPECT_EQ(pitcher->Record->GetSeasonPitchingValue(game::PlayerStatLine::Wins), 0);
     match->ForEachPlayerStatBlock();
     match->ForEachPlayerRecord();
-    EXPECT_EQ(batter->Record->GetSeasonBattingValue(6), 30);
     EXPECT_EQ(pitcher->Record->GetSeasonPitchingValue(game::PlayerStatLine::Wins), 12);
+
+    // The batter is charged to the pitcher; a reached-on-error mark of an
+    // earlier plate appearance goes.
+    batter->Record->ReachedOnError = true;
+    MatchState::LinkBatterToPitcher(batter, pitcher);
+    EXPECT_EQ(batter->Record->Opponent, pitcher->Record);
+    EXPECT_FALSE(batter->Record->ReachedOnError);
+    game::MatchPlayer* unrecorded = match->HomeTeam->GetLineupPlayer(0);
+    MatchState::LinkBatterToPitcher(batter, unrecorded); // no record: no change
+    MatchState::LinkBatterToPitcher(unrecorded, pitcher);
+    MatchState::LinkBatterToPitcher(nullptr, pitcher);
+    EXPECT_EQ(batter->Record->Opponent, pitcher->Record);
+}
+
+// The idle watcher counts whole idle intervals since the last raised event;
+// without an interval it never counts, and arming does not start it.
+TEST_F(MatchStateTest, IdleTimerCountsIntervalsUntilAnEvent)
+{
+    sys::Ref<game::MatchRecord> record = gametest::MakeRecord(1);
+    MatchState* match = Start(record.Get());
+    game::MatchIdleTimer& idle = *match->get_IdleTimer();
+    EXPECT_TRUE(idle.Timer.get_Code()); // started by the match's set-up
+    idle.Step(30.0f);
+    EXPECT_EQ(idle.Counter, 0);
+
+    idle.Timer.SetCode(false);
+    idle.Arm();
+    EXPECT_FALSE(idle.Timer.get_Code());
+
+    game::MatchIdleTimer::set_Interval(2.0f);
+    idle.Arm();
+    for (int i = 0; i < 5; ++i)
+        idle.Step(1.0f);
+    EXPECT_EQ(idle.Counter, 2);
+    EXPECT_FLOAT_EQ(idle.Timer.get_Value(), 1.0f);
+    idle.Arm(); // a new step starts the interval over
+    EXPECT_FLOAT_EQ(idle.Timer.get_Value(), 0.0f);
+    match->RaiseEvent(17, false);
+    EXPECT_EQ(idle.Counter, 0);
+    game::MatchIdleTimer::set_Interval(0.0f);
 }
 
 // Each half-inning asks the stadium for its own lighting, unless told not to.

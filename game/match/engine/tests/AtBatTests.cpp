@@ -7,7 +7,11 @@
 #include "game/match/ball/Ball.h"
 #include "game/match/engine/CameraController.h"
 #include "scripting-api/Core/GameObject.h"
+#include "game/data/templates/PitchStyleTable.h"
 #include "game/match/MatchPlayer.h"
+#include "game/match/MatchPlayerAbilities.h"
+#include "game/match/PlayerMatchRecord.h"
+#include "game/match/TeamMatchRecords.h"
 #include "game/match/engine/AtBatHandlers.h"
 #include "game/match/engine/MatchCommands.h"
 #include "game/match/engine/MatchPlayState.h"
@@ -485,4 +489,35 @@ TEST_F(EngineTest, HeldBallTakesTheCameraAlong)
     EXPECT_EQ(match->get_Camera()->Target, nullptr);
     match->get_Ball()->Hide();
     BrumeEngine::Object::DestroyImmediate(glove.Get());
+}
+
+// The new-batter step charges the batter to the fielding team's pitcher, and
+// the batter-ready step has the fielding team prepare (its pitch zones).
+TEST_F(EngineTest, NewBatterIsChargedToThePitcherAndTheFieldersPrepare)
+{
+    Start();
+    sys::Ref<game::TeamMatchRecords> book = sys::New<game::TeamMatchRecords>();
+    game::MatchPlayer* batter = match->get_BattingTeam()->get_CurrentBatter();
+    game::MatchPlayer* pitcher = match->get_FieldingTeam()->get_Pitcher();
+    batter->Record = book->CreateRecord(batter->Card.Get(), false);
+    pitcher->Record = book->CreateRecord(pitcher->Card.Get(), false);
+    batter->Record->ReachedOnError = true;
+
+    match->RaiseEvent(17, true);
+    EXPECT_EQ(batter->Record->Opponent, pitcher->Record);
+    EXPECT_FALSE(batter->Record->ReachedOnError);
+
+    EXPECT_EQ(match->get_FieldingTeam()->PitchZones, nullptr);
+    game::PitchStyleRow style; // the ready step plans a default pitch
+    style.cellWeights.fill(1);
+    style.pitchWeights = {1, 0, 0, 0, 0, 0, 0, 0};
+    game::PitchStyleTable::Set(101, style);
+    pitcher->Abilities->Bind(pitcher);
+    match->RaiseEvent(18, true);
+    game::PitchStyleTable::Clear();
+    ASSERT_NE(match->get_FieldingTeam()->PitchZones, nullptr);
+    EXPECT_EQ(match->get_FieldingTeam()->PitchZones->Count(), 25);
+    EXPECT_EQ(match->get_BattingTeam()->PitchZones, nullptr);
+    batter->Record = nullptr;
+    pitcher->Record = nullptr;
 }
