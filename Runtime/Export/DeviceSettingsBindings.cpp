@@ -99,6 +99,18 @@ void QualitySettings_SetQualityLevel(int32_t level, bool applyExpensiveChanges)
         settings->SetQualityLevel(level, applyExpensiveChanges);
 }
 
+float QualitySettings_get_shadowDistance()
+{
+    const QualitySettings* settings = GetQualitySettingsPtr();
+    return settings != nullptr ? settings->GetShadowDistance() : 0.0f;
+}
+
+void QualitySettings_set_shadowDistance(float distance)
+{
+    if (QualitySettings* settings = GetQualitySettingsPtr())
+        settings->SetShadowDistance(distance);
+}
+
 int32_t Cursor_get_lockState()
 {
     return GetScreenManager().GetCursorLockMode();

@@ -30,7 +30,9 @@
       bool(ScriptingStringPtr, ScriptingStringPtr))
 
 #define BRUME_QUALITY_SETTINGS_BINDINGS(X)                                                                             \
+    X("BrumeEngine", QualitySettings, get_shadowDistance, "()", float())                                               \
     X("BrumeEngine", QualitySettings, GetQualityLevel, "()", int32_t())                                                \
+    X("BrumeEngine", QualitySettings, set_shadowDistance, "(System.Single)", void(float))                              \
     X("BrumeEngine", QualitySettings, SetQualityLevel, "(System.Int32,System.Boolean)", void(int32_t, bool))
 
 // Rect crosses as its four floats: x, y, width, height.

@@ -4,6 +4,7 @@
 #include "game/core/ParamTables.h"
 #include "game/core/base/GameLog.h"
 #include "game/core/base/GameSettings.h"
+#include "game/core/base/GameState.h"
 #include "game/core/generic/List.h"
 #include "game/match/MatchActionQueue.h"
 #include "game/match/MatchIdleTimer.h"
@@ -12,21 +13,31 @@
 #include "game/match/MatchNetController.h"
 #include "game/match/MatchPlayer.h"
 #include "game/match/MatchPlayerAbilities.h"
+#include "game/match/MatchRecordKeeper.h"
+#include "game/match/MatchSync.h"
 #include "game/match/MatchTeam.h"
+#include "game/match/MissionList.h"
 #include "game/match/PlayerMatchRecord.h"
 #include "game/match/actors/UnitSlot.h"
 #include "game/match/MatchAudio.h"
 #include "game/match/PlayLog.h"
 #include "game/match/engine/CameraController.h"
 #include "game/match/engine/MatchCommands.h"
+#include "game/match/engine/MatchFlow.h"
 #include "game/match/engine/MatchPlayState.h"
 #include "game/match/engine/MatchRecord.h"
 #include "game/match/engine/PlaySyncState.h"
 #include "game/match/engine/ReactionDirector.h"
 #include "game/match/fielding/FieldManager.h"
+#include "game/net/ResponseDataHolder.h"
 #include "game/match/sim/MatchDriver.h"
+#include "game/presentation/PlayerModel.h"
 #include "game/presentation/StadiumEnvironment.h"
+#include "game/ui/MatchExtraList.h"
+#include "game/ui/OverlayDriver.h"
+#include "game/ui/TeamCounters.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
+#include "scripting-api/Core/DeviceSettings.h"
 #include "scripting-api/Core/Time.h"
 
 namespace game
@@ -115,6 +126,7 @@ void MatchEventState::FixedUpdate()
 MatchState::MatchState()
 {
     Slots().current = this;
+    PlayerModel::set_CurrentMatch(this);
     Countdown.SetCode(false);
 }
 
@@ -142,6 +154,8 @@ bool MatchState::Initialize(MatchRecord* record, bool light)
 {
     if (record == nullptr)
         RaiseNullReference();
+    FieldManager* field = FieldManager::get_Instance();
+    ++field->Containers.Prepares;
     Situation = std::make_unique<MatchSituation>();
     Situation->SetUp(record->Info);
     Situation->StartCountdown();
@@ -155,19 +169,51 @@ bool MatchState::Initialize(MatchRecord* record, bool light)
     HomeTeam->Init(teams->FindBySide(1));
     PlayStateObject = sys::New<PlayState>();
     Log = sys::New<PlayLog>();
+    ModeController = sys::New<MatchModeController>(this);
+    // The engine plays its sounds and HUD results in light matches too.
     Audio = sys::New<MatchAudio>();
     Hud = sys::New<MatchHud>();
-    ModeController = sys::New<MatchModeController>(this);
     if (!light)
+    {
         Presenter = sys::New<MatchPresenter>();
+        Work = sys::New<PlayWork>();
+        Model = sys::New<PlayerModel>();
+        Model->Reset(0);
+        Counters = sys::New<TeamCounters>();
+        if (BallObject == nullptr)
+            BallObject = field->get_Ball();
+        Support = sys::New<FlowSupport>();
+        Support->Clear();
+    }
     FieldSlots = sys::New<UnitSlot>(this);
     FieldSlots->Init(light);
+    RecordKeeper = sys::New<MatchRecordKeeper>(this);
+    RecordKeeper->Init();
+    Flow = sys::New<MatchFlow>(this);
+    Flow->Reset(0);
     IdleTimer = sys::New<MatchIdleTimer>();
     IdleTimer->Init();
-    FieldPlayInfo* field = MatchMath::SetupStrikeZone();
-    field->StatRowId = record->Info.StatRowId;
-    field->StatRowOpen = MatchMath::IsStatRowOpen(record->Info.StatRowId);
+    Overlay = sys::New<OverlayDriver>(this);
+    Overlay->Init(light);
+    Extras = sys::New<MatchExtraList>();
+    Missions = record->get_Missions();
+    if (!light)
+        ModelCameraObject = sys::New<ModelCamera>(Model.Get());
+    FieldPlayInfo* info = MatchMath::SetupStrikeZone();
+    if (record->MatchKind == 2 || record->MatchKind == 3)
+        Sync = sys::New<MatchSync>(this);
+    m_FieldSide = sys::New<FieldSide>(this);
+    field->Relay.Side = m_FieldSide.Get();
+    field->Relay.Sink = get_CurrentNetController();
+    info->StatRowId = record->Info.StatRowId;
+    info->StatRowOpen = MatchMath::IsStatRowOpen(record->Info.StatRowId);
     return true;
+}
+
+void MatchState::ResetPlayWork()
+{
+    if (Work != nullptr)
+        Work->Reset();
 }
 
 void MatchState::ReleaseMatch()
@@ -176,8 +222,23 @@ void MatchState::ReleaseMatch()
         AwayTeam->ReleaseMatch();
     if (HomeTeam != nullptr)
         HomeTeam->ReleaseMatch();
+    if (ModelCameraObject != nullptr)
+        ModelCameraObject->Release();
+    if (Model != nullptr)
+        Model->Release();
+    if (Overlay != nullptr)
+        Overlay->Release();
     if (FieldSlots != nullptr)
         FieldSlots->ReleaseSlots();
+    if (Sync != nullptr)
+        Sync->Reset();
+    if (Log != nullptr)
+    {
+        Log->First.clear();
+        Log->Second.clear();
+    }
+    if (RecordKeeper != nullptr)
+        RecordKeeper->Reset();
     if (ModeController != nullptr && ModeController->Handler != nullptr)
         ModeController->Handler->End();
     Situation.reset();
@@ -195,12 +256,31 @@ void MatchState::ReleaseMatch()
     BallObject = nullptr;
     FieldSlots = nullptr;
     IdleTimer = nullptr;
+    Flow = nullptr;
+    Work = nullptr;
+    RecordKeeper = nullptr;
+    Sync = nullptr;
+    Missions = nullptr;
+    Counters = nullptr;
+    Extras = nullptr;
+    Overlay = nullptr;
+    Model = nullptr;
+    ModelCameraObject = nullptr;
+    Support = nullptr;
     AwayTeam = nullptr;
     HomeTeam = nullptr;
     if (MatchModeBase::get_ActiveMatch() == this)
         MatchModeBase::set_ActiveMatch(nullptr);
+    if (PlayerModel::get_CurrentMatch() == this)
+        PlayerModel::set_CurrentMatch(nullptr);
     if (Slots().current.Get() == this)
         Slots().current = nullptr;
+    FieldManager* field = FieldManager::get_Instance();
+    ++field->Containers.Clears;
+    // The relay must not forward to objects of a match that is gone.
+    if (m_FieldSide != nullptr && field->Relay.Side == m_FieldSide.Get())
+        field->Relay = FieldManager::EventRelay();
+    m_FieldSide = nullptr;
 }
 
 void MatchState::Update()
@@ -210,6 +290,7 @@ void MatchState::Update()
     FieldManager* field = FieldManager::get_Instance();
     field->RunActorCommand(25);
     field->RunBaseCommand(24);
+    ++field->Containers.Steps;
     EventState->Update();
     AwayTeam->UpdatePlayers();
     HomeTeam->UpdatePlayers();
@@ -226,6 +307,8 @@ void MatchState::FixedUpdate()
     if (get_IsPaused())
         return;
     FieldSlots->FixedStep();
+    if (Overlay != nullptr)
+        Overlay->Step();
     EventState->FixedUpdate();
 }
 
@@ -236,6 +319,8 @@ void MatchState::ResetPlay()
     FieldManager* field = FieldManager::get_Instance();
     field->RunActorCommand(3);
     field->RunBaseCommand(1);
+    if (Overlay != nullptr)
+        Overlay->Reset();
     PlayStateObject->Reset();
 }
 
@@ -280,6 +365,47 @@ void MatchState::BeginHalfInning(int32_t half, bool skipStart, int32_t arg)
         RaiseNullReference();
     const int32_t inning = Situation->get_Inning();
     StadiumEnvironment::Apply(2 * inning - 2 + (half == 1 ? 1 : 0), arg, -1.0f);
+    SortPlayerLists();
+}
+
+namespace
+{
+void PlaceByOrder(MatchTeam::Players& list, int32_t (*order)(const MatchPlayer&))
+{
+    const int32_t size = list.Count();
+    std::vector<sys::Ref<MatchPlayer>> placed(static_cast<size_t>(size));
+    std::vector<sys::Ref<MatchPlayer>> rest;
+    for (const sys::Ref<MatchPlayer>& player : list)
+    {
+        if (player == nullptr)
+            continue;
+        const int32_t index = order(*player);
+        if (index >= 0 && index < size && placed[static_cast<size_t>(index)] == nullptr)
+            placed[static_cast<size_t>(index)] = player;
+        else
+            rest.push_back(player);
+    }
+    size_t next = 0;
+    for (sys::Ref<MatchPlayer>& slot : placed)
+        if (slot == nullptr && next < rest.size())
+            slot = rest[next++];
+    for (int32_t i = 0; i < size; ++i)
+        list[i] = placed[static_cast<size_t>(i)];
+}
+
+int32_t BatterOrderOf(const MatchPlayer& player) { return player.Position.BatterOrder; }
+int32_t PitcherOrderOf(const MatchPlayer& player) { return player.Position.PitcherOrder; }
+} // namespace
+
+void MatchState::SortPlayerLists()
+{
+    for (MatchTeam* team : {get_BattingTeam(), get_FieldingTeam()})
+    {
+        if (team->Lineup != nullptr)
+            PlaceByOrder(*team->Lineup, BatterOrderOf);
+        if (team->Staff != nullptr)
+            PlaceByOrder(*team->Staff, PitcherOrderOf);
+    }
 }
 
 void MatchState::ForEachPlayer(bool battingOnly, const std::function<void(MatchPlayer&)>& action)
@@ -571,6 +697,7 @@ void MatchState::StartCurrent(std::function<sys::Ref<MatchPresenterState>(int32_
     const MatchRecord* record = get_CurrentRecord();
     match.SetMode(record != nullptr ? record->ModeValue : 15, true);
     match.Situation->LocalStepFlag = !match.get_IsNetworkMode();
+    MatchSync::InstallHooks();
 }
 
 namespace
@@ -684,4 +811,142 @@ int32_t MatchState::GetCurrentEventCode() { return Require().get_CurrentEventCod
 void MatchState::RaiseCurrentEvent(int32_t code) { Require().RaiseEvent(code, false); }
 bool MatchState::GetCurrentValue() { return Require().DisplaySwitch; }
 void MatchState::SetCurrentValue(bool value) { Require().DisplaySwitch = value; }
+} // namespace game
+
+namespace game
+{
+MatchFlow* MatchState::GetCurrentFlow()
+{
+    return get_Current() != nullptr ? get_Current()->Flow.Get() : nullptr;
+}
+
+namespace
+{
+MatchFlow& RequireFlow(MatchState& match)
+{
+    if (match.Flow == nullptr)
+        RaiseNullReference();
+    return *match.Flow;
+}
+
+PlayState& RequirePlayState(MatchState& match)
+{
+    if (match.PlayStateObject == nullptr)
+        RaiseNullReference();
+    return *match.PlayStateObject;
+}
+} // namespace
+
+void MatchState::StepCurrentFlow()
+{
+    MatchState& match = Require();
+    if (match.get_IsNetworkMode())
+        RequireFlow(match).StepNetwork();
+    else
+        RequireFlow(match).StepLocal();
+}
+
+void MatchState::CallCurrentFlow(int32_t a, int32_t b) { RequireFlow(Require()).Call(a, b); }
+
+void MatchState::PlayCurrentSound(int32_t id)
+{
+    MatchState* match = get_Current();
+    if (match != nullptr && match->Audio != nullptr)
+        match->Audio->PlayEffect(id);
+}
+
+PlayLog* MatchState::GetCurrentPlayLog() { return Require().Log.Get(); }
+
+// The game speed (key 7), the match option flag 8 and the record-screen
+// switch (key 62): the settings the match reads beside flags 2-5.
+int32_t MatchState::GetCurrentSettingA()
+{
+    Require();
+    return GameSettings::GetValue(kSettingGameSpeed);
+}
+
+int32_t MatchState::GetCurrentSettingB()
+{
+    Require();
+    return GameSettings::GetFlag(kSettingMatchOption8) ? 1 : 0;
+}
+
+int32_t MatchState::GetCurrentSettingC()
+{
+    Require();
+    return GameSettings::GetValue(kSettingRecordSwitch);
+}
+
+AtBatRecord* MatchState::SetCurrentAtBatPoint(float x, float y)
+{
+    return RequirePlayState(Require()).get_AtBatRecord()->SetPoint(x, y);
+}
+
+AtBatRecord* MatchState::SetCurrentAtBatSecondPoint(float x, float y)
+{
+    return RequirePlayState(Require()).get_AtBatRecord()->SetSecondPoint(x, y);
+}
+
+int32_t MatchState::GetCurrentAtBatValueA() { return RequirePlayState(Require()).AtBat.ValueA; }
+int32_t MatchState::GetCurrentAtBatValueB() { return RequirePlayState(Require()).AtBat.ValueB; }
+float MatchState::GetCurrentAtBatFloat() { return RequirePlayState(Require()).AtBat.FloatValue; }
+int32_t MatchState::GetCurrentAtBatInt() { return RequirePlayState(Require()).AtBat.IntValue; }
+
+// The field controller's play kind and its two play flags (the values the
+// missions test).
+int32_t MatchState::GetCurrentFieldValue1()
+{
+    Require();
+    return FieldManager::get_Instance()->get_PlayInfo()->PlayKind;
+}
+
+bool MatchState::GetCurrentFieldFlag()
+{
+    Require();
+    return FieldManager::get_Instance()->get_PlayInfo()->PlayFlagA;
+}
+
+bool MatchState::GetCurrentFieldValue2()
+{
+    Require();
+    return FieldManager::get_Instance()->get_PlayInfo()->PlayFlagB;
+}
+
+std::vector<PitchHistoryEntry>& MatchState::GetCurrentSituationList() { return RequireSituation().PitchHistory; }
+} // namespace game
+
+namespace game
+{
+MatchScore* MatchState::GetCurrentScoreRecord()
+{
+    switch (GameMode::get_Current())
+    {
+    case 11: {
+        ItemResult* result = ResponseDataHolder::get_ItemResult();
+        if (result == nullptr || result->get_Item() == nullptr)
+            RaiseNullReference();
+        LevelEntry* level = result->get_Item()->GetLevelEntry();
+        return level != nullptr ? dynamic_cast<MatchScore*>(level->Score.Get()) : nullptr;
+    }
+    case 10: {
+        MatchInfo* info = ResponseDataHolder::get_MatchInfo();
+        if (info == nullptr || info->get_Sides() == nullptr)
+            RaiseNullReference();
+        auto* record = dynamic_cast<MatchRecord*>(info->get_Sides()->get_Extra());
+        if (record == nullptr)
+            RaiseNullReference();
+        return record->get_Score();
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void MatchState::SetShadowDistance(float distance)
+{
+    if (GameSettings::GetChoice(kSettingQualityChoice) != 2)
+        return;
+    static const float engineDefault = BrumeEngine::QualitySettings::get_shadowDistance();
+    BrumeEngine::QualitySettings::set_shadowDistance(distance > 0.0f ? distance : engineDefault);
+}
 } // namespace game

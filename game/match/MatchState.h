@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "game/match/MatchSituation.h"
 #include "game/data/PlayEvent.h"
@@ -18,6 +19,20 @@ namespace game
 {
 class Ball;
 class CameraController;
+class FlowSupport;
+class MatchExtraList;
+class MatchFlow;
+class MatchRecordKeeper;
+class MatchScore;
+class MatchSync;
+class MissionList;
+class ModelCamera;
+class OverlayDriver;
+class PlayWork;
+class PlayerModel;
+class TeamCounters;
+struct AtBatRecord;
+struct PitchHistoryEntry;
 class LineScore;
 class MatchActionQueue;
 class MatchAudio;
@@ -72,7 +87,8 @@ public:
     void LateUpdate();
     void FixedUpdate();
     void ResetPlay();
-    void ResetPlayWork() { ++PlayWorkResets; }
+    // Every mode change; a light match has no play work object.
+    void ResetPlayWork();
     void RaiseEvent(int32_t code, bool commitNow);
     void SetMode(int32_t mode, bool applyNow);
     void BeginHalfInning(int32_t half, bool skipStart, int32_t arg);
@@ -81,6 +97,11 @@ public:
     // season view. Players without one are skipped.
     void ForEachPlayerStatBlock();
     void ForEachPlayerRecord();
+    // The batting order and staff of both teams put back in order: the
+    // player whose order is i at index i (a pitching change swaps orders
+    // without moving the staff); players without a free place of their
+    // own keep their relative order in the places left.
+    void SortPlayerLists();
     // The same for the batting team's two lists only.
     void RefreshBattingStatBlocks();
     void RefreshBattingRecords();
@@ -107,6 +128,11 @@ public:
     UnitSlot* get_FieldSlots() const { return FieldSlots.Get(); }
     PlayEvent& get_PitchTimer() { return PitchTimer; }
     MatchIdleTimer* get_IdleTimer() const { return IdleTimer.Get(); }
+    MatchFlow* get_Flow() const { return Flow.Get(); }
+    MatchRecordKeeper* get_RecordKeeper() const { return RecordKeeper.Get(); }
+    // Only for matches that report to the server (kinds 2 and 3).
+    MatchSync* get_Sync() const { return Sync.Get(); }
+    MissionList* get_Missions() const { return Missions.Get(); }
     int32_t get_CurrentEvent() const { return get_CurrentEventCode(); }
     // Not a network match.
     bool get_IsOffline() const { return !get_IsNetworkMode(); }
@@ -183,6 +209,39 @@ public:
     static void RaiseCurrentEvent(int32_t code);
     static bool GetCurrentValue();
     static void SetCurrentValue(bool value);
+    static MatchFlow* GetCurrentFlow(); // null
+    // The network step in a network mode, else the local one.
+    static void StepCurrentFlow();
+    static void CallCurrentFlow(int32_t a, int32_t b);
+    // Nothing without a match or a sound manager.
+    static void PlayCurrentSound(int32_t id);
+    static PlayLog* GetCurrentPlayLog();
+    static int32_t GetCurrentSettingA();
+    static int32_t GetCurrentSettingB();
+    static int32_t GetCurrentSettingC();
+    static AtBatRecord* SetCurrentAtBatPoint(float x, float y);
+    static AtBatRecord* SetCurrentAtBatSecondPoint(float x, float y);
+    static int32_t GetCurrentAtBatValueA();
+    static int32_t GetCurrentAtBatValueB();
+    static float GetCurrentAtBatFloat();
+    static int32_t GetCurrentAtBatInt();
+    static int32_t GetCurrentFieldValue1();
+    static bool GetCurrentFieldFlag();
+    static bool GetCurrentFieldValue2();
+    static std::vector<PitchHistoryEntry>& GetCurrentSituationList();
+    // The ball's mode, world position, pitch point (z 0) and the end of arc
+    // index of its path; defined with the ball.
+    static int32_t GetCurrentBallKind();
+    static BrumeEngine::Vector3 GetCurrentBallPosition();
+    static BrumeEngine::Vector3 GetCurrentBallPoint();
+    static BrumeEngine::Vector3 GetCurrentBallPathPoint(int32_t index);
+    // The score of the competition match in progress: by the game mode, the
+    // mode-11 item's level entry (null without one) or the mode-10 match
+    // info's record; null in every other mode. Needs no match.
+    static MatchScore* GetCurrentScoreRecord();
+    // With the graphics quality choice at 2: the shadow distance, or back to
+    // the engine's own (read on first use) for 0 or less.
+    static void SetShadowDistance(float distance);
 
     std::unique_ptr<MatchSituation> Situation;
     sys::Ref<MatchEventState> EventState;
@@ -209,10 +268,21 @@ public:
     // Its counter is reset by every raised event: the idle auto-advance
     // starts over.
     sys::Ref<MatchIdleTimer> IdleTimer;
-    int32_t PlayWorkResets = 0;
+    sys::Ref<MatchFlow> Flow;
+    sys::Ref<PlayWork> Work;
+    sys::Ref<MatchRecordKeeper> RecordKeeper;
+    sys::Ref<MatchSync> Sync;
+    sys::Ref<MissionList> Missions;
+    sys::Ref<TeamCounters> Counters;
+    sys::Ref<MatchExtraList> Extras;
+    sys::Ref<OverlayDriver> Overlay;
+    sys::Ref<PlayerModel> Model;
+    sys::Ref<ModelCamera> ModelCameraObject;
+    sys::Ref<FlowSupport> Support;
 
 private:
     static MatchState& Require();
+    sys::Ref<sys::Object> m_FieldSide; // the engine's side of the field relay
     void ForEachPlayer(bool battingOnly, const std::function<void(MatchPlayer&)>& action);
 };
 } // namespace game

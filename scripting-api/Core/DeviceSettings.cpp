@@ -39,6 +39,14 @@ void QualitySettings::SetQualityLevel(int32_t level, bool applyExpensiveChanges)
 {
     QualitySettingsCalls::SetQualityLevel(level, applyExpensiveChanges);
 }
+float QualitySettings::get_shadowDistance()
+{
+    return QualitySettingsCalls::get_shadowDistance();
+}
+void QualitySettings::set_shadowDistance(float distance)
+{
+    QualitySettingsCalls::set_shadowDistance(distance);
+}
 int32_t Graphics::get_activeTier()
 {
     return GraphicsCalls::get_activeTier();

@@ -13,6 +13,9 @@ struct QualitySettings
 {
     static int32_t GetQualityLevel();
     static void SetQualityLevel(int32_t level, bool applyExpensiveChanges = true);
+    // The current level's; a negative distance is stored as 0.
+    static float get_shadowDistance();
+    static void set_shadowDistance(float distance);
 };
 
 struct Graphics

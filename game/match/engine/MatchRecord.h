@@ -10,6 +10,7 @@
 #include "game/core/base/GameLog.h"
 #include "game/match/LineScore.h"
 #include "game/match/MatchRecordInfo.h"
+#include "game/match/MissionList.h"
 #include "game/match/TeamEntry.h"
 #include "game/match/state/PlayerEntryRecord.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
@@ -116,7 +117,8 @@ class MatchRecord : public sys::Object
 {
 public:
     explicit MatchRecord(int32_t kind, int32_t subKind = 0)
-        : Teams(sys::New<TeamEntryList>()), Score(sys::New<MatchScore>()), Extras(sys::New<MatchRecordExtras>())
+        : Teams(sys::New<TeamEntryList>()), Score(sys::New<MatchScore>()), Extras(sys::New<MatchRecordExtras>()),
+          Missions(sys::New<MissionList>())
     {
         MatchKind = kind;
         SubKind = subKind;
@@ -151,6 +153,7 @@ public:
     int32_t get_OptionValueB() const { return OptionValueB; }
     MatchScore* get_Score() const { return Score.Get(); }
     MatchRecordExtras* get_Extra() const { return Extras.Get(); }
+    MissionList* get_Missions() const { return Missions.Get(); }
     int32_t GetFirstTeamValue() const { return Teams->GetFirstTeamId(); }
     int32_t GetSecondTeamValue() const { return Teams->GetSecondTeamId(); }
     const std::vector<MatchRecordEntry>& get_PendingEvents() const { return EntriesB; }
@@ -196,6 +199,7 @@ public:
     std::vector<MatchRecordEntry> EntriesB;
     std::vector<sys::Ref<MatchEffect>> Effects;
     sys::Ref<MatchRecordExtras> Extras;
+    sys::Ref<MissionList> Missions;
     bool FlagA = false;
     bool FlagB = false;
     bool FlagC = false;

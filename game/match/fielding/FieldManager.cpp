@@ -56,5 +56,7 @@ void FieldManager::Reset()
     ActorCommands.clear();
     BaseCommands.clear();
     ClearedPositions.clear();
+    Containers = MatchContainers();
+    Relay = EventRelay();
 }
 } // namespace game

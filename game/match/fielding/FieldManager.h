@@ -77,6 +77,25 @@ public:
     // Back to a new field: play information, runners and recorded commands.
     void Reset();
 
+    // The actor containers of a match: prepared at its start, stepped every
+    // frame, cleared at its end (counted until the actors land).
+    struct MatchContainers
+    {
+        int32_t Prepares = 0;
+        int32_t Steps = 0;
+        int32_t Clears = 0;
+    };
+    // Forwards field and animation actions to the engine's field-side
+    // object and the match's message controller; both borrowed, set by the
+    // match at its start and cleared at its end.
+    struct EventRelay
+    {
+        const void* Side = nullptr;
+        const void* Sink = nullptr;
+    };
+    MatchContainers Containers;
+    EventRelay Relay;
+
     std::vector<Command> ActorCommands;
     std::vector<Command> BaseCommands;
     std::vector<int32_t> ClearedPositions;

@@ -36,6 +36,10 @@ public:
     int32_t Inning = 0;
     int32_t IsBottom = 0;
     int32_t PlayPhase = 0;
+    // The kind of the last play (1-8) and its two flags.
+    int32_t PlayKind = 0;
+    bool PlayFlagA = false;
+    bool PlayFlagB = false;
     // From the match record's info block at match start.
     int32_t StatRowId = 0;
     bool StatRowOpen = false;

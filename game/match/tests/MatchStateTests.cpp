@@ -4,28 +4,44 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "game/core/MatchValueTables.h"
 #include "game/core/ParamTables.h"
+#include "game/core/base/GameSettings.h"
+#include "game/core/base/GameState.h"
+#include "game/data/GameItem.h"
 #include "game/data/MatchCurveTables.h"
 #include "game/data/tests/TableTestHelpers.h"
 #include "game/data/templates/PitchStyleTable.h"
 #include "game/match/MatchActionQueue.h"
+#include "game/match/MatchAudio.h"
 #include "game/match/MatchIdleTimer.h"
 #include "game/match/MatchMath.h"
 #include "game/match/MatchPlayerAbilities.h"
 #include "game/match/MatchModes.h"
 #include "game/match/MatchNetController.h"
 #include "game/match/MatchPlayer.h"
+#include "game/match/MatchRecordKeeper.h"
+#include "game/match/MatchSync.h"
+#include "game/match/MissionList.h"
+#include "game/match/PlayLog.h"
 #include "game/match/MatchState.h"
 #include "game/match/MatchTeam.h"
 #include "game/match/PlayerMatchRecord.h"
 #include "game/match/TeamMatchRecords.h"
 #include "game/match/actors/UnitSlot.h"
+#include "game/match/engine/MatchFlow.h"
 #include "game/match/engine/MatchModeHandler.h"
 #include "game/match/engine/PlayState.h"
 #include "game/match/fielding/FieldManager.h"
+#include "game/net/ResponseDataHolder.h"
 #include "game/match/sim/MatchDriver.h"
+#include "game/presentation/PlayerModel.h"
 #include "game/presentation/StadiumEnvironment.h"
+#include "game/ui/MatchInfo.h"
+#include "game/ui/OverlayDriver.h"
 #include "game/match/tests/MatchFixture.h"
 
 namespace
@@ -467,6 +483,126 @@ TEST_F(MatchStateTest, ShortcutsNeedACurrentMatch)
     game::FieldManager::get_Instance()->get_PlayInfo()->PlayPhase = 0;
 }
 
+// The shortcuts of the flow, sound, play log, at-bat record, field values and
+// situation list reach the current match's parts; without a match only the
+// flow (null) and the sound (nothing) answer.
+TEST_F(MatchStateTest, ShortcutsToTheMatchParts)
+{
+    EXPECT_EQ(MatchState::GetCurrentFlow(), nullptr);
+    MatchState::PlayCurrentSound(5);
+    const std::vector<void (*)()> needMatch = {
+        [] { MatchState::StepCurrentFlow(); },
+        [] { MatchState::CallCurrentFlow(1, 2); },
+        [] { MatchState::GetCurrentPlayLog(); },
+        [] { MatchState::GetCurrentSettingA(); },
+        [] { MatchState::SetCurrentAtBatPoint(1.0f, 2.0f); },
+        [] { MatchState::GetCurrentAtBatInt(); },
+        [] { MatchState::GetCurrentFieldValue1(); },
+        [] { MatchState::GetCurrentSituationList(); },
+        [] { MatchState::GetCurrentBallKind(); },
+    };
+    for (size_t i = 0; i < needMatch.size(); ++i)
+        EXPECT_NE(gametest::Raised(needMatch[i]), "") << i;
+
+    sys::Ref<game::MatchRecord> record = gametest::MakeRecord(1);
+    MatchState* match = Start(record.Get(), true);
+    game::MatchFlow& flow = *MatchState::GetCurrentFlow();
+    MatchState::StepCurrentFlow();
+    MatchState::CallCurrentFlow(3, 4);
+    EXPECT_EQ(flow.LocalSteps, 1);
+    EXPECT_EQ(flow.Calls, (std::vector<std::pair<int32_t, int32_t>>{{3, 4}}));
+    match->SetMode(4, true);
+    MatchState::StepCurrentFlow();
+    EXPECT_EQ(flow.NetworkSteps, 1);
+
+    MatchState::PlayCurrentSound(1010);
+    EXPECT_TRUE(match->get_Audio()->Played(game::MatchAudio::Effect, 1010));
+    EXPECT_EQ(MatchState::GetCurrentPlayLog(), match->get_PlayLog());
+
+    game::AtBatRecord* atBat = MatchState::SetCurrentAtBatPoint(0.5f, 1.5f)->SetSecondPoint(2.0f, 3.0f);
+    EXPECT_EQ(atBat, MatchState::SetCurrentAtBatSecondPoint(2.0f, 3.0f));
+    atBat->ValueB = 7;
+    atBat->FloatValue = 0.25f;
+    EXPECT_EQ(atBat->Point.y, 1.5f);
+    EXPECT_EQ(MatchState::GetCurrentAtBatValueB(), 7);
+    EXPECT_EQ(MatchState::GetCurrentAtBatFloat(), 0.25f);
+
+    game::FieldPlayInfo& info = *game::FieldManager::get_Instance()->get_PlayInfo();
+    info.PlayKind = 6;
+    info.PlayFlagB = true;
+    EXPECT_EQ(MatchState::GetCurrentFieldValue1(), 6);
+    EXPECT_FALSE(MatchState::GetCurrentFieldFlag());
+    EXPECT_TRUE(MatchState::GetCurrentFieldValue2());
+
+    match->Situation->AddPitchHistory(0.1f, 0.2f);
+    EXPECT_EQ(MatchState::GetCurrentSituationList().size(), 1u);
+    // A light match has no ball.
+    EXPECT_NE(gametest::Raised([] { MatchState::GetCurrentBallPosition(); }), "");
+}
+
+// A full match builds every part; a light one leaves out the presentation's
+// and the play work; only reported matches (kinds 2 and 3) get a sync
+// sender. Ending releases and resets them and empties the static slots.
+TEST_F(MatchStateTest, PartsOfAFullAndOfALightMatch)
+{
+    sys::Ref<game::MatchRecord> record = gametest::MakeRecord(2);
+    record->get_Missions()->Ids = {11, 12};
+    MatchState* match = Start(record.Get());
+    game::FieldManager& field = *game::FieldManager::get_Instance();
+    EXPECT_EQ(field.Containers.Prepares, 1);
+    EXPECT_EQ(game::PlayerModel::get_CurrentMatch(), match);
+    EXPECT_EQ(game::MatchRecordKeeper::get_CurrentMatch(), match);
+    EXPECT_EQ(match->get_Missions()->get_Count(), 2);
+    ASSERT_NE(match->get_Sync(), nullptr);
+    ASSERT_NE(match->Model, nullptr);
+    EXPECT_EQ(match->Model->ResetValue, 0);
+    ASSERT_NE(match->ModelCameraObject, nullptr);
+    EXPECT_EQ(match->ModelCameraObject->Model, match->Model.Get());
+    EXPECT_EQ(match->Support->Clears, 1);
+    EXPECT_EQ(match->get_Flow()->Resets, 1);
+    EXPECT_NE(match->Counters, nullptr);
+    EXPECT_NE(match->Extras, nullptr);
+    EXPECT_FALSE(match->Overlay->Light);
+    EXPECT_EQ(field.Relay.Sink, MatchState::get_CurrentNetController());
+    EXPECT_NE(field.Relay.Side, nullptr);
+    EXPECT_EQ(match->Work->Resets, 1); // the mode change at the start
+    EXPECT_GE(game::MatchSync::get_HookInstalls(), 1);
+
+    match->ResetPlay();
+    match->FixedUpdate();
+    EXPECT_EQ(match->Overlay->Resets, 1);
+    EXPECT_EQ(match->Overlay->Steps, 1);
+
+    sys::Ref<game::OverlayDriver> overlay = match->Overlay;
+    sys::Ref<game::PlayerModel> model = match->Model;
+    sys::Ref<game::MatchSync> sync = match->Sync;
+    sys::Ref<game::PlayLog> log = match->Log;
+    log->First.push_back({});
+    log->Second.push_back({});
+    MatchState::End();
+    EXPECT_TRUE(overlay->Released);
+    EXPECT_TRUE(model->Released);
+    EXPECT_EQ(sync->Resets, 1);
+    EXPECT_TRUE(log->First.empty() && log->Second.empty());
+    EXPECT_EQ(game::PlayerModel::get_CurrentMatch(), nullptr);
+    EXPECT_EQ(game::MatchRecordKeeper::get_CurrentMatch(), nullptr);
+    EXPECT_EQ(field.Relay.Side, nullptr);
+    EXPECT_EQ(field.Containers.Clears, 1);
+
+    sys::Ref<game::MatchRecord> light = gametest::MakeRecord(1);
+    match = Start(light.Get(), true);
+    EXPECT_EQ(match->get_Sync(), nullptr);
+    EXPECT_EQ(match->Presenter, nullptr);
+    EXPECT_EQ(match->Work, nullptr);
+    EXPECT_EQ(match->Model, nullptr);
+    EXPECT_EQ(match->ModelCameraObject, nullptr);
+    EXPECT_EQ(match->Counters, nullptr);
+    EXPECT_EQ(match->Support, nullptr);
+    EXPECT_TRUE(match->Overlay->Light);
+    EXPECT_NE(match->get_Flow(), nullptr);
+    EXPECT_NE(match->get_RecordKeeper(), nullptr);
+}
+
 TEST_F(MatchStateTest, NetworkStepAnswers)
 {
     sys::Ref<game::MatchRecord> record = gametest::MakeRecord(4);
@@ -493,4 +629,84 @@ TEST_F(MatchStateTest, NetworkStepAnswers)
     // Both sides known: event 2 at once, no step.
     EXPECT_EQ(at(0, 0), Sent{});
     EXPECT_EQ(match->get_CurrentEventCode(), 2);
+}
+
+// With the quality choice at 2 the match sets the shadow distance and puts
+// the engine's own back for 0 or less; any other choice leaves it alone.
+TEST_F(MatchStateTest, ShadowDistanceFollowsTheQualityChoice)
+{
+    QualitySettings* quality = NewTestObject<QualitySettings>();
+    quality->ResetToDefaults();
+    GameManagerTable::Set(kQualitySettingsSlot, quality);
+    const float engine = quality->GetShadowDistance();
+    game::GameSettings::SetBlockInt(game::kSettingQualityChoice, 1);
+    MatchState::SetShadowDistance(55.0f);
+    EXPECT_EQ(quality->GetShadowDistance(), engine);
+    game::GameSettings::SetBlockInt(game::kSettingQualityChoice, 2);
+    MatchState::SetShadowDistance(55.0f);
+    EXPECT_EQ(quality->GetShadowDistance(), 55.0f);
+    MatchState::SetShadowDistance(-1.0f);
+    EXPECT_EQ(quality->GetShadowDistance(), engine);
+    game::GameSettings::SetBlockInt(game::kSettingQualityChoice, 0);
+    GameManagerTable::Set(kQualitySettingsSlot, nullptr);
+    Object::DestroyAndFree(quality);
+}
+
+// The competition score by game mode: the mode-11 item's level entry, the
+// mode-10 match info's record, nothing in other modes; a missing holder
+// object in modes 10 and 11 is a null reference.
+TEST_F(MatchStateTest, ScoreRecordByGameMode)
+{
+    game::GameState::ChangeState(5, 12);
+    EXPECT_EQ(MatchState::GetCurrentScoreRecord(), nullptr);
+    for (int32_t mode : {10, 11})
+    {
+        game::GameState::ChangeState(5, mode);
+        EXPECT_NE(gametest::Raised([] { MatchState::GetCurrentScoreRecord(); }), "") << mode;
+    }
+
+    sys::Ref<game::ItemResult> result = sys::New<game::ItemResult>();
+    result->Item = sys::New<game::GameItem>();
+    game::ResponseDataHolder::set_ItemResult(result.Get());
+    EXPECT_EQ(MatchState::GetCurrentScoreRecord(), nullptr); // no level entry
+    sys::Ref<game::MatchScore> levelScore = sys::New<game::MatchScore>();
+    result->Item->Level = sys::New<game::LevelEntry>();
+    result->Item->Level->Score = levelScore.Get();
+    EXPECT_EQ(MatchState::GetCurrentScoreRecord(), levelScore.Get());
+
+    game::GameState::ChangeState(5, 10);
+    sys::Ref<game::MatchRecord> record = gametest::MakeRecord(1);
+    sys::Ref<game::MatchInfo> info = sys::New<game::MatchInfo>();
+    info->Sides = sys::New<game::MatchSides>();
+    info->Sides->Extra = record.Get();
+    game::ResponseDataHolder::set_MatchInfo(info.Get());
+    EXPECT_EQ(MatchState::GetCurrentScoreRecord(), record->get_Score());
+
+    game::ResponseDataHolder::set_MatchInfo(nullptr);
+    game::ResponseDataHolder::set_ItemResult(nullptr);
+    game::GameState::ChangeState(0, 0);
+}
+
+// A pitching change swaps the two pitchers' staff orders without moving
+// them in the staff; the next half-inning puts every list back in order.
+TEST_F(MatchStateTest, HalfInningPutsThePlayerListsBackInOrder)
+{
+    sys::Ref<game::MatchRecord> record = gametest::MakeRecord(1);
+    MatchState* match = Start(record.Get());
+    game::MatchTeam& home = *match->HomeTeam;
+    game::MatchPlayer* starter = home.FindStaffPlayerByTemplate(101);
+    game::MatchPlayer* reliever = home.FindStaffPlayerByTemplate(110);
+    ASSERT_TRUE(home.Substitute(101, 110));
+    EXPECT_EQ(reliever->Position.PitcherOrder, 0);
+    EXPECT_EQ((*home.Staff)[0].Get(), starter);
+    game::MatchPlayer* ninth = (*home.Lineup)[8].Get();
+
+    match->BeginHalfInning(0, true, 0); // skipped start: nothing moves
+    EXPECT_EQ((*home.Staff)[0].Get(), starter);
+    match->BeginHalfInning(1, false, 0);
+    EXPECT_EQ((*home.Staff)[0].Get(), reliever);
+    EXPECT_EQ((*home.Staff)[5].Get(), starter);
+    EXPECT_EQ((*home.Lineup)[8].Get(), ninth);
+    for (int32_t i = 0; i < 9; ++i)
+        EXPECT_EQ((*home.Lineup)[i]->Position.BatterOrder, i);
 }
