@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "game/core/MatchValueTables.h"
 #include "game/core/ParamTables.h"
 #include "game/core/generic/MathUtil.h"
+#include "game/core/generic/List.h"
+#include "game/data/GradeRangeTable.h"
 #include "game/data/MatchCurveTables.h"
 #include "game/data/SkillDiffTables.h"
 #include "game/core/base/GameLog.h"
@@ -19,6 +22,7 @@
 #include "scripting-api/Core/Mathf.h"
 #include "scripting-api/Core/GameObject.h"
 #include "scripting-api/Core/Quaternion.h"
+#include "scripting-api/Core/SpriteAtlas.h"
 #include "scripting-api/Physics/Physics.h"
 
 namespace game
@@ -421,6 +425,24 @@ Color MatchMath::GetBandColour(float value)
         Color(0.8156863f, 0.8156863f, 1.0f, 0.4f),   Color(1.0f, 0.8627451f, 0.8627451f, 0.4f),
         Color(1.0f, 0.5568628f, 0.5568628f, 0.4f),   Color(1.0f, 0.36078432f, 0.36078432f, 0.4f)};
     return kBands[GetBand(value) - 1];
+}
+
+sys::Object* MatchMath::GetGradeSprite(BrumeEngine::SpriteAtlas* atlas, float value, sys::Object*& sprite)
+{
+    static const char* const kGrades[] = {"S", "A", "B", "C", "D"};
+    static const char* const kSprites[] = {"grade_s", "grade_a", "grade_b", "grade_c", "grade_d", "grade_none"};
+    const char* name = GradeRangeTable::FindName(value);
+    size_t index = 5;
+    for (size_t i = 0; name != nullptr && i < 5; ++i)
+        if (std::strcmp(name, kGrades[i]) == 0)
+        {
+            index = i;
+            break;
+        }
+    if (atlas == nullptr)
+        RaiseNullReference();
+    sprite = atlas->GetSprite(kSprites[index]);
+    return sprite;
 }
 
 Color MatchMath::GetHeatColour(float value)

@@ -16,6 +16,15 @@ namespace BrumeEngine
 class GameObject;
 }
 
+namespace BrumeEngine
+{
+class SpriteAtlas;
+}
+namespace sys
+{
+class Object;
+}
+
 namespace game
 {
 class FieldPlayInfo;
@@ -92,5 +101,8 @@ struct MatchMath
     static BrumeEngine::Color GetBandColour(float value);
     static BrumeEngine::Color GetHeatColour(float value);
     static void GetViewDefaults(float& a, float& b, float& c, float& d);
+    // The atlas's sprite of the value's grade: grade rows "S", "A", "B",
+    // "C" and "D" show "grade_s" to "grade_d", anything else "grade_none".
+    static sys::Object* GetGradeSprite(BrumeEngine::SpriteAtlas* atlas, float value, sys::Object*& sprite);
 };
 } // namespace game

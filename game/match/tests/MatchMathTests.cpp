@@ -5,10 +5,12 @@
 
 #include "Runtime/Math/Random.h"
 #include "game/core/ParamTables.h"
+#include "game/data/GradeRangeTable.h"
 #include "game/data/SkillDiffTables.h"
 #include "game/data/tests/TableTestHelpers.h"
 #include "game/match/MatchMath.h"
 #include "game/match/fielding/FieldManager.h"
+#include "scripting-api/Core/SpriteAtlas.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
 
 namespace
@@ -188,4 +190,27 @@ TEST(MatchMath, SituationClasses)
     EXPECT_TRUE(option == 1 || option == 2);
     EXPECT_EQ(MatchMath::PickStrategyOption(9, 1, 5, true, kind, option), 1); // behind
     EXPECT_EQ(option, 1);
+}
+
+// The grade row holding the value picks its sprite; no row, or a row of
+// another name, shows the sixth sprite.
+TEST_F(MatchMathTest, GradeSpriteByRange)
+{
+    game::GradeRangeTable::SetRows({{90, 100, "S"}, {70, 89.5f, "B"}, {0, 69.5f, "E"}});
+    sys::Ref<BrumeEngine::SpriteAtlas> atlas = sys::New<BrumeEngine::SpriteAtlas>();
+    for (const char* name : {"grade_s", "grade_b", "grade_none"})
+        atlas->Sprites[name] = sys::New<sys::Object>();
+    const struct
+    {
+        float value;
+        const char* sprite;
+    } cases[] = {{100, "grade_s"}, {90, "grade_s"}, {75, "grade_b"}, {10, "grade_none"}, {89.7f, "grade_none"},
+                 {150, "grade_none"}};
+    for (const auto& c : cases)
+    {
+        sys::Object* out = nullptr;
+        EXPECT_EQ(MatchMath::GetGradeSprite(atlas.Get(), c.value, out), atlas->Sprites[c.sprite].Get()) << c.value;
+        EXPECT_EQ(out, atlas->Sprites[c.sprite].Get());
+    }
+    game::GradeRangeTable::SetRows({});
 }
