@@ -698,6 +698,9 @@ void MatchState::StartCurrent(std::function<sys::Ref<MatchPresenterState>(int32_
     match.SetMode(record != nullptr ? record->ModeValue : 15, true);
     match.Situation->LocalStepFlag = !match.get_IsNetworkMode();
     MatchSync::InstallHooks();
+    // A resumed match continues where its snapshot stands.
+    if (record != nullptr && record->Options != nullptr)
+        record->Options->ApplyTo(&match, false);
 }
 
 namespace

@@ -21,10 +21,23 @@ namespace game
 class MatchState;
 
 // The setup options of a record: two flags (the second runs the match
-// driver) and the two values the record copies.
+// driver) and the two values the record copies. As the snapshot of a match
+// in progress it is applied to the match when its play starts (counted
+// until the snapshot lands).
 class MatchSetupOptions : public sys::Object
 {
 public:
+    bool ApplyTo(MatchState* match, bool light)
+    {
+        AppliedTo = match;
+        AppliedLight = light;
+        ++Applications;
+        return true;
+    }
+
+    MatchState* AppliedTo = nullptr; // borrowed
+    bool AppliedLight = false;
+    int32_t Applications = 0;
     bool Flags[2] = {false, false};
     int32_t ValueA = 0;
     int32_t ValueB = 0;

@@ -318,6 +318,22 @@ TEST_F(MatchStateTest, TeamsSidesPauseAndNetworkModes)
     EXPECT_EQ(MatchState::get_Current()->Presenter, nullptr);
     MatchState::get_Current()->SetMode(1, true); // no presenter: skipped
     MatchState::get_Current()->RaiseEvent(3, true);
+
+    // Mode value 3 with a snapshot: a second-kind driver, run as the
+    // snapshot's second flag says, and the snapshot applied when play starts.
+    MatchState::End();
+    record = gametest::MakeRecord(1);
+    record->ModeValue = 3;
+    record->Options = sys::New<game::MatchSetupOptions>();
+    record->Options->Flags[1] = true;
+    MatchState::Begin(record.Get(), nullptr, false);
+    EXPECT_EQ(MatchState::get_CurrentDriver()->Kind, 1);
+    EXPECT_EQ(MatchState::get_CurrentDriver()->Runs, 1);
+    MatchState::RunCurrentActions();
+    MatchState::StartCurrent(MakeState);
+    EXPECT_EQ(record->Options->Applications, 1);
+    EXPECT_EQ(record->Options->AppliedTo, MatchState::get_Current());
+    EXPECT_FALSE(record->Options->AppliedLight);
 }
 
 // The start value comes from the server and picks the row of both tuning
