@@ -18,10 +18,15 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
+#include "Runtime/Utilities/RuntimeInitCallbacks.h"
 
 namespace
 {
 SkinnedMeshRendererManager* g_Manager = nullptr;
+
+// Before the hierarchy dispatch (order -2) goes.
+RuntimeInitCallbacks::StaticRegistration g_ManagerRegistration(
+    nullptr, [](void*) { SkinnedMeshRendererManager::StaticDestroy(); }, -1);
 
 constexpr int kJobBitsets = 16;
 
@@ -572,6 +577,31 @@ dynamic_array<int32_t> SkinnedMeshRendererManager::GetPreparedNodeSlots(const Sk
     if (entry != nullptr && entry->prepared != nullptr)
         slots = entry->prepared->nodeSlots;
     return slots;
+}
+
+SkinnedMeshRendererManager::~SkinnedMeshRendererManager()
+{
+    for (Entry& entry : m_Entries)
+    {
+        delete entry.prepared;
+        entry.prepared = nullptr;
+        if (entry.renderer != nullptr)
+            entry.renderer->SetManagerIndex(-1);
+    }
+}
+
+void SkinnedMeshRendererManager::StaticDestroy()
+{
+    if (g_Manager == nullptr)
+        return;
+    TransformHierarchyChangeDispatch* dispatch = TransformHierarchyChangeDispatch::GetInstance();
+    if (dispatch != nullptr && dispatch == g_Manager->m_SystemsDispatch)
+    {
+        dispatch->UnregisterSystem(g_Manager->m_RendererSystem);
+        dispatch->UnregisterSystem(g_Manager->m_RootSystem);
+    }
+    delete g_Manager;
+    g_Manager = nullptr;
 }
 
 SkinnedMeshRendererManager& SkinnedMeshRendererManager::Get()

@@ -15,8 +15,12 @@ class SkinnedMeshRendererManager
 {
 public:
     SkinnedMeshRendererManager();
+    ~SkinnedMeshRendererManager();
     static SkinnedMeshRendererManager& Get();
     static void StaticInitialize();
+    // Unregisters the hierarchy systems and frees the manager with every
+    // prepared list (engine shutdown); a later Get makes a fresh one.
+    static void StaticDestroy();
 
     void AddRenderer(SkinnedMeshRenderer& renderer);
     void RemoveRenderer(SkinnedMeshRenderer& renderer);

@@ -635,6 +635,25 @@ TEST_F(SkinnedTest, CpuSkinnedBufferModeFollowsTheDynamicGeometryOnGLES)
     caps.gles.presizedDynamicGeometry = saved;
 }
 
+TEST_F(SkinnedTest, DestroyingTheManagerUnregistersItsSystems)
+{
+    SkinnedMeshRenderer* r = MakeRenderer(MakeSkinnedMesh(2), 2);
+    r->UpdateSkinnedTransformInfo();
+    SkinnedMeshRendererManager::Get().PrepareDirtyRenderers();
+    ASSERT_TRUE(SkinnedMeshRendererManager::Get().IsPrepared(*r));
+    const TransformHierarchyChangeDispatch& dispatch = *TransformHierarchyChangeDispatch::GetInstance();
+    const uint32_t systems = (1u << SkinnedMeshRendererManager::Get().GetRootSystem());
+    ASSERT_EQ(systems, dispatch.GetRegisteredMask() & systems);
+    SkinnedMeshRendererManager::StaticDestroy(); // frees the prepared list (the leak check sees it)
+    EXPECT_EQ(0u, dispatch.GetRegisteredMask() & systems);
+    EXPECT_EQ(-1, r->GetManagerIndex());
+    // A fresh manager takes renderers again.
+    SkinnedMeshRendererManager::Get().AddRenderer(*r);
+    EXPECT_FALSE(SkinnedMeshRendererManager::Get().IsPrepared(*r));
+    SkinnedMeshRendererManager::Get().PrepareDirtyRenderers();
+    EXPECT_TRUE(SkinnedMeshRendererManager::Get().IsPrepared(*r));
+}
+
 TEST_F(SkinnedTest, ManagerReusesTheLastFreedIndex)
 {
     SkinnedMeshRenderer* a = MakeRenderer(MakeSkinnedMesh(1), 1);
