@@ -142,13 +142,26 @@ struct SubtreeScanAccess
             if (run < kBulkRun)
                 run = 1;
             const uint32_t n = run;
-            std::memcpy(dst.localTRS + d, source.localTRS + s, n * sizeof(TransformTRS));
-            std::memcpy(dst.scaleClass + d, source.scaleClass + s, n * sizeof(uint32_t));
-            std::memcpy(dst.deepChildCount + d, source.deepChildCount + s, n * sizeof(uint32_t));
-            std::memcpy(dst.transforms + d, source.transforms + s, n * sizeof(Transform*));
-            std::memcpy(dst.interestMask + d, source.interestMask + s, n * sizeof(uint64_t));
-            std::memcpy(dst.hierarchyInterest + d, source.hierarchyInterest + s, n * sizeof(uint32_t));
-            std::memcpy(dst.registrationIds + d, source.registrationIds + s, n * sizeof(int32_t));
+            if (n == 1)
+            {
+                dst.localTRS[d] = source.localTRS[s];
+                dst.scaleClass[d] = source.scaleClass[s];
+                dst.deepChildCount[d] = source.deepChildCount[s];
+                dst.transforms[d] = source.transforms[s];
+                dst.interestMask[d] = source.interestMask[s];
+                dst.hierarchyInterest[d] = source.hierarchyInterest[s];
+                dst.registrationIds[d] = source.registrationIds[s];
+            }
+            else
+            {
+                std::memcpy(dst.localTRS + d, source.localTRS + s, n * sizeof(TransformTRS));
+                std::memcpy(dst.scaleClass + d, source.scaleClass + s, n * sizeof(uint32_t));
+                std::memcpy(dst.deepChildCount + d, source.deepChildCount + s, n * sizeof(uint32_t));
+                std::memcpy(dst.transforms + d, source.transforms + s, n * sizeof(Transform*));
+                std::memcpy(dst.interestMask + d, source.interestMask + s, n * sizeof(uint64_t));
+                std::memcpy(dst.hierarchyInterest + d, source.hierarchyInterest + s, n * sizeof(uint32_t));
+                std::memcpy(dst.registrationIds + d, source.registrationIds + s, n * sizeof(int32_t));
+            }
             const uint64_t* __restrict interest = source.interestMask + s;
             const uint64_t* __restrict changedFrom = source.changedMask + s;
             uint64_t* __restrict changedTo = dst.changedMask + d;
