@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "game/core/GameBootstrap.h"
-#include "game/core/base/ResourceCache.h"
 #include "game/data/PlayerAbilities.h"
 #include "game/data/cards/PlayerCard.h"
 #include "game/match/MatchMath.h"
 #include "game/match/TeamEntry.h"
 #include "game/match/engine/HeadlessMatch.h"
 #include "game/match/engine/MatchRecord.h"
+#include "game/match/engine/tests/SampleDataStart.h"
 #include "game/presentation/stadium/tests/StadiumFixture.h"
 
 namespace
@@ -25,13 +24,7 @@ using game::PitchLine;
 class HeadlessMatchTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        scriptapitests::StartScriptingApi();
-        game::ResourceCache::get_Instance()->set_MasterDataFolder(BRUME_SAMPLE_MASTER_DATA);
-        game::GameBootstrap::PrepareStart();
-        ASSERT_TRUE(game::GameBootstrap::Initialize());
-    }
+    static void SetUpTestSuite() { gametest::StartWithSampleData(); }
 
     // One record (and its cards) serves every run of a test.
     std::vector<PitchLine> Run(uint32_t seed, int32_t pitches)

@@ -2,12 +2,11 @@
 
 #include <set>
 
-#include "game/core/GameBootstrap.h"
-#include "game/core/base/ResourceCache.h"
 #include "game/data/MatchEngineTables.h"
 #include "game/data/TeamTables.h"
 #include "game/match/SavedEffectStore.h"
 #include "game/match/engine/MatchRecord.h"
+#include "game/match/engine/tests/SampleDataStart.h"
 #include "game/match/state/PlayerEntryRecord.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
 
@@ -151,13 +150,7 @@ namespace
 class MatchSetupTeamsTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        scriptapitests::StartScriptingApi();
-        game::ResourceCache::get_Instance()->set_MasterDataFolder(BRUME_SAMPLE_MASTER_DATA);
-        game::GameBootstrap::PrepareStart();
-        ASSERT_TRUE(game::GameBootstrap::Initialize());
-    }
+    static void SetUpTestSuite() { gametest::StartWithSampleData(); }
 
     static void Fill(game::TeamSetupData& team, int32_t teamId, int32_t templateId)
     {
