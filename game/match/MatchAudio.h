@@ -29,6 +29,11 @@ public:
     void StopVoices(float) { Requests.emplace_back(StopVoicesRequest, 0); }
     void PlayCrowd(int32_t id) { Requests.emplace_back(Crowd, id); }
     bool IsVoiceBusy() const { return false; }
+    // The channels are built with a full match, the voice's announcer steps
+    // every frame, and the channels go when the match is released.
+    void Init() { ChannelsBuilt = true; }
+    void StepVoice() { ++VoiceSteps; }
+    void ClearChannels() { ChannelsBuilt = false; }
     void PauseAll() { Paused = true; }
     void ResumeAll() { Paused = false; }
     bool Played(Kind kind, int32_t id) const
@@ -41,6 +46,8 @@ public:
 
     std::vector<Request> Requests;
     bool Paused = false;
+    bool ChannelsBuilt = false;
+    int32_t VoiceSteps = 0;
 };
 
 // The in-match HUD: the at-bat panel's results and the runner marks, recorded.

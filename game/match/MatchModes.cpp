@@ -2,6 +2,7 @@
 
 #include "game/core/base/GameLog.h"
 #include "game/match/MatchState.h"
+#include "game/match/MatchSync.h"
 #include "platform/scripting-runtime/ScriptCorlib.h"
 
 namespace game
@@ -38,6 +39,8 @@ void MatchModeController::Apply()
     Handler->Begin(Owner);
     if (Owner != nullptr)
         Owner->ResetPlayWork();
+    // The hooks depend on the mode.
+    MatchSync::InstallHooks();
 }
 
 void MatchModeController::FollowTarget()

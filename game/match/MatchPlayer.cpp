@@ -12,6 +12,7 @@
 #include "game/match/MatchState.h"
 #include "game/match/PlayerMatchRecord.h"
 #include "game/match/actors/ActorBinding.h"
+#include "game/match/fielding/FieldManager.h"
 #include "game/presentation/PlayerActor.h"
 
 namespace game
@@ -85,7 +86,13 @@ void MatchPlayer::set_ActorRole(int32_t role)
 
 bool MatchPlayer::get_HasActorBody() const
 {
-    return Actor != nullptr && (Actor->HasLinkedObject || Actor->HasBody);
+    return Actor != nullptr && (Actor->Linked != nullptr || Actor->HasBody);
+}
+
+void MatchPlayer::RegisterBatterActor() const
+{
+    if (get_ActorRole() == 10)
+        FieldManager::get_Instance()->RegisterActor(10, Actor->Linked.Get());
 }
 
 BrumeEngine::Vector3 MatchPlayer::GetBodyPosition() const
@@ -174,6 +181,12 @@ int32_t MatchPlayer::GetOrder() const
 {
     return get_ActorRole() == 1 || Position.IsPitcherAssigned() ? Position.PitcherOrder : Position.BatterOrder;
 }
+
+BattingRecord* MatchPlayer::get_BattingRecord() const { return Record != nullptr ? Record->Batting.Get() : nullptr; }
+PlayerStatLine* MatchPlayer::get_PitchingLine() const { return Record != nullptr ? Record->Pitching.Get() : nullptr; }
+sys::Object* MatchPlayer::get_SeasonBatter() const { return Record != nullptr ? Record->Season.batter.Get() : nullptr; }
+sys::Object* MatchPlayer::get_SeasonPitcher() const { return Record != nullptr ? Record->Season.pitcher.Get() : nullptr; }
+StreakRecord* MatchPlayer::get_Badges() const { return Record != nullptr ? Record->Streaks.Get() : nullptr; }
 
 bool MatchPlayer::get_IsRecordNew() const
 {

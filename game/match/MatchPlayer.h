@@ -18,6 +18,7 @@ namespace game
 {
 class ActorBinding;
 class AdjustmentsHolder;
+class BattingRecord;
 class CardProfile;
 class MatchPlayerAbilities;
 class MatchState;
@@ -25,7 +26,9 @@ class PitchHelper;
 class PlayerActor;
 class PlayerCard;
 class PlayerMatchRecord;
+class PlayerStatLine;
 class StatBlock;
+class StreakRecord;
 
 class MatchPlayer : public sys::Object
 {
@@ -73,7 +76,17 @@ public:
     bool get_IsReserve() const { return Position.IsReserve(); }
     int32_t GetPlayMarker() const { return 99; }
 
+    // Batters only: the actor's linked object goes into the field's actor
+    // table under role 10.
+    void RegisterBatterActor() const;
+
+    // The record's parts; null without a record.
     PlayerMatchRecord* get_Record() const { return Record; }
+    BattingRecord* get_BattingRecord() const;
+    PlayerStatLine* get_PitchingLine() const;
+    sys::Object* get_SeasonBatter() const;
+    sys::Object* get_SeasonPitcher() const;
+    StreakRecord* get_Badges() const;
     bool get_IsRecordNew() const;
 
     // Strain, load and the card's fatigue grow with the pitches thrown.

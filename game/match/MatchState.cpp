@@ -31,6 +31,7 @@
 #include "game/match/fielding/FieldManager.h"
 #include "game/net/ResponseDataHolder.h"
 #include "game/match/sim/MatchDriver.h"
+#include "game/presentation/PlayerActionPresenter.h"
 #include "game/presentation/PlayerModel.h"
 #include "game/presentation/StadiumEnvironment.h"
 #include "game/ui/MatchExtraList.h"
@@ -177,6 +178,7 @@ bool MatchState::Initialize(MatchRecord* record, bool light)
     {
         Presenter = sys::New<MatchPresenter>();
         Work = sys::New<PlayWork>();
+        Audio->Init();
         Model = sys::New<PlayerModel>();
         Model->Reset(0);
         Counters = sys::New<TeamCounters>();
@@ -239,6 +241,8 @@ void MatchState::ReleaseMatch()
     }
     if (RecordKeeper != nullptr)
         RecordKeeper->Reset();
+    if (Audio != nullptr)
+        Audio->ClearChannels();
     if (ModeController != nullptr && ModeController->Handler != nullptr)
         ModeController->Handler->End();
     Situation.reset();
@@ -294,6 +298,8 @@ void MatchState::Update()
     EventState->Update();
     AwayTeam->UpdatePlayers();
     HomeTeam->UpdatePlayers();
+    if (Audio != nullptr)
+        Audio->StepVoice();
     if (Countdown.get_Code())
         Countdown.set_Value(Countdown.get_Value() + BrumeEngine::Time::get_deltaTime());
     if (IdleTimer != nullptr)
@@ -339,8 +345,13 @@ void MatchState::RaiseEvent(int32_t code, bool commitNow)
     if (code == 18 || code == 21)
     {
         MatchTeam* batting = get_BattingTeam();
-        if (batting != nullptr && batting->Lineup != nullptr && batting->get_CurrentBatter() != nullptr)
+        MatchPlayer* batter =
+            batting != nullptr && batting->Lineup != nullptr ? batting->get_CurrentBatter() : nullptr;
+        if (batter != nullptr)
+        {
+            PlayerActionPresenter::Show(batter->get_ActorRole(), 0, 0, 0);
             FieldManager::get_Instance()->RunBaseCommand(8, -1);
+        }
     }
     EventState->SetPending(code, commitNow);
     if (IdleTimer != nullptr)
@@ -587,6 +598,30 @@ bool MatchState::get_IsPaused() const
     return Situation != nullptr && Situation->IsPaused;
 }
 
+namespace
+{
+const MatchSituation& SituationOf(const MatchState& match)
+{
+    if (match.Situation == nullptr)
+        RaiseNullReference();
+    return *match.Situation;
+}
+} // namespace
+
+bool MatchState::get_RuleFlag1() const { return SituationOf(*this).RuleFlag1; }
+bool MatchState::get_RuleFlag2() const { return SituationOf(*this).RuleFlag2; }
+bool MatchState::get_EngineFlag() const { return SituationOf(*this).EngineFlag; }
+bool MatchState::get_SettingFlag2() const { return GameSettings::GetFlag(kSettingMatchOption2); }
+bool MatchState::get_SettingFlag3() const { return GameSettings::GetFlag(kSettingMatchOption3); }
+int32_t MatchState::get_SettingA() const { return GameSettings::GetValue(kSettingGameSpeed); }
+int32_t MatchState::get_SettingB() const { return GameSettings::GetFlag(kSettingMatchOption8) ? 1 : 0; }
+int32_t MatchState::get_SettingC() const { return GameSettings::GetValue(kSettingRecordSwitch); }
+
+CameraController* MatchState::get_CameraManager()
+{
+    return get_Current() != nullptr ? get_Current()->Camera.Get() : nullptr;
+}
+
 bool MatchState::get_SettingFlag4() const
 {
     return !get_IsNetworkMode() && GameSettings::GetFlag(4);
@@ -803,11 +838,7 @@ int32_t MatchState::GetCurrentPlayPhase()
     RequireSituation();
     return FieldManager::GetPlayPhase();
 }
-bool MatchState::GetCurrentSettingFlag3()
-{
-    Require();
-    return GameSettings::GetFlag(3);
-}
+bool MatchState::GetCurrentSettingFlag3() { return Require().get_SettingFlag3(); }
 bool MatchState::GetCurrentUserOption4() { return Require().get_SettingFlag4(); }
 bool MatchState::GetCurrentUserOption5() { return Require().get_SettingFlag5(); }
 int32_t MatchState::GetCurrentEventCode() { return Require().get_CurrentEventCode(); }
@@ -860,25 +891,9 @@ void MatchState::PlayCurrentSound(int32_t id)
 
 PlayLog* MatchState::GetCurrentPlayLog() { return Require().Log.Get(); }
 
-// The game speed (key 7), the match option flag 8 and the record-screen
-// switch (key 62): the settings the match reads beside flags 2-5.
-int32_t MatchState::GetCurrentSettingA()
-{
-    Require();
-    return GameSettings::GetValue(kSettingGameSpeed);
-}
-
-int32_t MatchState::GetCurrentSettingB()
-{
-    Require();
-    return GameSettings::GetFlag(kSettingMatchOption8) ? 1 : 0;
-}
-
-int32_t MatchState::GetCurrentSettingC()
-{
-    Require();
-    return GameSettings::GetValue(kSettingRecordSwitch);
-}
+int32_t MatchState::GetCurrentSettingA() { return Require().get_SettingA(); }
+int32_t MatchState::GetCurrentSettingB() { return Require().get_SettingB(); }
+int32_t MatchState::GetCurrentSettingC() { return Require().get_SettingC(); }
 
 AtBatRecord* MatchState::SetCurrentAtBatPoint(float x, float y)
 {

@@ -114,6 +114,21 @@ public:
     MatchTeam* get_BattingTeam() const;
     MatchTeam* get_FieldingTeam() const;
     MatchTeam* get_HomeTeam() const { return HomeTeam.Get(); }
+    MatchTeam* get_AwayTeam() const { return AwayTeam.Get(); }
+    MatchEventState* get_EventState() const { return EventState.Get(); }
+    MatchModeController* get_ModeController() const { return ModeController.Get(); }
+    MatchPresenter* get_Presenter() const { return Presenter.Get(); }
+    PlayWork* get_PlayWork() const { return Work.Get(); }
+    TeamCounters* get_TeamCounters() const { return Counters.Get(); }
+    MatchExtraList* get_ExtraList() const { return Extras.Get(); }
+    OverlayDriver* get_OverlayDriver() const { return Overlay.Get(); }
+    PlayerModel* get_PlayerModel() const { return Model.Get(); }
+    ModelCamera* get_ModelCamera() const { return ModelCameraObject.Get(); }
+    FlowSupport* get_FlowSupport() const { return Support.Get(); }
+    PlayEvent& get_Countdown() { return Countdown; }
+    bool get_DisplaySwitch() const { return DisplaySwitch; }
+    // The match camera manager of the current match; null without one.
+    static CameraController* get_CameraManager();
     MatchSituation* get_Situation() const { return Situation.get(); }
     // The engine's parts; null until the sequencer starts on the match.
     MatchPlayState* get_PlayState() const;
@@ -152,8 +167,19 @@ public:
     bool get_IsMode14() const { return get_Mode() == 14; }
     int32_t get_ModeSide() const;
     bool get_IsPaused() const;
+    // The situation's rule flags and the engine flag after them.
+    bool get_RuleFlag1() const;
+    bool get_RuleFlag2() const;
+    bool get_EngineFlag() const;
+    bool get_SettingFlag2() const;
+    bool get_SettingFlag3() const;
     bool get_SettingFlag4() const;
     bool get_SettingFlag5() const;
+    // The game speed (key 7), the match option flag 8 and the record-screen
+    // switch (key 62), forwarded as they are.
+    int32_t get_SettingA() const;
+    int32_t get_SettingB() const;
+    int32_t get_SettingC() const;
 
     // Current match context.
     static bool Begin(MatchRecord* record, MatchActionQueue* queue, bool light);

@@ -35,7 +35,7 @@ public:
     int32_t Role = 0;         // 1-9 fielders, 10 batter, 11-13 runners
     int32_t PositionCode = 0; // where it stands (10 the batter's box)
     bool HasModel = false;
-    bool HasLinkedObject = false;
+    sys::Ref<sys::Object> Linked; // the object the actor is linked to, or null
     bool HasBody = false;
     BrumeEngine::Vector3 BodyPosition;
     sys::Ref<AnimatorParams> Params;

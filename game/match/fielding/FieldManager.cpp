@@ -56,6 +56,8 @@ void FieldManager::Reset()
     ActorCommands.clear();
     BaseCommands.clear();
     ClearedPositions.clear();
+    for (const void*& linked : ActorTable)
+        linked = nullptr;
     Containers = MatchContainers();
     Relay = EventRelay();
 }

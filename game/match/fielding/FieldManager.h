@@ -55,6 +55,17 @@ public:
 
     void RunActorCommand(int32_t command, int32_t target = -1) { ActorCommands.emplace_back(command, target); }
     void RunBaseCommand(int32_t command, int32_t target = -1) { BaseCommands.emplace_back(command, target); }
+    // The actor table: the linked object of the actor playing a role (1-13),
+    // borrowed; any other role is ignored.
+    void RegisterActor(int32_t role, const void* linked)
+    {
+        if (role >= 1 && role <= 13)
+            ActorTable[static_cast<size_t>(role)] = linked;
+    }
+    const void* GetActor(int32_t role) const
+    {
+        return role >= 1 && role <= 13 ? ActorTable[static_cast<size_t>(role)] : nullptr;
+    }
     // Takes the actor standing at the position code off the field.
     void ClearPosition(int32_t positionCode) { ClearedPositions.push_back(positionCode); }
 
@@ -99,6 +110,7 @@ public:
     std::vector<Command> ActorCommands;
     std::vector<Command> BaseCommands;
     std::vector<int32_t> ClearedPositions;
+    const void* ActorTable[14] = {};
 
 private:
     FieldPlayInfo m_PlayInfo;

@@ -38,6 +38,8 @@
 #include "game/match/fielding/FieldManager.h"
 #include "game/net/ResponseDataHolder.h"
 #include "game/match/sim/MatchDriver.h"
+#include "game/presentation/PlayerActionPresenter.h"
+#include "game/presentation/PlayerActor.h"
 #include "game/presentation/PlayerModel.h"
 #include "game/presentation/StadiumEnvironment.h"
 #include "game/ui/MatchInfo.h"
@@ -230,6 +232,27 @@ TEST_F(MatchStateTest, EventSequences)
     EXPECT_EQ(match->IdleTimer->Counter, 0);
     match->FixedUpdate();
     EXPECT_EQ(match->get_CurrentEventCode(), 17);
+
+    // 18 and 21 show the current batter's action and run base command 8;
+    // other codes do not.
+    game::PlayerActionPresenter::Request& shown = game::PlayerActionPresenter::Last();
+    game::FieldManager& field = *game::FieldManager::get_Instance();
+    sys::Ref<game::PlayerActor> actor = sys::New<game::PlayerActor>();
+    actor->Role = 10;
+    match->get_BattingTeam()->get_CurrentBatter()->Actor = actor;
+    for (int32_t code : {18, 21, 19})
+    {
+        const int32_t before = shown.count;
+        field.BaseCommands.clear();
+        match->RaiseEvent(code, true);
+        const bool shows = code != 19;
+        EXPECT_EQ(shown.count, before + (shows ? 1 : 0)) << code;
+        using Commands = std::vector<game::FieldManager::Command>;
+        const Commands expected = shows ? Commands{{8, -1}} : Commands{};
+        EXPECT_EQ(field.BaseCommands, expected) << code;
+    }
+    EXPECT_EQ(shown.role, 10);
+    EXPECT_EQ(shown.a + shown.b + shown.c, 0);
 }
 
 TEST_F(MatchStateTest, ModesAndPresenter)
@@ -246,6 +269,7 @@ TEST_F(MatchStateTest, ModesAndPresenter)
 
     // Modes without a handler: logged, the handler stays (the presenter still
     // switches to the mode asked for).
+    const int32_t installs = game::MatchSync::get_HookInstalls();
     for (int32_t mode : {8, 10, 13, 15})
     {
         Seen().clear();
@@ -253,16 +277,19 @@ TEST_F(MatchStateTest, ModesAndPresenter)
         EXPECT_EQ(modes.Handler.Get(), first) << mode;
         EXPECT_EQ(match->get_Mode(), 1);
     }
+    EXPECT_EQ(game::MatchSync::get_HookInstalls(), installs);
     EXPECT_FALSE(gametest::ErrorTexts().empty());
 
     // A request without applyNow waits for 29 to be left; the presenter
     // switches with it.
     match->RaiseEvent(29, true);
+    const int32_t hooks = game::MatchSync::get_HookInstalls();
     match->SetMode(12, false);
     EXPECT_EQ(match->get_Mode(), 1);
     Seen().clear();
     match->RaiseEvent(30, true);
     EXPECT_EQ(match->get_Mode(), 12);
+    EXPECT_EQ(game::MatchSync::get_HookInstalls(), hooks + 1); // the new mode's hooks
     EXPECT_EQ(Seen(), Events({"h-29", "p-29", "end 1", "begin 12", "exit 15", "state 12", "p+30", "h+30", "p+30"}));
     EXPECT_TRUE(match->get_IsModeGroupB());
     EXPECT_TRUE(match->get_IsModeGroupC());
@@ -483,6 +510,43 @@ TEST_F(MatchStateTest, HalfInningSetsTheStadium)
     EXPECT_EQ(game::StadiumEnvironment::Last().halfInningIndex, 2 * inning - 2);
 }
 
+// The rule flags are the situation's; settings flags 2 and 3 and the three
+// further values are the settings' own, flags 4 and 5 only outside the
+// network modes.
+TEST_F(MatchStateTest, FlagsAndSettingsAsTheMatchExposesThem)
+{
+    sys::Ref<game::MatchRecord> record = gametest::MakeRecord(1);
+    MatchState* match = Start(record.Get());
+    match->Situation->RuleFlag1 = false;
+    match->Situation->RuleFlag2 = true;
+    match->Situation->EngineFlag = true;
+    EXPECT_FALSE(match->get_RuleFlag1());
+    EXPECT_TRUE(match->get_RuleFlag2());
+    EXPECT_TRUE(match->get_EngineFlag());
+
+    for (int32_t key : {2, 3, 4, 5, 8})
+        game::GameSettings::SetBlockFlag(key, true);
+    game::GameSettings::SetBlockInt(game::kSettingGameSpeed, 2);
+    game::GameSettings::SetBlockInt(game::kSettingRecordSwitch, 5);
+    EXPECT_TRUE(match->get_SettingFlag2() && match->get_SettingFlag3());
+    EXPECT_TRUE(match->get_SettingFlag4() && match->get_SettingFlag5());
+    EXPECT_EQ(match->get_SettingA(), 2);
+    EXPECT_EQ(match->get_SettingB(), 1);
+    EXPECT_EQ(match->get_SettingC(), 5);
+    EXPECT_EQ(MatchState::GetCurrentSettingC(), 5);
+    match->SetMode(5, true);
+    EXPECT_TRUE(match->get_SettingFlag2() && match->get_SettingFlag3());
+    EXPECT_FALSE(match->get_SettingFlag4() || match->get_SettingFlag5());
+    EXPECT_TRUE(MatchState::GetCurrentSettingFlag3());
+
+    for (int32_t key : {2, 3, 4, 5, 8})
+        game::GameSettings::SetBlockFlag(key, false);
+    game::GameSettings::SetBlockInt(game::kSettingGameSpeed, 0);
+    game::GameSettings::SetBlockInt(game::kSettingRecordSwitch, 0);
+    match->Situation.reset();
+    EXPECT_NE(gametest::Raised([match] { match->get_RuleFlag1(); }), "");
+}
+
 TEST_F(MatchStateTest, ShortcutsNeedACurrentMatch)
 {
     EXPECT_NE(gametest::Raised([] { MatchState::GetCurrentPlayPhase(); }), "");
@@ -588,6 +652,10 @@ TEST_F(MatchStateTest, PartsOfAFullAndOfALightMatch)
     match->FixedUpdate();
     EXPECT_EQ(match->Overlay->Resets, 1);
     EXPECT_EQ(match->Overlay->Steps, 1);
+    sys::Ref<game::MatchAudio> sound = match->Audio;
+    EXPECT_TRUE(sound->ChannelsBuilt);
+    match->Update();
+    EXPECT_EQ(sound->VoiceSteps, 1);
 
     sys::Ref<game::OverlayDriver> overlay = match->Overlay;
     sys::Ref<game::PlayerModel> model = match->Model;
@@ -598,6 +666,7 @@ TEST_F(MatchStateTest, PartsOfAFullAndOfALightMatch)
     MatchState::End();
     EXPECT_TRUE(overlay->Released);
     EXPECT_TRUE(model->Released);
+    EXPECT_FALSE(sound->ChannelsBuilt);
     EXPECT_EQ(sync->Resets, 1);
     EXPECT_TRUE(log->First.empty() && log->Second.empty());
     EXPECT_EQ(game::PlayerModel::get_CurrentMatch(), nullptr);
@@ -615,6 +684,7 @@ TEST_F(MatchStateTest, PartsOfAFullAndOfALightMatch)
     EXPECT_EQ(match->Counters, nullptr);
     EXPECT_EQ(match->Support, nullptr);
     EXPECT_TRUE(match->Overlay->Light);
+    EXPECT_FALSE(match->get_Audio()->ChannelsBuilt);
     EXPECT_NE(match->get_Flow(), nullptr);
     EXPECT_NE(match->get_RecordKeeper(), nullptr);
 }

@@ -16,6 +16,7 @@
 #include "game/match/PlayerMatchRecord.h"
 #include "game/match/PositionRecord.h"
 #include "game/match/TeamMatchRecords.h"
+#include "game/match/fielding/FieldManager.h"
 #include "game/match/LineScore.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
 
@@ -134,6 +135,33 @@ TEST_F(PlayerTest, MatchPlayerSlotsAndPitchLoad)
     EXPECT_EQ(pitcher->Record->Pitching->PitchCount, 0);
     pitcher->SetPitchCount(21);
     EXPECT_EQ(pitcher->Record->Pitching->PitchCount, 21);
+
+    // The record's parts through the player; null without a record.
+    EXPECT_EQ(pitcher->get_PitchingLine(), pitcher->Record->Pitching.Get());
+    EXPECT_EQ(pitcher->get_BattingRecord(), pitcher->Record->Batting.Get());
+    EXPECT_EQ(pitcher->get_Badges(), nullptr); // made without streaks
+    sys::Ref<game::PlayerStatLine> season = sys::New<game::PlayerStatLine>();
+    pitcher->Record->SetSeason(season.Get(), 1);
+    EXPECT_EQ(pitcher->get_SeasonPitcher(), season.Get());
+    EXPECT_EQ(pitcher->get_SeasonBatter(), nullptr);
+    EXPECT_EQ(batter->get_PitchingLine(), nullptr);
+    EXPECT_EQ(batter->get_SeasonBatter(), nullptr);
+
+    // Only the batter's actor goes into the field's actor table.
+    game::FieldManager& field = *game::FieldManager::get_Instance();
+    field.Reset();
+    sys::Ref<game::PlayerActor> linked = sys::New<game::PlayerActor>();
+    actor->Linked = linked;
+    EXPECT_TRUE(pitcher->get_HasActorBody());
+    pitcher->RegisterBatterActor();
+    EXPECT_EQ(field.GetActor(10), linked.Get());
+    actor->Role = 1;
+    actor->Linked = nullptr;
+    pitcher->RegisterBatterActor();
+    EXPECT_EQ(field.GetActor(10), linked.Get());
+    batter->RegisterBatterActor(); // no actor: nothing
+    field.Reset();
+    EXPECT_EQ(field.GetActor(10), nullptr);
 
     // A card without template.
     sys::Ref<game::PlayerCard> bare = sys::New<game::PlayerCard>(4, static_cast<const game::UnitRow*>(nullptr));
