@@ -241,6 +241,8 @@ void MatchState::ReleaseMatch()
     }
     if (RecordKeeper != nullptr)
         RecordKeeper->Reset();
+    if (Camera != nullptr)
+        Camera->Reset();
     if (Audio != nullptr)
         Audio->ClearChannels();
     if (ModeController != nullptr && ModeController->Handler != nullptr)
@@ -298,6 +300,8 @@ void MatchState::Update()
     EventState->Update();
     AwayTeam->UpdatePlayers();
     HomeTeam->UpdatePlayers();
+    if (Camera != nullptr)
+        Camera->Step(Support.Get());
     if (Audio != nullptr)
         Audio->StepVoice();
     if (Countdown.get_Code())
@@ -316,6 +320,8 @@ void MatchState::FixedUpdate()
     if (Overlay != nullptr)
         Overlay->Step();
     EventState->FixedUpdate();
+    if (Camera != nullptr)
+        Camera->FixedStep();
 }
 
 void MatchState::ResetPlay()

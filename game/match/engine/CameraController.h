@@ -36,7 +36,24 @@ public:
     // Pitcher shots 25-28.
     void NextPitcherView(bool) { PitcherShotIndex = PitcherShotIndex >= 28 || PitcherShotIndex < 25 ? 25 : PitcherShotIndex + 1; }
 
+    // The match steps the camera every frame (with its flow support object)
+    // and every fixed step, and resets it when the match is released.
+    void Step(const void* flowSupport)
+    {
+        (void)flowSupport;
+        ++Steps;
+    }
+    void FixedStep() { ++FixedSteps; }
+    void Reset()
+    {
+        Target = nullptr;
+        ++Resets;
+    }
+
     std::vector<int32_t> Shots;
+    int32_t Steps = 0;
+    int32_t FixedSteps = 0;
+    int32_t Resets = 0;
     const void* Target = nullptr;
     int32_t PitcherShotIndex = 25;
     int32_t FreeView = 104;

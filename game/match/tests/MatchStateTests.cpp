@@ -32,6 +32,7 @@
 #include "game/match/PlayerMatchRecord.h"
 #include "game/match/TeamMatchRecords.h"
 #include "game/match/actors/UnitSlot.h"
+#include "game/match/engine/CameraController.h"
 #include "game/match/engine/MatchFlow.h"
 #include "game/match/engine/MatchModeHandler.h"
 #include "game/match/engine/PlayState.h"
@@ -648,14 +649,18 @@ TEST_F(MatchStateTest, PartsOfAFullAndOfALightMatch)
     EXPECT_EQ(match->Work->Resets, 1); // the mode change at the start
     EXPECT_GE(game::MatchSync::get_HookInstalls(), 1);
 
+    sys::Ref<game::CameraController> camera = sys::New<game::CameraController>();
+    match->Camera = camera;
     match->ResetPlay();
     match->FixedUpdate();
     EXPECT_EQ(match->Overlay->Resets, 1);
     EXPECT_EQ(match->Overlay->Steps, 1);
+    EXPECT_EQ(camera->FixedSteps, 1);
     sys::Ref<game::MatchAudio> sound = match->Audio;
     EXPECT_TRUE(sound->ChannelsBuilt);
     match->Update();
     EXPECT_EQ(sound->VoiceSteps, 1);
+    EXPECT_EQ(camera->Steps, 1);
 
     sys::Ref<game::OverlayDriver> overlay = match->Overlay;
     sys::Ref<game::PlayerModel> model = match->Model;
@@ -667,6 +672,7 @@ TEST_F(MatchStateTest, PartsOfAFullAndOfALightMatch)
     EXPECT_TRUE(overlay->Released);
     EXPECT_TRUE(model->Released);
     EXPECT_FALSE(sound->ChannelsBuilt);
+    EXPECT_EQ(camera->Resets, 1);
     EXPECT_EQ(sync->Resets, 1);
     EXPECT_TRUE(log->First.empty() && log->Second.empty());
     EXPECT_EQ(game::PlayerModel::get_CurrentMatch(), nullptr);
