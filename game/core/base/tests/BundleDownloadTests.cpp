@@ -136,9 +136,14 @@ TEST_F(BundleDownloadTest, ACheckDownloadsBothListsAndSortsTheBundles)
     listBody = BundleListJson("https://127.0.0.1:" + std::to_string(server.Port()));
     int completions = 0;
     Cache()->StartUpdate(1, [&] { ++completions; }, 0);
+    // A second check while the first is still in its list download is
+    // refused: one request per list.
+    Cache()->StartUpdate(1, [&] { ++completions; }, 0);
     ASSERT_TRUE(RunUntil([&] { return completions > 0; }));
     EXPECT_EQ(1, completions);
     EXPECT_EQ(0u, Errors());
+    EXPECT_EQ(1u, RequestsFor("/ios/server_info.json"));
+    EXPECT_EQ(1u, RequestsFor("/ios/bundle_list.json"));
     ASSERT_NE(nullptr, game::AppEnvironment::get_ServerConfig());
     EXPECT_EQ(7000, game::AppEnvironment::get_ServerConfig()->GetPort());
     EXPECT_EQ(4, Cache()->get_BundleList()->Count());
@@ -293,6 +298,28 @@ protected:
         --inFlight;
         connection.Respond(200, found->second);
     }
+    // The engine cache's folder of the entry's version.
+    static std::string VersionFolder(game::BundleInfo* entry)
+    {
+        const BrumeEngine::Hash128 hash = entry->GetHash();
+        ::Hash128 native;
+        std::memcpy(&native, &hash, sizeof native);
+        const core::string relative = GetVersionFolderName(ScriptingStringToCore(entry->url.Get()).c_str(), "", native);
+        return std::string(GetCachingManager().GetWritingCache()->GetCachePath(relative.c_str(), false).c_str());
+    }
+    // An entry whose cached version is a copy of `source`'s.
+    sys::Ref<game::BundleInfo> CachedCopyOf(const char* source, const char* name)
+    {
+        sys::Ref<game::BundleInfo> entry = sys::New<game::BundleInfo>();
+        entry->url = sys::String::NewUTF8(("https://127.0.0.1:" + std::to_string(server.Port()) + "/b/" + name).c_str());
+        entry->name = sys::String::NewUTF8(name);
+        entry->hash = sys::String::NewUTF8("000000000000000000000000000000d0");
+        entry->category = 1;
+        const std::string from = VersionFolder(Cache()->get_BundleList()->FindByName(source));
+        const std::string to = VersionFolder(entry.Get());
+        EXPECT_EQ(0, system(("mkdir -p '" + to + "' && cp -r '" + from + "/.' '" + to + "/'").c_str()));
+        return entry;
+    }
     bool Check()
     {
         int done = 0;
@@ -383,23 +410,8 @@ TEST_F(CategoryDownloadTest, ADamagedCachedBundleGoesBackToItsDownloadList)
 
     // "ghost": a cached version whose data is garbage, as a cut download
     // leaves it.
-    const std::string base = "https://127.0.0.1:" + std::to_string(server.Port());
-    sys::Ref<game::BundleInfo> ghost = sys::New<game::BundleInfo>();
-    ghost->url = sys::String::NewUTF8((base + "/b/ghost").c_str());
-    ghost->name = sys::String::NewUTF8("ghost");
-    ghost->hash = sys::String::NewUTF8("000000000000000000000000000000d0");
-    ghost->category = 1;
-    auto folderOf = [](game::BundleInfo* entry) {
-        const BrumeEngine::Hash128 hash = entry->GetHash();
-        ::Hash128 native;
-        std::memcpy(&native, &hash, sizeof native);
-        const core::string relative =
-            GetVersionFolderName(ScriptingStringToCore(entry->url.Get()).c_str(), "", native);
-        return std::string(GetCachingManager().GetWritingCache()->GetCachePath(relative.c_str(), false).c_str());
-    };
-    const std::string source = folderOf(Cache()->get_BundleList()->FindByName("pack0"));
-    const std::string target = folderOf(ghost.Get());
-    ASSERT_EQ(0, system(("mkdir -p '" + target + "' && cp -r '" + source + "/.' '" + target + "/'").c_str()));
+    sys::Ref<game::BundleInfo> ghost = CachedCopyOf("pack0", "ghost");
+    const std::string target = VersionFolder(ghost.Get());
     ASSERT_EQ(0, system(("for f in '" + target + "'/*; do [ \"$(basename \"$f\")\" = __info ] || printf garbage > \"$f\"; done")
                             .c_str()));
     ASSERT_TRUE(BrumeEngine::Caching::IsVersionCached(ghost->url.Get(), ghost->GetHash()));
@@ -417,4 +429,39 @@ TEST_F(CategoryDownloadTest, ADamagedCachedBundleGoesBackToItsDownloadList)
     EXPECT_FALSE(BrumeEngine::Caching::IsVersionCached(ghost->url.Get(), ghost->GetHash()));
     ASSERT_EQ(1u, BundleDownloadSets::GetPending(1)->size());
     EXPECT_EQ(ghost.Get(), (*BundleDownloadSets::GetPending(1))[0].Get());
+}
+
+TEST_F(CategoryDownloadTest, ACachedBundleThatNeverLoadsIsTriedThreeTimesThenGivenUp)
+{
+    bundleServer = [this](const TestHttpRequest& request, TestHttpConnection& connection) { Serve(request, connection); };
+    ASSERT_TRUE(Check());
+    int done = 0;
+    Cache()->StartUpdate(3, [&] { ++done; }, 1);
+    ASSERT_TRUE(RunUntil([&] { return done > 0; }));
+    ASSERT_TRUE(Cache()->HasBundle("pack0"));
+
+    // "twin" holds pack0's files under a version of its own: the cache keeps
+    // reporting it cached, and it never loads while pack0 is loaded.
+    sys::Ref<game::BundleInfo> twin = CachedCopyOf("pack0", "twin");
+    ASSERT_TRUE(BrumeEngine::Caching::IsVersionCached(twin->url.Get(), twin->GetHash()));
+    const size_t requests = server.RequestCount();
+    for (int run = 0; run < 2; ++run)
+    {
+        ASSERT_TRUE(Check()); // the load state is left through a check
+        ASSERT_EQ(4u, BundleDownloadSets::GetCached().size());
+        BundleDownloadSets::Add(twin.Get());
+        game::GameLogBuffer::get_Instance()->Clear();
+        int loaded = 0;
+        Cache()->StartUpdate(4, [&] { ++loaded; }, 0);
+        ASSERT_TRUE(RunUntil([&] { return loaded > 0; })) << run;
+        EXPECT_EQ(1, loaded);
+        EXPECT_FALSE(Cache()->HasBundle("twin"));
+        // The first try and two more put back: each run tries it three
+        // times and writes one error line.
+        EXPECT_EQ(7u, BundleDownloadSets::GetCached().size()) << run;
+        EXPECT_EQ(1u, Errors()) << run;
+        EXPECT_TRUE(BrumeEngine::Caching::IsVersionCached(twin->url.Get(), twin->GetHash()));
+    }
+    // Only the two checks' lists reached the server.
+    EXPECT_EQ(requests + 4, server.RequestCount());
 }
