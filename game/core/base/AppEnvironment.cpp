@@ -194,4 +194,16 @@ ServerConfig* AppEnvironment::get_ServerConfig()
 {
     return S().serverConfig.Get();
 }
+void LogText::Pair(const char* a, const char* b)
+{
+    const std::string line = std::string(a != nullptr ? a : "") + ": " + (b != nullptr ? b : "");
+    GameLog::Info(line.c_str());
+}
+
+void LogText::Triple(const char* a, const char* b)
+{
+    const std::string first = a != nullptr ? a : "";
+    const std::string line = first + ": " + (b != nullptr ? b : "") + " (" + first + ")";
+    GameLog::Info(line.c_str());
+}
 } // namespace game

@@ -40,4 +40,12 @@ struct AppEnvironment
     static bool IsRunMode3() { return get_RunMode() == 3; }
     static bool IsRunMode4() { return get_RunMode() == 4; }
 };
+
+// One info line of the game log from two texts: "<a>: <b>", and the form
+// that names its first text again at the end.
+struct LogText
+{
+    static void Pair(const char* a, const char* b);
+    static void Triple(const char* a, const char* b);
+};
 } // namespace game

@@ -138,6 +138,19 @@ TEST_F(ConfigTest, ServerConfigLoadsAndParseFailuresKeepTheOldOne)
     EXPECT_EQ("/var/app/data", std::string(AppEnvironment::get_DataSubPath().c_str()));
 }
 
+TEST_F(ConfigTest, LogTextHelpersWriteOneInfoLineEach)
+{
+    game::GameLogBuffer::get_Instance()->Clear();
+    game::LogText::Pair("server", "live");
+    game::LogText::Triple("bundle", nullptr);
+    const std::vector<std::string> info = Lines(game::kGameLogInfo);
+    ASSERT_EQ(2u, info.size());
+    EXPECT_NE(std::string::npos, info[0].find("server: live"));
+    // The second form names its first text again at the end.
+    EXPECT_EQ(0u, info[1].find("bundle"));
+    EXPECT_EQ(info[1].size() - 7, info[1].rfind("bundle)"));
+}
+
 TEST_F(ConfigTest, ServerSelection)
 {
     sys::Ref<ServerConfig> config = Servers();
