@@ -5,7 +5,7 @@ namespace
 GUILabelObserver g_Observer = nullptr;
 }
 
-void GUIDrawLabel(float x, float y, float width, float height, const char* text, const GUILabelStyle& style)
+void GUIDrawLabel(float x, float y, float width, float height, const char* text, const GUIStyle& style)
 {
     if (g_Observer != nullptr)
         g_Observer(x, y, width, height, text != nullptr ? text : "", style);

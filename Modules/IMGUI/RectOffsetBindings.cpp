@@ -1,5 +1,6 @@
 #include "Modules/IMGUI/RectOffsetBindings.h"
 
+#include "Modules/IMGUI/GUIStyleBindings.h"
 #include "Modules/IMGUI/RectOffset.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Export/BindingsUtility.h"
@@ -13,7 +14,12 @@ RectOffset& Record(ScriptingObjectPtr self)
     return *static_cast<RectOffset*>(bindings::RequireHandle(self));
 }
 
-const InternalCallEntry kIMGUIInternalCalls[] = {BRUME_RECT_OFFSET_BINDINGS(BRUME_BINDING_ENTRY)};
+const InternalCallEntry kIMGUIInternalCalls[] = {
+    BRUME_GUI_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_GUI_STYLE_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_GUI_STYLE_STATE_BINDINGS(BRUME_BINDING_ENTRY)
+    BRUME_RECT_OFFSET_BINDINGS(BRUME_BINDING_ENTRY)
+};
 } // namespace
 
 void* RectOffset_InternalCreate()

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "Modules/IMGUI/GUILabel.h"
 #include "platform/scripting-runtime/ScriptBuilder.h"
 #include "scripting-api/Core/DeviceSettings.h"
+#include "scripting-api/Core/GUI.h"
 #include "scripting-api/Core/Time.h"
 
 namespace game
@@ -103,12 +103,13 @@ bool FrameStatsOverlay::IsVisible()
 
 void FrameStatsOverlay::DrawLabel(const char* text, float x, float y, float width, float height)
 {
-    GUILabelStyle style;
-    style.alignment = 2;
-    style.fontSize = BrumeEngine::Screen::get_height() / 40;
-    style.color[0] = style.color[1] = style.color[2] = style.color[3] = 1.0f;
-    style.fontStyle = 1;
-    GUIDrawLabel(x, y, width, height, text, style);
+    sys::Ref<BrumeEngine::GUIStyle> style = sys::New<BrumeEngine::GUIStyle>();
+    style->set_alignment(2);
+    style->set_fontSize(BrumeEngine::Screen::get_height() / 40);
+    style->get_normal()->set_textColor(BrumeEngine::Color::get_white());
+    style->set_fontStyle(1);
+    BrumeEngine::GUI::Label(BrumeEngine::Rect(x, y, width, height), sys::String::NewUTF8(text != nullptr ? text : ""),
+                            style.Get());
 }
 
 void FrameStatsOverlay::GetLineSize(float& step, float& height)

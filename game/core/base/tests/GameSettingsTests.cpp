@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Modules/IMGUI/GUILabel.h"
+#include "Modules/IMGUI/RectOffsetBindings.h"
 #include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/tests/ObjectModelTestEnvironment.h"
@@ -237,10 +238,14 @@ TEST_F(GameSettingsTest, PrefixRecords)
 namespace
 {
 std::vector<std::string> g_Labels;
-void CollectLabel(float, float, float, float, const char* text, const GUILabelStyle& style)
+// The overlay's style: upper right, bold, white, a fortieth of the height.
+void CollectLabel(float, float, float, float, const char* text, const ::GUIStyle& style)
 {
     EXPECT_EQ(style.alignment, 2);
     EXPECT_EQ(style.fontStyle, 1);
+    EXPECT_EQ(style.fontSize, 1080 / 40);
+    for (float channel : style.normal.textColor)
+        EXPECT_EQ(channel, 1.0f);
     g_Labels.push_back(text);
 }
 
@@ -250,6 +255,7 @@ protected:
     void SetUp() override
     {
         scriptapitests::StartScriptingApi();
+        RegisterIMGUIBindings();
         GetScreenManager().SetSize(1920, 1080);
         g_Labels.clear();
         SetGUILabelObserver(&CollectLabel);
