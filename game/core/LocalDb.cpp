@@ -100,6 +100,18 @@ void SqlBuilder::Reset()
     m_Parameters.clear();
 }
 
+namespace
+{
+// The quote an SQL text leaves open ('...' literals, "..." names; a doubled
+// quote closes and reopens), 0 when none.
+char OpenQuote(char quote, char c)
+{
+    if (quote == 0)
+        return c == '\'' || c == '"' ? c : 0;
+    return c == quote ? 0 : quote;
+}
+} // namespace
+
 SqlBuilder& SqlBuilder::Append(const char* text, std::initializer_list<sys::SqlValue> arguments)
 {
     if (text == nullptr)
@@ -109,8 +121,13 @@ SqlBuilder& SqlBuilder::Append(const char* text, std::initializer_list<sys::SqlV
         m_Text += text;
         return *this;
     }
+    // A placeholder inside quotes would bind nothing and store "?n" as text.
+    char quote = 0;
+    for (char c : m_Text)
+        quote = OpenQuote(quote, c);
     const sys::SqlValue* values = arguments.begin();
     std::string out;
+    std::vector<sys::SqlValue> bound;
     for (const char* p = text; *p != '\0'; ++p)
     {
         if (*p == '}')
@@ -123,6 +140,7 @@ SqlBuilder& SqlBuilder::Append(const char* text, std::initializer_list<sys::SqlV
         }
         if (*p != '{')
         {
+            quote = OpenQuote(quote, *p);
             out += *p;
             continue;
         }
@@ -134,7 +152,7 @@ SqlBuilder& SqlBuilder::Append(const char* text, std::initializer_list<sys::SqlV
         }
         // {index[,alignment][:format]}: only the index matters for a bound value.
         const char* q = p + 1;
-        if (*q < '0' || *q > '9')
+        if (*q < '0' || *q > '9' || quote != 0)
             RaiseFormat();
         uint64_t index = 0;
         while (*q >= '0' && *q <= '9')
@@ -150,10 +168,12 @@ SqlBuilder& SqlBuilder::Append(const char* text, std::initializer_list<sys::SqlV
             RaiseFormat();
         if (index >= arguments.size())
             RaiseFormat();
-        m_Parameters.push_back(values[index]);
-        out += "?" + std::to_string(m_Parameters.size());
+        bound.push_back(values[index]);
+        out += "?" + std::to_string(m_Parameters.size() + bound.size());
         p = q;
     }
+    // Nothing of a refused fragment is kept.
+    m_Parameters.insert(m_Parameters.end(), bound.begin(), bound.end());
     m_Text += out;
     return *this;
 }

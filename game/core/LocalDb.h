@@ -61,7 +61,8 @@ public:
     // Without arguments the fragment is appended as it stands (braces too).
     // With arguments each {n} (composite-format syntax, {{ and }} for braces)
     // becomes a parameter bound to argument n; FormatException for a bad
-    // format or an index past the arguments.
+    // format, an index past the arguments or a {n} inside quotes (the
+    // fragment is then not appended).
     SqlBuilder& Append(const char* text, std::initializer_list<sys::SqlValue> arguments = {});
     // Shortens the text by that many characters.
     void TrimEnd(int32_t count);

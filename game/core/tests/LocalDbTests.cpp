@@ -180,8 +180,17 @@ TEST_F(LocalDbTest, ValuesAreBoundNeverFormattedIntoTheStatement)
     literal.Reset();
     literal.Append("SELECT '{{x}}', {0}", {1});
     EXPECT_EQ(literal.ToString(), "SELECT '{x}', ?1");
-    for (const char* bad : {"{1}", "{x}", "{0", "}"})
+    // A placeholder inside quotes would store "?n" as text: refused, and a
+    // refused fragment leaves neither text nor values behind.
+    for (const char* bad : {"{1}", "{x}", "{0", "}", "'{0}'", "{0}, \"{0}\"", "{0}, 'it''s {0}'"})
         EXPECT_THROW(literal.Append(bad, {1}), sys::ScriptException) << bad;
+    EXPECT_EQ(literal.ToString(), "SELECT '{x}', ?1");
+    EXPECT_EQ(literal.get_Parameters().size(), 1u);
+    literal.Append(", 'it''s', ");
+    literal.Append("{0}", {2});
+    EXPECT_EQ(literal.ToString(), "SELECT '{x}', ?1, 'it''s', ?2");
+    literal.Append(", '");
+    EXPECT_THROW(literal.Append("{0}'", {3}), sys::ScriptException);
 }
 
 TEST_F(LocalDbTest, BadSqlLogsRollsBackAndSkipsTheCallback)
