@@ -111,7 +111,7 @@ void SharedMeshRenderingData::Release()
 
 Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_BoneNameHashes(label), m_Shapes(label), m_CachedBonesAABB(label),
-      m_ObjectUsers(label)
+      m_ObjectUsers(label), m_BoundsListeners(label)
 {
     m_SharedData = BRUME_NEW(SharedMeshData, label)(label);
     m_RenderingData = BRUME_NEW(SharedMeshRenderingData, label)(label);
@@ -131,6 +131,10 @@ void Mesh::PrepareForDestroy()
     // Colliders drop their shapes before the kit meshes under them go.
     NotifyObjectUsers(kDidModifyMeshDelete);
     m_ObjectUsers.clear();
+    dynamic_array<MeshBoundsListener*> listeners(kMemTempAlloc);
+    listeners.swap(m_BoundsListeners);
+    for (MeshBoundsListener* listener : listeners)
+        listener->OnMeshDeleted(*this);
     m_CollisionMeshData.Release();
     if (m_RenderingData)
     {
@@ -363,9 +367,27 @@ void Mesh::NotifyObjectUsers(const MessageIdentifier& message)
         SendMessageToComponent(user, message, data);
 }
 
+void Mesh::AddBoundsListener(MeshBoundsListener* listener)
+{
+    if (std::find(m_BoundsListeners.begin(), m_BoundsListeners.end(), listener) == m_BoundsListeners.end())
+        m_BoundsListeners.push_back(listener);
+}
+
+void Mesh::RemoveBoundsListener(MeshBoundsListener* listener)
+{
+    auto it = std::find(m_BoundsListeners.begin(), m_BoundsListeners.end(), listener);
+    if (it != m_BoundsListeners.end())
+        m_BoundsListeners.erase(it);
+}
+
 void Mesh::NotifyBoundsChanged()
 {
     NotifyObjectUsers(kDidModifyMeshBounds);
+    // A listener may remove itself while it is told: walk a copy.
+    dynamic_array<MeshBoundsListener*> listeners(kMemTempAlloc);
+    listeners.assign(m_BoundsListeners.begin(), m_BoundsListeners.end());
+    for (MeshBoundsListener* listener : listeners)
+        listener->OnMeshBoundsChanged(*this);
 }
 
 // ---------------------------------------------------------------- index data
@@ -728,6 +750,16 @@ void Mesh::UploadMeshData(bool markNoLongerReadable)
         dynamic_array<uint8_t> empty(m_SharedData->m_Label);
         m_SharedData->m_IndexBuffer.swap(empty);
     }
+}
+
+bool Mesh::GetMeshBuffers(MeshDrawBuffers& out, uint32_t requestedMask, const Mesh* additional, uint32_t flags)
+{
+    if ((m_IsReadable || m_KeepVertices) && (m_DirtyFlags & (kVerticesDirty | kIndicesDirty)) != 0)
+        UploadToDevice();
+    MeshDrawBuffers::Build(out, GetGfxDevice(), *m_SharedData, additional ? additional->m_SharedData : nullptr,
+                           *m_RenderingData, additional ? additional->m_RenderingData : nullptr, requestedMask, nullptr,
+                           flags);
+    return true;
 }
 
 // ---------------------------------------------------------------- load check

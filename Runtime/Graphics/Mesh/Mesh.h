@@ -22,6 +22,8 @@ struct ColorRGBA32;
 struct ColorRGBAf;
 struct Vector4f;
 class MessageIdentifier;
+class Mesh;
+struct MeshDrawBuffers;
 namespace pxkit
 {
 class PxConvexMesh;
@@ -31,6 +33,17 @@ namespace Brume
 {
 class Component;
 }
+
+// Told when a mesh it watches goes away or gets new bounds.
+class MeshBoundsListener
+{
+public:
+    virtual void OnMeshDeleted(Mesh& mesh) = 0;
+    virtual void OnMeshBoundsChanged(Mesh& mesh) = 0;
+
+protected:
+    ~MeshBoundsListener() = default;
+};
 
 enum MeshIndexFormat : int32_t
 {
@@ -251,11 +264,17 @@ public:
     void AddObjectUser(Brume::Component* user);
     void RemoveObjectUser(Brume::Component* user);
     void NotifyObjectUsers(const MessageIdentifier& message);
+    void AddBoundsListener(MeshBoundsListener* listener);
+    void RemoveBoundsListener(MeshBoundsListener* listener);
     void NotifyBoundsChanged();
 
     // Upload.
     void UploadToDevice();
     void UploadMeshData(bool markNoLongerReadable);
+    // The streams and declaration of a draw of this mesh (and of the mesh of
+    // additional streams, which may be null), uploading pending edits first
+    // when the CPU copy is kept.
+    bool GetMeshBuffers(MeshDrawBuffers& out, uint32_t requestedMask, const Mesh* additional, uint32_t flags);
 
     // Index data and submeshes.
     int32_t GetIndexFormat() const { return m_SharedData->m_IndexFormat; }
@@ -282,6 +301,10 @@ public:
     void GetIndices(dynamic_array<uint32_t>& out, size_t subMesh, bool applyBaseVertex) const;
     bool SetIndices(const void* indices, uint32_t count, size_t subMesh, int topology, uint32_t flags,
                     int32_t baseVertex);
+    bool SetIndices32(const uint32_t* indices, uint32_t count, size_t subMesh, int topology, bool calculateBounds,
+                      int32_t baseVertex);
+    bool SetIndices16(const uint16_t* indices, uint32_t count, size_t subMesh, int topology, bool calculateBounds,
+                      int32_t baseVertex);
     void UpdateSubMeshVertexRange(size_t subMesh);
     bool IndicesWithinVertexCount(uint32_t vertexCount) const;
     void SetIndexFormat(int32_t format);
@@ -404,5 +427,6 @@ private:
     uint32_t m_InternalMeshID = 0;
     int32_t m_OwnerComponentID = 0;
     dynamic_array<Brume::Component*> m_ObjectUsers;
+    dynamic_array<MeshBoundsListener*> m_BoundsListeners;
     CollisionMeshData m_CollisionMeshData;
 };

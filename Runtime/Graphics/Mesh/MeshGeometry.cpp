@@ -230,6 +230,20 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, size_t subMesh, int t
     return true;
 }
 
+bool Mesh::SetIndices32(const uint32_t* indices, uint32_t count, size_t subMesh, int topology, bool calculateBounds,
+                        int32_t baseVertex)
+{
+    return SetIndices(indices, count, subMesh, topology, calculateBounds ? 0u : uint32_t(kDontRecalculateBounds),
+                      baseVertex);
+}
+
+bool Mesh::SetIndices16(const uint16_t* indices, uint32_t count, size_t subMesh, int topology, bool calculateBounds,
+                        int32_t baseVertex)
+{
+    return SetIndices(indices, count, subMesh, topology,
+                      kIndices16 | (calculateBounds ? 0u : uint32_t(kDontRecalculateBounds)), baseVertex);
+}
+
 void Mesh::UpdateSubMeshVertexRange(size_t subMesh)
 {
     SubMesh& sm = m_SharedData->m_SubMeshes[subMesh];

@@ -144,9 +144,8 @@ bool SetIndices(Mesh& mesh, int subMesh, int topology, const uint32_t* indices, 
         mesh.SetSubMeshCount(1, calculateBounds);
         subMesh = 0;
     }
-    const uint32_t flags = calculateBounds ? 0u : uint32_t(Mesh::kDontRecalculateBounds);
-    return mesh.SetIndices(indices, count, size_t(subMesh < 0 ? mesh.GetSubMeshCount() : uint32_t(subMesh)), topology,
-                           flags, baseVertex);
+    return mesh.SetIndices32(indices, count, size_t(subMesh < 0 ? mesh.GetSubMeshCount() : uint32_t(subMesh)),
+                             topology, calculateBounds, baseVertex);
 }
 
 Mesh* CreateMesh(ScriptingObjectPtr wrapper)

@@ -98,6 +98,24 @@ TEST_F(MeshGeometryTest, SetIndicesMovesOnlyTheFollowingSubmeshes)
     EXPECT_EQ(18u, m->GetSharedData().m_IndexBuffer.size());
 }
 
+// The 16- and 32-bit forms read their own index width; bounds only when asked.
+TEST_F(MeshGeometryTest, SixteenAndThirtyTwoBitIndexForms)
+{
+    Mesh* m = MakeMesh(8);
+    m->SetSubMeshCount(2, false);
+    const uint16_t narrow[3] = {5, 6, 7};
+    const uint32_t wide[3] = {1, 2, 3};
+    ASSERT_TRUE(m->SetIndices16(narrow, 3, 0, kPrimitiveTriangles, true, 0));
+    ASSERT_TRUE(m->SetIndices32(wide, 3, 1, kPrimitiveTriangles, false, 0));
+    dynamic_array<uint32_t> out(kMemTempAlloc);
+    m->GetIndices(out, 0, false);
+    EXPECT_EQ((std::vector<uint32_t>{5, 6, 7}), Vec(out));
+    m->GetIndices(out, 1, false);
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 3}), Vec(out));
+    EXPECT_EQ(Vector3f(6, 1, 0), m->GetSubMesh(0).localAABB.m_Center);
+    EXPECT_EQ(Vector3f(0, 0, 0), m->GetSubMesh(1).localAABB.m_Extent) << "bounds not asked for";
+}
+
 TEST_F(MeshGeometryTest, SetIndicesRefusals)
 {
     Mesh* m = MakeMesh(4);

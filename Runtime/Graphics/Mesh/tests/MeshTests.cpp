@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/PPtr.h"
@@ -10,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/tests/MeshTestData.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -223,6 +226,75 @@ TEST_F(MeshTest, NonReadableMeshesDropTheirCPUCopiesUnlessKept)
         EXPECT_EQ(m->GetTotalIndexCount() != 0, c.keepIndices || c.skinned);
         EXPECT_EQ(m->GetVertexData().GetChannelMask() & 1, 1u); // descriptions remain
     }
+}
+
+// Draw buffers upload pending edits only where a CPU copy is kept to upload.
+TEST_F(MeshTest, MeshBuffersUploadPendingEditsOfReadableMeshes)
+{
+    Mesh* readable = MakeQuadMesh(kPrimitiveTriangles, {0, 1, 2});
+    MeshDrawBuffers buffers;
+    EXPECT_TRUE(readable->GetMeshBuffers(buffers, 0x1, nullptr, 0));
+    EXPECT_EQ(0, readable->GetDirtyFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty));
+    EXPECT_EQ(readable->GetRenderingData().m_IndexBuffer, buffers.indexBuffer);
+    ASSERT_EQ(1, buffers.streamCount);
+    EXPECT_EQ(readable->GetRenderingData().m_VertexBuffers[0], buffers.streams[0].buffer);
+    EXPECT_NE(nullptr, buffers.declaration);
+
+    // The second mesh's streams follow the first's.
+    Mesh* extra = NewMesh("extra");
+    extra->ResizeVertices(5, 0x8);
+    extra->UploadToDevice();
+    EXPECT_TRUE(readable->GetMeshBuffers(buffers, 0x1 | 0x8, extra, 0));
+    ASSERT_EQ(2, buffers.streamCount);
+    EXPECT_EQ(extra->GetRenderingData().m_VertexBuffers[0], buffers.streams[1].buffer);
+
+    // Without its CPU copy a mesh is drawn from what it last uploaded.
+    Mesh* dropped = MakeQuadMesh(kPrimitiveTriangles, {0, 1, 2});
+    dropped->UploadMeshData(true);
+    GfxBuffer* uploaded = dropped->GetRenderingData().m_VertexBuffers[0];
+    dropped->SetChannelsDirty(0x1, false);
+    EXPECT_TRUE(dropped->GetMeshBuffers(buffers, 0x1, nullptr, 0));
+    EXPECT_NE(0, dropped->GetDirtyFlags() & Mesh::kVerticesDirty);
+    EXPECT_EQ(uploaded, buffers.streams[0].buffer);
+}
+
+namespace
+{
+struct BoundsListener : MeshBoundsListener
+{
+    std::vector<std::string>* log = nullptr;
+    const char* name = "";
+    Mesh* removeFrom = nullptr;
+    void OnMeshDeleted(Mesh&) override { log->push_back(std::string(name) + " deleted"); }
+    void OnMeshBoundsChanged(Mesh& mesh) override
+    {
+        log->push_back(std::string(name) + " bounds");
+        if (removeFrom != nullptr)
+            mesh.RemoveBoundsListener(this);
+    }
+};
+} // namespace
+
+TEST_F(MeshTest, BoundsListenersHearBoundsChangesAndTheMeshGoing)
+{
+    std::vector<std::string> log;
+    Mesh* m = MakeQuadMesh(kPrimitiveTriangles, {0, 1, 2});
+    BoundsListener once, staying;
+    once.log = staying.log = &log;
+    once.name = "once";
+    staying.name = "staying";
+    once.removeFrom = m;
+    m->AddBoundsListener(&once);
+    m->AddBoundsListener(&staying);
+    m->AddBoundsListener(&staying);
+    m->RecalculateBounds();
+    m->SetBounds(AABB(Vector3f(1, 2, 3), Vector3f(1, 1, 1)));
+    EXPECT_EQ((std::vector<std::string>{"once bounds", "staying bounds", "staying bounds"}), log);
+
+    log.clear();
+    m_Meshes.erase(std::find(m_Meshes.begin(), m_Meshes.end(), m));
+    Object::DestroyAndFree(m);
+    EXPECT_EQ((std::vector<std::string>{"staying deleted"}), log);
 }
 
 // ---------------------------------------------------------------- stored form
