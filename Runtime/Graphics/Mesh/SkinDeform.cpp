@@ -24,12 +24,20 @@ void AddScaled(uint8_t* p, const Vector3f& delta, float weight)
     std::memcpy(p, v, 12);
 }
 
+// A frame weight as applied: nothing at or below the threshold, at most 1.
+bool EffectiveFrameWeight(float& weight)
+{
+    if (!(weight > kMinBlendShapeWeight))
+        return false;
+    weight = std::min(weight, 1.0f);
+    return true;
+}
+
 void ApplyFrame(const BlendShapeData& shapes, int frame, float weight, uint8_t* dst, uint32_t vertexCount,
                 uint32_t stride, bool normals, bool tangents)
 {
-    if (!(weight > kMinBlendShapeWeight))
+    if (!EffectiveFrameWeight(weight))
         return;
-    weight = std::min(weight, 1.0f);
     const MeshBlendShape& f = shapes.shapes[size_t(frame)];
     for (uint32_t e = 0; e < f.vertexCount; ++e)
     {
@@ -178,6 +186,42 @@ void ApplyBlendShapes(const BlendShapeData& shapes, const float* weights, int we
         const int n = SelectBlendShapeFrames(shapes, c, weights[c], frames);
         for (int i = 0; i < n; ++i)
             ApplyFrame(shapes, frames[i].frame, frames[i].weight, dst, vertexCount, stride, normals, tangents);
+    }
+}
+
+void ApplyBlendShapesToPoints(const BlendShapeData& shapes, const float* weights, int weightCount,
+                              const uint32_t indices[4], float positions[12], float* normals)
+{
+    const int channels = std::min(weightCount, int(shapes.channels.size()));
+    for (int c = 0; c < channels; ++c)
+    {
+        BlendShapeFrameWeight frames[2];
+        const int n = SelectBlendShapeFrames(shapes, c, weights[c], frames);
+        for (int i = 0; i < n; ++i)
+        {
+            float weight = frames[i].weight;
+            if (!EffectiveFrameWeight(weight))
+                continue;
+            const MeshBlendShape& f = shapes.shapes[size_t(frames[i].frame)];
+            const BlendShapeVertex* first = shapes.vertices.data() + f.firstVertex;
+            const BlendShapeVertex* last = first + f.vertexCount;
+            for (int k = 0; k < 4; ++k)
+            {
+                const BlendShapeVertex* e = std::lower_bound(
+                    first, last, indices[k], [](const BlendShapeVertex& v, uint32_t index) { return v.index < index; });
+                if (e == last || e->index != indices[k])
+                    continue;
+                positions[k] += e->vertex.x * weight;
+                positions[4 + k] += e->vertex.y * weight;
+                positions[8 + k] += e->vertex.z * weight;
+                if (normals != nullptr && f.hasNormals)
+                {
+                    normals[k] += e->normal.x * weight;
+                    normals[4 + k] += e->normal.y * weight;
+                    normals[8 + k] += e->normal.z * weight;
+                }
+            }
+        }
     }
 }
 

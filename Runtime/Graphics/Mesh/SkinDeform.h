@@ -25,6 +25,12 @@ int SelectBlendShapeFrames(const BlendShapeData& shapes, int channel, float weig
 void ApplyBlendShapes(const BlendShapeData& shapes, const float* weights, int weightCount, const uint8_t* src,
                       uint8_t* dst, uint32_t vertexCount, uint32_t stride, bool normals, bool tangents);
 
+// The same frames applied to four vertices in structure-of-arrays form
+// (positions x0-x3, y0-y3, z0-z3; normals likewise, or null): each frame's
+// entry for a vertex is found by its sorted vertex index.
+void ApplyBlendShapesToPoints(const BlendShapeData& shapes, const float* weights, int weightCount,
+                              const uint32_t indices[4], float positions[12], float* normals);
+
 struct SkinDeformRecord
 {
     void* mappedOutput;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cstring>
 #include <vector>
@@ -116,6 +117,58 @@ TEST(SkinningKernels, BlendShapeFrameSelection)
             EXPECT_FLOAT_EQ(out[i].weight, c.frames[i].second);
         }
     }
+}
+
+// Four vertices in structure-of-arrays form take what the interleaved
+// application gives them: two frames of one channel, entries found by
+// vertex index, normals only from frames that have them.
+TEST(SkinningKernels, BlendShapesOnFourPointsMatchTheInterleavedForm)
+{
+    BlendShapeData shapes;
+    auto entry = [](float dx, float dn, uint32_t index) {
+        return BlendShapeVertex{Vector3f(dx, 2 * dx, 3 * dx), Vector3f(dn, 0, -dn), Vector3f(0, 0, 0), index};
+    };
+    shapes.vertices = {entry(1, 1, 1), entry(2, 2, 3), entry(4, 4, 0), entry(8, 8, 3)};
+    shapes.shapes.push_back(MeshBlendShape{0, 2, true, false});
+    shapes.shapes.push_back(MeshBlendShape{2, 2, false, false});
+    shapes.fullWeights = {50, 100};
+    MeshBlendShapeChannel channel;
+    channel.frameIndex = 0;
+    channel.frameCount = 2;
+    shapes.channels.push_back(channel);
+    const float weights[1] = {75};
+
+    // Vertex v at (v, 10 v, 100 v) with normal (0, 1, 0).
+    std::vector<float> in(4 * 6), out(4 * 6);
+    for (int v = 0; v < 4; ++v)
+    {
+        const float p[6] = {float(v), 10.0f * v, 100.0f * v, 0, 1, 0};
+        std::copy(p, p + 6, in.begin() + v * 6);
+    }
+    ApplyBlendShapes(shapes, weights, 1, reinterpret_cast<const uint8_t*>(in.data()),
+                     reinterpret_cast<uint8_t*>(out.data()), 4, 24, true, false);
+
+    const uint32_t indices[4] = {3, 2, 1, 0};
+    float positions[12], normals[12];
+    for (int k = 0; k < 4; ++k)
+        for (int a = 0; a < 3; ++a)
+        {
+            positions[a * 4 + k] = in[indices[k] * 6 + a];
+            normals[a * 4 + k] = in[indices[k] * 6 + 3 + a];
+        }
+    ApplyBlendShapesToPoints(shapes, weights, 1, indices, positions, normals);
+    for (int k = 0; k < 4; ++k)
+        for (int a = 0; a < 3; ++a)
+        {
+            EXPECT_FLOAT_EQ(out[indices[k] * 6 + a], positions[a * 4 + k]) << "vertex " << indices[k];
+            EXPECT_FLOAT_EQ(out[indices[k] * 6 + 3 + a], normals[a * 4 + k]) << "vertex " << indices[k];
+        }
+    EXPECT_FLOAT_EQ(3 + 0.5f * 2 + 0.5f * 8, positions[0]) << "vertex 3 from both frames";
+    EXPECT_FLOAT_EQ(0.5f * 2, normals[0]) << "the second frame has no normals";
+
+    float alone[12] = {};
+    ApplyBlendShapesToPoints(shapes, weights, 1, indices, alone, nullptr);
+    EXPECT_FLOAT_EQ(0.5f * 1, alone[2]) << "positions without normals";
 }
 
 struct DeformFixture
