@@ -19,6 +19,14 @@ class ShaderPropertySheet;
 
 typedef void (*RenderNodeDrawCallback)(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask,
                                        int subsetIndex);
+// One node and subset of a group drawn in one call.
+struct RenderNodeSubset
+{
+    int32_t nodeIndex;
+    int32_t subsetIndex;
+};
+typedef void (*RenderNodeBatchDrawCallback)(const RenderNodeQueue& queue, const RenderNodeSubset* subsets, int count,
+                                            uint32_t channelMask);
 typedef void (*RenderNodeCleanupCallback)(RenderNodeQueue& queue, int nodeIndex);
 
 struct RenderNode
@@ -50,6 +58,7 @@ struct RenderNode
     int32_t sheetCount;
     void* customData;
     RenderNodeDrawCallback drawSingle;
+    RenderNodeBatchDrawCallback drawBatched;
     RenderNodeCleanupCallback cleanup;
 };
 

@@ -364,6 +364,7 @@ int Renderer::FillRenderNode(RenderNodeQueue& queue, float lodFade)
         node.materials[i] = GetMaterialID(i);
     node.customData = nullptr;
     node.drawSingle = nullptr;
+    node.drawBatched = nullptr;
     node.cleanup = nullptr;
     return index;
 }
@@ -412,6 +413,24 @@ ShaderPropertySheet* Renderer::GetWritableCustomProperties()
         m_CustomProperties = copy;
     }
     return m_CustomProperties;
+}
+
+void Renderer::SetCustomProperties(const ShaderPropertySheet& sheet)
+{
+    if (m_CustomProperties != nullptr)
+    {
+        // Hashing stores the hash: render nodes may be reading a shared sheet
+        // (and the caller's), so those are hashed as copies.
+        ShaderPropertySheet given(kMemTempAlloc, sheet);
+        uint32_t current = 0;
+        if (m_CustomProperties->GetRefCount() == 1)
+            current = m_CustomProperties->ComputeHash();
+        else
+            current = ShaderPropertySheet(kMemTempAlloc, *m_CustomProperties).ComputeHash();
+        if (given.ComputeHash() == current)
+            return;
+    }
+    *GetWritableCustomProperties() = sheet;
 }
 
 void Renderer::ReleaseCustomProperties()

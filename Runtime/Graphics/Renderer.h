@@ -71,6 +71,9 @@ public:
     void SetMaterialCount(int count);
     void SetMaterialID(int32_t id, int index) { m_Materials[index] = PPtr<Material>(id); }
     ShaderPropertySheet* GetWritableCustomProperties();
+    // Takes a copy of the sheet's properties unless its content is what the
+    // renderer already has.
+    void SetCustomProperties(const ShaderPropertySheet& sheet);
     void ReleaseCustomProperties();
     void ReleaseAllPropertySheets();
 

@@ -108,16 +108,34 @@ void Finish(RendererUpdateContext* base, MemLabelId label)
 
 void DrawMeshRenderNode(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask, int subset)
 {
-    const RenderNode& node = queue.GetNode(nodeIndex);
-    const MeshNodeData& data = *static_cast<const MeshNodeData*>(node.customData);
+    const RenderNodeSubset one{nodeIndex, subset};
+    DrawMeshRenderNodes(queue, &one, 1, channelMask);
+}
+
+void DrawMeshRenderNodes(const RenderNodeQueue& queue, const RenderNodeSubset* subsets, int count,
+                         uint32_t channelMask)
+{
     GfxDevice& device = GetGfxDevice();
     MeshDrawBuffers buffers;
-    DrawBuffersRange range;
-    if (!MeshDrawBuffers::BuildForSubMesh(buffers, range, device, data, channelMask, node.firstSubMesh + subset, 0))
-        return;
-    device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
-    device.DrawBuffers(buffers.indexBuffer, data.meshData->GetIndexSize(), buffers.streams, buffers.streamCount, &range,
-                       1, buffers.declaration);
+    const MeshNodeData* built = nullptr;
+    bool drawable = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const RenderNode& node = queue.GetNode(subsets[i].nodeIndex);
+        const MeshNodeData& data = *static_cast<const MeshNodeData*>(node.customData);
+        if (built == nullptr || !data.SameStreams(*built))
+        {
+            built = &data;
+            drawable = MeshDrawBuffers::BuildForNode(buffers, device, data, channelMask, 0, false);
+        }
+        DrawBuffersRange range;
+        if (!drawable ||
+            !MeshDrawBuffers::GetSubMeshRange(range, device, *data.meshData, node.firstSubMesh + subsets[i].subsetIndex))
+            continue;
+        device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
+        device.DrawBuffers(buffers.indexBuffer, data.meshData->GetIndexSize(), buffers.streams, buffers.streamCount,
+                           &range, 1, buffers.declaration);
+    }
 }
 
 void CleanupMeshRenderNode(RenderNodeQueue& queue, int nodeIndex)
@@ -157,14 +175,14 @@ void PrepareMeshNodes(RenderNodePrepareRecord& record, bool job)
             continue;
         }
         const uint32_t pending = Mesh::kVerticesDirty | Mesh::kIndicesDirty;
-        const Mesh* additional = renderer.GetCachedAdditionalMesh();
+        const Mesh* additional = renderer.IsStaticBatched() ? nullptr : renderer.GetCachedAdditionalMesh();
         if (job && ((mesh->GetDirtyFlags() & pending) != 0 ||
                     (additional != nullptr && (additional->GetDirtyFlags() & pending) != 0)))
         {
             RenderNodeQueue::DeferToMainThread(record);
             continue;
         }
-        const int node = renderer.FillRenderNode(*record.queue, 0.0f);
+        const int node = renderer.PrepareRenderNode(*record.queue, 0.0f);
         if (node >= 0)
             record.outputPosition = node + 1;
         ++record.position;
@@ -223,6 +241,14 @@ void MeshNodeData::Release()
         }
 }
 
+bool MeshNodeData::SameStreams(const MeshNodeData& other) const
+{
+    return meshData == other.meshData && renderingData == other.renderingData &&
+           additionalMeshData == other.additionalMeshData &&
+           additionalRenderingData == other.additionalRenderingData &&
+           stream0Replacement == other.stream0Replacement;
+}
+
 BRUME_IMPLEMENT_OBJECT_CLASS(MeshRenderer, &Renderer::s_TypeRecord, "MeshRenderer", "", 23, false,
                              InitializeMeshRendererClass, nullptr, nullptr)
 
@@ -270,20 +296,35 @@ int32_t MeshRenderer::GetStaticBatchMeshID() const
 
 int MeshRenderer::FillRenderNode(RenderNodeQueue& queue, float lodFade)
 {
+    return AddMeshNode(queue, lodFade, m_CachedAdditionalMesh);
+}
+
+int MeshRenderer::PrepareRenderNode(RenderNodeQueue& queue, float lodFade)
+{
+    const bool batched = IsStaticBatched();
+    const int index = AddMeshNode(queue, lodFade, batched ? nullptr : m_CachedAdditionalMesh);
+    if (index >= 0)
+        queue.GetNode(index).flags = (m_IsTree ? 0u : 1u) | (batched ? 0u : 2u);
+    return index;
+}
+
+int MeshRenderer::AddMeshNode(RenderNodeQueue& queue, float lodFade, const Mesh* additional)
+{
     if (m_CachedMesh == nullptr)
         return -1;
     const uint32_t pending = Mesh::kVerticesDirty | Mesh::kIndicesDirty;
     if (m_CachedMesh->GetDirtyFlags() & pending)
         m_CachedMesh->UploadToDevice();
-    if (m_CachedAdditionalMesh != nullptr && (m_CachedAdditionalMesh->GetDirtyFlags() & pending) != 0)
+    if (additional != nullptr && (additional->GetDirtyFlags() & pending) != 0)
         m_CachedAdditionalMesh->UploadToDevice();
     const int index = Renderer::FillRenderNode(queue, lodFade);
     RenderNode& node = queue.GetNode(index);
     node.meshID = int32_t(m_CachedMesh->GetInternalMeshID());
     MeshNodeData* data = new (queue.Allocate(sizeof(MeshNodeData), alignof(MeshNodeData))) MeshNodeData();
-    data->Init(*m_CachedMesh, m_CachedAdditionalMesh, GetInstanceID(), nullptr, nullptr);
+    data->Init(*m_CachedMesh, additional, GetInstanceID(), nullptr, nullptr);
     node.customData = data;
     node.drawSingle = DrawMeshRenderNode;
+    node.drawBatched = DrawMeshRenderNodes;
     node.cleanup = CleanupMeshRenderNode;
     return index;
 }

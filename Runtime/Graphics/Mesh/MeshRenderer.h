@@ -26,12 +26,19 @@ struct MeshNodeData
 
     void Init(const Mesh& mesh, const Mesh* additional, int32_t renderer, GfxBuffer* stream0, GfxBuffer* extra);
     void Release();
+    // Whether a draw of the other record binds the same streams.
+    bool SameStreams(const MeshNodeData& other) const;
 };
 
 class RenderNodeQueue;
+struct RenderNodeSubset;
 // The draw and clean-up hooks of every mesh render node: the node's submesh
-// with the node's streams (a replaced stream 0 included).
+// with the node's streams (a replaced stream 0 included). The batched form
+// draws a group of nodes, building the streams and declaration once for
+// each run of nodes that bind the same ones.
 void DrawMeshRenderNode(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask, int subset);
+void DrawMeshRenderNodes(const RenderNodeQueue& queue, const RenderNodeSubset* subsets, int count,
+                         uint32_t channelMask);
 void CleanupMeshRenderNode(RenderNodeQueue& queue, int nodeIndex);
 
 class MeshRenderer : public Renderer
@@ -46,6 +53,9 @@ public:
     void OnRemovedFromScene() override;
     int32_t GetStaticBatchMeshID() const override;
     int FillRenderNode(RenderNodeQueue& queue, float lodFade) override;
+    // The node the render-node preparation makes: as FillRenderNode, with the
+    // node's flag word set and no additional streams when statically batched.
+    int PrepareRenderNode(RenderNodeQueue& queue, float lodFade);
 
     int32_t GetMeshReference() const { return m_MeshReference; }
     void SetMeshReference(int32_t meshID);
@@ -67,6 +77,7 @@ public:
     BRUME_DECLARE_OBJECT_CLASS
 
 private:
+    int AddMeshNode(RenderNodeQueue& queue, float lodFade, const Mesh* additional);
     void SetCachedMesh(Mesh* mesh);
     void SetCachedAdditionalMesh(Mesh* mesh);
 

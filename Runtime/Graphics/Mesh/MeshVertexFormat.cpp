@@ -18,7 +18,25 @@ constexpr uint32_t kBlendChannels = 0x3000;
 constexpr int kFirstTexCoord = 4;
 constexpr int kLastTexCoord = 11;
 constexpr int kDefaultStreamKind = 0;
+constexpr int kFloatDefaultStreamKind = 1;
 constexpr int kMeshDeclarationCache = 0;
+constexpr int kSeparateDefaultsDeclarationCache = 2;
+
+// Which default stream a missing channel reads with separate defaults.
+int SeparateDefaultKind(int channel, bool separateNormals)
+{
+    return separateNormals && (channel == 1 || channel == 2) ? kFloatDefaultStreamKind : kDefaultStreamKind;
+}
+
+// Where a missing channel sits in a default stream of that kind.
+ChannelInfo DefaultChannel(int channel, int kind, int stream)
+{
+    if (kind == kFloatDefaultStreamKind)
+        return channel == 1 ? ChannelInfo{uint8_t(stream), 0, kVertexFormatFloat, 3}
+                            : ChannelInfo{uint8_t(stream), 12, kVertexFormatFloat, 4};
+    const uint8_t offset = channel >= 1 && channel <= 3 ? uint8_t(4 * (channel - 1)) : uint8_t(12);
+    return ChannelInfo{uint8_t(stream), offset, kVertexFormatColor, 4};
+}
 
 struct ChannelListLess
 {
@@ -147,10 +165,32 @@ ChannelInfoArray MeshVertexFormat::BuildChannels(uint32_t mask, const MeshVertex
         else if (texCoord && haveTexCoord)
             out.channels[c] = lastTexCoord;
         else
+            out.channels[c] = DefaultChannel(c, kDefaultStreamKind, defaultStream);
+    }
+    return out;
+}
+
+ChannelInfoArray MeshVertexFormat::BuildSeparateDefaultChannels(uint32_t mask, int firstFreeStream,
+                                                                bool separateNormals) const
+{
+    ChannelInfoArray out{};
+    int streams[2] = {-1, -1};
+    int next = firstFreeStream;
+    for (int c = 0; c < kShaderChannelCount && (1u << c) <= mask; ++c)
+    {
+        if (!(mask & (1u << c)))
+            continue;
+        if (m_Channels.channels[c].IsValid())
         {
-            const uint8_t offset = c >= 1 && c <= 3 ? uint8_t(4 * (c - 1)) : uint8_t(12);
-            out.channels[c] = ChannelInfo{uint8_t(defaultStream), offset, kVertexFormatColor, 4};
+            out.channels[c] = m_Channels.channels[c];
+            continue;
         }
+        const int kind = SeparateDefaultKind(c, separateNormals);
+        if (streams[kind] < 0)
+            streams[kind] = next++;
+        // No fifth stream to read it from.
+        if (streams[kind] <= 3)
+            out.channels[c] = DefaultChannel(c, kind, streams[kind]);
     }
     return out;
 }
@@ -237,6 +277,15 @@ void VertexLayoutCache::ClearAll()
         r->m_Format = nullptr;
 }
 
+VertexDeclaration* VertexLayoutCache::BuildWithSeparateDefaults(const MeshVertexFormat& format, GfxDevice& device,
+                                                                uint32_t requestedMask, int firstFreeStream,
+                                                                bool separateNormals)
+{
+    return device.GetRecentVertexDeclaration(
+        format.BuildSeparateDefaultChannels(requestedMask, firstFreeStream, separateNormals),
+        kSeparateDefaultsDeclarationCache);
+}
+
 namespace
 {
 ChannelInfoArray ExtraStreamChannels()
@@ -291,6 +340,25 @@ void MeshDrawBuffers::AddDefaultStream(GfxDevice& device, uint32_t vertexCount, 
     streams[streamCount].buffer = buffer;
     streams[streamCount].stride = stride;
     ++streamCount;
+}
+
+void AddSeparateDefaultStreams(GfxDevice& device, MeshDrawBuffers& out, uint32_t vertexCount, uint32_t requested,
+                               uint32_t available, bool separateNormals)
+{
+    const uint32_t missing = requested & ~available;
+    bool added[2] = {false, false};
+    for (int c = 0; c < kShaderChannelCount && out.streamCount < 4; ++c)
+    {
+        if (!(missing & (1u << c)))
+            continue;
+        const int kind = SeparateDefaultKind(c, separateNormals);
+        if (added[kind])
+            continue;
+        added[kind] = true;
+        uint32_t stride = 0;
+        GfxBuffer* buffer = device.GetDefaultVertexBuffer(kind, int(std::min<uint32_t>(vertexCount, INT32_MAX)), stride);
+        out.streams[out.streamCount++] = VertexStreamSource{buffer, stride};
+    }
 }
 
 bool MeshDrawBuffers::Build(MeshDrawBuffers& out, GfxDevice& device, const SharedMeshData& mesh,
@@ -367,12 +435,10 @@ bool MeshDrawBuffers::BuildForNode(MeshDrawBuffers& out, GfxDevice& device, cons
     return true;
 }
 
-bool MeshDrawBuffers::BuildForSubMesh(MeshDrawBuffers& out, DrawBuffersRange& range, GfxDevice& device,
-                                      const MeshNodeData& node, uint32_t requested, int subMesh, uint32_t flags)
+bool MeshDrawBuffers::GetSubMeshRange(DrawBuffersRange& range, GfxDevice& device, const SharedMeshData& mesh,
+                                      int subMesh)
 {
-    if (!BuildForNode(out, device, node, requested, flags, false))
-        return false;
-    const dynamic_array<SubMesh>& subMeshes = node.meshData->m_SubMeshes;
+    const dynamic_array<SubMesh>& subMeshes = mesh.m_SubMeshes;
     if (subMeshes.empty())
         return false;
     const SubMesh& sm = subMeshes[std::min<size_t>(size_t(std::max(subMesh, 0)), subMeshes.size() - 1)];
@@ -391,4 +457,11 @@ bool MeshDrawBuffers::BuildForSubMesh(MeshDrawBuffers& out, DrawBuffersRange& ra
     range.firstVertex = sm.firstVertex;
     range.vertexCount = sm.vertexCount;
     return true;
+}
+
+bool MeshDrawBuffers::BuildForSubMesh(MeshDrawBuffers& out, DrawBuffersRange& range, GfxDevice& device,
+                                      const MeshNodeData& node, uint32_t requested, int subMesh, uint32_t flags)
+{
+    return BuildForNode(out, device, node, requested, flags, false) &&
+           GetSubMeshRange(range, device, *node.meshData, subMesh);
 }

@@ -38,6 +38,10 @@ public:
     static uint32_t GetCanonicalMask(int slot, uint32_t availableMask);
     // The descriptors a declaration for exactly `mask` uses.
     ChannelInfoArray BuildChannels(uint32_t mask, const MeshVertexFormat* extra) const;
+    // The same without reusing lower texture coordinates: every missing
+    // channel reads a default stream (normals and tangents as floats from a
+    // second one when asked), each taking the next stream from firstFreeStream.
+    ChannelInfoArray BuildSeparateDefaultChannels(uint32_t mask, int firstFreeStream, bool separateNormals) const;
 
 private:
     ChannelInfoArray m_Channels;
@@ -69,6 +73,12 @@ public:
 
     static void InitializeAll();
     static void ClearAll();
+
+    // The declaration of a draw whose default streams the caller binds
+    // (AddSeparateDefaultStreams); not kept in the format.
+    static VertexDeclaration* BuildWithSeparateDefaults(const MeshVertexFormat& format, GfxDevice& device,
+                                                        uint32_t requestedMask, int firstFreeStream,
+                                                        bool separateNormals);
 
 private:
     bool m_Custom;
@@ -102,9 +112,17 @@ struct MeshDrawBuffers
                       GfxBuffer* extraStream, uint32_t flags);
     static bool BuildForNode(MeshDrawBuffers& out, GfxDevice& device, const MeshNodeData& node,
                              uint32_t requestedMask, uint32_t flags, bool includeExtraStream);
-    // The submesh's range (the last submesh for an index past it); false with
-    // nothing to draw.
+    // The draw range of a submesh (the last one for an index past it): quads,
+    // or strips under a tessellating program, from their triangle lists.
+    // False when the mesh has no submeshes.
+    static bool GetSubMeshRange(DrawBuffersRange& range, GfxDevice& device, const SharedMeshData& mesh, int subMesh);
+    // BuildForNode and the submesh's range; false with nothing to draw.
     static bool BuildForSubMesh(MeshDrawBuffers& out, DrawBuffersRange& range, GfxDevice& device,
                                 const MeshNodeData& node, uint32_t requestedMask, int subMesh, uint32_t flags);
     void AddDefaultStream(GfxDevice& device, uint32_t vertexCount, uint32_t requestedMask, uint32_t availableMask);
 };
+
+// The default streams BuildWithSeparateDefaults reads, each once, in the
+// order the channels first need them.
+void AddSeparateDefaultStreams(GfxDevice& device, MeshDrawBuffers& out, uint32_t vertexCount, uint32_t requestedMask,
+                               uint32_t availableMask, bool separateNormals);

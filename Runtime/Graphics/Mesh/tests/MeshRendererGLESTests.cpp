@@ -178,6 +178,36 @@ TEST_F(MeshRendererGLESTest, QuadAndStripSubmeshesDrawnThroughTheRenderNode)
     EXPECT_EQ(1, m_Mesh->GetSharedData().GetRefCount());
 }
 
+// Two renderers of one mesh drawn as one group, the quad from the first
+// node and the strip from the second: the same image as single draws.
+TEST_F(MeshRendererGLESTest, NodesOfOneMeshDrawnAsAGroup)
+{
+    MakeMesh();
+    GameObject* second = CreateGameObjectWithComponents("second", "Transform", nullptr);
+    std::vector<MeshRenderer*> renderers;
+    for (GameObject* go : {m_Object = CreateGameObjectWithComponents("drawn", "Transform", nullptr), second})
+    {
+        AddComponent(*go, TypeOf<MeshFilter>(), nullptr, nullptr);
+        renderers.push_back(static_cast<MeshRenderer*>(AddComponent(*go, TypeOf<MeshRenderer>(), nullptr, nullptr)));
+        go->QueryComponent<MeshFilter>()->SetMeshReference(m_Mesh->GetInstanceID());
+    }
+    RenderNodeQueue queue;
+    const RenderNodeSubset group[2] = {{renderers[0]->FillRenderNode(queue, 0.0f), 0},
+                                       {renderers[1]->FillRenderNode(queue, 0.0f), 1}};
+    ASSERT_EQ(1, group[1].nodeIndex);
+    ASSERT_NE(nullptr, queue.GetNode(0).drawBatched);
+
+    ClearedTarget(16, ColorRGBAf(0, 0, 0, 1));
+    ASSERT_TRUE(UseColorProgram());
+    const int triangles = m_Device->GetFrameStats().triangles;
+    queue.GetNode(0).drawBatched(queue, group, 2, 0x1 | 0x8);
+    EXPECT_EQ(4, m_Device->GetFrameStats().triangles - triangles);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), m_Device->Api().glGetError());
+    ExpectTargetMatchesGolden(*m_Device, 16, "mesh-renderer-quad-strip");
+    queue.Cleanup();
+    DestroyObjectImmediate(second);
+}
+
 // The same mesh stored by the project's writer in either byte order, with
 // and without type trees, loads through the persistent manager and draws the
 // same image.

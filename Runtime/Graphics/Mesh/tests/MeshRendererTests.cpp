@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -434,6 +435,78 @@ TEST_F(RendererTest, NodesArePreparedInJobsAndTheRestOnTheMainThread)
         DestroyObjectImmediate(mesh);
     m_Meshes.clear();
     SetGfxDevice(previous);
+}
+
+// Prepared nodes carry the flag word (1 unless a tree, 2 unless statically
+// batched) and statically batched ones leave the additional streams out;
+// FillRenderNode's nodes keep flag word 0 and the additional streams.
+TEST_F(RendererTest, PreparedNodesCarryTheFlagWordAndBatchedOnesNoAdditionalStreams)
+{
+    RecordingGfxDevice device;
+    GfxDevice* previous = GetGfxDevicePointer();
+    SetGfxDevice(&device);
+    Mesh* drawn = MakeMesh(2);
+    drawn->ResizeVertices(3, 0x1);
+    drawn->UploadToDevice();
+    Mesh* extra = MakeMesh();
+    extra->ResizeVertices(3, 0x8);
+    extra->UploadToDevice();
+    struct Row
+    {
+        bool tree, batched;
+        uint32_t flags;
+    };
+    for (const Row& row : {Row{false, false, 3}, Row{true, false, 2}, Row{false, true, 1}, Row{true, true, 0}})
+    {
+        MeshRenderer* r = MakeMeshObject("a", drawn);
+        r->SetAdditionalVertexStreams(extra->GetInstanceID());
+        r->SetIsTree(row.tree);
+        if (row.batched)
+            r->SetStaticBatchInfo(0, 2);
+        RenderNodeQueue queue;
+        const int32_t handle = r->GetSceneHandle();
+        ASSERT_EQ(1u, queue.PrepareNodes(GetRendererScene(), &handle, 1));
+        const RenderNode& prepared = queue.GetNode(0);
+        EXPECT_EQ(row.flags, prepared.flags) << row.tree << row.batched;
+        EXPECT_EQ(!row.batched, static_cast<const MeshNodeData*>(prepared.customData)->additionalMeshData != nullptr);
+        const RenderNode& filled = queue.GetNode(r->FillRenderNode(queue, 0.0f));
+        EXPECT_EQ(0u, filled.flags);
+        EXPECT_NE(nullptr, static_cast<const MeshNodeData*>(filled.customData)->additionalMeshData);
+        EXPECT_EQ(DrawMeshRenderNodes, filled.drawBatched);
+        queue.Cleanup();
+    }
+    for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+        DestroyObjectImmediate(it->second);
+    m_Objects.clear();
+    for (auto& [id, mesh] : m_Meshes)
+        DestroyObjectImmediate(mesh);
+    m_Meshes.clear();
+    SetGfxDevice(previous);
+}
+
+// An equal sheet leaves the renderer's (even a shared one) alone; other
+// content replaces a shared sheet by a copy, leaving the holder's unchanged.
+TEST_F(RendererTest, CustomPropertiesAreCopiedOnlyWhenTheirContentDiffers)
+{
+    MeshRenderer* r = MakeMeshObject("a", nullptr);
+    ShaderPropertySheet block;
+    block.SetFloat(7, 0, 1.0f);
+    r->SetCustomProperties(block);
+    ShaderPropertySheet* first = r->GetCustomProperties();
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(&block, first);
+    EXPECT_EQ(1.0f, first->GetFloat(first->FindProperty(7, kShaderPropFloat)));
+
+    first->AddRef(); // a render node's reference
+    r->SetCustomProperties(block);
+    EXPECT_EQ(first, r->GetCustomProperties()) << "same content";
+    block.SetFloat(7, 0, 2.0f);
+    r->SetCustomProperties(block);
+    ShaderPropertySheet* second = r->GetCustomProperties();
+    ASSERT_NE(first, second);
+    EXPECT_EQ(2.0f, second->GetFloat(second->FindProperty(7, kShaderPropFloat)));
+    EXPECT_EQ(1.0f, first->GetFloat(first->FindProperty(7, kShaderPropFloat))) << "the node's sheet is untouched";
+    first->Release();
 }
 
 TEST_F(RendererTest, NewMeshClearsTheStaticBatchRangeButThePrivateCopyKeepsIt)

@@ -85,6 +85,48 @@ TEST(MeshVertexFormat, ForgottenDeclarationsAreMadeAgainByTheNextDevice)
     MeshVertexFormatManager::ForgetDeclarations();
 }
 
+// The 2D renderers' variant: no reuse of a lower texture coordinate, and
+// normals and tangents as floats from a second default stream when asked;
+// each default stream takes the next free stream when first needed.
+TEST(MeshVertexFormat, SeparateDefaultsGiveEachMissingChannelADefaultStream)
+{
+    constexpr uint32_t kTangent = 4;
+    MeshVertexFormat* format = MeshVertexFormatManager::GetFormat(PosNormalUV0());
+    const uint32_t asked = kPos | kNormal | kColor | kUV1;
+    const ChannelInfoArray plain = format->BuildSeparateDefaultChannels(asked, 1, false);
+    EXPECT_TRUE(Same(PosNormalUV0().channels[1], plain.channels[1])) << "present channels keep their place";
+    EXPECT_TRUE(Same(Channel(1, 8, kVertexFormatColor, 4), plain.channels[3]));
+    EXPECT_TRUE(Same(Channel(1, 12, kVertexFormatColor, 4), plain.channels[5])) << "coordinate 0 is not reused";
+
+    ChannelInfoArray onlyPos{};
+    onlyPos.channels[0] = Channel(0, 0, kVertexFormatFloat, 3);
+    MeshVertexFormat* bare = MeshVertexFormatManager::GetFormat(onlyPos);
+    const uint32_t all = kPos | kNormal | kTangent | kColor | kUV0;
+    const ChannelInfoArray split = bare->BuildSeparateDefaultChannels(all, 1, true);
+    EXPECT_TRUE(Same(Channel(1, 0, kVertexFormatFloat, 3), split.channels[1])) << "normal first needs stream 1";
+    EXPECT_TRUE(Same(Channel(1, 12, kVertexFormatFloat, 4), split.channels[2]));
+    EXPECT_TRUE(Same(Channel(2, 8, kVertexFormatColor, 4), split.channels[3]));
+    EXPECT_TRUE(Same(Channel(2, 12, kVertexFormatColor, 4), split.channels[4]));
+    const ChannelInfoArray crowded = bare->BuildSeparateDefaultChannels(all, 3, true);
+    EXPECT_TRUE(Same(Channel(3, 0, kVertexFormatFloat, 3), crowded.channels[1]));
+    EXPECT_FALSE(crowded.channels[3].IsValid()) << "no fifth stream";
+
+    RecordingGfxDevice device;
+    EXPECT_NE(nullptr, VertexLayoutCache::BuildWithSeparateDefaults(*bare, device, all, 1, true));
+    MeshDrawBuffers out;
+    out.streamCount = 1;
+    AddSeparateDefaultStreams(device, out, 5, all, kPos, true);
+    ASSERT_EQ(3, out.streamCount);
+    EXPECT_EQ(28u, out.streams[1].stride) << "the float stream, first needed";
+    EXPECT_EQ(16u, out.streams[2].stride);
+    out.streamCount = 1;
+    AddSeparateDefaultStreams(device, out, 5, kPos | kColor | kUV0, kPos, true);
+    EXPECT_EQ(2, out.streamCount) << "one stream for every missing channel but normals and tangents";
+    out.streamCount = 1;
+    AddSeparateDefaultStreams(device, out, 5, kPos, kPos, true);
+    EXPECT_EQ(1, out.streamCount);
+}
+
 class MeshDrawBuffersTest : public testing::Test
 {
 protected:
