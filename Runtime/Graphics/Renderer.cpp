@@ -15,6 +15,7 @@
 #include "Runtime/Containers/hash_map.h"
 #include "Runtime/Graphics/RendererSeams.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
@@ -228,6 +229,7 @@ void Renderer::AddToScene()
     node.lodSourceSlot = 0;
     node.lodIndexAndFlags &= ~SceneNode::kLodGroupIndexMask;
     node.lodMask = 0;
+    TextureStreamingManager::TryAddRenderer(*this);
     m_LastTransformUpdateFrame = -1;
     GetRendererUpdateManager().AddRenderer(*this);
 
@@ -248,6 +250,7 @@ void Renderer::RemoveFromScene()
 {
     if (!IsInScene())
         return;
+    TextureStreamingManager::TryRemoveRenderer(*this);
     GetRendererUpdateManager().RemoveRenderer(*this);
     const bool wasVisible = (m_Flags & kVisibleBit) != 0;
     const int32_t oldHandle = m_SceneHandle;

@@ -3,9 +3,15 @@
 // level sets. Nothing streams yet, so Update has no work.
 #include <cstdint>
 
+class Renderer;
+
 class TextureStreamingManager
 {
 public:
+    // Renderers joining and leaving the scene; nothing is tracked until
+    // streaming lands (their streaming index stays -1).
+    static void TryAddRenderer(Renderer&) {}
+    static void TryRemoveRenderer(Renderer&) {}
     void SetActive(bool active) { m_Active = active; }
     bool IsActive() const { return m_Active; }
     // Megabytes in, bytes kept.

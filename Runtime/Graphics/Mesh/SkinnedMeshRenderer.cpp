@@ -228,7 +228,6 @@ int SkinnedMeshRenderer::FillRenderNode(RenderNodeQueue& queue, float lodFade)
     data->Init(*mesh, nullptr, GetInstanceID(), m_SkinnedVertices, m_PreviousSkinnedVertices);
     node.customData = data;
     node.drawSingle = DrawMeshRenderNode;
-    node.drawBatched = DrawMeshRenderNodes;
     node.cleanup = CleanupMeshRenderNode;
     if (m_SkinnedMotionVectors)
         node.flags |= 1u << 9;

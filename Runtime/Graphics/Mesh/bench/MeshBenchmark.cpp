@@ -1,8 +1,9 @@
 // Mesh paths against the plainest peer doing the same bytes or maths, in one
 // run: channel conversion of 1 M vertices against memcpy of the source
-// bytes; a 1 M-vertex mesh's upload on Mesa against glBufferData of the same
-// bytes (and memcpy of them); CPU skinning of 100 k vertices with 4 bones
-// against a glm loop. Each side is warmed up before it is timed; the summary
+// bytes; a 1 M-vertex mesh's read with its load checks against memcpy of its
+// stored bytes; its upload on Mesa against glBufferData of the same bytes
+// (and memcpy of them); CPU skinning of 100 k vertices with 4 bones against
+// a glm loop. Each side is warmed up before it is timed; the summary
 // prints our time as a ratio of the peer's.
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,7 @@
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Utilities/RuntimeInitCallbacks.h"
+#include "serialize/tests/SerializeTestUtility.h"
 
 namespace
 {
@@ -159,6 +161,54 @@ void BM_MemcpyMeshBytes(benchmark::State& state)
     Object::DestroyAndFree(mesh);
 }
 
+// ---------------------------------------------------------------- read and checks
+
+// The big mesh with a triangle list over all its vertices, as stored.
+const dynamic_array<uint8_t>& GetStoredBigMesh()
+{
+    static dynamic_array<uint8_t> bytes = [] {
+        Mesh* mesh = MakeBigMesh();
+        std::vector<uint32_t> indices(kConvertVertices - kConvertVertices % 3);
+        for (size_t i = 0; i < indices.size(); ++i)
+            indices[i] = uint32_t((i * 7919u) % kConvertVertices);
+        mesh->SetIndexFormat(kIndexFormat32);
+        mesh->SetIndices32(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles, false, 0);
+        dynamic_array<uint8_t> stored = WriteStream(*mesh);
+        Object::DestroyAndFree(mesh);
+        return stored;
+    }();
+    return bytes;
+}
+
+void BM_MeshRead(benchmark::State& state)
+{
+    const dynamic_array<uint8_t>& bytes = GetStoredBigMesh();
+    Mesh* mesh = static_cast<Mesh*>(
+        Object::Produce(TypeOf<Mesh>(), TypeOf<Mesh>(), 0, kMemBaseObject, kCreateObjectDefault));
+    if (!ReadStream(*mesh, bytes) || mesh->GetVertexCount() != kConvertVertices)
+        state.SkipWithError("the stored mesh does not read back");
+    for (auto _ : state)
+    {
+        ReadStream(*mesh, bytes);
+        benchmark::DoNotOptimize(mesh->GetVertexData().GetDataPtr());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    Object::DestroyAndFree(mesh);
+}
+
+void BM_MemcpyStoredMesh(benchmark::State& state)
+{
+    const dynamic_array<uint8_t>& bytes = GetStoredBigMesh();
+    std::vector<uint8_t> out(bytes.size());
+    std::memcpy(out.data(), bytes.data(), bytes.size());
+    for (auto _ : state)
+    {
+        std::memcpy(out.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
 // ---------------------------------------------------------------- CPU skinning
 
 struct SkinInput
@@ -246,6 +296,8 @@ void BM_SkinGlmLoop(benchmark::State& state)
 
 BENCHMARK(BM_ConvertVertexChannels)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyConversionSource)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyStoredMesh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeshUpload)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GLBufferData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyMeshBytes)->Unit(benchmark::kMillisecond);
@@ -270,6 +322,7 @@ int main(int argc, char** argv)
         return 1;
     BenchRatioReporter reporter("mesh paths / plain peer", {
         {"BM_ConvertVertexChannels", "BM_MemcpyConversionSource"},
+        {"BM_MeshRead", "BM_MemcpyStoredMesh"},
         {"BM_MeshUpload", "BM_GLBufferData"},
         {"BM_MeshUpload", "BM_MemcpyMeshBytes"},
         {"BM_SkinScalar", "BM_SkinGlmLoop"},

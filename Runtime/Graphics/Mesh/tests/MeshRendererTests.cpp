@@ -76,7 +76,9 @@ class RendererTest : public testing::Test
 {
 protected:
     void SetUp() override { RendererMessageProbe::Log().clear(); }
-    void TearDown() override
+    void TearDown() override { DestroyAll(); }
+    // Also before a test's own device goes: meshes hold its buffers.
+    void DestroyAll()
     {
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             if (Object::FindObjectByInstanceId(it->first) == it->second)
@@ -84,6 +86,8 @@ protected:
         for (auto& [id, mesh] : m_Meshes)
             if (Object::FindObjectByInstanceId(id) == mesh)
                 DestroyObjectImmediate(mesh);
+        m_Objects.clear();
+        m_Meshes.clear();
     }
     template<class T>
     T* Add(GameObject& go)
@@ -428,12 +432,7 @@ TEST_F(RendererTest, NodesArePreparedInJobsAndTheRestOnTheMainThread)
         EXPECT_EQ(expected, seen);
         EXPECT_EQ(0u, pending->GetDirtyFlags() & Mesh::kVerticesDirty) << "uploaded on the main thread";
     }
-    for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-        DestroyObjectImmediate(it->second);
-    m_Objects.clear();
-    for (auto& [id, mesh] : m_Meshes)
-        DestroyObjectImmediate(mesh);
-    m_Meshes.clear();
+    DestroyAll();
     SetGfxDevice(previous);
 }
 
@@ -475,12 +474,7 @@ TEST_F(RendererTest, PreparedNodesCarryTheFlagWordAndBatchedOnesNoAdditionalStre
         EXPECT_EQ(DrawMeshRenderNodes, filled.drawBatched);
         queue.Cleanup();
     }
-    for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-        DestroyObjectImmediate(it->second);
-    m_Objects.clear();
-    for (auto& [id, mesh] : m_Meshes)
-        DestroyObjectImmediate(mesh);
-    m_Meshes.clear();
+    DestroyAll();
     SetGfxDevice(previous);
 }
 
