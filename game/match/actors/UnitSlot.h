@@ -70,6 +70,28 @@ public:
         if (player != nullptr)
             FieldManager::get_Instance()->OccupyBaseSlot(slot);
     }
+    // The hand flag a card gets in a slot, from its type codes: the batter
+    // (10) by type A 1 or 3, the fielders (3-9) by type A 2, 3 or 5, the
+    // pitcher (1) by type B 3-5; the catcher (2) and the runners never.
+    static bool HandFlagFor(int32_t code, const PlayerCard& card)
+    {
+        const int32_t a = card.get_TypeA();
+        const int32_t b = card.get_TypeB();
+        if (code == 10)
+            return a == 1 || a == 3;
+        if (code >= 3 && code <= 9)
+            return a == 2 || a == 3 || a == 5;
+        if (code == 1)
+            return b >= 3 && b <= 5;
+        return false;
+    }
+    // Every player in slots 1-10 takes the hand flag of its slot.
+    void AssignHands()
+    {
+        for (int32_t code = 1; code <= 10; ++code)
+            if (MatchPlayer* player = Players[code].Get(); player != nullptr && player->Card != nullptr)
+                player->HandFlag = HandFlagFor(code, *player->Card);
+    }
     void ReleaseSlots()
     {
         for (sys::Ref<MatchPlayer>& player : Players)

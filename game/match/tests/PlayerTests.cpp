@@ -16,6 +16,7 @@
 #include "game/match/PlayerMatchRecord.h"
 #include "game/match/PositionRecord.h"
 #include "game/match/TeamMatchRecords.h"
+#include "game/match/actors/UnitSlot.h"
 #include "game/match/fielding/FieldManager.h"
 #include "game/match/LineScore.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
@@ -170,6 +171,46 @@ TEST_F(PlayerTest, MatchPlayerSlotsAndPitchLoad)
     EXPECT_EQ(nobody->get_Name(), "");
     EXPECT_EQ(nobody->GetSlot(), 13);
     EXPECT_EQ(nobody->GetOrder(), -1);
+}
+
+// The slot's hand flag comes from the card's type codes: type A for the
+// batter and the fielders, type B for the pitcher, never for the catcher or
+// a runner.
+TEST(UnitSlot, HandFlagsBySlotAndTypeCodes)
+{
+    const struct
+    {
+        int32_t slot, typeA, typeB;
+        bool hand;
+    } cases[] = {
+        {10, 1, 0, true},  {10, 3, 0, true},  {10, 2, 0, false}, {10, 5, 5, false},
+        {3, 2, 0, true},   {9, 3, 0, true},   {6, 5, 0, true},   {4, 1, 5, false},
+        {1, 0, 3, true},   {1, 0, 5, true},   {1, 3, 2, false},  {1, 0, 6, false},
+        {2, 3, 4, false},  {11, 3, 4, false}, {13, 1, 5, false},
+    };
+    for (const auto& c : cases)
+    {
+        game::UnitRow row{};
+        row.value11 = c.typeA;
+        row.value12 = c.typeB;
+        sys::Ref<game::PlayerCard> card = sys::New<game::PlayerCard>(1, &row);
+        EXPECT_EQ(game::UnitSlot::HandFlagFor(c.slot, *card), c.hand) << c.slot << " " << c.typeA << " " << c.typeB;
+    }
+
+    // Every bound player of slots 1-10 takes its slot's flag.
+    game::UnitRow lefty{};
+    lefty.value11 = 1;
+    lefty.value12 = 4;
+    sys::Ref<game::PlayerCard> card = sys::New<game::PlayerCard>(2, &lefty);
+    sys::Ref<MatchPlayer> batter = sys::New<MatchPlayer>(card.Get(), true);
+    sys::Ref<MatchPlayer> catcher = sys::New<MatchPlayer>(card.Get(), true);
+    catcher->HandFlag = true;
+    sys::Ref<game::UnitSlot> slots = sys::New<game::UnitSlot>(nullptr);
+    slots->Set(10, batter.Get());
+    slots->Set(2, catcher.Get());
+    slots->AssignHands();
+    EXPECT_TRUE(batter->HandFlag);
+    EXPECT_FALSE(catcher->HandFlag);
 }
 
 // A model marked unfit for the role gives no name; so does a missing row.
