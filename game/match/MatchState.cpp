@@ -888,6 +888,8 @@ void MatchState::StepCurrentFlow()
 
 void MatchState::CallCurrentFlow(int32_t a, int32_t b) { RequireFlow(Require()).Call(a, b); }
 
+void MatchState::SetFlowStep(int32_t step, bool flag) { RequireFlow(*this).SetStep(step, flag, get_CurrentEvent()); }
+
 void MatchState::PlayCurrentSound(int32_t id)
 {
     MatchState* match = get_Current();

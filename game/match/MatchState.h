@@ -110,6 +110,8 @@ public:
     static void LinkBatterToPitcher(MatchPlayer* batter, MatchPlayer* pitcher);
     // The step answer of a network match, by the current event code.
     void StepNetwork();
+    // The flow's step holders move to the step with the current event.
+    void SetFlowStep(int32_t step, bool flag);
 
     MatchTeam* get_BattingTeam() const;
     MatchTeam* get_FieldingTeam() const;

@@ -2,6 +2,7 @@
 
 #include "game/core/base/GameSettings.h"
 #include "game/match/MatchAudio.h"
+#include "game/match/MatchModes.h"
 #include "game/match/MatchNetController.h"
 #include "game/match/MatchPlayer.h"
 #include "game/match/MatchPlayerAbilities.h"
@@ -11,6 +12,7 @@
 #include "game/match/ball/Ball.h"
 #include "game/match/engine/AtBatHandlers.h"
 #include "game/match/engine/CameraController.h"
+#include "game/match/engine/MatchFlow.h"
 #include "game/match/engine/MatchPlayState.h"
 #include "game/match/engine/PitchSelector.h"
 #include "game/match/engine/SwingController.h"
@@ -48,11 +50,17 @@ void MatchCommands::NotifyAtBatResult(int32_t result, MatchPlayer* player)
     Notify("AtBatResult", {sys::Ref<sys::Object>(sys::Box<int32_t>(result)), sys::Ref<sys::Object>(player)});
 }
 
-void MatchCommands::NotifyPlayerAction(MatchPlayer* player, bool flag)
+namespace
 {
-    Notify("PlayerAction", {sys::Ref<sys::Object>(player), sys::Ref<sys::Object>(sys::Box<int32_t>(0)),
-                            sys::Ref<sys::Object>(sys::Box<bool>(flag))});
+void NotifyPlayerActionOfKind(MatchCommands& hub, MatchPlayer* player, int32_t kind, bool flag)
+{
+    hub.Notify("PlayerAction", {sys::Ref<sys::Object>(player), sys::Ref<sys::Object>(sys::Box<int32_t>(kind)),
+                                sys::Ref<sys::Object>(sys::Box<bool>(flag))});
 }
+} // namespace
+
+void MatchCommands::NotifyPlayerAction(MatchPlayer* player, bool flag) { NotifyPlayerActionOfKind(*this, player, 0, flag); }
+void MatchCommands::NotifyPlayerActionB(MatchPlayer* player, bool flag) { NotifyPlayerActionOfKind(*this, player, 1, flag); }
 
 MatchSituation* MatchCommands::get_Situation() const { return Match->get_Situation(); }
 MatchPlayState* MatchCommands::get_PlayState() const { return Match->get_PlayState(); }
@@ -60,6 +68,7 @@ MatchTeam* MatchCommands::get_FieldingTeam() const { return Match->get_FieldingT
 MatchTeam* MatchCommands::get_BattingTeam() const { return Match->get_BattingTeam(); }
 UnitSlot* MatchCommands::get_FieldSlots() const { return Match->get_FieldSlots(); }
 MatchNetController* MatchCommands::get_NetController() const { return MatchState::get_CurrentNetController(); }
+Ball* MatchCommands::get_Ball() const { return Match->get_Ball(); }
 
 namespace
 {
@@ -86,6 +95,7 @@ void MatchCommands::SetPaused(bool on)
             audio->PauseAll();
         if (hud != nullptr)
             hud->Pause();
+        Field()->PauseAll();
         return;
     }
     BrumeEngine::Time::set_timeScale(1.0f);
@@ -93,6 +103,7 @@ void MatchCommands::SetPaused(bool on)
         audio->ResumeAll();
     if (hud != nullptr)
         hud->Resume();
+    Field()->ResumeAll();
 }
 
 void MatchCommands::CallTimeout()
@@ -370,5 +381,62 @@ void MatchCommands::IntentionalWalk()
         if (MatchNetController* net = get_NetController())
             net->SendIntentionalWalk();
     Match->RaiseEvent(20, true);
+}
+
+void MatchCommands::SetModeValues()
+{
+    if (MatchModeController* modes = Match->ModeController.Get())
+    {
+        const int32_t mode = Match->get_Mode();
+        modes->RequestedMode = mode;
+        modes->TargetMode = mode;
+    }
+}
+
+void MatchCommands::ApplyModeStart()
+{
+    switch (Match->get_Mode())
+    {
+    case 1: Match->SetFlowStep(2, Match->get_CurrentEvent() == 18); break;
+    case 4: Match->SetFlowStep(5, false); break;
+    case 2:
+    case 5: SetModeValues(); break;
+    default: break;
+    }
+}
+
+void MatchCommands::ApplyModeAdvance()
+{
+    switch (Match->get_Mode())
+    {
+    case 1:
+    case 4: SetModeValues(); break;
+    case 2:
+    case 3: Match->SetFlowStep(1, false); break;
+    case 5:
+    case 6: Match->SetFlowStep(4, false); break;
+    default: break;
+    }
+}
+
+void MatchCommands::ApplyModeEnd()
+{
+    if (MatchFlow* flow = Match->get_Flow())
+        flow->EnsureDriver();
+    MatchModeController* modes = Match->ModeController.Get();
+    switch (Match->get_Mode())
+    {
+    case 1:
+        if (modes != nullptr)
+            modes->RequestedMode = 3;
+        break;
+    case 4:
+        if (modes != nullptr)
+            modes->RequestedMode = 6;
+        break;
+    case 3:
+    case 6: SetModeValues(); break;
+    default: break;
+    }
 }
 } // namespace game

@@ -14,6 +14,7 @@
 
 namespace game
 {
+class Ball;
 class MatchNetController;
 class MatchPlayer;
 class MatchPlayState;
@@ -45,7 +46,9 @@ public:
     // Notifications the engine sends.
     void NotifyAtBatResult(int32_t result, MatchPlayer* player);
     void NotifyCount() { Notify("CountChanged", {}); }
+    // Kind 0 and kind 1 of the player action notification.
     void NotifyPlayerAction(MatchPlayer* player, bool flag);
+    void NotifyPlayerActionB(MatchPlayer* player, bool flag);
 
     MatchSituation* get_Situation() const;
     MatchPlayState* get_PlayState() const;
@@ -53,6 +56,7 @@ public:
     MatchTeam* get_BattingTeam() const;
     UnitSlot* get_FieldSlots() const;
     MatchNetController* get_NetController() const;
+    Ball* get_Ball() const;
 
     void SetPaused(bool on);
     void CallTimeout();
@@ -77,6 +81,13 @@ public:
     void RequestThrowTarget(int32_t kind);
     void ThrowAheadOfLeadRunner();
     void IntentionalWalk();
+
+    // The match flow's transitions by match mode (1-6; other modes nothing).
+    void ApplyModeStart();
+    void ApplyModeAdvance();
+    void ApplyModeEnd();
+    // The current mode into both fields of the mode controller.
+    void SetModeValues();
 
     int32_t get_State() const { return State; }
     void set_State(int32_t value) { State = value; }

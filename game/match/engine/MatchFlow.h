@@ -26,6 +26,16 @@ public:
     void StepLocal() { ++LocalSteps; }
     void StepNetwork() { ++NetworkSteps; }
     void Call(int32_t a, int32_t b) { Calls.emplace_back(a, b); }
+    // Both step holders move to the step; the flag and the event they are
+    // given come along.
+    struct StepChange
+    {
+        int32_t step;
+        bool flag;
+        int32_t event;
+    };
+    void SetStep(int32_t step, bool flag, int32_t event) { Steps.push_back({step, flag, event}); }
+    void EnsureDriver() { HasDriver = true; }
 
     MatchState* Match; // borrowed: the match owns its flow
     int32_t State = 0;
@@ -33,6 +43,8 @@ public:
     int32_t LocalSteps = 0;
     int32_t NetworkSteps = 0;
     std::vector<std::pair<int32_t, int32_t>> Calls;
+    std::vector<StepChange> Steps;
+    bool HasDriver = false;
 };
 
 class FlowSupport : public sys::Object

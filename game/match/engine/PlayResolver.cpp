@@ -7,6 +7,7 @@
 #include "game/data/MatchEngineTables.h"
 #include "game/match/MatchMath.h"
 #include "game/match/MatchPlayerAbilities.h"
+#include "game/match/FieldDistanceConfig.h"
 #include "game/match/MatchAudio.h"
 #include "game/match/MatchIdleTimer.h"
 #include "game/match/MatchPlayer.h"
@@ -26,12 +27,15 @@
 #include "game/match/engine/ReactionDirector.h"
 #include "game/match/engine/SwingController.h"
 #include "game/match/fielding/FieldManager.h"
+#include "scripting-api/Core/GameObject.h"
 #include "scripting-api/Core/Time.h"
 
 namespace game
 {
 namespace
 {
+using Limits = FieldDistanceConfig;
+
 FieldManager* Field()
 {
     return FieldManager::get_Instance();
@@ -534,7 +538,14 @@ void PlayResolver::UpdatePitchFlight(float elapsed)
     else if (!MatchSituation::get_BatContact())
     {
         if (ball != nullptr && ball->get_Mode() == Ball::kPitched)
-            ball->Hide();
+        {
+            // The presentation shows the ball out itself: only its object goes.
+            const CameraController* camera = get_Camera();
+            if (camera != nullptr && camera->get_PresentationOn() && ball->get_BallObject() != nullptr)
+                ball->get_BallObject()->SetActive(false);
+            else
+                ball->Hide();
+        }
         const bool controlled = Local(get_BattingTeam()) || Auto(get_BattingTeam());
         if (controlled || situation->get_SwingCommitted())
         {
@@ -547,8 +558,18 @@ void PlayResolver::UpdatePitchFlight(float elapsed)
             return;
         }
     }
-    if (MatchSituation::get_PlayPhase() != 4 && play != nullptr && ball != nullptr && Auto(get_BattingTeam()))
-        play->get_SwingController()->UpdatePendingSwing(*ball);
+    if (MatchSituation::get_PlayPhase() == 4 || play == nullptr || ball == nullptr)
+        return;
+    SwingController* swing = play->get_SwingController();
+    if (Local(get_BattingTeam()) && MatchSituation::get_IsBunt())
+    {
+        // The user's bunt meets the ball as it reaches the plate.
+        if (swing->IsBuntDue(*ball, elapsed, flightTime))
+            if (MatchCommands* commands = get_Commands())
+                swing->SwingRolled(*commands, false);
+    }
+    else if (Auto(get_BattingTeam()))
+        swing->UpdatePendingSwing(*ball);
 }
 
 void PlayResolver::ExitPitchFlight() {}
@@ -564,21 +585,21 @@ void PlayResolver::EnterContact()
         Audio().PlayEffect(23);
     }
     else
-        Audio().PlayEffect(distance > 70.0f ? 22 : distance > 50.0f ? 21 : 20);
+        Audio().PlayEffect(distance > Limits::get_MiddleLimit() ? 22 : distance > Limits::get_ShallowLimit() ? 21 : 20);
     const int32_t phase = MatchSituation::get_PlayPhase();
     if (!MatchSituation::get_IsFoul())
     {
-        if (Local(get_BattingTeam()) && distance > 90.0f)
+        if (Local(get_BattingTeam()) && distance > Limits::get_DeepLimit())
             if (CameraController* camera = get_Camera())
                 camera->StartLongBall();
         if (phase == 12)
         {
             Audio().PlayCrowd(21);
-            if (distance > 130.0f)
+            if (distance > Limits::get_WallLimit())
                 React(BatterHand() ? 20 : 21, 21);
         }
         else
-            Audio().PlayCrowd(distance > 70.0f ? 18 : 17);
+            Audio().PlayCrowd(distance > Limits::get_MiddleLimit() ? 18 : 17);
     }
     if (phase != 13)
     {
@@ -595,7 +616,7 @@ void PlayResolver::UpdateContact(float elapsed)
     if (phase == 12)
     {
         const ReactionDirector* director = get_Director();
-        pause = distance > 130.0f && director != nullptr ? director->get_Duration() : 1.0f;
+        pause = distance > Limits::get_WallLimit() && director != nullptr ? director->get_Duration() : 1.0f;
     }
     if (elapsed < pause)
         return;
@@ -621,7 +642,7 @@ void PlayResolver::UpdateContact(float elapsed)
             }
         }
     }
-    else if (!(phase == 12 && distance > 130.0f))
+    else if (!(phase == 12 && distance > Limits::get_WallLimit()))
     {
         if (MatchSituation::PlayInfo().BallCategory == 2 &&
             (situation->get_LaunchElevation() > 90.0f || std::abs(situation->get_LaunchYaw()) > 90.0f))

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/core/base/GameSettings.h"
+#include "game/match/FieldDistanceConfig.h"
 #include "game/match/MatchNetController.h"
 #include "game/match/MatchSituation.h"
 #include "game/match/MatchState.h"
@@ -227,6 +228,16 @@ void SwingController::UpdatePendingSwing(const Ball& ball)
         RolledSwingPending = false;
         SwingRolled(*commands, true);
     }
+}
+
+bool SwingController::IsBuntDue(const Ball& ball, float timer, float flightTime) const
+{
+    if (ball.get_PitchProgress() >= 1.0f || !(flightTime > 0.0f))
+        return true;
+    const BallPathCurve* path = ball.get_PitchPath();
+    if (path == nullptr)
+        return false;
+    return path->EvaluateWorld((timer + FieldDistanceConfig::get_TimeOffset()) / flightTime).z < 0.1f;
 }
 
 void SwingController::SwingAtAim(MatchCommands& commands, bool fromComputer, float x, float y)

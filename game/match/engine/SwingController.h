@@ -55,6 +55,10 @@ public:
     // Fires a pending swing once the pitch reaches the trigger depth, or
     // arrives.
     void UpdatePendingSwing(const Ball& ball);
+    // The user's bunt is due once the ball, looked at the settings' time
+    // offset ahead of the pitch timer, is within 0.1 of the plate, or the
+    // pitch has arrived.
+    bool IsBuntDue(const Ball& ball, float timer, float flightTime) const;
     // The two ways a swing starts (the computer, the player, the network).
     void SwingAtAim(MatchCommands& commands, bool fromComputer, float x, float y);
     void SwingRolled(MatchCommands& commands, bool fromComputer);

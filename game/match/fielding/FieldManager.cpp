@@ -58,6 +58,7 @@ void FieldManager::Reset()
     ClearedPositions.clear();
     for (const void*& linked : ActorTable)
         linked = nullptr;
+    Paused = false;
     Containers = MatchContainers();
     Relay = EventRelay();
 }

@@ -66,6 +66,9 @@ public:
     {
         return role >= 1 && role <= 13 ? ActorTable[static_cast<size_t>(role)] : nullptr;
     }
+    // The whole field simulation holds still (the match is paused) or goes on.
+    void PauseAll() { Paused = true; }
+    void ResumeAll() { Paused = false; }
     // Takes the actor standing at the position code off the field.
     void ClearPosition(int32_t positionCode) { ClearedPositions.push_back(positionCode); }
 
@@ -111,6 +114,7 @@ public:
     std::vector<Command> BaseCommands;
     std::vector<int32_t> ClearedPositions;
     const void* ActorTable[14] = {};
+    bool Paused = false;
 
 private:
     FieldPlayInfo m_PlayInfo;

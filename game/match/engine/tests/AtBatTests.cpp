@@ -7,6 +7,7 @@
 #include "game/match/ball/Ball.h"
 #include "game/match/engine/CameraController.h"
 #include "scripting-api/Core/GameObject.h"
+#include "scripting-api/Core/Time.h"
 #include "game/data/templates/PitchStyleTable.h"
 #include "game/match/MatchPlayer.h"
 #include "game/match/MatchPlayerAbilities.h"
@@ -14,6 +15,7 @@
 #include "game/match/TeamMatchRecords.h"
 #include "game/match/engine/AtBatHandlers.h"
 #include "game/match/engine/MatchCommands.h"
+#include "game/match/engine/MatchFlow.h"
 #include "game/match/engine/MatchPlayState.h"
 #include "game/match/engine/ReactionDirector.h"
 #include "game/match/engine/tests/EngineFixture.h"
@@ -330,6 +332,111 @@ TEST_F(EngineTest, NotificationBusRegistersOnceAndCallsASnapshot)
     EXPECT_EQ(hub->CountHandlers("CountChanged"), 0);
 }
 
+// The flow's transitions by match mode: which step the flow moves to (with
+// the flag and the current event), when the mode controller takes the
+// current mode in both fields, and the mode the end of modes 1 and 4 asks
+// for; other modes do nothing. The end always makes the flow's driver.
+TEST_F(EngineTest, ModeTransitionsMoveTheFlowOrTheModeFields)
+{
+    Start();
+    game::MatchCommands* hub = match->get_Commands();
+    game::MatchFlow* flow = match->get_Flow();
+    game::MatchModeController* modes = match->ModeController.Get();
+    ASSERT_NE(flow, nullptr);
+    enum Action { kNothing, kValues, kStep, kAsk };
+    struct Case
+    {
+        int32_t mode;
+        Action start, advance, end;
+        int32_t step; // the flow step of the action that moves it
+        int32_t asked; // the requested mode after the end
+    } cases[] = {
+        {1, kStep, kValues, kAsk, 2, 3},      {2, kValues, kStep, kNothing, 1, 0},
+        {3, kNothing, kStep, kValues, 1, 0},  {4, kStep, kValues, kAsk, 5, 6},
+        {5, kValues, kStep, kNothing, 4, 0},  {6, kNothing, kStep, kValues, 4, 0},
+        {7, kNothing, kNothing, kNothing, 0, 0},
+    };
+    // Only the mode is read: a handler that reports it stands in for the
+    // mode's own for the length of the test.
+    const sys::Ref<game::MatchModeBase> own = modes->Handler;
+    ASSERT_NE(match->get_CurrentEvent(), 18);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        modes->Handler = sys::New<gametest::TestResolver>(c.mode);
+        ASSERT_EQ(match->get_Mode(), c.mode);
+        const std::pair<void (game::MatchCommands::*)(), Action> calls[] = {
+            {&game::MatchCommands::ApplyModeStart, c.start},
+            {&game::MatchCommands::ApplyModeAdvance, c.advance},
+            {&game::MatchCommands::ApplyModeEnd, c.end}};
+        for (const auto& [call, action] : calls)
+        {
+            modes->RequestedMode = 90;
+            modes->TargetMode = 91;
+            flow->Steps.clear();
+            flow->HasDriver = false;
+            (hub->*call)();
+            EXPECT_EQ(flow->HasDriver, call == &game::MatchCommands::ApplyModeEnd);
+            ASSERT_EQ(flow->Steps.size(), action == kStep ? 1u : 0u);
+            if (action == kStep)
+            {
+                EXPECT_EQ(flow->Steps[0].step, c.step);
+                EXPECT_EQ(flow->Steps[0].event, match->get_CurrentEvent());
+                EXPECT_FALSE(flow->Steps[0].flag); // not readying a batter here
+            }
+            EXPECT_EQ(modes->RequestedMode, action == kValues ? c.mode : action == kAsk ? c.asked : 90);
+            EXPECT_EQ(modes->TargetMode, action == kValues ? c.mode : 91);
+        }
+    }
+    modes->Handler = own;
+    // Mode 1's start passes whether the batter is being readied (event 18).
+    const int32_t event = match->EventState->CurrentCode;
+    match->EventState->CurrentCode = 18;
+    modes->Handler = sys::New<gametest::TestResolver>(1);
+    flow->Steps.clear();
+    hub->ApplyModeStart();
+    modes->Handler = own;
+    match->EventState->CurrentCode = event;
+    ASSERT_EQ(flow->Steps.size(), 1u);
+    EXPECT_TRUE(flow->Steps[0].flag);
+    EXPECT_EQ(flow->Steps[0].event, 18);
+}
+
+// Pausing holds the sounds and the field simulation still; resuming goes
+// back to the game speed and lets both go on.
+TEST_F(EngineTest, PauseHoldsSoundsAndTheField)
+{
+    Start();
+    game::MatchCommands* hub = match->get_Commands();
+    hub->SetPaused(true);
+    EXPECT_TRUE(Situation().IsPaused);
+    EXPECT_TRUE(Audio().Paused);
+    EXPECT_TRUE(Field().Paused);
+    BrumeEngine::Time::set_timeScale(0.0f);
+    hub->SetPaused(false);
+    EXPECT_FALSE(Situation().IsPaused);
+    EXPECT_FALSE(Audio().Paused);
+    EXPECT_FALSE(Field().Paused);
+    EXPECT_FLOAT_EQ(BrumeEngine::Time::get_timeScale(), 1.0f);
+}
+
+// Both player-action senders carry the player, their kind and the flag.
+TEST_F(EngineTest, PlayerActionNotificationsCarryTheirKind)
+{
+    Start();
+    game::MatchCommands* hub = match->get_Commands();
+    std::vector<int32_t> kinds;
+    hub->Subscribe("PlayerAction", 1, [&](const game::MatchCommands::Values& values) {
+        ASSERT_EQ(values.size(), 3u);
+        kinds.push_back(static_cast<sys::Boxed<int32_t>*>(values[1].Get())->value);
+        EXPECT_TRUE(static_cast<sys::Boxed<bool>*>(values[2].Get())->value);
+    });
+    hub->NotifyPlayerAction(nullptr, true);
+    hub->NotifyPlayerActionB(nullptr, true);
+    EXPECT_EQ(kinds, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(hub->get_Ball(), match->get_Ball());
+}
+
 TEST_F(EngineTest, IntentionalWalkFillsTheCountAndThrowsAheadOfTheLeadRunner)
 {
     Start();
@@ -473,6 +580,34 @@ TEST_F(EngineTest, LowPitchHoldsTheRunnersUntilStepTwentyFive)
     EXPECT_TRUE(Resolver()->get_RunnerPlayPending());
     match->EventState->Commit();
     EXPECT_EQ(match->get_CurrentEvent(), 27);
+}
+
+// A pitch that arrived untouched takes the ball out of the pitched mode;
+// with the camera's presentation on, only the ball's object goes (the
+// presentation shows it out).
+TEST_F(EngineTest, ArrivedPitchHidesTheBallOrItsObject)
+{
+    sys::Ref<BrumeEngine::GameObject> object =
+        BrumeEngine::GameObject::Create(sys::String::NewUTF8(game::Ball::kObjectName));
+    Start();
+    game::Ball* ball = match->get_Ball();
+    ASSERT_NE(ball, nullptr);
+    ASSERT_NE(ball->get_BallObject(), nullptr);
+    for (bool presentation : {false, true})
+    {
+        SCOPED_TRACE(presentation);
+        match->get_Camera()->PresentationOn = presentation;
+        ball->SetMode(game::Ball::kPitched);
+        ball->get_BallObject()->SetActive(true);
+        ball->set_PitchProgress(1.0f);
+        Resolver()->UpdatePitchFlight(1.0f);
+        EXPECT_EQ(ball->get_Mode(), presentation ? game::Ball::kPitched : game::Ball::kHidden);
+        if (presentation)
+            EXPECT_FALSE(ball->get_BallObject()->get_activeSelf());
+    }
+    match->get_Camera()->PresentationOn = false;
+    game::MatchState::End();
+    BrumeEngine::Object::DestroyImmediate(object.Get());
 }
 
 // A held ball takes the match's camera to its holder; a ball put down

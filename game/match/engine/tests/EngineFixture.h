@@ -24,6 +24,7 @@ class TestResolver : public game::PlayResolver
 public:
     explicit TestResolver(int32_t mode) : m_Mode(mode) {}
     int32_t GetMode() const override { return m_Mode; }
+    using game::PlayResolver::UpdatePitchFlight;
 
 private:
     int32_t m_Mode;
@@ -63,10 +64,7 @@ protected:
         match = game::MatchState::get_Current();
         return match;
     }
-    game::PlayResolver* Resolver() const
-    {
-        return static_cast<game::PlayResolver*>(match->ModeController->Handler.Get());
-    }
+    TestResolver* Resolver() const { return static_cast<TestResolver*>(match->ModeController->Handler.Get()); }
     game::MatchSituation& Situation() const { return *match->get_Situation(); }
     game::MatchAudio& Audio() const { return *match->get_Audio(); }
     game::FieldManager& Field() const { return *game::FieldManager::get_Instance(); }

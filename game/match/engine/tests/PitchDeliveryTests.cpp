@@ -5,6 +5,7 @@
 
 #include "game/core/base/GameSettings.h"
 #include "game/data/BallTables.h"
+#include "game/match/FieldDistanceConfig.h"
 #include "game/match/ball/Ball.h"
 #include "game/match/ball/BallPathCurve.h"
 #include "game/match/ball/tests/BallFixture.h"
@@ -284,6 +285,21 @@ TEST_F(PitchDeliveryTest, PendingSwingFiresOnArrival)
     ball.SetPitchProgress(1.0f, 1.0f);
     swing->UpdatePendingSwing(ball);
     EXPECT_FALSE(swing->RolledSwingPending);
+}
+
+// The user's bunt is due once the ball, looked at the time offset ahead, is
+// within 0.1 of the plate, or once the pitch has arrived.
+TEST_F(PitchDeliveryTest, UserBuntIsDueAtThePlate)
+{
+    PitchAt(0.0f, 0.9f);
+    ball.SetPitchProgress(0.5f, 1.0f);
+    EXPECT_FALSE(swing->IsBuntDue(ball, 0.5f, 1.0f));
+    EXPECT_TRUE(swing->IsBuntDue(ball, 1.0f, 1.0f));
+    game::FieldDistanceConfig::set_TimeOffset(0.5f); // half the flight ahead
+    EXPECT_TRUE(swing->IsBuntDue(ball, 0.5f, 1.0f));
+    game::FieldDistanceConfig::set_TimeOffset(0.0f);
+    ball.SetPitchProgress(1.0f, 1.0f);
+    EXPECT_TRUE(swing->IsBuntDue(ball, 0.0f, 1.0f));
 }
 
 // An aim swing met dead on at the plate, with every factor neutral: a solid
