@@ -256,6 +256,9 @@ PitchLine HeadlessMatch::RunPitch()
         if (m_Events->empty() || m_Events->back() != m_Match->get_CurrentEvent())
             m_Events->push_back(m_Match->get_CurrentEvent());
     };
+    // As the field simulation does before the next pitch: the last play's
+    // foul flag goes (nothing else clears it; contact sets it again).
+    MatchSituation::SetFoulFlag(false);
     situation->ResetPlay();
     line.ballsBefore = situation->get_Balls();
     line.strikesBefore = situation->get_Strikes();

@@ -1,21 +1,21 @@
 // BallPath::Build alone for a table of batted-ball launches (the launch
 // angles and exit speeds of ground balls, line drives and fly balls across
-// the field) against the headless stadium: launches per second.
+// the field) against the headless stadium: launches per second. Other
+// launch lists (the match benchmark's own) register the same case.
 #include <benchmark/benchmark.h>
 
+#include <utility>
 #include <vector>
 
 #include "game/core/base/GameLog.h"
+#include "game/match/ball/bench/BallBenchWorld.h"
 #include "game/match/ball/BallPath.h"
 #include "game/match/ball/BallPhysics.h"
 #include "scripting-api/Core/Quaternion.h"
 
 namespace
 {
-struct Launch
-{
-    float elevation, yaw, speedKmh;
-};
+using ballbench::Launch;
 
 std::vector<Launch> Launches()
 {
@@ -27,11 +27,12 @@ std::vector<Launch> Launches()
     return launches;
 }
 
-void BM_BallPathBuild(benchmark::State& state)
+// As the ball starts a batted flight: one more degree after a failed build,
+// up to 90.
+void BuildAll(benchmark::State& state, const std::vector<Launch>& launches)
 {
     using BrumeEngine::Quaternion;
     using BrumeEngine::Vector3;
-    const std::vector<Launch> launches = Launches();
     game::BallPath path;
     auto buildAll = [&] {
         for (const Launch& l : launches)
@@ -41,9 +42,17 @@ void BM_BallPathBuild(benchmark::State& state)
             path.set_Yaw(l.yaw);
             path.set_Heading(Quaternion::AngleAxis(l.yaw, Vector3::get_up()));
             path.set_Mass(game::BallPhysics::kMass);
-            path.set_Elevation(l.elevation);
-            path.set_LaunchPosition(Vector3(0.3f, 1.0f, 0.6f));
-            benchmark::DoNotOptimize(path.Build(false, false, l.speedKmh));
+            path.set_LaunchPosition(l.position);
+            path.set_Curve(l.curve);
+            path.set_CurveAngle(l.curveAngle);
+            path.set_CurveStartFraction(l.curveStartFraction);
+            for (float elevation = l.elevation; elevation <= 90.0f; elevation += 1.0f)
+            {
+                path.set_Elevation(elevation);
+                if (path.Build(false, false, l.speedKmh))
+                    break;
+            }
+            benchmark::DoNotOptimize(path.get_TotalTime());
         }
         game::GameLogBuffer::get_Instance()->Clear();
     };
@@ -52,5 +61,14 @@ void BM_BallPathBuild(benchmark::State& state)
         buildAll();
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(launches.size()));
 }
+
+void BM_BallPathBuild(benchmark::State& state) { BuildAll(state, Launches()); }
 BENCHMARK(BM_BallPathBuild)->Unit(benchmark::kMillisecond);
 } // namespace
+
+void ballbench::RegisterBuildBenchmark(const char* name, std::vector<Launch> launches)
+{
+    benchmark::RegisterBenchmark(name, [launches = std::move(launches)](benchmark::State& state) {
+        BuildAll(state, launches);
+    })->Unit(benchmark::kMillisecond);
+}

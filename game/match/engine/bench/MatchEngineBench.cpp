@@ -1,10 +1,12 @@
 // Seeded pitches per second on one core: the headless match over the sample
 // teams through events 18-24 (23 with its launch and the ball's flight) at
-// 60 frames per game second and the steps' time scales. The ball's
-// BallPath::Build case runs in the same binary beside it.
+// 60 frames per game second and the steps' time scales. Beside it,
+// BallPath::Build alone for the launches of the warm-up match and for the
+// ball benchmark's table.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -15,6 +17,8 @@
 #include "game/core/base/GameLog.h"
 #include "game/core/base/ResourceCache.h"
 #include "game/match/ball/bench/BallBenchWorld.h"
+#include "game/match/MatchSituation.h"
+#include "game/match/MatchState.h"
 #include "game/match/engine/HeadlessMatch.h"
 #include "game/match/engine/MatchRecord.h"
 #include "scripting-api/Core/tests/ScriptingApiTestFixture.h"
@@ -31,24 +35,32 @@ double& PitchesPerMatch()
 }
 
 // A warm-up match: the pitches one match (54 outs) takes with the sample
-// teams.
-void Prepare()
+// teams, and the batted balls it launched.
+std::vector<ballbench::Launch> Prepare()
 {
+    std::vector<ballbench::Launch> launches;
     game::HeadlessMatch run;
     sys::Ref<game::MatchRecord> record = game::HeadlessMatch::BuildSampleRecord();
     if (record == nullptr || !run.Start(record.Get(), 1))
-        return;
+        return launches;
     int32_t pitches = 0;
     int32_t outs = 0;
     while (outs < kMatchOuts && pitches < 5000)
     {
         const game::PitchLine line = run.RunPitch();
         ++pitches;
+        const game::MatchSituation* situation = run.get_Match()->get_Situation();
+        if (line.contact)
+            launches.push_back({situation->get_LaunchElevation(), situation->get_LaunchYaw(),
+                                situation->get_LaunchSpeed(), situation->get_BattedBallRecordPoint(),
+                                situation->get_LaunchCurve(), situation->get_CurveAmount(),
+                                situation->get_CurveFraction()});
         outs += line.outs - line.outsBefore > 0 ? line.outs - line.outsBefore : 0;
     }
     run.Stop();
     PitchesPerMatch() = outs > 0 ? pitches * static_cast<double>(kMatchOuts) / outs : 0.0;
     game::GameLogBuffer::get_Instance()->Clear();
+    return launches;
 }
 
 void BM_SeededPitches(benchmark::State& state)
@@ -115,7 +127,9 @@ int main(int argc, char** argv)
     if (!game::GameBootstrap::Initialize())
         return 1;
     ballbench::Start();
-    Prepare();
+    std::vector<ballbench::Launch> launches = Prepare();
+    if (!launches.empty())
+        ballbench::RegisterBuildBenchmark("BM_BallPathBuild/launches_of_one_match", std::move(launches));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

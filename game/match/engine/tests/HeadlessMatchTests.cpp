@@ -113,6 +113,15 @@ TEST_F(HeadlessMatchTest, CountInvariantsOverAHundredSeeds)
             }
             if (line.phase == 4)
                 EXPECT_TRUE(line.result == 6 || line.result == 9);
+            // Ball four is never an ordinary ball, strike three never an
+            // ordinary strike.
+            if (line.phase == 2)
+                EXPECT_LT(line.ballsBefore, 3);
+            if (line.phase == 1)
+                EXPECT_LT(line.strikesBefore, 2);
+            // The foul flag is the pitch's own: set by contact only.
+            if (line.foul)
+                EXPECT_TRUE(line.contact);
             if (line.result == 1)
             {
                 ++strikeouts;
