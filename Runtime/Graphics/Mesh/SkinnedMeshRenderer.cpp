@@ -60,6 +60,13 @@ void InitializeSkinnedMeshRendererClass()
     GetPlayerLoopCallbacks().systems[kPostLateUpdate_UpdateAllSkinnedMeshes] = SkinAllVisibleRenderers;
 }
 
+void CleanupSkinnedMeshRendererClass()
+{
+    PlayerLoopFunction& slot = GetPlayerLoopCallbacks().systems[kPostLateUpdate_UpdateAllSkinnedMeshes];
+    if (slot == SkinAllVisibleRenderers)
+        slot = nullptr;
+}
+
 void PostInitializeSkinnedMeshRendererClass()
 {
     SerializedFieldRenames::Add("SkinnedMeshRenderer", "m_LodMesh", "m_Mesh");
@@ -114,7 +121,8 @@ Matrix4x4f TRMatrix(const Vector3f& position, const Quaternionf& rotation)
 } // namespace
 
 BRUME_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer, &Renderer::s_TypeRecord, "SkinnedMeshRenderer", "", 137, false,
-                             InitializeSkinnedMeshRendererClass, PostInitializeSkinnedMeshRendererClass, nullptr)
+                             InitializeSkinnedMeshRendererClass, PostInitializeSkinnedMeshRendererClass,
+                             CleanupSkinnedMeshRendererClass)
 
 SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelId label, ObjectCreationMode mode)
     : Renderer(kRendererSkinnedMesh, label, mode), m_Bones(label), m_BlendShapeWeights(label),

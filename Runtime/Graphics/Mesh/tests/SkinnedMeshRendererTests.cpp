@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -665,5 +666,17 @@ TEST_F(SkinnedTest, ManagerReusesTheLastFreedIndex)
     SkinnedMeshRenderer* c = MakeRenderer(MakeSkinnedMesh(1), 1);
     EXPECT_EQ(freed, c->GetManagerIndex());
     EXPECT_NE(b->GetManagerIndex(), c->GetManagerIndex());
+}
+// The per-frame skinning step is installed while the type is started and
+// taken out of the player loop when the engine stops the type.
+TEST(SkinnedMeshRendererType, SkinningStepLivesWhileTheTypeIsStarted)
+{
+    PlayerLoopFunction& slot = GetPlayerLoopCallbacks().systems[kPostLateUpdate_UpdateAllSkinnedMeshes];
+    EXPECT_EQ(&SkinAllVisibleRenderers, slot);
+    CleanupEngine();
+    EXPECT_EQ(nullptr, slot);
+    InitializeEngine();
+    InitializeEngineGraphics();
+    EXPECT_EQ(&SkinAllVisibleRenderers, slot);
 }
 } // namespace
