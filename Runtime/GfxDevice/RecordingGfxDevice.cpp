@@ -393,6 +393,14 @@ void RecordingGfxDevice::SetRenderSurfaceTextureSettings(RenderSurfaceHandle sur
     // The float in thousandths.
     Record("SetRenderSurfaceTextureSettings", {int64_t(intptr_t(surface)), a, b, flag ? 1 : 0, int64_t(f * 1000.0f)});
 }
+void RecordingGfxDevice::SetRenderSurfaceOption4(RenderSurfaceHandle surface, int a, int b, int c, int d)
+{
+    Record("SetRenderSurfaceOption4", {int64_t(intptr_t(surface)), a, b, c, d});
+}
+void RecordingGfxDevice::SetRenderSurfaceUsage(RenderSurfaceHandle surface, uint32_t usage)
+{
+    Record("SetRenderSurfaceUsage", {int64_t(intptr_t(surface)), usage});
+}
 void RecordingGfxDevice::DestroyRenderSurfacePlatform(RenderSurfaceHandle surface)
 {
     Record("DestroyRenderSurfacePlatform", {int64_t(intptr_t(surface))});

@@ -90,6 +90,8 @@ public:
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceHandle surface, uint32_t depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceHandle surface) override;
     void SetRenderSurfaceTextureSettings(RenderSurfaceHandle surface, int a, int b, bool flag, float f) override;
+    void SetRenderSurfaceOption4(RenderSurfaceHandle surface, int a, int b, int c, int d) override;
+    void SetRenderSurfaceUsage(RenderSurfaceHandle surface, uint32_t usage) override;
     void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
                          uint32_t format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,

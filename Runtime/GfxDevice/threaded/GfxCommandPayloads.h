@@ -172,6 +172,13 @@ struct GfxCmdSurfacePair
 };
 
 // Create{Color,Depth}RenderSurfaceTextures: the format and the surface record.
+struct GfxCmdSurfaceStoreFlags
+{
+    uint64_t surface;
+    uint32_t storeFlags;
+    uint32_t padding;
+};
+
 struct GfxCmdSurfaceTextures
 {
     uint32_t format;

@@ -275,6 +275,9 @@ public:
     void SetRenderSurfaceOption4(RenderSurfaceHandle surface, int a, int b, int c, int d) override;
     void ScaleRenderSurface(RenderSurfaceHandle surface, float widthScale, float heightScale) override;
     void SetRenderSurfaceUsage(RenderSurfaceHandle surface, uint32_t usage) override;
+    void* CreateAsyncDeviceContext() override;
+    void InitAsyncDeviceContext(void** outContext, void* data, int value) override;
+    void DestroyAsyncDeviceContext(void*& context) override;
 
     // Render passes: validated on the client's mirror, then on the real device.
     void BeginRenderPass(const GfxRenderPassDesc& desc) override;

@@ -626,7 +626,15 @@ void GfxDeviceClient::SetRenderSurfaceTextureSettings(RenderSurfaceHandle surfac
 
 void GfxDeviceClient::SetRenderSurfaceOption4(RenderSurfaceHandle surface, int a, int b, int c, int d)
 {
-    SyncedRealDevice().SetRenderSurfaceOption4(RealSurfaceNow(surface), a, b, c, d);
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetRenderSurfaceOption4(RealSurfaceNow(surface), a, b, c, d);
+        return;
+    }
+    WriteSurfaceCommand(kGfxCmd_SetRenderSurfaceSubresourceEx, surface);
+    for (const int32_t value : {a, b, c, d})
+        m_Writer.WriteValue<int32_t>(value);
+    m_Writer.Publish();
 }
 
 void GfxDeviceClient::ScaleRenderSurface(RenderSurfaceHandle surface, float widthScale, float heightScale)
@@ -646,5 +654,42 @@ void GfxDeviceClient::SetRenderSurfaceUsage(RenderSurfaceHandle surface, uint32_
 {
     if (surface != nullptr && IsSurfaceRecord(surface))
         HeaderOf(surface).usage = usage;
-    SyncedRealDevice().SetRenderSurfaceUsage(RealSurfaceNow(surface), usage);
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetRenderSurfaceUsage(RealSurfaceNow(surface), usage);
+        return;
+    }
+    const GfxCmdSurfaceStoreFlags record = {SurfaceWord(surface), usage, 0};
+    m_Writer.WriteCommand(kGfxCmd_SetRenderSurfaceStoreFlags);
+    m_Writer.WriteRecord(&record, sizeof(record), 8);
+    m_Writer.Publish();
+}
+
+// Records the client hands to callers that fill them from a surface they
+// already have; they never cross the stream by themselves.
+void* GfxDeviceClient::CreateAsyncDeviceContext()
+{
+    return MakeSurfaceRecord(false);
+}
+
+void GfxDeviceClient::InitAsyncDeviceContext(void** outContext, void* data, int value)
+{
+    RenderSurfaceHandle record = static_cast<RenderSurfaceHandle>(*outContext);
+    if (record == nullptr || !IsSurfaceRecord(record))
+        return;
+    RenderSurfaceHandle source = static_cast<RenderSurfaceHandle>(data);
+    if (source != nullptr)
+        std::memcpy(static_cast<void*>(record), source, sizeof(RenderSurfaceBase));
+    SurfaceRecordHeader& header = HeaderOf(record);
+    header.real = source;
+    header.value = value;
+    header.usage = 0;
+}
+
+void GfxDeviceClient::DestroyAsyncDeviceContext(void*& context)
+{
+    RenderSurfaceHandle record = static_cast<RenderSurfaceHandle>(context);
+    if (record != nullptr && m_SurfaceRecords.erase(record) != 0)
+        FreeSurfaceRecord(record);
+    context = nullptr;
 }

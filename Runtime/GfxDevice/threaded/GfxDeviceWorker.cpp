@@ -1014,6 +1014,22 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
         device.SetRenderSurfaceTextureSettings(surface, a, b, flag, reader.ReadValue<float>());
         break;
     }
+    case kGfxCmd_SetRenderSurfaceSubresourceEx:
+    {
+        RenderSurfaceHandle surface = RealSurface(reader.ReadAlignedValue());
+        int32_t values[4];
+        for (int32_t& value : values)
+            value = reader.ReadValue<int32_t>();
+        device.SetRenderSurfaceOption4(surface, values[0], values[1], values[2], values[3]);
+        break;
+    }
+    case kGfxCmd_SetRenderSurfaceStoreFlags:
+    {
+        GfxCmdSurfaceStoreFlags record;
+        reader.ReadRecord(&record, sizeof(record), 8);
+        device.SetRenderSurfaceUsage(RealSurface(record.surface), record.storeFlags);
+        break;
+    }
     case kGfxCmd_SetRenderSurfaceSize:
     {
         RenderSurfaceHandle surface = RealSurface(reader.ReadAlignedValue());

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Graphics/CrunchDecompression.h"
 #include "Runtime/Graphics/ETCDecompression.h"
 #include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Logging/LogCapture.h"
+#include "platform/crunch/Crunch.h"
 
 namespace
 {
@@ -302,3 +304,111 @@ TEST(TextureDecompression, Warnings)
     EXPECT_FALSE(IsCompressedFormatUnsupported(4, 0));
 }
 } // namespace
+
+namespace
+{
+// A crunch decoder that reports a DXT1 file and notes each level it is asked
+// for; every unpacked level holds its level number.
+struct ScriptedCrunch
+{
+    struct Call
+    {
+        uint32_t level, room, rowPitch;
+        ptrdiff_t faceStep;
+    };
+    static inline std::vector<Call> calls;
+    static inline uint32_t version = 1;
+    static inline int refuseLevel = -1;
+    static inline uint8_t* first = nullptr;
+
+    static void* Begin(const void* data, uint32_t size) { return size != 0 ? const_cast<void*>(data) : nullptr; }
+    static bool Info(void*, CrunchTextureInfo& info)
+    {
+        info.format = 0;
+        info.userdata0 = version;
+        return true;
+    }
+    static bool Unpack(void*, void** faces, uint32_t faceCount, uint32_t room, uint32_t rowPitch, uint32_t level)
+    {
+        calls.push_back({level, room, rowPitch, faceCount > 1 ? static_cast<uint8_t*>(faces[1]) -
+                                                                    static_cast<uint8_t*>(faces[0])
+                                                              : 0});
+        for (uint32_t f = 0; f < faceCount; ++f)
+            static_cast<uint8_t*>(faces[f])[0] = uint8_t(level);
+        return int(level) != refuseLevel;
+    }
+    static bool End(void*) { return true; }
+};
+} // namespace
+
+TEST(CrunchDecompression, LevelWalkGivesEachLevelItsRoomAndRefusesBadLayouts)
+{
+    static const CrunchDecoder kScripted = {ScriptedCrunch::Begin, ScriptedCrunch::Info, ScriptedCrunch::Unpack,
+                                            ScriptedCrunch::End};
+    SetCrunchDecoder(&kScripted);
+    const uint8_t file[4] = {1, 2, 3, 4};
+
+    // 16 x 16, two faces, from mip 1: 8x8 (32 bytes), then three levels of one 8-byte block.
+    ScriptedCrunch::calls.clear();
+    int32_t format = 28;
+    dynamic_array<uint8_t> out(kMemTempAlloc);
+    ASSERT_TRUE(DecompressCrunch(file, sizeof(file), format, 5, 16, 16, 2, 1, out));
+    EXPECT_EQ(format, 10);
+    ASSERT_EQ(out.size(), 2u * 56u);
+    ASSERT_EQ(ScriptedCrunch::calls.size(), 4u);
+    const uint32_t kRooms[4] = {56, 24, 16, 8};
+    const uint32_t kPitches[4] = {16, 8, 8, 8};
+    const size_t kOffsets[4] = {0, 32, 40, 48};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(ScriptedCrunch::calls[i].level, uint32_t(i + 1));
+        EXPECT_EQ(ScriptedCrunch::calls[i].room, kRooms[i]);
+        EXPECT_EQ(ScriptedCrunch::calls[i].rowPitch, kPitches[i]);
+        EXPECT_EQ(ScriptedCrunch::calls[i].faceStep, 56);
+        EXPECT_EQ(out[kOffsets[i]], i + 1);
+        EXPECT_EQ(out[56 + kOffsets[i]], i + 1);
+    }
+
+    struct Case
+    {
+        const char* what;
+        int mipCount, width, faceCount, firstMip;
+        uint32_t version;
+        int refuseLevel;
+        const char* message;
+    };
+    static const Case kCases[] = {
+        {"mip count above the chain", 6, 16, 1, 0, 1, -1, nullptr},
+        {"first mip past the levels", 5, 16, 1, 5, 1, -1, nullptr},
+        {"negative first mip", 5, 16, 1, -1, 1, -1, nullptr},
+        {"seven faces", 1, 16, 7, 0, 1, -1, nullptr},
+        {"older crunch", 1, 16, 1, 0, 0, -1, nullptr},
+        {"decoder refuses a level", 5, 16, 6, 0, 1, 3, "Failed unpacking crunch mip level."},
+    };
+    for (const Case& c : kCases)
+    {
+        ScriptedCrunch::calls.clear();
+        ScriptedCrunch::version = c.version;
+        ScriptedCrunch::refuseLevel = c.refuseLevel;
+        LogCapture log;
+        int32_t f = 28;
+        out.resize_initialized(8, 0xEE);
+        EXPECT_FALSE(DecompressCrunch(file, sizeof(file), f, c.mipCount, c.width, c.width, c.faceCount, c.firstMip,
+                                      out))
+            << c.what;
+        EXPECT_TRUE(out.empty()) << c.what;
+        EXPECT_EQ(f, 28) << c.what;
+        EXPECT_EQ(log.Count(), 1u) << c.what;
+        if (c.message != nullptr)
+            EXPECT_EQ(log.Count(c.message), 1u) << c.what;
+        if (c.version == 1 && c.refuseLevel < 0)
+            EXPECT_TRUE(ScriptedCrunch::calls.empty()) << c.what;
+    }
+    ScriptedCrunch::version = 1;
+    ScriptedCrunch::refuseLevel = -1;
+    SetCrunchDecoder(nullptr);
+    // The built-in decoder refuses every file.
+    LogCapture log;
+    int32_t f = 28;
+    EXPECT_FALSE(DecompressCrunch(file, sizeof(file), f, 1, 4, 4, 1, 0, out));
+}

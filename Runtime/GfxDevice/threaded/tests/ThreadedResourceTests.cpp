@@ -394,3 +394,52 @@ TEST(ThreadedRenderSurfaces, WithoutARenderThreadTheRecordsAreFilledAtOnce)
     client.DestroyRenderSurface(failed);
     EXPECT_EQ(Arg(realColor), real.events[real.events.size() - 2].args[0]);
 }
+
+TEST(ThreadedRenderSurfaces, SubresourceAndStoreSettingsAreRecordedNotWaitedFor)
+{
+    StreamClient c;
+    RenderSurfaceHandle color = c.client.CreateRenderColorSurface(TextureID(5), 8, 8, 1, 1, 2, 7, 0);
+    c.client.SetRenderSurfaceOption4(color, 1, -2, 3, 4);
+    c.client.SetRenderSurfaceUsage(color, 4);
+    // A waiting call would have replayed the creation by now.
+    EXPECT_EQ(0u, c.real.Count("CreateColorRenderSurfacePlatform"));
+    EXPECT_EQ(4u, GfxDeviceClient::HeaderOf(color).usage);
+    c.Replay();
+    RenderSurfaceHandle real = GfxDeviceClient::HeaderOf(color).real;
+    EXPECT_EQ((std::vector<int64_t>{Arg(real), 1, -2, 3, 4}), LastEvent(c.real, "SetRenderSurfaceOption4")->args);
+    EXPECT_EQ((std::vector<int64_t>{Arg(real), 4}), LastEvent(c.real, "SetRenderSurfaceUsage")->args);
+    c.client.DestroyRenderSurface(color);
+    c.Replay();
+}
+
+TEST(ThreadedRenderSurfaces, ContextRecordsWrapASurfaceWithoutRecording)
+{
+    StreamClient c;
+    void* context = c.client.CreateAsyncDeviceContext();
+    ASSERT_NE(nullptr, context);
+    RenderSurfaceHandle record = static_cast<RenderSurfaceHandle>(context);
+    EXPECT_EQ(1, record->samples);
+    EXPECT_EQ(2, record->dim);
+    EXPECT_EQ(nullptr, GfxDeviceClient::HeaderOf(record).real);
+
+    RenderSurfaceHandle real = c.real.AllocRenderSurface(true);
+    real->width = 48;
+    real->textureID = TextureID(11);
+    c.client.InitAsyncDeviceContext(&context, real, 3);
+    EXPECT_EQ(48, record->width);
+    EXPECT_EQ(11u, record->textureID.m_ID);
+    EXPECT_EQ(real, GfxDeviceClient::HeaderOf(record).real);
+    EXPECT_EQ(3, GfxDeviceClient::HeaderOf(record).value);
+    EXPECT_EQ(0u, c.stream.GetCurrentSize());
+    // Commands naming the record reach the surface it wraps.
+    c.client.SetRenderSurfaceUsage(record, 2);
+    c.Replay();
+    EXPECT_EQ((std::vector<int64_t>{Arg(real), 2}), LastEvent(c.real, "SetRenderSurfaceUsage")->args);
+
+    // Freed on the spot (the leak checker sees it); the surface stays the device's.
+    c.client.DestroyAsyncDeviceContext(context);
+    EXPECT_EQ(nullptr, context);
+    EXPECT_EQ(0u, c.stream.GetCurrentSize());
+    c.client.DestroyAsyncDeviceContext(context);
+    c.real.DeallocRenderSurface(real);
+}
