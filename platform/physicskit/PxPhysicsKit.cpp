@@ -50,11 +50,40 @@ struct PxActorImpl
     std::vector<PxShape*> shapes;
 };
 
+// Bullet's tree grows by insertion: colliders added one after another along a
+// line nest into a chain that every ray walks (a stadium ring of boxes made a
+// ray cost about four times what it does balanced). The first ray after
+// proxies came or went rebuilds the tree balanced.
+struct QueryBroadphase : btDbvtBroadphase
+{
+    bool reshaped = false;
+
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                   int collisionFilterGroup, int collisionFilterMask, btDispatcher* dispatcher) override
+    {
+        reshaped = true;
+        return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup,
+                                             collisionFilterMask, dispatcher);
+    }
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override
+    {
+        reshaped = true;
+        btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+    }
+    void PrepareQuery()
+    {
+        if (!reshaped)
+            return;
+        optimize();
+        reshaped = false;
+    }
+};
+
 struct PxSceneImpl
 {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    QueryBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     std::vector<PxRigidActor*> actors;
@@ -1425,6 +1454,7 @@ bool PxScene::raycast(const PxVec3& origin, const PxVec3& unitDir, float distanc
     const btVector3 dir = ToBt(unitDir);
     const btVector3 from = ToBt(origin);
     const btVector3 to = from + dir * distance;
+    m_Impl->broadphase.PrepareQuery();
     AllRayHits callback;
     if (!(hitFlags & PxHitFlag::eMESH_BOTH_SIDES))
         callback.m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;

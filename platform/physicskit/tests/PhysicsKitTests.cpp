@@ -200,6 +200,39 @@ TEST(PhysicsKit, RaycastTable)
     }
 }
 
+TEST(PhysicsKit, RaysFindActorsAddedAndMissRemovedOnesBetweenQueries)
+{
+    World w;
+    // A row added box after box, as a stadium's pieces are.
+    std::vector<PxRigidStatic*> row;
+    for (int i = 0; i < 40; ++i)
+    {
+        PxRigidStatic* box = w.physics->createRigidStatic(PxTransform(PxVec3(2.0f * i, 5, 0)));
+        box->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), *w.material);
+        w.scene->addActor(*box);
+        w.actors.push_back(box);
+        row.push_back(box);
+    }
+    auto below = [&](float x) {
+        PxRaycastBuffer hit;
+        w.scene->raycast(PxVec3(x, 10, 0), PxVec3(0, -1, 0), 20, hit);
+        return hit.hasBlock ? hit.block.actor : nullptr;
+    };
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(below(2.0f * i), row[i]) << i;
+    w.scene->removeActor(*row[7]);
+    EXPECT_EQ(below(14), w.ground);
+    EXPECT_EQ(below(16), row[8]);
+    w.scene->addActor(*row[7]);
+    PxRigidStatic* late = w.physics->createRigidStatic(PxTransform(PxVec3(-3, 5, 0)));
+    late->createShape(PxBoxGeometry(0.5f, 0.5f, 0.5f), *w.material);
+    w.scene->addActor(*late);
+    w.actors.push_back(late);
+    EXPECT_EQ(below(14), row[7]);
+    EXPECT_EQ(below(-3), late);
+    EXPECT_EQ(below(1), w.ground);
+}
+
 TEST(PhysicsKit, RaycastFiltersByActorKindShapeFlagAndWord)
 {
     World w;
