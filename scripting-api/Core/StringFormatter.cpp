@@ -1,5 +1,6 @@
 #include "scripting-api/Core/StringFormatter.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -38,18 +39,23 @@ namespace
                   "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
 }
 
-// Shortest text that reads back as the same value.
+// Shortest "%.*g" text that reads back as the same value. to_chars and
+// from_chars give printf's and strtod's results without their cost (the game
+// log formats several floats per ball arc).
 std::string RoundTrip(double value, int maxDigits)
 {
     char buffer[64];
+    size_t length = 0;
     for (int digits = 1; digits <= maxDigits; ++digits)
     {
-        std::snprintf(buffer, sizeof(buffer), "%.*g", digits, value);
-        if (maxDigits <= 9 ? static_cast<float>(std::strtod(buffer, nullptr)) == static_cast<float>(value)
-                           : std::strtod(buffer, nullptr) == value)
+        length = static_cast<size_t>(
+            std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, digits).ptr - buffer);
+        double back = 0.0;
+        std::from_chars(buffer, buffer + length, back);
+        if (maxDigits <= 9 ? static_cast<float>(back) == static_cast<float>(value) : back == value)
             break;
     }
-    return buffer;
+    return std::string(buffer, length);
 }
 
 // printf's exponent "e+05" as the invariant culture writes it, "E+05" for G.

@@ -352,6 +352,12 @@ TEST_F(MathTest, StringFormatter)
                                                                          sys::Box(1234.5), sys::Box(int64_t(-7))}));
     EXPECT_EQ("0.1 True (1.0, 2.0)", format("{0} {1} {2}", {sys::Box(0.1f), sys::Box(true), sys::Box(Vector2(1, 2))}));
     EXPECT_EQ("", format("{0}", {nullptr}));
+    // The shortest text that reads back: up to 9 digits for a float, 17 for a double.
+    EXPECT_EQ("0.33333334 16777216 1E-45 3.4028235E+38 -2.5 1E+10",
+              format("{0} {1} {2} {3} {4} {5}", {sys::Box(1.0f / 3.0f), sys::Box(16777216.0f), sys::Box(1e-45f),
+                                                 sys::Box(std::numeric_limits<float>::max()), sys::Box(-2.5f), sys::Box(1e10f)}));
+    EXPECT_EQ("0.3333333333333333 0.30000000000000004 5E-324",
+              format("{0} {1} {2}", {sys::Box(1.0 / 3.0), sys::Box(0.1 + 0.2), sys::Box(5e-324)}));
     EXPECT_EQ("FormatException", RaisedBy([&] { format("{1}", {sys::Box(int32_t(1))}); }).className);
     EXPECT_EQ("FormatException", RaisedBy([&] { format("{0", {sys::Box(int32_t(1))}); }).className);
     EXPECT_EQ("FormatException", RaisedBy([&] { format("a } b", {}); }).className);
