@@ -187,12 +187,22 @@ bool MatchMath::HasGroundBelow(float x, float y, float z)
                                          FieldLayerMask());
 }
 
+namespace
+{
+// A segment as a ray: its direction and length.
+float SegmentRay(const Vector3& from, const Vector3& to, Vector3& direction)
+{
+    const Vector3 delta(to.x - from.x, to.y - from.y, to.z - from.z);
+    direction = Vector3::Normalize(delta);
+    return std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
+}
+} // namespace
+
 bool MatchMath::CastSegment(int32_t layerMask, const Vector3& from, const Vector3& to, bool useSphere, Vector3& point,
                             BrumeEngine::GameObject*& hitObject, Vector3& normal)
 {
-    const Vector3 delta(to.x - from.x, to.y - from.y, to.z - from.z);
-    const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
-    const Vector3 direction = Vector3::Normalize(delta);
+    Vector3 direction;
+    const float length = SegmentRay(from, to, direction);
     BrumeEngine::RaycastHit hit;
     const bool found = useSphere
                            ? BrumeEngine::Physics::CapsuleCast(from, from, 0.077f, direction, hit, length, layerMask)
@@ -208,6 +218,14 @@ bool MatchMath::CastSegment(int32_t layerMask, const Vector3& from, const Vector
     hitObject = nullptr;
     normal = Vector3();
     return false;
+}
+
+bool MatchMath::SegmentMeetsAny(int32_t layerMask, const Vector3& from, const Vector3& to)
+{
+    Vector3 direction;
+    const float length = SegmentRay(from, to, direction);
+    BrumeEngine::RaycastHit hit;
+    return BrumeEngine::Physics::Raycast(from, direction, hit, length, layerMask);
 }
 
 float MatchMath::DistanceToFence(float x, float z)

@@ -69,6 +69,10 @@ struct MatchMath
     static bool CastSegment(int32_t layerMask, const BrumeEngine::Vector3& from, const BrumeEngine::Vector3& to,
                             bool useSphere, BrumeEngine::Vector3& point, BrumeEngine::GameObject*& hitObject,
                             BrumeEngine::Vector3& normal);
+    // Whether the segment meets anything on the layers, live or not: where it
+    // meets nothing, CastSegment without the sphere meets nothing on any of
+    // those layers.
+    static bool SegmentMeetsAny(int32_t layerMask, const BrumeEngine::Vector3& from, const BrumeEngine::Vector3& to);
     static float DistanceToFence(float x, float z);
     static int32_t FieldLayerMask() { return 1 << kFieldLayer; }
 

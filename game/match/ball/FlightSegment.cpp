@@ -1,10 +1,12 @@
 #include "game/match/ball/FlightSegment.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 
 #include "game/data/BallTables.h"
+#include "game/match/MatchMath.h"
 #include "game/match/ball/BallPhysics.h"
 #include "game/match/fielding/FieldTuning.h"
 #include "game/presentation/stadium/FieldSurface.h"
@@ -263,16 +265,41 @@ bool FlightSegment::LowWindows(float h, float& firstStart, float& firstEnd, floa
     return true;
 }
 
-bool FlightSegment::SweepCollision(int32_t mask, float limit, SweepHit& hit) const
+void CoarseSweep::Run(const FlightSegment& arc, int32_t layers, float span)
 {
+    mask = layers;
+    limit = span;
+    met = 0;
+    // The sweep's own sample times, to the bit.
+    const float step = span / 20.0f;
+    for (int32_t k = 0; k <= 20; ++k)
+        points[k] = arc.PositionAt(step * static_cast<float>(k));
+    for (int32_t k = 1; k <= 20; ++k)
+        if (MatchMath::SegmentMeetsAny(layers, points[k - 1], points[k]))
+            met |= 1u << (k - 1);
+}
+
+bool CoarseSweep::Covers(int32_t layers, float span) const
+{
+    // The same span to the bit: the sweep's segment ends are then these.
+    return mask != 0 && (layers & ~mask) == 0 && std::bit_cast<uint32_t>(span) == std::bit_cast<uint32_t>(limit);
+}
+
+bool FlightSegment::SweepCollision(int32_t mask, float limit, SweepHit& hit, const CoarseSweep* coarse) const
+{
+    const bool shared = coarse != nullptr && coarse->Covers(mask, limit);
     const float step = limit / 20.0f;
     for (int32_t k = 1; k <= 20; ++k)
     {
+        if (shared && !coarse->Met(k))
+            continue;
         const float from = step * static_cast<float>(k - 1);
         const float to = step * static_cast<float>(k);
         Vector3 point, normal;
         FieldSurface* surface = nullptr;
-        if (!BallPhysics::SegmentCast(mask, PositionAt(from), PositionAt(to), point, surface, normal, &hit.hitObject))
+        const Vector3 a = shared ? coarse->points[k - 1] : PositionAt(from);
+        const Vector3 b = shared ? coarse->points[k] : PositionAt(to);
+        if (!BallPhysics::SegmentCast(mask, a, b, point, surface, normal, &hit.hitObject))
             continue;
         for (int32_t j = 1; static_cast<float>(j - 1) <= (to - from) / kSampleStep; ++j)
         {
@@ -291,18 +318,22 @@ bool FlightSegment::SweepCollision(int32_t mask, float limit, SweepHit& hit) con
     return false;
 }
 
-void FlightSegment::CheckMarker()
+float FlightSegment::MarkerSweepLimit() const
 {
-    float T = TimeAtGroundDistance(BallPhysics::HorizontalDistance(start, end));
-    if (!std::isfinite(T) || T < 0.0f)
-        T = duration;
+    const float T = TimeAtGroundDistance(BallPhysics::HorizontalDistance(start, end));
+    return !std::isfinite(T) || T < 0.0f ? duration : T;
+}
+
+void FlightSegment::CheckMarker(const CoarseSweep* coarse)
+{
+    const float T = MarkerSweepLimit();
     SweepHit hit;
-    if (!SweepCollision(BallPhysics::LayerMask(BallPhysics::kMarkerLayer), T, hit) || hit.surface == nullptr ||
+    if (!SweepCollision(BallPhysics::LayerMask(BallPhysics::kMarkerLayer), T, hit, coarse) || hit.surface == nullptr ||
         hit.surface->kind != FieldSurface::kMarker)
         return;
     SweepHit both;
     const int32_t mask = BallPhysics::LayerMask2(BallPhysics::kMarkerLayer, BallPhysics::kStructureLayer);
-    if (SweepCollision(mask, T, both) && both.surface != nullptr && both.surface->kind == FieldSurface::kMarker)
+    if (SweepCollision(mask, T, both, coarse) && both.surface != nullptr && both.surface->kind == FieldSurface::kMarker)
     {
         passesMarker = true;
         markerPoint = both.point;
@@ -311,14 +342,14 @@ void FlightSegment::CheckMarker()
 }
 
 bool FlightSegment::FindImpact(bool isThrow, SweepHit& hit, int32_t& kind, float& value, float& outYaw,
-                               float& outElevation)
+                               float& outElevation, const CoarseSweep* coarse)
 {
     bool found = false;
     if (!isThrow)
-        found = SweepCollision(BallPhysics::LayerMask(BallPhysics::kSurfaceLayer), duration, hit) &&
+        found = SweepCollision(BallPhysics::LayerMask(BallPhysics::kSurfaceLayer), duration, hit, coarse) &&
                 hit.surface != nullptr && hit.surface->kind == FieldSurface::kEndsArc;
     if (!found)
-        found = SweepCollision(BallPhysics::LayerMask(BallPhysics::kStructureLayer), duration, hit) &&
+        found = SweepCollision(BallPhysics::LayerMask(BallPhysics::kStructureLayer), duration, hit, coarse) &&
                 hit.hitObject != nullptr && hit.surface != nullptr;
     if (!found)
     {
@@ -394,12 +425,21 @@ bool FlightSegment::Launch(bool inMomentum, bool isThrow, int32_t segmentIndex, 
     BuildDistanceTable();
     landingTime = duration;
     hitObstacle = false;
-    CheckMarker();
+    // The marker and impact sweeps share one coarse pass where their spans
+    // agree (nearly always: the marker's ends where the arc lands).
+    int32_t layers = BallPhysics::LayerMask(BallPhysics::kStructureLayer);
+    if (!isThrow)
+        layers |= BallPhysics::LayerMask(BallPhysics::kSurfaceLayer);
+    if (std::bit_cast<uint32_t>(MarkerSweepLimit()) == std::bit_cast<uint32_t>(duration))
+        layers |= BallPhysics::LayerMask(BallPhysics::kMarkerLayer);
+    CoarseSweep coarse;
+    coarse.Run(*this, layers, duration);
+    CheckMarker(&coarse);
 
     SweepHit hit;
     int32_t kind = FieldSurface::kNone;
     float value = 0.0f;
-    if (FindImpact(isThrow, hit, kind, value, nextYaw, nextElevation))
+    if (FindImpact(isThrow, hit, kind, value, nextYaw, nextElevation, &coarse))
     {
         impactPoint = end = hit.point;
         duration = hit.time;

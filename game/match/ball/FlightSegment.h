@@ -31,6 +31,25 @@ struct SweepHit
     BrumeEngine::GameObject* hitObject = nullptr;
 };
 
+class FlightSegment;
+
+// The coarse pass an arc's sweeps over one time span share: the ends of the
+// span's 20 segments and which segments meet anything on the union of the
+// sweeps' layers. A sweep on some of those layers over the same span casts
+// only the segments that met something: the others meet nothing on its
+// layers either.
+struct CoarseSweep
+{
+    void Run(const FlightSegment& arc, int32_t layers, float span);
+    bool Covers(int32_t layers, float span) const;
+    bool Met(int32_t segment) const { return (met & (1u << (segment - 1))) != 0; }
+
+    int32_t mask = 0;
+    float limit = 0.0f;
+    uint32_t met = 0; // bit k - 1 for segment k
+    BrumeEngine::Vector3 points[21];
+};
+
 class FlightSegment
 {
 public:
@@ -57,12 +76,16 @@ public:
     bool HeightCrossingTimes(float h0, float h, float& rising, float& falling) const;
     bool HeightCrossingTimesStepped(float h, float& rising, float& falling) const;
     bool LowWindows(float h, float& firstStart, float& firstEnd, float& secondStart, float& limit) const;
-    bool SweepCollision(int32_t mask, float limit, SweepHit& hit) const;
-    void CheckMarker();
+    // The segments `coarse` covers and found empty are not cast again.
+    bool SweepCollision(int32_t mask, float limit, SweepHit& hit, const CoarseSweep* coarse = nullptr) const;
+    // The span of the marker sweeps.
+    float MarkerSweepLimit() const;
+    void CheckMarker(const CoarseSweep* coarse = nullptr);
     // A hit on a kind-5 surface (batted balls only) or on a structure; sets
     // `inDirection` and `outDirection` and gives the next arc's yaw and
     // elevation.
-    bool FindImpact(bool isThrow, SweepHit& hit, int32_t& kind, float& value, float& outYaw, float& outElevation);
+    bool FindImpact(bool isThrow, SweepHit& hit, int32_t& kind, float& value, float& outYaw, float& outElevation,
+                    const CoarseSweep* coarse = nullptr);
     // Fills `outDirection` and gives the next arc's elevation and yaw.
     void ComputeBounce(bool isThrow, bool ground, const Vector3& incoming, const Vector3& point, const Vector3& normal,
                        float& nextElevation, float& nextYaw);
