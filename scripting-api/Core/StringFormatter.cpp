@@ -384,6 +384,22 @@ sys::String* StringFormatter::Format(const char* format, sys::Object* const* arg
     return sys::String::NewUTF8(text.data(), text.size());
 }
 
+std::string StringFormatter::FormatUTF8(const char* format, sys::Object* const* arguments, int32_t count)
+{
+    if (format == nullptr)
+        RaiseArgumentNullException("format");
+    std::string text = FormatComposite(format, arguments, count);
+    // ASCII comes back from the string unchanged; anything else takes the
+    // round trip, malformed bytes included.
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+        {
+            sys::String* converted = sys::String::NewUTF8(text.data(), text.size());
+            return ToUTF8(converted);
+        }
+    return text;
+}
+
 sys::String* FormatValue(sys::Object* value, sys::String* format)
 {
     const std::string text = ObjectText(value, ToUTF8(format));

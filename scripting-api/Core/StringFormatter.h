@@ -16,6 +16,9 @@ struct StringFormatter
     static sys::String* Format(sys::String* format, sys::Array* arguments);
     // The same with UTF-8 text and boxed arguments.
     static sys::String* Format(const char* format, sys::Object* const* arguments, int32_t count);
+    // Its text as UTF-8 (what ToUTF8 of that string gives), without the
+    // string in between.
+    static std::string FormatUTF8(const char* format, sys::Object* const* arguments, int32_t count);
 };
 
 // Text of one value as the formatter writes it (number formats included).

@@ -18,7 +18,9 @@ core::string Utf8(const sys::String* text)
 
 core::string Formatted(const char* format, GameLog::Args args)
 {
-    return Utf8(BrumeEngine::StringFormatter::Format(format, args.begin(), static_cast<int32_t>(args.size())));
+    const std::string text =
+        BrumeEngine::StringFormatter::FormatUTF8(format, args.begin(), static_cast<int32_t>(args.size()));
+    return core::string(text.c_str(), text.size());
 }
 } // namespace
 
