@@ -22,21 +22,41 @@ T ReadStored(SafeReadTransfer& reader)
 }
 
 template<class Stored, class Running>
+void ConvertFloatValue(const void* stored, void* destination)
+{
+    Stored read;
+    std::memcpy(&read, stored, sizeof(read));
+    Running value = static_cast<Running>(read);
+    std::memcpy(destination, &value, sizeof(value));
+}
+
+template<class Stored, class Running>
 bool ConvertFloat(void* destination, SafeReadTransfer& reader)
 {
-    Running value = static_cast<Running>(ReadStored<Stored>(reader));
-    std::memcpy(destination, &value, sizeof(value));
+    Stored stored = ReadStored<Stored>(reader);
+    ConvertFloatValue<Stored, Running>(&stored, destination);
     return true;
+}
+
+template<class Stored, class Running>
+void RegisterFloat(ConversionRegistry& registry, const char* storedName, const char* runningName)
+{
+    registry.Register(storedName, runningName, &ConvertFloat<Stored, Running>,
+                      {&ConvertFloatValue<Stored, Running>, uint32_t(sizeof(Stored))});
 }
 
 // Integers are read with the stored width, extended to 64 bits (with sign
 // for the signed types, with zeros for the others and bool), then cut to the
 // running width; a running bool is 1 for any non-zero value.
+template<class Stored>
+using StoredInteger = std::conditional_t<std::is_same_v<Stored, bool>, uint8_t, Stored>;
+
 template<class Stored, class Running>
-bool ConvertInteger(void* destination, SafeReadTransfer& reader)
+void ConvertIntegerValue(const void* storedBytes, void* destination)
 {
-    using Read = std::conditional_t<std::is_same_v<Stored, bool>, uint8_t, Stored>;
-    Read stored = ReadStored<Read>(reader);
+    using Read = StoredInteger<Stored>;
+    Read stored;
+    std::memcpy(&stored, storedBytes, sizeof(stored));
     uint64_t wide = std::is_signed_v<Read> ? static_cast<uint64_t>(static_cast<int64_t>(stored)) : static_cast<uint64_t>(stored);
     if constexpr (std::is_same_v<Running, bool>)
     {
@@ -48,6 +68,13 @@ bool ConvertInteger(void* destination, SafeReadTransfer& reader)
         Running value = static_cast<Running>(wide);
         std::memcpy(destination, &value, sizeof(value));
     }
+}
+
+template<class Stored, class Running>
+bool ConvertInteger(void* destination, SafeReadTransfer& reader)
+{
+    StoredInteger<Stored> stored = ReadStored<StoredInteger<Stored>>(reader);
+    ConvertIntegerValue<Stored, Running>(&stored, destination);
     return true;
 }
 
@@ -79,21 +106,23 @@ void RegisterIntegerRow(ConversionRegistry& registry, const char* storedName)
     {
         const char* name;
         SafeReadConverter converter;
+        void (*value)(const void*, void*);
     } kRunning[] = {
-        {COMMON_STRING(UInt64), &ConvertInteger<Stored, uint64_t>},
-        {COMMON_STRING(SInt64), &ConvertInteger<Stored, int64_t>},
-        {COMMON_STRING(int), &ConvertInteger<Stored, int32_t>},
-        {COMMON_STRING(unsigned_int), &ConvertInteger<Stored, uint32_t>},
-        {COMMON_STRING(UInt16), &ConvertInteger<Stored, uint16_t>},
-        {COMMON_STRING(SInt16), &ConvertInteger<Stored, int16_t>},
-        {COMMON_STRING(UInt8), &ConvertInteger<Stored, uint8_t>},
-        {COMMON_STRING(SInt8), &ConvertInteger<Stored, int8_t>},
-        {COMMON_STRING(bool), &ConvertInteger<Stored, bool>},
+        {COMMON_STRING(UInt64), &ConvertInteger<Stored, uint64_t>, &ConvertIntegerValue<Stored, uint64_t>},
+        {COMMON_STRING(SInt64), &ConvertInteger<Stored, int64_t>, &ConvertIntegerValue<Stored, int64_t>},
+        {COMMON_STRING(int), &ConvertInteger<Stored, int32_t>, &ConvertIntegerValue<Stored, int32_t>},
+        {COMMON_STRING(unsigned_int), &ConvertInteger<Stored, uint32_t>, &ConvertIntegerValue<Stored, uint32_t>},
+        {COMMON_STRING(UInt16), &ConvertInteger<Stored, uint16_t>, &ConvertIntegerValue<Stored, uint16_t>},
+        {COMMON_STRING(SInt16), &ConvertInteger<Stored, int16_t>, &ConvertIntegerValue<Stored, int16_t>},
+        {COMMON_STRING(UInt8), &ConvertInteger<Stored, uint8_t>, &ConvertIntegerValue<Stored, uint8_t>},
+        {COMMON_STRING(SInt8), &ConvertInteger<Stored, int8_t>, &ConvertIntegerValue<Stored, int8_t>},
+        {COMMON_STRING(bool), &ConvertInteger<Stored, bool>, &ConvertIntegerValue<Stored, bool>},
     };
     for (const auto& running : kRunning)
     {
         if (std::strcmp(running.name, storedName) != 0)
-            registry.Register(storedName, running.name, running.converter);
+            registry.Register(storedName, running.name, running.converter,
+                              {running.value, uint32_t(sizeof(StoredInteger<Stored>))});
     }
 }
 } // namespace
@@ -103,15 +132,24 @@ ConversionRegistry& ConversionRegistry::Get()
     return s_Conversions.Get();
 }
 
-void ConversionRegistry::Register(const char* storedType, const char* runningType, SafeReadConverter converter)
+void ConversionRegistry::Register(const char* storedType, const char* runningType, SafeReadConverter converter,
+                                  StoredValueConversion value)
 {
     m_Converters[std::make_pair(storedType, runningType)] = converter;
+    if (value.convert != nullptr)
+        m_Values[converter] = value;
 }
 
 SafeReadConverter ConversionRegistry::Find(const char* storedType, const char* runningType) const
 {
     auto found = m_Converters.find(std::make_pair(storedType, runningType));
     return found != m_Converters.end() ? found->second : nullptr;
+}
+
+StoredValueConversion ConversionRegistry::FindValueConversion(SafeReadConverter converter) const
+{
+    auto found = m_Values.find(converter);
+    return found != m_Values.end() ? found->second : StoredValueConversion{};
 }
 
 void RegisterConversions()
@@ -121,9 +159,9 @@ void RegisterConversions()
     s_ConversionsRegistered = true;
     ConversionRegistry& registry = ConversionRegistry::Get();
 
-    registry.Register(COMMON_STRING(float), COMMON_STRING(double), &ConvertFloat<float, double>);
-    registry.Register(COMMON_STRING(double), COMMON_STRING(float), &ConvertFloat<double, float>);
-    registry.Register(COMMON_STRING(int), COMMON_STRING(float), &ConvertFloat<int32_t, float>);
+    RegisterFloat<float, double>(registry, COMMON_STRING(float), COMMON_STRING(double));
+    RegisterFloat<double, float>(registry, COMMON_STRING(double), COMMON_STRING(float));
+    RegisterFloat<int32_t, float>(registry, COMMON_STRING(int), COMMON_STRING(float));
 
     RegisterIntegerRow<uint64_t>(registry, COMMON_STRING(UInt64));
     RegisterIntegerRow<int32_t>(registry, COMMON_STRING(int));

@@ -1018,6 +1018,23 @@ bool SafeReadTransfer::TranslateElements(int32_t count, int64_t start, int64_t e
     ops.assign(all.begin() + plan.translateBegin, all.begin() + plan.translateEnd);
     const int32_t runningSize = plan.runningSize;
     const TypeTree* tree = m_Root.GetTree();
+    // Converters that only convert the stored value take it from the
+    // window directly (translation is never used on swapped bytes). Where every
+    // operation does so or copies, an element lying in the window is
+    // translated without the reader: each value lies inside its element
+    // (the plan checked where the copied ones lie; a converted one must be
+    // as wide as its stored field).
+    dynamic_array<StoredValueConversion> values(kMemTempAlloc);
+    values.resize_initialized(ops.size());
+    bool inMemory = true;
+    for (size_t i = 0; i < ops.size(); ++i)
+    {
+        if (ops[i].converter == nullptr)
+            continue;
+        values[i] = ConversionRegistry::Get().FindValueConversion(ops[i].converter);
+        if (values[i].convert == nullptr || int64_t(values[i].storedWidth) != tree->GetNode(ops[i].storedNode).byteSize)
+            inMemory = false;
+    }
     out.resize_uninitialized(static_cast<size_t>(count) * static_cast<size_t>(runningSize));
     // One frame for the converted values, moved from one to the next.
     PushFrame(m_Root, nullptr, start);
@@ -1027,17 +1044,43 @@ bool SafeReadTransfer::TranslateElements(int32_t count, int64_t start, int64_t e
     {
         const int64_t at = start + e * elementSize;
         uint8_t* element = out.data() + static_cast<size_t>(e) * static_cast<size_t>(runningSize);
-        for (const SafeReadTranslateOp& op : ops)
+        const int64_t inWindow = at - m_WindowStart;
+        if (inMemory && inWindow >= 0 && inWindow + elementSize <= m_WindowSize)
         {
+            const uint8_t* stored = m_Window.data() + inWindow;
+            const int64_t alignment = at & 3;
+            for (size_t i = 0; i < ops.size(); ++i)
+            {
+                const SafeReadTranslateOp& op = ops[i];
+                const uint8_t* from = stored + op.storedOffset[alignment];
+                uint8_t* to = element + op.runningOffset;
+                if (values[i].convert != nullptr)
+                    values[i].convert(from, to);
+                else if (op.width == 4)
+                    std::memcpy(to, from, 4);
+                else
+                    std::memcpy(to, from, static_cast<size_t>(op.width));
+            }
+            continue;
+        }
+        for (size_t i = 0; i < ops.size(); ++i)
+        {
+            const SafeReadTranslateOp& op = ops[i];
             const int64_t position = at + op.storedOffset[at & 3];
             uint8_t* destination = element + op.runningOffset;
+            const int64_t w = position - m_WindowStart;
             if (op.converter == nullptr)
             {
-                const int64_t w = position - m_WindowStart;
                 if (w >= 0 && w + op.width <= m_WindowSize)
                     std::memcpy(destination, m_Window.data() + w, static_cast<size_t>(op.width));
                 else
                     ReadAt(destination, static_cast<size_t>(op.width), position);
+                continue;
+            }
+            const StoredValueConversion& conversion = values[i];
+            if (conversion.convert != nullptr && w >= 0 && w + conversion.storedWidth <= m_WindowSize)
+            {
+                conversion.convert(m_Window.data() + w, destination);
                 continue;
             }
             SafeReadFrame& value = m_Frames[frame];

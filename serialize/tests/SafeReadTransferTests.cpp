@@ -812,6 +812,68 @@ TEST_F(SafeReadTransferTest, ElementsReadAsTheirFieldsWouldBe)
 
 namespace
 {
+// The stored sample under a wider layout whose every field is converted by
+// a registered numeric conversion: "a" renamed and read as float, "b" read
+// as a signed 64-bit integer.
+struct WideSample
+{
+    static const char* GetTypeString() { return "Sample"; }
+    float first = 0.0f;
+    int64_t b = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(first);
+        TRANSFER(b);
+    }
+};
+} // namespace
+
+// Elements whose every field converts from its stored bytes alone are
+// translated from memory: over several windows of 6-byte elements (starts at
+// every offset modulo 4), little- and big-endian, each value converts as it
+// would on its own.
+TEST_F(SafeReadTransferTest, ConvertedElementsReadFromMemoryKeepEveryValue)
+{
+    RegisterConversions();
+    SerializedFieldRenames local;
+    local.Insert("Sample", "a", "first");
+    ListOf<StoredSample> written;
+    for (int32_t i = 0; i < 7000; ++i)
+        written.list.push_back(StoredSample{i * 3 - 10000, static_cast<int16_t>(i % 2 == 0 ? -i : i)});
+    written.after = 5;
+    TypeTree tree;
+    MakeTypeTree(written, "ListOf", tree);
+    for (bool swapped : {false, true})
+    {
+        SCOPED_TRACE(swapped ? "big-endian" : "little-endian");
+        const uint32_t options = swapped ? uint32_t(TransferOptions::SwapEndianness) : 0u;
+        dynamic_array<uint8_t> bytes = WriteStream(written);
+        if (swapped)
+        {
+            bytes.clear();
+            PutBigEndian(bytes, written.list.size(), 4);
+            for (const StoredSample& sample : written.list)
+            {
+                PutBigEndian(bytes, static_cast<uint32_t>(sample.a), 4);
+                PutBigEndian(bytes, static_cast<uint16_t>(sample.b), 2);
+            }
+            PutBigEndian(bytes, static_cast<uint32_t>(written.after), 4);
+        }
+        ListOf<WideSample> read;
+        EXPECT_TRUE(SafeRead(read, "ListOf", tree, bytes, options, &local));
+        ASSERT_EQ(read.list.size(), written.list.size());
+        size_t wrong = 0;
+        for (size_t i = 0; i < read.list.size(); ++i)
+            if (read.list[i].first != static_cast<float>(written.list[i].a) || read.list[i].b != written.list[i].b)
+                ++wrong;
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(read.after, 5);
+    }
+}
+
+namespace
+{
 // Every kind a run takes: a value, strings (aligned after), an array of
 // values, a fixed-size structure, a bool with alignment behind it. A nested
 // record gives runs that start at a field's start.
