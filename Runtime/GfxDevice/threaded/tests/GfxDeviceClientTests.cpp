@@ -214,6 +214,52 @@ TEST(GfxDeviceClient, PresentsCarryTheirNumberAndOnlyTheFirstPendingOneSignals)
     }
 }
 
+namespace
+{
+// A ring that counts how often the writer publishes and wakes its reader.
+class PublishCountingRing : public ThreadedStreamBuffer
+{
+public:
+    PublishCountingRing() : ThreadedStreamBuffer(ThreadedStreamBufferMode::Threaded, 1u << 16, kMemGfxThread)
+    {
+        CreateSemaphores();
+    }
+    void SignalReader() override
+    {
+        ++signals;
+        ThreadedStreamBuffer::SignalReader();
+    }
+    int signals = 0;
+};
+} // namespace
+
+TEST(GfxDeviceClient, StateSettersWaitForTheNextPublishWhilePresentAndClearPublish)
+{
+    PublishCountingRing ring;
+    RecordingGfxDevice real;
+    GfxDeviceWorker worker(nullptr);
+    GfxDeviceClient client(true, GfxDeviceClient::kFlagExternalWorker, 0, &worker, &ring);
+    client.AttachRealDevice(&real);
+    GfxBlendState blend;
+    blend.dstBlend = 3;
+    const DeviceBlendState* state = client.CreateBlendState(blend);
+    EXPECT_EQ(ring.signals, 1); // creations publish
+    ring.signals = 0;
+    client.SetBlendState(state);
+    client.SetViewport(RectInt{0, 0, 32, 16});
+    client.SetScissorRect(RectInt{1, 1, 8, 8});
+    client.DisableScissor();
+    client.SetWorldMatrix(MatrixWith(2));
+    client.SetUserBackfaceMode(true);
+    EXPECT_EQ(ring.signals, 0);
+    client.Clear(kClearColor, ColorRGBAf(1, 0, 0, 1), 1, 0);
+    EXPECT_EQ(ring.signals, 1);
+    client.PresentFrame();
+    EXPECT_EQ(ring.signals, 2);
+    client.PresentFrame(); // a present already pending still wakes the reader
+    EXPECT_EQ(ring.signals, 3);
+}
+
 TEST(GfxDeviceClient, BeginFrameWaitsForThePendingPresentOnly)
 {
     ThreadedClient t;
