@@ -39,17 +39,108 @@ namespace
                   "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
 }
 
-// Shortest "%.*g" text that reads back as the same value. to_chars and
-// from_chars give printf's and strtod's results without their cost (the game
-// log formats several floats per ball arc).
+// printf's "%.*g" of a value from its 17 significant digits (d17) and
+// decimal exponent, rounded to `precision` digits; false when those digits
+// cannot tell the rounding (the digits cut off are exactly a half: the value
+// itself may lie either side of it). Elsewhere the rounding of the 17 digits
+// is the rounding of the value: a half-way point of fewer digits lying
+// between them would be nearer the value than the 17 digits are.
+bool GeneralFromDigits(bool negative, const char* d17, int exponent, int precision, char* out, size_t& length)
+{
+    char d[17];
+    std::memcpy(d, d17, sizeof(d));
+    int x = exponent;
+    if (precision < 17 && d17[precision] >= '5')
+    {
+        bool half = d17[precision] == '5';
+        for (int i = precision + 1; i < 17 && half; ++i)
+            half = d17[i] == '0';
+        if (half)
+            return false;
+        int i = precision - 1;
+        while (i >= 0 && d[i] == '9')
+            d[i--] = '0';
+        if (i >= 0)
+            ++d[i];
+        else
+        {
+            d[0] = '1';
+            ++x;
+        }
+    }
+    int n = precision; // without trailing zeros
+    while (n > 1 && d[n - 1] == '0')
+        --n;
+    char* p = out;
+    if (negative)
+        *p++ = '-';
+    if (x < -4 || x >= precision)
+    {
+        *p++ = d[0];
+        if (n > 1)
+        {
+            *p++ = '.';
+            for (int i = 1; i < n; ++i)
+                *p++ = d[i];
+        }
+        *p++ = 'e';
+        *p++ = x < 0 ? '-' : '+';
+        const int ax = x < 0 ? -x : x;
+        if (ax >= 100)
+            *p++ = static_cast<char>('0' + ax / 100);
+        *p++ = static_cast<char>('0' + ax / 10 % 10);
+        *p++ = static_cast<char>('0' + ax % 10);
+    }
+    else if (x >= 0)
+    {
+        for (int i = 0; i <= x; ++i)
+            *p++ = i < n ? d[i] : '0';
+        if (n > x + 1)
+        {
+            *p++ = '.';
+            for (int i = x + 1; i < n; ++i)
+                *p++ = d[i];
+        }
+    }
+    else
+    {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = -1; i > x; --i)
+            *p++ = '0';
+        for (int i = 0; i < n; ++i)
+            *p++ = d[i];
+    }
+    length = static_cast<size_t>(p - out);
+    return true;
+}
+
+// Shortest "%.*g" text that reads back as the same value: the texts of 1, 2,
+// ... digits are cut from one 17-digit conversion (the game log formats
+// several floats per ball arc), from_chars reads them back as strtod would.
 std::string RoundTrip(double value, int maxDigits)
 {
+    // "d.dddddddddddddddde+XX": 17 digits and the exponent.
+    char scientific[40];
+    const char* end =
+        std::to_chars(scientific, scientific + sizeof(scientific), value, std::chars_format::scientific, 16).ptr;
+    const bool negative = scientific[0] == '-';
+    const char* s = scientific + (negative ? 1 : 0);
+    char d17[17];
+    d17[0] = s[0];
+    std::memcpy(d17 + 1, s + 2, 16);
+    int exponent = 0;
+    std::from_chars(s + 20, end, exponent);
+    if (s[19] == '-')
+        exponent = -exponent;
+
     char buffer[64];
     size_t length = 0;
     for (int digits = 1; digits <= maxDigits; ++digits)
     {
-        length = static_cast<size_t>(
-            std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, digits).ptr - buffer);
+        if (!GeneralFromDigits(negative, d17, exponent, digits, buffer, length))
+            length = static_cast<size_t>(
+                std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, digits).ptr - buffer);
         double back = 0.0;
         std::from_chars(buffer, buffer + length, back);
         if (maxDigits <= 9 ? static_cast<float>(back) == static_cast<float>(value) : back == value)

@@ -358,6 +358,18 @@ TEST_F(MathTest, StringFormatter)
                                                  sys::Box(std::numeric_limits<float>::max()), sys::Box(-2.5f), sys::Box(1e10f)}));
     EXPECT_EQ("0.3333333333333333 0.30000000000000004 5E-324",
               format("{0} {1} {2}", {sys::Box(1.0 / 3.0), sys::Box(0.1 + 0.2), sys::Box(5e-324)}));
+    // Where the exponent form starts, rounding that carries, a negative zero.
+    EXPECT_EQ("1E-05 0.0001 123456.7 99999.99 0.95 -0 1E+21 1.5E+300",
+              format("{0} {1} {2} {3} {4} {5} {6} {7}",
+                     {sys::Box(1e-5f), sys::Box(0.0001f), sys::Box(123456.7f), sys::Box(99999.99f), sys::Box(0.95f),
+                      sys::Box(-0.0f), sys::Box(1e21), sys::Box(1.5e300)}));
+    // The UTF-8 form is the string's text: ASCII as it is, other bytes
+    // (malformed ones too) as the string converts them.
+    for (const char* text : {"a {0} b", "caf\xC3\xA9 {0}", "bad \xFF {0}"})
+    {
+        sys::Object* items[] = {sys::Box(0.5f)};
+        EXPECT_EQ(ToUTF8(StringFormatter::Format(text, items, 1)), StringFormatter::FormatUTF8(text, items, 1)) << text;
+    }
     EXPECT_EQ("FormatException", RaisedBy([&] { format("{1}", {sys::Box(int32_t(1))}); }).className);
     EXPECT_EQ("FormatException", RaisedBy([&] { format("{0", {sys::Box(int32_t(1))}); }).className);
     EXPECT_EQ("FormatException", RaisedBy([&] { format("a } b", {}); }).className);
