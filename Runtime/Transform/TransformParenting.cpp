@@ -236,29 +236,26 @@ SubtreeScan CollectAndScanSubtree(TransformHierarchy& h, int32_t first, dynamic_
     const uint32_t count = h.deepChildCount[first];
     slots.resize_uninitialized(count);
     uint8_t facts = 0;
-    // Subtrees often fill consecutive slots: checking that reads the links
-    // side by side instead of one after the other.
-    bool consecutive = uint64_t(uint32_t(first)) + count <= h.capacity;
-    for (uint32_t i = 0; consecutive && i + 1 < count; ++i)
-        consecutive = h.next[first + static_cast<int32_t>(i)] == first + static_cast<int32_t>(i) + 1;
-    if (consecutive)
+    // Subtrees mostly fill runs of consecutive slots: within a run the links
+    // are checked side by side instead of followed one after the other.
+    bool consecutive = true;
+    for (uint32_t i = 0, s = static_cast<uint32_t>(first);;)
     {
+        const uint32_t limit = std::min(count - i, h.capacity - s);
+        uint32_t run = 1;
+        while (run < limit && h.next[s + run - 1] == static_cast<int32_t>(s + run))
+            ++run;
+        for (uint32_t k = 0; k < run; ++k)
+            slots[i + k] = static_cast<int32_t>(s + k);
+        i += run;
+        if (i == count)
+            break;
+        s = static_cast<uint32_t>(h.next[s + run - 1]);
+        consecutive = false;
+    }
+    if (readTransforms)
         for (uint32_t i = 0; i < count; ++i)
-            slots[i] = first + static_cast<int32_t>(i);
-        if (readTransforms)
-            for (uint32_t i = 0; i < count; ++i)
-                facts |= SubtreeScanAccess::Facts(*h.transforms[first + static_cast<int32_t>(i)]);
-    }
-    else
-    {
-        int32_t s = first;
-        for (uint32_t i = 0; i < count; ++i, s = h.next[s])
-        {
-            slots[i] = s;
-            if (readTransforms)
-                facts |= SubtreeScanAccess::Facts(*h.transforms[s]);
-        }
-    }
+            facts |= SubtreeScanAccess::Facts(*h.transforms[slots[i]]);
     if (!known && 2 * uint64_t(count) >= h.GetTransformCount())
     {
         uint8_t all = facts;
