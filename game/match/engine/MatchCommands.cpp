@@ -14,6 +14,7 @@
 #include "game/match/engine/CameraController.h"
 #include "game/match/engine/MatchFlow.h"
 #include "game/match/engine/MatchPlayState.h"
+#include "game/match/engine/MatchRecord.h"
 #include "game/match/engine/PitchSelector.h"
 #include "game/match/engine/SwingController.h"
 #include "game/match/fielding/FieldManager.h"
@@ -148,6 +149,16 @@ void MatchCommands::ApplySubstitutions(int32_t changes)
     {
         if (MatchNetController* net = get_NetController())
             net->SendSubstitution(AwayKind(*Match), changes);
+        return;
+    }
+    // Matches of record kinds 2-4 take the changes as they are, unless the
+    // record's rules ask otherwise.
+    const MatchRecord* record = MatchState::get_CurrentRecord();
+    const int32_t kind = record != nullptr ? record->get_MatchKind() : 0;
+    if (kind >= 2 && kind <= 4 && !Match->get_Situation()->RuleFlag3)
+    {
+        if (MatchFlow* flow = Match->get_Flow())
+            flow->ApplySubstitutions(1 - AwayKind(*Match), changes);
         return;
     }
     int32_t runnerIds[3] = {0, 0, 0};

@@ -36,6 +36,8 @@ public:
     };
     void SetStep(int32_t step, bool flag, int32_t event) { Steps.push_back({step, flag, event}); }
     void EnsureDriver() { HasDriver = true; }
+    // Changes applied straight to a side's players (side, changes).
+    void ApplySubstitutions(int32_t side, int32_t changes) { Substitutions.emplace_back(side, changes); }
 
     MatchState* Match; // borrowed: the match owns its flow
     int32_t State = 0;
@@ -45,6 +47,7 @@ public:
     std::vector<std::pair<int32_t, int32_t>> Calls;
     std::vector<StepChange> Steps;
     bool HasDriver = false;
+    std::vector<std::pair<int32_t, int32_t>> Substitutions;
 };
 
 class FlowSupport : public sys::Object

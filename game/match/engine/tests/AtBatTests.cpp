@@ -420,6 +420,45 @@ TEST_F(EngineTest, PauseHoldsSoundsAndTheField)
     EXPECT_FLOAT_EQ(BrumeEngine::Time::get_timeScale(), 1.0f);
 }
 
+// Substitutions offline: record kinds 2-4 hand the changes straight to the
+// match flow for the side, unless rule flag C is set; otherwise the planner
+// applies them, the pause ends and event 34 follows.
+TEST_F(EngineTest, SubstitutionsGoToTheFlowOrThePlanner)
+{
+    const struct
+    {
+        int32_t kind;
+        bool ruleFlagC;
+        bool toFlow;
+    } cases[] = {{1, false, false}, {2, false, true}, {3, false, true}, {2, true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("kind " + std::to_string(c.kind));
+        Start(c.kind);
+        ASSERT_NE(match, nullptr);
+        ASSERT_TRUE(match->get_IsOffline());
+        Situation().RuleFlag3 = c.ruleFlagC;
+        game::MatchFlow* flow = match->get_Flow();
+        const int32_t before = match->get_PlayState()->get_Substitution()->AppliedChanges;
+        const int32_t event = match->get_CurrentEvent();
+        match->get_Commands()->ApplySubstitutions(3);
+        if (c.toFlow)
+        {
+            ASSERT_EQ(flow->Substitutions.size(), 1u);
+            EXPECT_EQ(flow->Substitutions[0], std::make_pair(1 - match->AwayTeam->get_TeamKind(), 3));
+            EXPECT_EQ(match->get_PlayState()->get_Substitution()->AppliedChanges, before);
+            EXPECT_EQ(match->get_CurrentEvent(), event);
+        }
+        else
+        {
+            EXPECT_TRUE(flow->Substitutions.empty());
+            EXPECT_EQ(match->get_PlayState()->get_Substitution()->AppliedChanges, before + 3);
+            EXPECT_EQ(match->get_CurrentEvent(), 34);
+        }
+        game::MatchState::End();
+    }
+}
+
 // Both player-action senders carry the player, their kind and the flag.
 TEST_F(EngineTest, PlayerActionNotificationsCarryTheirKind)
 {
