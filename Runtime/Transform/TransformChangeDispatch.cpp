@@ -587,11 +587,13 @@ void TransformHierarchyChangeDispatch::DispatchSubtree(TransformHierarchy& hiera
 void TransformHierarchyChangeDispatch::DispatchSlots(TransformHierarchy& hierarchy, const int32_t* slots, uint32_t count,
                                                      uint32_t kinds)
 {
-    uint32_t wanted = 0;
+    // Gathered apart from the captured value, which would keep it in memory.
+    uint32_t any = 0;
     for (uint32_t i = 0; i < count; ++i)
-        wanted |= hierarchy.hierarchyInterest[slots[i]];
-    if (wanted == 0)
+        any |= hierarchy.hierarchyInterest[slots[i]];
+    if (any == 0)
         return;
+    const uint32_t wanted = any;
     Dispatch(kinds, count, [&](uint32_t bit, TransformAccess* out) -> uint32_t {
         if ((wanted & bit) == 0)
             return 0;

@@ -242,11 +242,10 @@ SubtreeScan CollectAndScanSubtree(TransformHierarchy& h, int32_t first, dynamic_
     for (uint32_t i = 0, s = static_cast<uint32_t>(first);;)
     {
         const uint32_t limit = std::min(count - i, h.capacity - s);
+        slots[i] = static_cast<int32_t>(s);
         uint32_t run = 1;
-        while (run < limit && h.next[s + run - 1] == static_cast<int32_t>(s + run))
-            ++run;
-        for (uint32_t k = 0; k < run; ++k)
-            slots[i + k] = static_cast<int32_t>(s + k);
+        for (; run < limit && h.next[s + run - 1] == static_cast<int32_t>(s + run); ++run)
+            slots[i + run] = static_cast<int32_t>(s + run);
         i += run;
         if (i == count)
             break;
