@@ -2,6 +2,7 @@
 
 #include "game/core/ParamTables.h"
 #include "game/core/base/GameLog.h"
+#include "game/core/base/GameSettings.h"
 #include "game/data/MatchEngineTables.h"
 #include "game/match/MatchAudio.h"
 #include "game/match/MatchMath.h"
@@ -215,6 +216,7 @@ void AtBatHandlers::ApplyPitchResult()
         situation.set_AtBatResult(7);
         NotifyResult(7, nullptr);
         React(28, 10);
+        GameSettings::Vibrate();
         break;
     case 4:
         Effect(17);
@@ -349,6 +351,7 @@ void AtBatHandlers::ReactToStrikeout()
         React(batter->HandFlag ? 40 : 41, 21);
     else
         React(pitcher->HandFlag ? 38 : 39, 21);
+    GameSettings::Vibrate();
 }
 
 void AtBatHandlers::OnBallTrackEvent(int32_t kind)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/core/MatchValueTables.h"
 #include "game/core/ParamTables.h"
 #include "game/core/base/GameSettings.h"
 #include "game/data/MatchEngineTables.h"
@@ -592,6 +593,13 @@ void PlayResolver::EnterContact()
         if (Local(get_BattingTeam()) && distance > Limits::get_DeepLimit())
             if (CameraController* camera = get_Camera())
                 camera->StartLongBall();
+        // A ball that lands close to the plate is felt.
+        if (const Ball* ball = get_Ball(); ball != nullptr && ball->get_Path() != nullptr)
+        {
+            const BrumeEngine::Vector3 end = ball->get_Path()->GetArcEnd(0);
+            if (std::hypot(end.x, end.z) < static_cast<float>(MatchIntTable::Get(8)))
+                GameSettings::Vibrate();
+        }
         if (phase == 12)
         {
             Audio().PlayCrowd(21);

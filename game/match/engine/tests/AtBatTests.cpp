@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformDependent/iPhonePlayer/PlatformServices.h"
 #include "game/core/base/GameSettings.h"
 #include "game/match/ball/Ball.h"
 #include "game/match/engine/CameraController.h"
@@ -597,6 +598,49 @@ TEST_F(EngineTest, HomeRunContactPauseByDistance)
         game::MatchState::End();
         Field().Reset();
     }
+}
+
+// The device vibrates, when its setting is on, for a hit batter, after a
+// strikeout's reaction and for a batted ball whose first arc ends within
+// the short-ball distance of the plate (a fresh path ends at the plate).
+TEST_F(EngineTest, DeviceFeedbackForHitBatterStrikeoutAndShortBall)
+{
+    sys::Ref<BrumeEngine::GameObject> object =
+        BrumeEngine::GameObject::Create(sys::String::NewUTF8(game::Ball::kObjectName));
+    const bool setting = game::GameSettings::GetFlag(game::kSettingVibration);
+    for (bool on : {true, false})
+    {
+        SCOPED_TRACE(on);
+        game::GameSettings::SetFlag(game::kSettingVibration, on);
+        Start();
+        match->get_FieldSlots()->RefreshBatter();
+        match->get_FieldSlots()->PlacePitcher();
+        const int before = VibrationCount();
+        MatchSituation::SetPlayPhase(2); // a ball: nothing to feel
+        AtBatHandlers::ApplyPitchResult();
+        EXPECT_EQ(VibrationCount(), before);
+        MatchSituation::SetPlayPhase(3);
+        AtBatHandlers::ApplyPitchResult();
+        EXPECT_EQ(VibrationCount(), before + (on ? 1 : 0));
+        AtBatHandlers::ReactToStrikeout();
+        EXPECT_EQ(VibrationCount(), before + (on ? 2 : 0));
+
+        ASSERT_NE(match->get_Ball(), nullptr);
+        match->get_Ball()->ResetPath();
+        MatchSituation::SetFoulFlag(false);
+        MatchSituation::SetPlayPhase(10);
+        match->RaiseEvent(23, true);
+        EXPECT_EQ(VibrationCount(), before + (on ? 3 : 0));
+        game::MatchIntTable::Set(std::vector<int32_t>(14, 0)); // no ball lands that close
+        match->RaiseEvent(27, true);
+        match->RaiseEvent(23, true);
+        EXPECT_EQ(VibrationCount(), before + (on ? 3 : 0));
+        game::MatchIntTable::Set(std::vector<int32_t>(14, 1));
+        game::MatchState::End();
+        Field().Reset();
+    }
+    game::GameSettings::SetFlag(game::kSettingVibration, setting);
+    BrumeEngine::Object::DestroyImmediate(object.Get());
 }
 
 // A low pitch that bounced away holds the started runners at step 24; step
