@@ -192,6 +192,7 @@ void AtBatHandlers::ApplyPitchResult()
         Crowd(situation.get_Swung() ? 27 : 9);
         Effect(17);
         Effect(situation.get_Strikes() == 1 ? 13 : 14);
+        Field()->SetCatcherParameter(6, 1);
         break;
     case 2:
         if (MatchSituation::get_SwingMotion() == -1)
@@ -203,6 +204,8 @@ void AtBatHandlers::ApplyPitchResult()
         result = 5;
         situation.set_AtBatResult(5);
         NotifyResult(5, nullptr);
+        if (PresentationOn())
+            Field()->SetCatcherParameter(6, 1);
         break;
     case 3:
         if (RunnerStartPlanner* starts = RunnerStarts())
@@ -236,6 +239,8 @@ void AtBatHandlers::ApplyPitchResult()
         Field()->RunBaseCommand(13);
         NotifyResult(result, nullptr);
         React(29, 10);
+        if (PresentationOn())
+            Field()->SetCatcherParameter(6, 1);
         break;
     case 5: {
         Crowd(situation.get_Swung() ? 10 : 28);
@@ -345,10 +350,23 @@ void AtBatHandlers::ReactToStrikeout()
     if (batter == nullptr || pitcher == nullptr)
         return;
     MatchSituation& situation = Situation();
+    const int32_t byHand = batter->HandFlag ? 102 : 100;
     if (match->get_BattingTeam()->get_TeamKind() != 0)
+    {
         React(34 + (batter->HandFlag ? 0 : 1) + (situation.get_Swung() ? 2 : 0), 21);
+        if (PresentationOn())
+        {
+            Field()->SetCatcherParameter(6, 1);
+            if (Field()->CountRunners(1) == 0)
+                Field()->SetCatcherParameter(8, MatchMath::PercentChance(50.0f) ? 101 : byHand);
+        }
+    }
     else if (situation.get_Outs() < 3)
+    {
         React(batter->HandFlag ? 40 : 41, 21);
+        Field()->SetCatcherParameter(6, 1);
+        Field()->SetCatcherParameter(8, byHand);
+    }
     else
         React(pitcher->HandFlag ? 38 : 39, 21);
     GameSettings::Vibrate();

@@ -59,6 +59,7 @@ void FieldManager::Reset()
     for (const void*& linked : ActorTable)
         linked = nullptr;
     Paused = false;
+    CatcherParameters.clear();
     Containers = MatchContainers();
     Relay = EventRelay();
 }

@@ -69,6 +69,9 @@ public:
     // The whole field simulation holds still (the match is paused) or goes on.
     void PauseAll() { Paused = true; }
     void ResumeAll() { Paused = false; }
+    // The catcher's animator parameters after a pitch (parameter 6 a flag,
+    // 8 a number), recorded as set.
+    void SetCatcherParameter(int32_t parameter, int32_t value) { CatcherParameters.emplace_back(parameter, value); }
     // Takes the actor standing at the position code off the field.
     void ClearPosition(int32_t positionCode) { ClearedPositions.push_back(positionCode); }
 
@@ -115,6 +118,7 @@ public:
     std::vector<int32_t> ClearedPositions;
     const void* ActorTable[14] = {};
     bool Paused = false;
+    std::vector<Command> CatcherParameters;
 
 private:
     FieldPlayInfo m_PlayInfo;

@@ -643,6 +643,80 @@ TEST_F(EngineTest, DeviceFeedbackForHitBatterStrikeoutAndShortBall)
     BrumeEngine::Object::DestroyImmediate(object.Get());
 }
 
+// The catcher's animator parameters after a pitch: flag 6 after a strike,
+// and after a ball or a walk only with the presentation on; after a
+// strikeout with fewer than three outs flag 6 and number 8 by the batter's
+// hand (102 when set, else 100).
+TEST_F(EngineTest, CatcherParametersAfterThePitch)
+{
+    using Params = std::vector<std::pair<int32_t, int32_t>>;
+    const struct
+    {
+        int32_t phase;
+        bool presentation;
+        bool flagSix;
+    } cases[] = {{1, false, true}, {2, false, false}, {4, false, false}, {2, true, true}, {4, true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.phase) + (c.presentation ? " with the presentation" : ""));
+        Start();
+        match->get_FieldSlots()->RefreshBatter();
+        match->get_Camera()->PresentationOn = c.presentation;
+        Situation().SetBalls(c.phase == 4 ? 3 : 0);
+        MatchSituation::SetPlayPhase(c.phase);
+        AtBatHandlers::ApplyPitchResult();
+        EXPECT_EQ(Field().CatcherParameters, (c.flagSix ? Params{{6, 1}} : Params{}));
+        game::MatchState::End();
+        Field().Reset();
+    }
+
+    Start();
+    match->get_FieldSlots()->RefreshBatter();
+    match->get_FieldSlots()->PlacePitcher();
+    game::MatchTeam* batting = match->get_BattingTeam();
+    ASSERT_NE(batting->get_TeamKind(), 0);
+    game::MatchPlayer* batter = match->get_FieldSlots()->GetByType(10);
+    ASSERT_NE(batter, nullptr);
+    batter->HandFlag = true;
+    auto strikeout = [&] {
+        Field().CatcherParameters.clear();
+        AtBatHandlers::ReactToStrikeout();
+        return Field().CatcherParameters;
+    };
+    // A batting side with a kind: parameters only with the presentation on;
+    // number 8 only with the bases empty, 101 on an even roll, else by hand.
+    EXPECT_TRUE(strikeout().empty());
+    match->get_Camera()->PresentationOn = true;
+    int32_t rolled = 0;
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        const Params params = strikeout();
+        ASSERT_EQ(params.size(), 2u);
+        EXPECT_EQ(params[0], std::make_pair(6, 1));
+        EXPECT_EQ(params[1].first, 8);
+        EXPECT_TRUE(params[1].second == 101 || params[1].second == 102) << params[1].second;
+        rolled += params[1].second == 101 ? 1 : 0;
+    }
+    EXPECT_GT(rolled, 0);
+    EXPECT_LT(rolled, 20);
+    Field().OccupyBaseSlot(11);
+    EXPECT_EQ(strikeout(), (Params{{6, 1}}));
+    Field().ClearBaseSlot(11);
+    match->get_Camera()->PresentationOn = false;
+    // A batting side without a kind: flag 6 and number 8 by the batter's hand
+    // while fewer than three are out; after the third, none.
+    const int32_t kind = batting->Entry->OwnerId;
+    batting->Entry->OwnerId = 0;
+    for (bool hand : {false, true})
+    {
+        batter->HandFlag = hand;
+        EXPECT_EQ(strikeout(), (Params{{6, 1}, {8, hand ? 102 : 100}}));
+    }
+    Situation().SetOuts(3);
+    EXPECT_TRUE(strikeout().empty());
+    batting->Entry->OwnerId = kind;
+}
+
 // A low pitch that bounced away holds the started runners at step 24; step
 // 25 starts their play.
 TEST_F(EngineTest, LowPitchHoldsTheRunnersUntilStepTwentyFive)
