@@ -172,6 +172,27 @@ struct GfxCmdSurfacePair
 };
 
 // Create{Color,Depth}RenderSurfaceTextures: the format and the surface record.
+// GPU skinning: the caller's arguments with its stream array after them.
+struct GfxCmdSkinOnGPU
+{
+    uint32_t streamCount;
+    int32_t vertexCount;
+    uint64_t poseBuffer;
+    uint64_t destination;
+    uint64_t declaration;
+    int32_t bonesPerVertex;
+    uint32_t channels;
+    uint32_t flush;
+    uint32_t unused;
+};
+static_assert(sizeof(GfxCmdSkinOnGPU) == 48);
+
+struct GfxCmdSkinPose
+{
+    uint64_t poseBuffer;
+    uint64_t boneCount;
+};
+
 struct GfxCmdSurfaceStoreFlags
 {
     uint64_t surface;

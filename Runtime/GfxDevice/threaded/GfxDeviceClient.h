@@ -275,6 +275,13 @@ public:
     void SetRenderSurfaceOption4(RenderSurfaceHandle surface, int a, int b, int c, int d) override;
     void ScaleRenderSurface(RenderSurfaceHandle surface, float widthScale, float heightScale) override;
     void SetRenderSurfaceUsage(RenderSurfaceHandle surface, uint32_t usage) override;
+    void* CreateSkinPoseBuffer() override;
+    void InitSkinPoseBuffer(void* poseBuffer) override;
+    void DeleteSkinPoseBuffer(void* poseBuffer) override;
+    void UpdateSkinPoseBuffer(void* poseBuffer, void* poseJobData) override;
+    void SkinOnGPU(const void* skinSource, void* poseBuffer, GfxBuffer* destination) override;
+    intptr_t GetNativeTexturePointer(TextureID texture) override;
+    void* GetNativeBufferPointer(GfxBuffer* buffer) override;
     void* CreateAsyncDeviceContext() override;
     void InitAsyncDeviceContext(void** outContext, void* data, int value) override;
     void DestroyAsyncDeviceContext(void*& context) override;

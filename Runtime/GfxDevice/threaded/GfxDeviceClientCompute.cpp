@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxRenderPass.h"
+#include "Runtime/GfxDevice/GpuSkinning.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -663,6 +664,101 @@ void GfxDeviceClient::SetRenderSurfaceUsage(RenderSurfaceHandle surface, uint32_
     m_Writer.WriteCommand(kGfxCmd_SetRenderSurfaceStoreFlags);
     m_Writer.WriteRecord(&record, sizeof(record), 8);
     m_Writer.Publish();
+}
+
+// ---------------------------------------------------------------- GPU skinning
+
+// Pose buffers are made on the calling thread (no GL work happens before
+// the first update); everything else is render-thread work.
+void* GfxDeviceClient::CreateSkinPoseBuffer()
+{
+    return m_RealDevice->CreateSkinPoseBuffer();
+}
+
+void GfxDeviceClient::InitSkinPoseBuffer(void* poseBuffer)
+{
+    if (!m_HasRenderThread || !m_WriteCommands)
+    {
+        m_RealDevice->InitSkinPoseBuffer(poseBuffer);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_EndSkinning);
+    m_Writer.WritePointer(poseBuffer);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::DeleteSkinPoseBuffer(void* poseBuffer)
+{
+    if (!m_HasRenderThread || !m_WriteCommands)
+    {
+        m_RealDevice->DeleteSkinPoseBuffer(poseBuffer);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_SkinMesh);
+    m_Writer.WritePointer(poseBuffer);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::UpdateSkinPoseBuffer(void* poseBuffer, void* poseJobData)
+{
+    auto* job = static_cast<SkinPoseJobData*>(poseJobData);
+    if (!m_HasRenderThread || !m_WriteCommands || job == nullptr)
+    {
+        m_RealDevice->UpdateSkinPoseBuffer(poseBuffer, poseJobData);
+        return;
+    }
+    // The matrices belong to the caller's frame: they cross as a copy once
+    // their job is done, and the job record is released here.
+    job->fence.WaitAndClear();
+    const uint64_t boneCount = job->matrices != nullptr ? job->boneCount : 0;
+    const GfxCmdSkinPose record = {Ptr(poseBuffer), boneCount};
+    m_Writer.WriteCommand(kGfxCmd_SkinMeshWithInfo);
+    m_Writer.WriteRecord(&record, sizeof(record), 8);
+    m_Writer.WriteDataBlock(job->matrices, boneCount * 16 * sizeof(float));
+    m_Writer.Publish();
+    if (__atomic_sub_fetch(&job->refCount, 1, __ATOMIC_ACQ_REL) == 0)
+        BRUME_DELETE(job, job->label);
+}
+
+void GfxDeviceClient::SkinOnGPU(const void* skinSource, void* poseBuffer, GfxBuffer* destination)
+{
+    const auto* args = static_cast<const SkinOnGPUArgs*>(skinSource);
+    if (!m_HasRenderThread || !m_WriteCommands || args == nullptr)
+    {
+        m_RealDevice->SkinOnGPU(skinSource, poseBuffer, destination);
+        return;
+    }
+    const uint32_t streamCount = args->streams != nullptr && args->streamCount > 0 ? uint32_t(args->streamCount) : 0;
+    const GfxCmdSkinOnGPU record = {streamCount,          args->vertexCount, Ptr(poseBuffer),
+                                    Ptr(destination),     Ptr(args->declaration), args->bonesPerVertex,
+                                    args->channels,       args->flush ? 1u : 0u, 0};
+    m_Writer.WriteCommand(kGfxCmd_SkinMeshCompute);
+    m_Writer.WriteRecord(&record, sizeof(record), 8);
+    for (uint32_t i = 0; i < streamCount; ++i)
+    {
+        const GfxCmdVertexStream stream = {Ptr(args->streams[i].buffer), args->streams[i].stride, 0};
+        m_Writer.WriteRecord(&stream, sizeof(stream), 8);
+    }
+    m_Writer.Publish();
+}
+
+// Exact answers while commands are queued: asked with the device in hand.
+intptr_t GfxDeviceClient::GetNativeTexturePointer(TextureID texture)
+{
+    AcquireThreadOwnership();
+    const intptr_t native = m_RealDevice->GetNativeTexturePointer(texture);
+    ReleaseThreadOwnership();
+    return native;
+}
+
+void* GfxDeviceClient::GetNativeBufferPointer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return nullptr;
+    AcquireThreadOwnership();
+    void* native = m_RealDevice->GetNativeBufferPointer(buffer);
+    ReleaseThreadOwnership();
+    return native;
 }
 
 // Records the client hands to callers that fill them from a surface they

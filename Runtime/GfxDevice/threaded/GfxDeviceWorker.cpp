@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxRenderPass.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuSkinning.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -1012,6 +1013,48 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
         const int32_t b = reader.ReadValue<int32_t>();
         const bool flag = reader.ReadBool();
         device.SetRenderSurfaceTextureSettings(surface, a, b, flag, reader.ReadValue<float>());
+        break;
+    }
+    case kGfxCmd_EndSkinning:
+        device.InitSkinPoseBuffer(reader.ReadPointer<void>());
+        break;
+    case kGfxCmd_SkinMesh:
+        device.DeleteSkinPoseBuffer(reader.ReadPointer<void>());
+        break;
+    case kGfxCmd_SkinMeshWithInfo:
+    {
+        GfxCmdSkinPose record;
+        reader.ReadRecord(&record, sizeof(record), 8);
+        const void* matrices = reader.ReadDataBlock(record.boneCount * 16 * sizeof(float));
+        // The device releases the job record after the upload.
+        auto* job = BRUME_NEW(SkinPoseJobData, kMemGfxThread)();
+        job->matrices = record.boneCount != 0 ? static_cast<const float*>(matrices) : nullptr;
+        job->boneCount = uint32_t(record.boneCount);
+        job->label = kMemGfxThread;
+        device.UpdateSkinPoseBuffer(FromWord<void>(record.poseBuffer), job);
+        break;
+    }
+    case kGfxCmd_SkinMeshCompute:
+    {
+        GfxCmdSkinOnGPU record;
+        reader.ReadRecord(&record, sizeof(record), 8);
+        VertexStreamSource streams[kMaxVertexStreams] = {};
+        for (uint32_t i = 0; i < record.streamCount; ++i)
+        {
+            GfxCmdVertexStream stream;
+            reader.ReadRecord(&stream, sizeof(stream), 8);
+            if (i < uint32_t(kMaxVertexStreams))
+                streams[i] = {FromWord<GfxBuffer>(stream.buffer), stream.stride};
+        }
+        SkinOnGPUArgs args;
+        args.streams = record.streamCount != 0 ? streams : nullptr;
+        args.streamCount = int(record.streamCount < uint32_t(kMaxVertexStreams) ? record.streamCount : kMaxVertexStreams);
+        args.vertexCount = record.vertexCount;
+        args.bonesPerVertex = record.bonesPerVertex;
+        args.declaration = FromWord<VertexDeclaration>(record.declaration);
+        args.channels = record.channels;
+        args.flush = record.flush != 0;
+        device.SkinOnGPU(&args, FromWord<void>(record.poseBuffer), FromWord<GfxBuffer>(record.destination));
         break;
     }
     case kGfxCmd_SetRenderSurfaceSubresourceEx:

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuSkinning.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
@@ -19,6 +21,8 @@
 #include "Runtime/GfxDevice/opengles/tests/DrawHelpers.h"
 #include "Runtime/GfxDevice/opengles/tests/GfxDeviceGLESFixture.h"
 #include "Runtime/GfxDevice/opengles/tests/GoldenImage.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -262,6 +266,43 @@ TEST_F(SkinningTest, CapturedVerticesMatchTheCpuForEachMethod)
     }
     // One program per method kind, all with the same flags and capacity.
     EXPECT_EQ(SkinningProgramCount(), 3u);
+}
+
+// Threaded: the main thread records the pose and the skinning with its own
+// frame's data; the render thread, holding the context, skins the same.
+TEST_F(SkinningTest, ThreadedClientSkinsOnTheRenderThreadAsInDirectMode)
+{
+    const std::vector<float> bones = Concat({Bone(90, 0.25f, 0), Bone(-30, 0, -0.1f)});
+    SkinSource mesh(*m_Device, kTriangle);
+    GfxDeviceClient* client = new GfxDeviceClient(true, 0, 1u << 20);
+    client->AttachRealDevice(m_Device);
+    client->GetWorker()->StartRenderThread();
+    void* pose = client->CreateSkinPoseBuffer();
+    ASSERT_NE(pose, nullptr);
+    {
+        std::vector<float> frameBones = bones;
+        auto* job = BRUME_NEW(SkinPoseJobData, kMemTempAlloc)();
+        job->matrices = frameBones.data();
+        job->boneCount = 2;
+        job->label = kMemTempAlloc;
+        client->UpdateSkinPoseBuffer(pose, job);
+        VertexStreamSource streams[1] = {mesh.stream};
+        SkinOnGPUArgs args;
+        args.streams = streams;
+        args.streamCount = 1;
+        args.vertexCount = mesh.count;
+        args.bonesPerVertex = 2;
+        args.declaration = mesh.declaration;
+        args.channels = kSkinPosition;
+        args.flush = true;
+        client->SkinOnGPU(&args, pose, mesh.destination);
+        client->DeleteSkinPoseBuffer(pose);
+    } // the frame's bones and streams are gone before the render thread runs
+    client->WaitForRenderThreadIdle();
+    client->AcquireThreadOwnership();
+    ExpectNear(mesh.Captured(), Reference(kTriangle, bones));
+    delete client;
+    EXPECT_EQ(m_Device->Api().glGetError(), GLenum(GL_NO_ERROR));
 }
 
 // Meshes store bone indices as integers: the program reads them as stored,

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <pthread.h>
 
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceInternal.h"
+#include "Runtime/GfxDevice/GpuSkinning.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -442,4 +444,120 @@ TEST(ThreadedRenderSurfaces, ContextRecordsWrapASurfaceWithoutRecording)
     EXPECT_EQ(0u, c.stream.GetCurrentSize());
     c.client.DestroyAsyncDeviceContext(context);
     c.real.DeallocRenderSurface(real);
+}
+
+namespace
+{
+// GPU skinning calls as the render thread makes them; the pose job is
+// released as a device does after its upload.
+class SkinningDevice : public ReadbackDevice
+{
+public:
+    void* CreateSkinPoseBuffer() override
+    {
+        events.push_back({"CreateSkinPoseBuffer", {}});
+        return &poseToken;
+    }
+    void InitSkinPoseBuffer(void* pose) override { events.push_back({"InitSkinPoseBuffer", {Arg(pose)}}); }
+    void DeleteSkinPoseBuffer(void* pose) override { events.push_back({"DeleteSkinPoseBuffer", {Arg(pose)}}); }
+    void UpdateSkinPoseBuffer(void* pose, void* jobData) override
+    {
+        auto* job = static_cast<SkinPoseJobData*>(jobData);
+        events.push_back({"UpdateSkinPoseBuffer", {Arg(pose), job->boneCount, int64_t(job->matrices[0]),
+                                                   int64_t(job->matrices[job->boneCount * 16 - 1])}});
+        if (--job->refCount == 0)
+            BRUME_DELETE(job, job->label);
+    }
+    void SkinOnGPU(const void* source, void* pose, GfxBuffer* destination) override
+    {
+        const auto* args = static_cast<const SkinOnGPUArgs*>(source);
+        std::vector<int64_t> a = {Arg(pose),         Arg(destination), args->streamCount, args->vertexCount,
+                                  args->bonesPerVertex, Arg(args->declaration), args->channels, args->flush ? 1 : 0};
+        for (int i = 0; i < args->streamCount; ++i)
+            a.insert(a.end(), {Arg(args->streams[i].buffer), args->streams[i].stride});
+        events.push_back({"SkinOnGPU", a});
+    }
+    intptr_t GetNativeTexturePointer(TextureID texture) override { return intptr_t(texture.m_ID) * 10; }
+    int poseToken = 0;
+};
+
+template <class T> T* Fake(uintptr_t address)
+{
+    return reinterpret_cast<T*>(address);
+}
+} // namespace
+
+TEST(ThreadedSkinning, PoseUpdatesAndSkinningCrossAsCopiesAndRunInOrder)
+{
+    ThreadedStreamBuffer stream{ThreadedStreamBufferMode::Growable, 0, kMemGfxThread};
+    SkinningDevice real;
+    GfxDeviceWorker worker{nullptr};
+    GfxDeviceClient client{true, GfxDeviceClient::kFlagExternalWorker, 0, &worker, &stream};
+    client.AttachRealDevice(&real);
+
+    // Made at once on the calling thread; its initialisation waits in line.
+    void* pose = client.CreateAndInitSkinPoseBuffer();
+    EXPECT_EQ(&real.poseToken, pose);
+    EXPECT_EQ(1u, real.Count("CreateSkinPoseBuffer"));
+    EXPECT_EQ(0u, real.Count("InitSkinPoseBuffer"));
+
+    std::vector<float> matrices(2 * 16);
+    for (size_t i = 0; i < matrices.size(); ++i)
+        matrices[i] = float(i + 1);
+    auto* job = BRUME_NEW(SkinPoseJobData, kMemTempAlloc)();
+    job->matrices = matrices.data();
+    job->boneCount = 2;
+    job->label = kMemTempAlloc;
+    client.UpdateSkinPoseBuffer(pose, job); // the job record is released by now (leak checker)
+    VertexStreamSource streams[2] = {{Fake<GfxBuffer>(0x1000), 12}, {Fake<GfxBuffer>(0x2000), 8}};
+    SkinOnGPUArgs args;
+    args.streams = streams;
+    args.streamCount = 2;
+    args.vertexCount = 24;
+    args.bonesPerVertex = 4;
+    args.declaration = Fake<VertexDeclaration>(0x3000);
+    args.channels = 3;
+    args.flush = false;
+    client.SkinOnGPU(&args, pose, Fake<GfxBuffer>(0x4000));
+    SkinOnGPUArgs flushOnly;
+    client.SkinOnGPU(&flushOnly, nullptr, nullptr);
+    client.DeleteSkinPoseBuffer(pose);
+    // The caller's frame ends before the render thread gets there.
+    std::fill(matrices.begin(), matrices.end(), 0.0f);
+    streams[0].stride = 99;
+    EXPECT_EQ(0u, real.Count("UpdateSkinPoseBuffer") + real.Count("SkinOnGPU") + real.Count("DeleteSkinPoseBuffer"));
+
+    client.GetWriter().WriteCommand(kGfxCmd_EndOfDisplayList);
+    ThreadedStreamBuffer view(stream.GetReadBuffer(), stream.GetCurrentSize());
+    EXPECT_TRUE(worker.RunCommands(view));
+    std::vector<std::string> order;
+    for (const auto& e : real.events)
+        order.push_back(e.name);
+    EXPECT_EQ((std::vector<std::string>{"CreateSkinPoseBuffer", "InitSkinPoseBuffer", "UpdateSkinPoseBuffer", "SkinOnGPU",
+                                        "SkinOnGPU", "DeleteSkinPoseBuffer"}),
+              order);
+    EXPECT_EQ((std::vector<int64_t>{Arg(pose), 2, 1, 32}), real.events[2].args);
+    EXPECT_EQ((std::vector<int64_t>{Arg(pose), 0x4000, 2, 24, 4, 0x3000, 3, 0, 0x1000, 12, 0x2000, 8}),
+              real.events[3].args);
+    EXPECT_EQ((std::vector<int64_t>{0, 0, 0, 0, 1, 0, SkinOnGPUArgs().channels, 1}), real.events[4].args);
+    EXPECT_EQ(Arg(pose), real.events[5].args[0]);
+}
+
+TEST(ThreadedSkinning, WithoutARenderThreadCallsGoStraightToTheDevice)
+{
+    SkinningDevice real;
+    GfxDeviceClient client(false, 0);
+    client.AttachRealDevice(&real);
+    void* pose = client.CreateSkinPoseBuffer();
+    float matrices[16] = {5};
+    auto* job = BRUME_NEW(SkinPoseJobData, kMemTempAlloc)();
+    job->matrices = matrices;
+    job->boneCount = 1;
+    job->label = kMemTempAlloc;
+    client.UpdateSkinPoseBuffer(pose, job);
+    EXPECT_EQ((std::vector<int64_t>{Arg(pose), 1, 5, 0}), real.events.back().args);
+    client.DeleteSkinPoseBuffer(pose);
+    EXPECT_EQ("DeleteSkinPoseBuffer", real.events.back().name);
+    EXPECT_EQ(70, client.GetNativeTexturePointer(TextureID(7)));
+    EXPECT_EQ(nullptr, client.GetNativeBufferPointer(nullptr));
 }
