@@ -240,6 +240,8 @@ public:
     void InsertCustomMarkerCallbackAndData(RenderPluginCustomMarkerCallback callback, int eventID,
                                            void* data) override;
     void IssuePluginCustomTextureUpdate(RenderPluginCustomMarkerCallback callback, void* updateRecord) override;
+    void UpdateTextureFromCallback(RenderPluginCustomMarkerCallback callback, void* updateRecord) override;
+    void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value) override;
     void InvokeRenderEventCallbacks(void* eventRecord) override;
     void IssuePluginEvent(RenderPluginEventCallback callback, int eventID) override;
 

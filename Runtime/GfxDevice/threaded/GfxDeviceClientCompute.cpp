@@ -198,6 +198,18 @@ void GfxDeviceClient::GetComputeBufferData(GfxBuffer* buffer, void* destination,
     m_Worker->WaitForSignal();
 }
 
+void GfxDeviceClient::SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->SetComputeBufferCounterValue(buffer, value);
+        return;
+    }
+    m_Writer.WriteCommand(kGfxCmd_CopyComputeBufferCount);
+    m_Writer.WritePointer(buffer);
+    m_Writer.WriteValue<uint32_t>(value);
+}
+
 void GfxDeviceClient::CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t offset)
 {
     if (!m_WriteCommands)
@@ -206,7 +218,7 @@ void GfxDeviceClient::CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* desti
         return;
     }
     const GfxCmdSurfacePair payload = {Ptr(source), Ptr(destination)};
-    m_Writer.WriteCommand(kGfxCmd_CopyComputeBufferCount);
+    m_Writer.WriteCommand(kGfxCmd_CopyComputeBuffer);
     m_Writer.WriteRecord(&payload, sizeof(payload), 8);
     m_Writer.WriteValue<uint32_t>(offset);
 }
@@ -334,9 +346,25 @@ void GfxDeviceClient::IssuePluginCustomTextureUpdate(RenderPluginCustomMarkerCal
         m_RealDevice->IssuePluginCustomTextureUpdate(callback, updateRecord);
         return;
     }
-    m_Writer.WriteCommand(kGfxCmd_RunPluginTextureUpdateCallback);
+    m_Writer.WriteCommand(kGfxCmd_RunPluginBlitCallback);
     m_Writer.WritePointer(reinterpret_cast<void*>(callback));
     m_Writer.WritePointer(updateRecord);
+    m_Writer.Publish();
+}
+
+void GfxDeviceClient::UpdateTextureFromCallback(RenderPluginCustomMarkerCallback callback, void* updateRecord)
+{
+    if (!m_WriteCommands)
+    {
+        m_RealDevice->UpdateTextureFromCallback(callback, updateRecord);
+        return;
+    }
+    if (callback == nullptr || updateRecord == nullptr)
+        return;
+    // The render thread fills and hands over its own copy of the record.
+    m_Writer.WriteCommand(kGfxCmd_RunPluginTextureUpdateCallback);
+    m_Writer.WritePointer(reinterpret_cast<void*>(callback));
+    m_Writer.WriteRecord(updateRecord, sizeof(PluginTextureUpdate), 8);
     m_Writer.Publish();
 }
 

@@ -621,6 +621,13 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
     }
     case kGfxCmd_CopyComputeBufferCount:
     {
+        GfxBuffer* buffer = reader.ReadPointer<GfxBuffer>();
+        device.SetComputeBufferCounterValue(buffer, reader.ReadValue<uint32_t>());
+        publish = false;
+        break;
+    }
+    case kGfxCmd_CopyComputeBuffer:
+    {
         GfxCmdSurfacePair record;
         reader.ReadRecord(&record, sizeof(record), 8);
         device.CopyComputeBufferCount(FromWord<GfxBuffer>(record.first), FromWord<GfxBuffer>(record.second),
@@ -685,10 +692,18 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader)
         device.InsertCustomMarkerCallbackAndData(callback, eventID, data);
         break;
     }
-    case kGfxCmd_RunPluginTextureUpdateCallback:
+    case kGfxCmd_RunPluginBlitCallback:
     {
         auto callback = reinterpret_cast<RenderPluginCustomMarkerCallback>(reader.ReadPointer<void>());
         device.IssuePluginCustomTextureUpdate(callback, reader.ReadPointer<void>());
+        break;
+    }
+    case kGfxCmd_RunPluginTextureUpdateCallback:
+    {
+        auto callback = reinterpret_cast<RenderPluginCustomMarkerCallback>(reader.ReadPointer<void>());
+        PluginTextureUpdate update;
+        reader.ReadRecord(&update, sizeof(update), 8);
+        device.UpdateTextureFromCallback(callback, &update);
         break;
     }
     case kGfxCmd_SendPluginDeviceEvent:

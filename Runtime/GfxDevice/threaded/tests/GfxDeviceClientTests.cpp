@@ -500,6 +500,27 @@ public:
     void SaveStereoConstants() override { events.push_back({"SaveStereoConstants", {}}); }
     void RestoreStereoConstants() override { events.push_back({"RestoreStereoConstants", {}}); }
     void SetSinglePassStereo(int mode) override { events.push_back({"SetSinglePassStereo", {mode}}); }
+    void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value) override
+    {
+        events.push_back({"SetComputeBufferCounterValue", {intptr_t(buffer), value}});
+    }
+    void CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t offset) override
+    {
+        events.push_back({"CopyComputeBufferCount", {intptr_t(source), intptr_t(destination), offset}});
+    }
+    void IssuePluginCustomTextureUpdate(RenderPluginCustomMarkerCallback callback, void* record) override
+    {
+        (void)callback;
+        events.push_back({"IssuePluginCustomTextureUpdate", {intptr_t(record)}});
+    }
+    // Fills the record as a device does and hands it to the plug-in.
+    void UpdateTextureFromCallback(RenderPluginCustomMarkerCallback callback, void* record) override
+    {
+        auto* update = static_cast<PluginTextureUpdate*>(record);
+        events.push_back({"UpdateTextureFromCallback", {update->textureID, update->userData}});
+        update->width = 16;
+        callback(7, update);
+    }
     std::vector<std::vector<int>> groups;
 };
 
@@ -538,6 +559,13 @@ int g_PluginEvents = 0;
 void CountPluginEvent(int eventID)
 {
     g_PluginEvents += eventID;
+}
+
+int g_TextureUpdates = 0;
+void CountTextureUpdate(int eventID, void* data)
+{
+    const auto* update = static_cast<const PluginTextureUpdate*>(data);
+    g_TextureUpdates += eventID * 1000 + int(update->width + update->userData);
 }
 
 // Compute programs and buffers, a plug-in event, a render pass of two
@@ -579,6 +607,16 @@ void RecordComputeAndPasses(GfxDevice& device, RenderSurfaceBase& color)
     device.UnregisterNativeTexture(TextureID(9));
     const uint8_t slices[8] = {};
     device.UploadTexture2DArray(TextureID(6), slices, 4, 1, 1, 2, 4, 1, 0);
+    device.SetComputeBufferCounterValue(reinterpret_cast<GfxBuffer*>(intptr_t(0x3000)), 5);
+    device.CopyComputeBufferCount(reinterpret_cast<GfxBuffer*>(intptr_t(0x3000)),
+                                  reinterpret_cast<GfxBuffer*>(intptr_t(0x4000)), 12);
+    static int blitRecord = 0;
+    device.IssuePluginCustomTextureUpdate(CountTextureUpdate, &blitRecord);
+    {
+        // The caller's record is gone before the render thread fills its own copy.
+        PluginTextureUpdate update = {nullptr, 9, 0, 0, 0, 0, 42};
+        device.UpdateTextureFromCallback(CountTextureUpdate, &update);
+    }
     device.DestroyComputeConstantBuffers(2, buffers);
     device.DestroyComputeProgram(program);
 }
@@ -635,8 +673,10 @@ TEST(GfxDeviceClient, ComputePluginAndPassCommandsReplayAsInDirectMode)
     color.samples = 1;
     ComputeRecordingDevice direct;
     g_PluginEvents = 0;
+    g_TextureUpdates = 0;
     RecordComputeAndPasses(direct, color);
     EXPECT_EQ(7, g_PluginEvents);
+    EXPECT_EQ(7058, g_TextureUpdates);
 
     ComputeRecordingDevice real;
     GfxDeviceClient* client = new GfxDeviceClient(true, 0, 1u << 20);
@@ -645,6 +685,7 @@ TEST(GfxDeviceClient, ComputePluginAndPassCommandsReplayAsInDirectMode)
     RecordComputeAndPasses(*client, color);
     client->WaitForRenderThreadIdle();
     EXPECT_EQ(14, g_PluginEvents);
+    EXPECT_EQ(2 * 7058, g_TextureUpdates);
     delete client;
     ExpectSameCalls(direct.events, real.events);
     EXPECT_GT(real.Count("SetRenderTargets"), 0u); // the pass reached the real device
