@@ -455,6 +455,7 @@ void PlayResolver::EnterDelivery()
     if (situation->Pitch.Intent == 4)
         if (MatchCommands* commands = get_Commands())
             commands->NotifyPlayerAction(get_Pitcher(), false);
+    Field()->SetCommandTarget(BrumeEngine::Vector3(situation->Pitch.Aim.x, situation->Pitch.Aim.y, 0.0f));
     Field()->RunBaseCommand(4);
     Field()->RunActorCommand(9, -1);
     if (play != nullptr)

@@ -60,6 +60,7 @@ void FieldManager::Reset()
         linked = nullptr;
     Paused = false;
     CatcherParameters.clear();
+    CommandTarget = BrumeEngine::Vector3();
     Containers = MatchContainers();
     Relay = EventRelay();
 }

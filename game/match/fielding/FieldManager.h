@@ -69,6 +69,8 @@ public:
     // The whole field simulation holds still (the match is paused) or goes on.
     void PauseAll() { Paused = true; }
     void ResumeAll() { Paused = false; }
+    // Where the field's commands aim (the pitch's aim point at delivery).
+    void SetCommandTarget(const BrumeEngine::Vector3& target) { CommandTarget = target; }
     // The catcher's animator parameters after a pitch (parameter 6 a flag,
     // 8 a number), recorded as set.
     void SetCatcherParameter(int32_t parameter, int32_t value) { CatcherParameters.emplace_back(parameter, value); }
@@ -119,6 +121,7 @@ public:
     const void* ActorTable[14] = {};
     bool Paused = false;
     std::vector<Command> CatcherParameters;
+    BrumeEngine::Vector3 CommandTarget;
 
 private:
     FieldPlayInfo m_PlayInfo;

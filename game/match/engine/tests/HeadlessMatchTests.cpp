@@ -10,10 +10,13 @@
 #include "game/data/PlayerAbilities.h"
 #include "game/data/cards/PlayerCard.h"
 #include "game/match/MatchMath.h"
+#include "game/match/MatchSituation.h"
+#include "game/match/MatchState.h"
 #include "game/match/TeamEntry.h"
 #include "game/match/engine/HeadlessMatch.h"
 #include "game/match/engine/MatchRecord.h"
 #include "game/match/engine/tests/SampleDataStart.h"
+#include "game/match/fielding/FieldManager.h"
 #include "game/presentation/stadium/tests/StadiumFixture.h"
 
 namespace
@@ -168,4 +171,23 @@ TEST_F(HeadlessMatchTest, RecordsOfFinishedMatchesAreFreed)
     ASSERT_EQ(blocks.size(), 3u * 28u);
     for (const sys::WeakRef<game::PlayerAbilities>& block : blocks)
         EXPECT_EQ(block.Get(), nullptr);
+}
+
+// Each delivery aims the field's commands at the pitch's aim point.
+TEST_F(HeadlessMatchTest, DeliveryAimsTheFieldAtThePitch)
+{
+    record = HeadlessMatch::BuildSampleRecord();
+    ASSERT_NE(record, nullptr);
+    HeadlessMatch run;
+    ASSERT_TRUE(run.Start(record.Get(), 3));
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        run.RunPitch();
+        const BrumeEngine::Vector2 aim = run.get_Match()->get_Situation()->Pitch.Aim;
+        const BrumeEngine::Vector3 target = game::FieldManager::get_Instance()->CommandTarget;
+        EXPECT_EQ(target.x, aim.x) << i;
+        EXPECT_EQ(target.y, aim.y) << i;
+        EXPECT_EQ(target.z, 0.0f) << i;
+    }
+    run.Stop();
 }
