@@ -28,6 +28,34 @@ bool NameIn(const SerializedFieldRenames::NameSet* names, const char* name)
 {
     return names != nullptr && names->count(name) != 0;
 }
+
+// One field of an element translated from bytes in memory: copied, or
+// converted by a converter's value step.
+struct MemoryTranslateStep
+{
+    int64_t storedOffset[4]; // by the element start's offset modulo 4
+    int32_t runningOffset;
+    int32_t width;
+    void (*convert)(const void* stored, void* destination);
+};
+
+// Apart from the element loop: with few values live across the converters'
+// calls, the loop keeps them in registers.
+__attribute__((noinline)) void TranslateFromMemory(const MemoryTranslateStep* step, const MemoryTranslateStep* end,
+                                                   const uint8_t* stored, int64_t alignment, uint8_t* element)
+{
+    for (; step != end; ++step)
+    {
+        const uint8_t* from = stored + step->storedOffset[alignment];
+        uint8_t* to = element + step->runningOffset;
+        if (step->convert != nullptr)
+            step->convert(from, to);
+        else if (step->width == 4)
+            std::memcpy(to, from, 4);
+        else
+            std::memcpy(to, from, static_cast<size_t>(step->width));
+    }
+}
 } // namespace
 
 SafeReadTransfer::SafeReadTransfer()
@@ -1026,14 +1054,22 @@ bool SafeReadTransfer::TranslateElements(int32_t count, int64_t start, int64_t e
     // as wide as its stored field).
     dynamic_array<StoredValueConversion> values(kMemTempAlloc);
     values.resize_initialized(ops.size());
+    dynamic_array<MemoryTranslateStep> steps(kMemTempAlloc);
     bool inMemory = true;
     for (size_t i = 0; i < ops.size(); ++i)
     {
-        if (ops[i].converter == nullptr)
-            continue;
-        values[i] = ConversionRegistry::Get().FindValueConversion(ops[i].converter);
-        if (values[i].convert == nullptr || int64_t(values[i].storedWidth) != tree->GetNode(ops[i].storedNode).byteSize)
-            inMemory = false;
+        const SafeReadTranslateOp& op = ops[i];
+        if (op.converter != nullptr)
+        {
+            values[i] = ConversionRegistry::Get().FindValueConversion(op.converter);
+            if (values[i].convert == nullptr || int64_t(values[i].storedWidth) != tree->GetNode(op.storedNode).byteSize)
+                inMemory = false;
+        }
+        MemoryTranslateStep& step = steps.emplace_back();
+        std::memcpy(step.storedOffset, op.storedOffset, sizeof(step.storedOffset));
+        step.runningOffset = op.runningOffset;
+        step.width = op.width;
+        step.convert = values[i].convert;
     }
     out.resize_uninitialized(static_cast<size_t>(count) * static_cast<size_t>(runningSize));
     // One frame for the converted values, moved from one to the next.
@@ -1047,20 +1083,7 @@ bool SafeReadTransfer::TranslateElements(int32_t count, int64_t start, int64_t e
         const int64_t inWindow = at - m_WindowStart;
         if (inMemory && inWindow >= 0 && inWindow + elementSize <= m_WindowSize)
         {
-            const uint8_t* stored = m_Window.data() + inWindow;
-            const int64_t alignment = at & 3;
-            for (size_t i = 0; i < ops.size(); ++i)
-            {
-                const SafeReadTranslateOp& op = ops[i];
-                const uint8_t* from = stored + op.storedOffset[alignment];
-                uint8_t* to = element + op.runningOffset;
-                if (values[i].convert != nullptr)
-                    values[i].convert(from, to);
-                else if (op.width == 4)
-                    std::memcpy(to, from, 4);
-                else
-                    std::memcpy(to, from, static_cast<size_t>(op.width));
-            }
+            TranslateFromMemory(steps.begin(), steps.end(), m_Window.data() + inWindow, at & 3, element);
             continue;
         }
         for (size_t i = 0; i < ops.size(); ++i)
