@@ -75,7 +75,7 @@ void StreamReadTransfer::TransferSTLStyleArray(Container& data, uint32_t /*metaF
     using Element = typename Container::value_type;
     using Traits = SerializeTraits<Element>;
     int32_t count = 0;
-    m_Reader.Read(&count, sizeof(count));
+    m_Reader.ReadValue(count);
     if (!CheckCount(count, Traits::MinimumStreamSize()))
     {
         data.resize(0);

@@ -9,6 +9,7 @@ void BlockStreamReader::Reset()
     m_BlockStart = nullptr;
     m_BlockEnd = nullptr;
     m_Cache = nullptr;
+    m_SourceLength = 0;
     m_Block = -1;
     m_BlockSize = 0;
     m_RangeStart = 0;
@@ -45,6 +46,7 @@ void BlockStreamReader::AcquireBlock(size_t block)
 void BlockStreamReader::InitRead(CacheReaderBase& cache, uint64_t position, uint64_t size)
 {
     m_Cache = &cache;
+    m_SourceLength = cache.GetLength();
     m_BlockSize = cache.GetBlockSize();
     m_RangeStart = position;
     if (__builtin_add_overflow(position, size, &m_RangeEnd))
@@ -65,7 +67,7 @@ void BlockStreamReader::CheckBounds(uint64_t position, uint64_t length)
         return;
     uint64_t end;
     bool wraps = __builtin_add_overflow(position, length, &end);
-    if (wraps || m_Cache == nullptr || m_Cache->GetLength() < end || m_RangeEnd < end || position < m_RangeStart)
+    if (wraps || m_Cache == nullptr || m_SourceLength < end || m_RangeEnd < end || position < m_RangeStart)
     {
         core::string source = m_Cache != nullptr ? m_Cache->GetSourceName() : core::string("none");
         LOG_ERROR("The file '%s' is corrupted! Remove it and launch brume again!\n[Position out of bounds!]", source.c_str());
@@ -135,15 +137,8 @@ void BlockStreamReader::ReadSlow(void* destination, size_t length)
     memcpy(out + here, m_BlockStart, rest);
 }
 
-void BlockStreamReader::Read(void* destination, size_t length)
+void BlockStreamReader::ReadBeyondBlock(void* destination, size_t length)
 {
-    if (m_Cursor <= m_BlockEnd && size_t(m_BlockEnd - m_Cursor) >= length)
-    {
-        if (length > 0)
-            memcpy(destination, m_Cursor, length);
-        m_Cursor += length;
-        return;
-    }
     uint64_t position = GetPosition();
     CheckBounds(position, length);
     if (m_Failed)

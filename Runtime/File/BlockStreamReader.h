@@ -34,7 +34,17 @@ public:
     // failed state.
     void CheckBounds(uint64_t position, uint64_t length);
     // Raw data of any length.
-    void Read(void* destination, size_t length);
+    void Read(void* destination, size_t length)
+    {
+        if (FitsInBlock(length))
+        {
+            if (length > 0)
+                memcpy(destination, m_Cursor, length);
+            m_Cursor += length;
+        }
+        else
+            ReadBeyondBlock(destination, length);
+    }
     // A value of at most one block that does not fit in the current one.
     void ReadSlow(void* destination, size_t length);
     // A value through the fast path when it lies in the current block.
@@ -57,6 +67,9 @@ public:
         else
             ReadSlow(&value, sizeof(T));
     }
+    // True when `length` more bytes lie in the current block (and so in the
+    // range and the source): no bounds check is needed for them.
+    bool FitsInBlock(uint64_t length) const { return m_Cursor <= m_BlockEnd && uint64_t(m_BlockEnd - m_Cursor) >= length; }
     void Skip(uint64_t count);
     // To the next multiple of 4 relative to the block start (no bounds check).
     void Align();
@@ -72,12 +85,15 @@ private:
     // Acquires `block` (releasing the current one) and clamps its end to the
     // range end.
     void AcquireBlock(size_t block);
+    // Read's path for data that does not lie in the current block.
+    void ReadBeyondBlock(void* destination, size_t length);
     void Fail();
 
     uint8_t* m_Cursor;
     uint8_t* m_BlockStart;
     uint8_t* m_BlockEnd;
     CacheReaderBase* m_Cache;
+    uint64_t m_SourceLength; // the cache's length, taken by InitRead
     int64_t m_Block; // -1: none acquired
     uint64_t m_BlockSize;
     uint64_t m_RangeStart;
