@@ -2,12 +2,10 @@
 
 #include "serialize/StreamingInfo.h"
 
-bool StreamReadTransfer::CheckCount(int64_t count, uint32_t minimumSize)
+bool StreamReadTransfer::CheckCountAgainstRange(int64_t count, uint32_t minimumSize)
 {
     if (m_Reader.HasFailed())
         return count == 0;
-    if (count >= 0 && m_Reader.FitsInBlock(uint64_t(count) * minimumSize))
-        return true;
     // A negative count can never fit; the check logs and fails the reader.
     uint64_t needed = count < 0 ? ~uint64_t(0) : uint64_t(count) * minimumSize;
     m_Reader.CheckBounds(m_Reader.GetPosition(), needed);

@@ -62,9 +62,17 @@ public:
 
     // True when `count` values of at least `minimumSize` bytes each fit in what
     // remains; otherwise the reader is failed (and the corruption logged).
-    bool CheckCount(int64_t count, uint32_t minimumSize);
+    bool CheckCount(int64_t count, uint32_t minimumSize)
+    {
+        // Bytes in the current block lie in the range: nothing more to check.
+        if (!m_Reader.HasFailed() && count >= 0 && m_Reader.FitsInBlock(uint64_t(count) * minimumSize))
+            return true;
+        return CheckCountAgainstRange(count, minimumSize);
+    }
 
 private:
+    bool CheckCountAgainstRange(int64_t count, uint32_t minimumSize);
+
     BlockStreamReader m_Reader;
     MemLabelId m_Label;
 };

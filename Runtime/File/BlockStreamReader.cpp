@@ -57,8 +57,16 @@ void BlockStreamReader::InitRead(CacheReaderBase& cache, uint64_t position, uint
         CheckBounds(position, size);
         return;
     }
-    AcquireBlock(size_t(position / m_BlockSize));
-    SetPosition(position);
+    // One division for the block, shared by the acquire and the cursor.
+    const size_t block = size_t(position / m_BlockSize);
+    AcquireBlock(block);
+    CheckBounds(position, 0);
+    if (m_Failed)
+    {
+        Fail();
+        return;
+    }
+    PlaceCursor(position, block);
 }
 
 void BlockStreamReader::CheckBounds(uint64_t position, uint64_t length)
@@ -83,7 +91,11 @@ void BlockStreamReader::SetPosition(uint64_t position)
         Fail();
         return;
     }
-    size_t block = size_t(position / m_BlockSize);
+    PlaceCursor(position, size_t(position / m_BlockSize));
+}
+
+void BlockStreamReader::PlaceCursor(uint64_t position, size_t block)
+{
     if (int64_t(block) != m_Block)
         AcquireBlock(block);
     uint64_t offset = position - uint64_t(block) * m_BlockSize;
@@ -201,12 +213,6 @@ void BlockStreamReader::Skip(uint64_t count)
         return;
     }
     SetPosition(target);
-}
-
-void BlockStreamReader::Align()
-{
-    uint32_t offset = uint32_t(m_Cursor - m_BlockStart);
-    m_Cursor = m_BlockStart + ((offset + 3) & ~uint32_t(3));
 }
 
 uint64_t BlockStreamReader::EndRead()

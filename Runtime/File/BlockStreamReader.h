@@ -72,7 +72,11 @@ public:
     bool FitsInBlock(uint64_t length) const { return m_Cursor <= m_BlockEnd && uint64_t(m_BlockEnd - m_Cursor) >= length; }
     void Skip(uint64_t count);
     // To the next multiple of 4 relative to the block start (no bounds check).
-    void Align();
+    void Align()
+    {
+        const uint32_t offset = uint32_t(m_Cursor - m_BlockStart);
+        m_Cursor = m_BlockStart + ((offset + 3) & ~uint32_t(3));
+    }
     uint64_t GetPosition() const;
     // Checks the position, releases the block; the position is returned.
     uint64_t EndRead();
@@ -85,6 +89,8 @@ private:
     // Acquires `block` (releasing the current one) and clamps its end to the
     // range end.
     void AcquireBlock(size_t block);
+    // SetPosition once `position` passed the bounds check; `block` holds it.
+    void PlaceCursor(uint64_t position, size_t block);
     // Read's path for data that does not lie in the current block.
     void ReadBeyondBlock(void* destination, size_t length);
     void Fail();

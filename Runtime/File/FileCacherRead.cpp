@@ -69,7 +69,8 @@ void FileCacherRead::AcquireBlock(size_t block, uint8_t** start, uint8_t** end)
             slot->request.status = AsyncReadCommand::kFailed;
     }
 
-    AsyncReadWaitDone(slot->request);
+    if (InProgress(*slot))
+        AsyncReadWaitDone(slot->request);
     slot->locked = true;
     *start = slot->buffer;
     if (slot->request.status == AsyncReadCommand::kDone)

@@ -189,6 +189,25 @@ TEST(StreamTransfers, MalformedCountsFailCleanly)
         EXPECT_EQ(log.Count(kCorruptedMemoryStream), c.count > 64 ? 3u : 2u);
     }
 
+    // A count reaching past the object's range into the bytes after it (the
+    // next object's, in the same block) fails as well.
+    {
+        dynamic_array<uint8_t> two;
+        PutInt32(two, 17);
+        two.resize(4 + 64 + 64, 0);
+        MemoryCacheReader cache(two);
+        StreamReadTransfer transfer;
+        transfer.GetReader().InitRead(cache, 0, 4 + 64);
+        LogCapture log;
+        ListOf<int32_t> ints;
+        ints.list = {1, 2, 3};
+        transfer.TransferRoot(ints, "");
+        transfer.GetReader().EndRead();
+        EXPECT_TRUE(transfer.GetReader().HasFailed());
+        EXPECT_TRUE(ints.list.empty());
+        EXPECT_EQ(log.Count(kCorruptedMemoryStream), 1u);
+    }
+
     // 16 empty strings fill 64 bytes exactly.
     LogCapture log;
     dynamic_array<uint8_t> exact;
