@@ -585,12 +585,17 @@ void MonoBehaviour::AddToManager()
 void MonoBehaviour::AddToBehaviourManagers()
 {
     const int32_t order = m_ScriptCache != nullptr ? m_ScriptCache->GetExecutionOrder() : 0;
-    if (HasMethod(kSlotUpdate))
-        GetBehaviourManager().MoveToQueue(m_UpdateNode, order);
-    if (HasMethod(kSlotFixedUpdate))
-        GetFixedBehaviourManager().MoveToQueue(m_FixedUpdateNode, order);
-    if (HasMethod(kSlotLateUpdate))
-        GetLateBehaviourManager().MoveToQueue(m_LateUpdateNode, order);
+    // A script rebuilt during shutdown, after the managers went, joins no
+    // update queue (as RemoveFromAllLists only clears links then).
+    if (BehaviourManagersExist())
+    {
+        if (HasMethod(kSlotUpdate))
+            GetBehaviourManager().MoveToQueue(m_UpdateNode, order);
+        if (HasMethod(kSlotFixedUpdate))
+            GetFixedBehaviourManager().MoveToQueue(m_FixedUpdateNode, order);
+        if (HasMethod(kSlotLateUpdate))
+            GetLateBehaviourManager().MoveToQueue(m_LateUpdateNode, order);
+    }
     if (HasMethod(kSlotRenderObject))
         if (RenderManager* renderManager = GetRenderManagerPtr())
             renderManager->AddOnRenderObject(m_RenderObjectNode);
