@@ -91,6 +91,15 @@ void TransformHierarchy::TakeFreeHead(int32_t slot)
     next[slot] = -1;
 }
 
+void TransformHierarchy::CloseCopiedChain(int32_t nextFree, int32_t last)
+{
+    freeHead = nextFree;
+    if (nextFree != -1)
+        previous[nextFree] = -1;
+    if (last != -1)
+        next[last] = -1;
+}
+
 void TransformHierarchy::InsertChainAfter(int32_t slot, int32_t first, int32_t last)
 {
     const int32_t after = next[slot];
@@ -190,11 +199,7 @@ void TransformHierarchy::CopySubtree(const TransformHierarchy& source, int32_t s
     destination.changedAny |= changedAny;
     destination.interestAny |= interestAny;
     destination.factsEpoch = 0; // new transforms: not learnt yet
-    destination.freeHead = d;
-    if (d != -1)
-        destination.previous[d] = -1;
-    if (last != -1)
-        destination.next[last] = -1;
+    destination.CloseCopiedChain(d, last);
     outLast = last;
 }
 

@@ -96,6 +96,9 @@ struct TransformHierarchy
 
     // `slot` must be the free head: it leaves the free list (next -1).
     void TakeFreeHead(int32_t slot);
+    // After copies filled the free list's slots from its head up to `last`
+    // (-1: none): `nextFree` is the new head and the copied chain ends at last.
+    void CloseCopiedChain(int32_t nextFree, int32_t last);
     // Links the chain first..last (already linked among itself) after slot.
     void InsertChainAfter(int32_t slot, int32_t first, int32_t last);
     // Cuts first..last out of the depth-first order; its ends become -1.

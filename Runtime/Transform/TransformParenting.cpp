@@ -195,11 +195,7 @@ struct SubtreeScanAccess
         }
         dst.changedAny |= changedAny;
         dst.interestAny |= interestAny;
-        dst.freeHead = d;
-        if (d != -1)
-            dst.previous[d] = -1;
-        if (last != -1)
-            dst.next[last] = -1;
+        dst.CloseCopiedChain(d, last);
         outLast = last;
     }
 };
