@@ -558,6 +558,7 @@ SerializedFile::~SerializedFile()
         BRUME_DELETE(type.typeTree, kMemTypeTree);
         BRUME_DELETE(type.readPlans, kMemSerialization);
     }
+    m_KeptBlock.ReleaseKeptBlock();
     BRUME_DELETE(m_Cache, m_Label);
     BRUME_DELETE(m_SafeReader, kMemSerialization);
     for (ResourceImage*& image : m_ResourceImages.images)
@@ -827,8 +828,20 @@ void SerializedFile::ReadObject(int64_t pathID, int mode, bool persistent, const
 
     const uint64_t start = uint64_t(m_ReadOffset) + info->byteStart;
     const uint64_t size = info->byteSize;
+    // Only the outermost read may hold the kept block; a read nested in it
+    // (an object resolved while another is read) reads blocks of its own,
+    // which may reuse the kept block's buffer: the outer one then releases it.
+    struct Depth
+    {
+        SerializedFile& file;
+        const bool outermost = file.m_ReadDepth++ == 0;
+        ~Depth() { --file.m_ReadDepth; }
+    } depth{*this};
+    m_KeptBlockDisturbed = !depth.outermost;
     if (type.typeTree != nullptr && (type.equalState != 0 || m_Swap))
     {
+        if (depth.outermost)
+            m_KeptBlock.ReleaseKeptBlock();
         // Handed back however the read ends.
         struct Lease
         {
@@ -870,10 +883,33 @@ void SerializedFile::ReadObject(int64_t pathID, int mode, bool persistent, const
     {
         StreamReadTransfer transfer(options, object.GetMemoryLabel());
         BlockStreamReader& reader = transfer.GetReader();
+        // Handed back to the file however the read ends.
+        struct Keep
+        {
+            SerializedFile& file;
+            BlockStreamReader& reader;
+            bool held;
+            uint64_t End()
+            {
+                if (!held)
+                    return reader.EndRead();
+                held = false;
+                const uint64_t end = file.m_KeptBlockDisturbed ? reader.EndRead() : reader.EndReadKeepingBlock();
+                file.m_KeptBlock.TakeKeptBlock(reader);
+                return end;
+            }
+            ~Keep()
+            {
+                if (held)
+                    reader.ReleaseKeptBlock();
+            }
+        } keep{*this, reader, depth.outermost};
+        if (keep.held)
+            reader.TakeKeptBlock(m_KeptBlock);
         reader.InitRead(*m_Cache, start, size);
         reader.SetResourceImages(m_ResourceImages);
         object.TransferRead(transfer);
-        const int64_t read = int64_t(reader.EndRead()) - int64_t(start);
+        const int64_t read = int64_t(keep.End()) - int64_t(start);
         if (read != int64_t(size))
             ReportMismatchedSize(type.type, int64_t(size), read, object);
     }

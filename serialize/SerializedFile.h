@@ -140,6 +140,12 @@ private:
     // takes one of its own.
     SafeReadTransfer* m_SafeReader = nullptr;
     bool m_SafeReaderInUse = false;
+    // The block the last streamed read ended in, kept acquired: objects lie
+    // one after the other, so the next one mostly starts in it. Kept only
+    // while no other read goes through the cache.
+    BlockStreamReader m_KeptBlock;
+    int32_t m_ReadDepth = 0; // reads of objects in progress (nested ones too)
+    bool m_KeptBlockDisturbed = false; // a read nested in the one holding it
     ResourceImageGroup m_ResourceImages; // owned
     std::atomic<int32_t> m_RefCount{1};
     uint32_t m_Version = 0;

@@ -5,17 +5,7 @@
 
 void BlockStreamReader::Reset()
 {
-    m_Cursor = nullptr;
-    m_BlockStart = nullptr;
-    m_BlockEnd = nullptr;
-    m_Cache = nullptr;
-    m_SourceLength = 0;
-    m_Block = -1;
-    m_BlockSize = 0;
-    m_RangeStart = 0;
-    m_RangeEnd = 0;
-    m_Failed = false;
-    m_ResourceImages = ResourceImageGroup();
+    *this = BlockStreamReader();
 }
 
 void BlockStreamReader::Fail()
@@ -34,8 +24,14 @@ void BlockStreamReader::AcquireBlock(size_t block)
     if (m_Block >= 0)
         m_Cache->ReleaseBlock(size_t(m_Block));
     m_Block = int64_t(block);
-    m_Cache->AcquireBlock(block, &m_BlockStart, &m_BlockEnd);
+    m_Cache->AcquireBlock(block, &m_BlockStart, &m_AcquiredEnd);
+    ClampBlockEnd(block);
+}
+
+void BlockStreamReader::ClampBlockEnd(size_t block)
+{
     // Every block ends at the range end, wherever the range ends.
+    m_BlockEnd = m_AcquiredEnd;
     uint64_t blockBegin = uint64_t(block) * m_BlockSize;
     if (m_RangeEnd >= blockBegin && m_RangeEnd - blockBegin < uint64_t(m_BlockEnd - m_BlockStart))
         m_BlockEnd = m_BlockStart + (m_RangeEnd - blockBegin);
@@ -45,21 +41,38 @@ void BlockStreamReader::AcquireBlock(size_t block)
 
 void BlockStreamReader::InitRead(CacheReaderBase& cache, uint64_t position, uint64_t size)
 {
+    // A block kept from a read of another cache is of no use here.
+    if (m_Block >= 0 && m_Cache != &cache)
+        ReleaseKeptBlock();
+    // A kept block comes from this cache, whose block size does not change.
+    if (m_Block < 0)
+        m_BlockSize = cache.GetBlockSize();
     m_Cache = &cache;
     m_SourceLength = cache.GetLength();
-    m_BlockSize = cache.GetBlockSize();
     m_RangeStart = position;
     if (__builtin_add_overflow(position, size, &m_RangeEnd))
     {
         // A range that wraps cannot be read; reads yield zeros.
+        ReleaseKeptBlock();
         m_RangeEnd = position;
         m_Cursor = m_BlockStart = m_BlockEnd = nullptr;
         CheckBounds(position, size);
         return;
     }
-    // One division for the block, shared by the acquire and the cursor.
-    const size_t block = size_t(position / m_BlockSize);
-    AcquireBlock(block);
+    // A kept block mostly holds the start (no division); otherwise one
+    // division for the block, shared by the acquire and the cursor.
+    const uint64_t keptBegin = uint64_t(m_Block) * m_BlockSize;
+    size_t block;
+    if (m_Block >= 0 && position >= keptBegin && position - keptBegin < m_BlockSize)
+    {
+        block = size_t(m_Block);
+        ClampBlockEnd(block);
+    }
+    else
+    {
+        block = size_t(position / m_BlockSize);
+        AcquireBlock(block);
+    }
     CheckBounds(position, 0);
     if (m_Failed)
     {
@@ -69,18 +82,11 @@ void BlockStreamReader::InitRead(CacheReaderBase& cache, uint64_t position, uint
     PlaceCursor(position, block);
 }
 
-void BlockStreamReader::CheckBounds(uint64_t position, uint64_t length)
+void BlockStreamReader::ReportOutOfBounds()
 {
-    if (m_Failed)
-        return;
-    uint64_t end;
-    bool wraps = __builtin_add_overflow(position, length, &end);
-    if (wraps || m_Cache == nullptr || m_SourceLength < end || m_RangeEnd < end || position < m_RangeStart)
-    {
-        core::string source = m_Cache != nullptr ? m_Cache->GetSourceName() : core::string("none");
-        LOG_ERROR("The file '%s' is corrupted! Remove it and launch brume again!\n[Position out of bounds!]", source.c_str());
-        Fail();
-    }
+    core::string source = m_Cache != nullptr ? m_Cache->GetSourceName() : core::string("none");
+    LOG_ERROR("The file '%s' is corrupted! Remove it and launch brume again!\n[Position out of bounds!]", source.c_str());
+    Fail();
 }
 
 void BlockStreamReader::SetPosition(uint64_t position)
@@ -108,13 +114,6 @@ void BlockStreamReader::PlaceCursor(uint64_t position, size_t block)
         return;
     }
     m_Cursor = m_BlockStart + offset;
-}
-
-uint64_t BlockStreamReader::GetPosition() const
-{
-    if (m_Block < 0)
-        return m_RangeStart;
-    return uint64_t(m_Cursor - m_BlockStart) + uint64_t(m_Block) * m_BlockSize;
 }
 
 void BlockStreamReader::ReadSlow(void* destination, size_t length)
@@ -224,4 +223,12 @@ uint64_t BlockStreamReader::EndRead()
     m_Block = -1;
     m_Cursor = m_BlockStart = m_BlockEnd = nullptr;
     return position;
+}
+
+void BlockStreamReader::ReleaseKeptBlock()
+{
+    if (m_Block >= 0 && m_Cache != nullptr)
+        m_Cache->ReleaseBlock(size_t(m_Block));
+    m_Block = -1;
+    m_Cursor = m_BlockStart = m_BlockEnd = m_AcquiredEnd = nullptr;
 }

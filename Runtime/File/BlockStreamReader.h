@@ -23,7 +23,7 @@ struct ResourceImageGroup
 class BlockStreamReader
 {
 public:
-    BlockStreamReader() { Reset(); }
+    BlockStreamReader() = default;
 
     // No cache, no block, not failed, no resource images.
     void Reset();
@@ -32,7 +32,11 @@ public:
     void SetPosition(uint64_t position);
     // The bounds check every slow path runs; a failure logs and sets the
     // failed state.
-    void CheckBounds(uint64_t position, uint64_t length);
+    void CheckBounds(uint64_t position, uint64_t length)
+    {
+        if (!m_Failed && !InBounds(position, length))
+            ReportOutOfBounds();
+    }
     // Raw data of any length.
     void Read(void* destination, size_t length)
     {
@@ -77,9 +81,42 @@ public:
         const uint32_t offset = uint32_t(m_Cursor - m_BlockStart);
         m_Cursor = m_BlockStart + ((offset + 3) & ~uint32_t(3));
     }
-    uint64_t GetPosition() const;
+    uint64_t GetPosition() const
+    {
+        if (m_Block < 0)
+            return m_RangeStart;
+        return uint64_t(m_Cursor - m_BlockStart) + uint64_t(m_Block) * m_BlockSize;
+    }
     // Checks the position, releases the block; the position is returned.
     uint64_t EndRead();
+    // EndRead, but a block that holds bytes stays acquired: a next InitRead
+    // of the same cache that starts in it uses it without acquiring it again.
+    // Nothing else may read through the cache while a block is kept (its
+    // buffer could be reused for another block).
+    uint64_t EndReadKeepingBlock()
+    {
+        // An empty block (its read failed) is read again by the next acquire.
+        if (m_Block < 0 || m_AcquiredEnd == m_BlockStart)
+            return EndRead();
+        const uint64_t position = GetPosition();
+        CheckBounds(position, 0);
+        m_Cursor = m_BlockEnd = nullptr;
+        return position;
+    }
+    // Takes the block `other` kept; this reader holds none.
+    void TakeKeptBlock(BlockStreamReader& other)
+    {
+        if (other.m_Block < 0)
+            return;
+        m_Cache = other.m_Cache;
+        m_Block = other.m_Block;
+        m_BlockStart = other.m_BlockStart;
+        m_AcquiredEnd = other.m_AcquiredEnd;
+        m_BlockSize = other.m_BlockSize;
+        other.m_Block = -1;
+    }
+    // Releases a kept block, if any.
+    void ReleaseKeptBlock();
 
     bool HasFailed() const { return m_Failed; }
     void SetResourceImages(const ResourceImageGroup& images) { m_ResourceImages = images; }
@@ -89,21 +126,32 @@ private:
     // Acquires `block` (releasing the current one) and clamps its end to the
     // range end.
     void AcquireBlock(size_t block);
+    // The end of the acquired block clamped to the range end.
+    void ClampBlockEnd(size_t block);
     // SetPosition once `position` passed the bounds check; `block` holds it.
     void PlaceCursor(uint64_t position, size_t block);
     // Read's path for data that does not lie in the current block.
     void ReadBeyondBlock(void* destination, size_t length);
     void Fail();
+    bool InBounds(uint64_t position, uint64_t length) const
+    {
+        uint64_t end;
+        return !__builtin_add_overflow(position, length, &end) && m_Cache != nullptr && end <= m_SourceLength &&
+               end <= m_RangeEnd && position >= m_RangeStart;
+    }
+    // Logs the corrupted file and fails.
+    void ReportOutOfBounds();
 
-    uint8_t* m_Cursor;
-    uint8_t* m_BlockStart;
-    uint8_t* m_BlockEnd;
-    CacheReaderBase* m_Cache;
-    uint64_t m_SourceLength; // the cache's length, taken by InitRead
-    int64_t m_Block; // -1: none acquired
-    uint64_t m_BlockSize;
-    uint64_t m_RangeStart;
-    uint64_t m_RangeEnd;
-    bool m_Failed;
+    uint8_t* m_Cursor = nullptr;
+    uint8_t* m_BlockStart = nullptr;
+    uint8_t* m_BlockEnd = nullptr;
+    uint8_t* m_AcquiredEnd = nullptr; // the block's end as the cache gave it
+    CacheReaderBase* m_Cache = nullptr;
+    uint64_t m_SourceLength = 0; // the cache's length, taken by InitRead
+    int64_t m_Block = -1; // -1: none acquired
+    uint64_t m_BlockSize = 0;
+    uint64_t m_RangeStart = 0;
+    uint64_t m_RangeEnd = 0;
+    bool m_Failed = false;
     ResourceImageGroup m_ResourceImages;
 };

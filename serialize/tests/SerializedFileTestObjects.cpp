@@ -36,6 +36,8 @@ StoredSettings::~StoredSettings() = default;
 StoredComponent::~StoredComponent() = default;
 EagerAsset::~EagerAsset() = default;
 GoldenPair::~GoldenPair() = default;
+NestingAsset::~NestingAsset() = default;
+std::function<void()> NestingAsset::whileRead;
 
 template<class TransferFunction>
 void StoredAsset::Transfer(TransferFunction& transfer)
@@ -98,17 +100,31 @@ void GoldenPair::Transfer(TransferFunction& transfer)
     TRANSFER(m_B);
 }
 
+template<class TransferFunction>
+void NestingAsset::Transfer(TransferFunction& transfer)
+{
+    EditorExtension::Transfer(transfer);
+    TRANSFER(m_Value);
+    if constexpr (TransferFunction::IsReading())
+    {
+        if (whileRead)
+            whileRead();
+    }
+}
+
 IMPLEMENT_OBJECT_SERIALIZE(StoredAsset)
 IMPLEMENT_OBJECT_SERIALIZE(StoredSettings)
 IMPLEMENT_OBJECT_SERIALIZE(StoredComponent)
 IMPLEMENT_OBJECT_SERIALIZE(EagerAsset)
 IMPLEMENT_OBJECT_SERIALIZE(GoldenPair)
+IMPLEMENT_OBJECT_SERIALIZE(NestingAsset)
 
 BRUME_IMPLEMENT_OBJECT_CLASS(StoredAsset, &EditorExtension::s_TypeRecord, "StoredAsset", "", kStoredAssetClassId, false, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(StoredSettings, &GlobalGameManager::s_TypeRecord, "StoredSettings", "", kStoredSettingsClassId, false, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(StoredComponent, &Brume::Component::s_TypeRecord, "StoredComponent", "", kStoredComponentClassId, false, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(EagerAsset, &EditorExtension::s_TypeRecord, "EagerAsset", "", kEagerAssetClassId, false, nullptr, nullptr, nullptr)
 BRUME_IMPLEMENT_OBJECT_CLASS(GoldenPair, &EditorExtension::s_TypeRecord, "GoldenPair", "", kGoldenPairClassId, false, nullptr, nullptr, nullptr)
+BRUME_IMPLEMENT_OBJECT_CLASS(NestingAsset, &EditorExtension::s_TypeRecord, "NestingAsset", "", kNestingAssetClassId, false, nullptr, nullptr, nullptr)
 
 // Registered by hand: the registration macro carries no attributes.
 TypeRecord RenumberedAsset::s_TypeRecord;

@@ -3,6 +3,7 @@
 // and the fuzz target, and what they record when loaded. Class identifiers
 // stay below 65536: files before version 16 store them in 16 bits.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +127,21 @@ public:
     BRUME_DECLARE_OBJECT_CLASS
 };
 
+// Runs `whileRead` (when set) once its fields are read: a read nested in the
+// read of this object.
+class NestingAsset : public EditorExtension
+{
+public:
+    explicit NestingAsset(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    ~NestingAsset() override;
+    DECLARE_OBJECT_SERIALIZE()
+
+    int32_t m_Value = 0;
+    static std::function<void()> whileRead;
+
+    BRUME_DECLARE_OBJECT_CLASS
+};
+
 // Was stored under the class identifiers 30101, 30102 and 30103 once.
 class RenumberedAsset : public EditorExtension
 {
@@ -143,4 +159,5 @@ enum : int32_t
     kEagerAssetClassId = 30004,
     kGoldenPairClassId = 30005,
     kRenumberedAssetClassId = 30006,
+    kNestingAssetClassId = 30007,
 };

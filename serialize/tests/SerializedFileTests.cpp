@@ -472,6 +472,133 @@ TEST(SerializedFile, ObjectsReadShortOfTheirSize)
     }
 }
 
+// ---------------------------------------------------------------- reads in a row
+
+struct NestingData
+{
+    int32_t m_Value = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Value);
+    }
+};
+
+// Streamed reads hand the block they end in to the next one. Whatever runs
+// between two objects of one block (a read through the type tree, a read
+// nested in another, a read that fails) must leave the second its own bytes.
+TEST(SerializedFile, ReadsBetweenTwoObjectsOfOneBlockLeaveTheSecondItsBytes)
+{
+    SerializedFileWriter writer;
+    TypeTree same;
+    AssetFields<FileRef> first = MakeAssetData("first", 1);
+    MakeTypeTree(first, "StoredAsset", same);
+    TypeTree older = same;
+    older.GetNode(0).version = 2;
+    const int32_t streamed = writer.AddType(kStoredAssetClassId, &same);
+    const int32_t byTree = writer.AddType(kStoredAssetClassId, &older);
+    auto add = [&](int64_t pathID, int32_t type, AssetFields<FileRef>& data, bool breakCount = false) {
+        dynamic_array<uint8_t> bytes = WriteStream(data);
+        if (breakCount)
+        {
+            // m_Numbers's count: behind m_Value and the aligned name.
+            const int32_t huge = 0x7fffffff;
+            std::memcpy(&bytes[4 + 4 + ((data.m_Name.size() + 3) & ~size_t(3))], &huge, 4);
+        }
+        writer.AddObject(pathID, type, bytes.data(), bytes.size());
+    };
+    add(1, streamed, first);
+    AssetFields<FileRef> broken = MakeAssetData("broken", 2);
+    add(2, streamed, broken, true);
+    NestingData nestingData;
+    nestingData.m_Value = 3;
+    ASSERT_TRUE(AddStoredData(writer, 3, kNestingAssetClassId, "NestingAsset", nestingData));
+    AssetFields<FileRef> second = MakeAssetData("second", 4);
+    add(4, streamed, second);
+    AssetFields<FileRef> filler = MakeAssetData("filler", 5);
+    filler.m_Numbers.resize(5000, 5);
+    add(5, streamed, filler);
+    AssetFields<FileRef> far = MakeAssetData("far", 6);
+    add(6, streamed, far);
+    AssetFields<FileRef> older6 = MakeAssetData("older", 7);
+    add(7, byTree, older6);
+    const std::string path = FreshPath("reads-in-a-row.assets");
+    ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+
+    auto check = [](StoredAsset* asset, const char* name, int32_t value) {
+        ASSERT_NE(nullptr, asset);
+        EXPECT_EQ(name, std::string(asset->m_Fields.m_Name.c_str()));
+        EXPECT_EQ(value, asset->m_Fields.m_Value);
+        EXPECT_TRUE(SameElements(dynamic_array<int32_t>{value, -value, 0x12345678}, asset->m_Fields.m_Numbers));
+        Object::DestroyAndFree(asset);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(OpenedFile&)> between;
+        size_t corrupted; // reads refused as out of bounds
+    };
+    const Case cases[] = {
+        {"nothing", [](OpenedFile&) {}, 0},
+        {"read by type tree",
+         [&](OpenedFile& file) {
+             bool byTypeTree = false;
+             StoredAsset* asset = file.Read<StoredAsset>(7, &byTypeTree);
+             EXPECT_TRUE(byTypeTree);
+             check(asset, "older", 7);
+         },
+         0},
+        {"nested read",
+         [&](OpenedFile& file) {
+             NestingAsset::whileRead = [&] {
+                 NestingAsset::whileRead = nullptr;
+                 check(file.Read<StoredAsset>(6), "far", 6);
+             };
+             NestingAsset* nesting = file.Read<NestingAsset>(3);
+             EXPECT_EQ(nullptr, NestingAsset::whileRead);
+             NestingAsset::whileRead = nullptr;
+             ASSERT_NE(nullptr, nesting);
+             EXPECT_EQ(3, nesting->m_Value);
+             Object::DestroyAndFree(nesting);
+         },
+         0},
+        {"failed read",
+         [&](OpenedFile& file) {
+             StoredAsset* asset = file.Read<StoredAsset>(2);
+             ASSERT_NE(nullptr, asset);
+             EXPECT_TRUE(asset->m_Fields.m_Numbers.empty());
+             Object::DestroyAndFree(asset);
+         },
+         1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OpenedFile file(path);
+        ASSERT_EQ(SerializedFile::kOpened, file.Result());
+        // The fixture: objects 1 to 4 lie in one block, 6 and 7 in others.
+        auto blockOf = [&](int64_t pathID, bool end) {
+            const ObjectInfo& info = file.File().GetObjects()[size_t(pathID - 1)];
+            return (info.byteStart + (end ? info.byteSize - 1 : 0)) / SerializedFile::kCacheBlockSize;
+        };
+        ASSERT_EQ(blockOf(1, false), blockOf(4, true));
+        ASSERT_NE(blockOf(1, false), blockOf(6, false));
+        ASSERT_NE(blockOf(1, false), blockOf(7, false));
+        ASSERT_NE(blockOf(1, false), blockOf(7, true));
+
+        LogCapture log;
+        bool byTypeTree = true;
+        check(file.Read<StoredAsset>(1, &byTypeTree), "first", 1);
+        EXPECT_FALSE(byTypeTree);
+        c.between(file);
+        check(file.Read<StoredAsset>(4), "second", 4);
+        size_t corrupted = 0;
+        for (const std::string& message : log.Messages())
+            corrupted += message.find("[Position out of bounds!]") != std::string::npos;
+        EXPECT_EQ(c.corrupted, corrupted);
+    }
+}
+
 // ---------------------------------------------------------------- malformed files
 
 TEST(SerializedFile, MalformedFilesAreRefusedWithTheirResult)
