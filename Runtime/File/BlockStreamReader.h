@@ -42,8 +42,7 @@ public:
     {
         if (FitsInBlock(length))
         {
-            if (length > 0)
-                memcpy(destination, m_Cursor, length);
+            CopyBytes(static_cast<uint8_t*>(destination), m_Cursor, length);
             m_Cursor += length;
         }
         else
@@ -130,6 +129,27 @@ private:
     void ClampBlockEnd(size_t block);
     // SetPosition once `position` passed the bounds check; `block` holds it.
     void PlaceCursor(uint64_t position, size_t block);
+    // Short copies (strings, small arrays) without a library call.
+    static void CopyBytes(uint8_t* destination, const uint8_t* source, size_t length)
+    {
+        if (length > 16)
+            memcpy(destination, source, length);
+        else if (length >= 8)
+        {
+            memcpy(destination, source, 8);
+            memcpy(destination + length - 8, source + length - 8, 8);
+        }
+        else if (length >= 4)
+        {
+            memcpy(destination, source, 4);
+            memcpy(destination + length - 4, source + length - 4, 4);
+        }
+        else
+        {
+            for (size_t i = 0; i < length; ++i)
+                destination[i] = source[i];
+        }
+    }
     // Read's path for data that does not lie in the current block.
     void ReadBeyondBlock(void* destination, size_t length);
     void Fail();
