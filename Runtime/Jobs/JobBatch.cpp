@@ -95,7 +95,7 @@ void JobBatch::Add(JobGroup* group, uint32_t jobCount, JobCompletionHandle& hand
     AtomicNode* holder = group->holder;
     holder->SetNext(nullptr);
     if (m_LastGroup != nullptr)
-        m_LastGroup->holder->SetNext(holder);
+        m_LastGroup->holder.load(std::memory_order_relaxed)->SetNext(holder);
     else
         m_FirstGroup = group;
     m_LastGroup = group;

@@ -50,13 +50,23 @@ struct alignas(16) JobGroup
     JobNode* lastJob = nullptr;
     JobFunc completionFunction = nullptr;
     void* completionData = nullptr;
-    // Payload word 0 points back to this group.
-    AtomicNode* holder = nullptr;
+    // Payload word 0 points back to this group. Atomic because a thread
+    // running one of the group's jobs reads it early to fetch it, while the
+    // queue that held the group may still be handing over a new one.
+    std::atomic<AtomicNode*> holder{nullptr};
     // Combining groups only; allocated under the temporary-job label.
     JobCompletionHandle* perJobDependencies = nullptr;
     JobCompletionHandle dependency;
     uint32_t dependencyCount = 0;
     uint8_t kickMode = 0;
+    // Hints for a thread that follows a chain of sole dependents, read only
+    // to fetch memory early and possibly stale: the group attached last
+    // behind this run, the group this run was attached behind, and the job
+    // and group attached two links down the chain.
+    std::atomic<JobGroup*> dependentGroupHint{nullptr};
+    std::atomic<JobGroup*> dependencyGroupHint{nullptr};
+    std::atomic<JobNode*> laterJobHint{nullptr};
+    std::atomic<JobGroup*> laterGroupHint{nullptr};
 
     // Job nodes of a submission: the remaining count without the held bit
     // and without the completion function's share.

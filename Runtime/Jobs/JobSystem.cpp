@@ -78,11 +78,26 @@ PlatformSemaphore* GetWaiterSemaphore()
     return semaphore;
 }
 
+// Nodes and groups start on a cache line of their own: a thread following a
+// chain of dependents then fetches each in as few lines as possible.
+constexpr size_t kCacheLine = 64;
+
 JobNode* AllocateJobNode()
 {
     if (AtomicNode* node = g_JobNodePool->Pop())
         return static_cast<JobNode*>(node);
-    return new (BRUME_MALLOC_ALIGNED(kMemThread, sizeof(JobNode), alignof(JobNode))) JobNode();
+    return new (BRUME_MALLOC_ALIGNED(kMemThread, sizeof(JobNode), kCacheLine)) JobNode();
+}
+
+// Asks for the lines of an object for writing ahead of use. The next job of
+// a chain and its group were written last by the thread that scheduled them;
+// fetching them together, and already owned, saves the serial round trips to
+// that thread's cache.
+void PrefetchForWrite(const void* address, size_t size)
+{
+    const char* line = static_cast<const char*>(address);
+    for (size_t offset = 0; offset < size; offset += kCacheLine)
+        __builtin_prefetch(line + offset, 1, 3);
 }
 
 void FreeJobNode(JobNode* node)
@@ -114,14 +129,14 @@ JobGroup* AllocateGroup()
     if (AtomicNode* holder = g_GroupPool->Pop())
     {
         JobGroup* group = static_cast<JobGroup*>(holder->Data(0));
-        group->holder = holder;
+        group->holder.store(holder, std::memory_order_relaxed);
         return group;
     }
     AtomicNode* holder = new (BRUME_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), alignof(AtomicNode))) AtomicNode();
-    JobGroup* group = new (BRUME_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), alignof(JobGroup))) JobGroup();
+    JobGroup* group = new (BRUME_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), kCacheLine)) JobGroup();
     group->jobList.Init();
     holder->SetData(0, group);
-    group->holder = holder;
+    group->holder.store(holder, std::memory_order_relaxed);
     return group;
 }
 
@@ -157,7 +172,8 @@ uint32_t Smaller(uint32_t a, uint32_t b)
 
 // Job nodes and group holders a thread following a chain of sole dependents
 // has finished with: they go back to the pools together, one swap per pool
-// instead of two per job.
+// instead of two per job. The jobs run are taken off the pending count
+// together too.
 struct JobRecycleBatch
 {
     AtomicNode* nodes = nullptr;
@@ -165,6 +181,7 @@ struct JobRecycleBatch
     AtomicNode* holders = nullptr;
     AtomicNode* lastHolder = nullptr;
     int count = 0;
+    int32_t executed = 0;
 
     static void Add(AtomicNode*& first, AtomicNode*& last, AtomicNode* node)
     {
@@ -188,8 +205,11 @@ struct JobRecycleBatch
         Add(holders, lastHolder, group->holder);
         ++count;
     }
-    void Flush()
+    void Flush(std::atomic<int32_t>& pendingJobCount)
     {
+        if (executed != 0)
+            pendingJobCount.fetch_sub(executed, std::memory_order_relaxed);
+        executed = 0;
         if (nodes != nullptr)
             g_JobNodePool->PushAll(nodes, lastNode);
         if (holders != nullptr)
@@ -290,7 +310,7 @@ JobSystem::~JobSystem()
 void JobSystem::DropDeferredGroup(AtomicNode* holder)
 {
     JobGroup* group = static_cast<JobGroup*>(holder->Data(0));
-    group->holder = holder;
+    group->holder.store(holder, std::memory_order_relaxed);
     uint64_t tag;
     AtomicNode* jobs = group->jobList.LoadWithTag(tag);
     if (jobs != nullptr && (tag & 1) == 0)
@@ -424,6 +444,9 @@ JobGroup* JobSystem::CreateGroup(uint32_t count, const JobCompletionHandle& depe
     group->dependency = dependency;
     group->perJobDependencies = nullptr;
     group->dependencyCount = 0;
+    group->dependencyGroupHint.store(nullptr, std::memory_order_relaxed);
+    group->laterJobHint.store(nullptr, std::memory_order_relaxed);
+    group->laterGroupHint.store(nullptr, std::memory_order_relaxed);
     return group;
 }
 
@@ -613,6 +636,14 @@ void JobSystem::AttachContinuation(JobNode* first, JobNode* last, JobCompletionH
         if (group == nullptr)
             break;
         const uint32_t version = dependency.version;
+        JobGroup* const attached = first->group;
+        group->dependentGroupHint.store(attached, std::memory_order_relaxed);
+        attached->dependencyGroupHint.store(group, std::memory_order_relaxed);
+        if (JobGroup* earlier = group->dependencyGroupHint.load(std::memory_order_relaxed))
+        {
+            earlier->laterJobHint.store(first, std::memory_order_relaxed);
+            earlier->laterGroupHint.store(attached, std::memory_order_relaxed);
+        }
         uint64_t tag;
         AtomicNode* pending = group->jobList.LoadWithTag(tag);
         if (JobTagIs(tag, version - 2))
@@ -680,8 +711,28 @@ void JobSystem::ReleaseContinuations(AtomicNode* list, JobNode** sole)
 int JobSystem::ExecuteJob(JobNode* job, uint64_t doneTag, uint32_t countToSubtract, JobNode** sole,
                           JobRecycleBatch* recycle)
 {
-    m_PendingJobCount.fetch_sub(1, std::memory_order_relaxed);
+    if (recycle != nullptr)
+        ++recycle->executed;
+    else
+        m_PendingJobCount.fetch_sub(1, std::memory_order_relaxed);
     JobGroup* group = job->group;
+    if (sole != nullptr)
+    {
+        // While this job runs, fetch what the next two hops of a chain
+        // touch: the first continuation and its group, the job and group
+        // behind them, and this group's holder.
+        if (AtomicNode* next = group->jobList.Load())
+        {
+            PrefetchForWrite(next, sizeof(JobNode));
+            if (JobGroup* nextGroup = group->dependentGroupHint.load(std::memory_order_relaxed))
+                PrefetchForWrite(nextGroup, sizeof(JobGroup));
+            if (JobNode* later = group->laterJobHint.load(std::memory_order_relaxed))
+                PrefetchForWrite(later, sizeof(JobNode));
+            if (JobGroup* laterGroup = group->laterGroupHint.load(std::memory_order_relaxed))
+                PrefetchForWrite(laterGroup, sizeof(JobGroup));
+        }
+        PrefetchForWrite(group->holder.load(std::memory_order_relaxed), sizeof(AtomicNode));
+    }
     const uint32_t flags = job->indexAndFlags;
     const uint32_t index = flags & JobNodeFlags::kIndexMask;
 
@@ -768,7 +819,7 @@ bool JobSystem::DispatchDeferredGroup()
     // The queue hands out another node than was enqueued; it carries the
     // payload and becomes the group's holder.
     JobGroup* group = static_cast<JobGroup*>(holder->Data(0));
-    group->holder = holder;
+    group->holder.store(holder, std::memory_order_relaxed);
 
     uint64_t tag;
     AtomicNode* first = group->jobList.LoadWithTag(tag);
@@ -802,9 +853,9 @@ bool JobSystem::ExecuteReadyJob(bool followDependents)
         ExecuteJob(job, job->group->jobList.GetTag() + 1, 1, &sole, &recycle);
         job = sole;
         if (recycle.count >= kRecycleBatchSize)
-            recycle.Flush();
+            recycle.Flush(m_PendingJobCount);
     } while (job != nullptr);
-    recycle.Flush();
+    recycle.Flush(m_PendingJobCount);
     return true;
 }
 

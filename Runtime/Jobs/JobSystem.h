@@ -111,7 +111,8 @@ private:
     // Returns 1 when the job finished its group. With `sole` given, a single
     // job released by that finish is handed back there instead of made ready.
     // With `recycle` given, the job's node and a finished group go there
-    // instead of straight back to the pools.
+    // instead of straight back to the pools, and the job is counted there
+    // instead of taken off the pending count at once.
     int ExecuteJob(JobNode* job, uint64_t doneTag, uint32_t countToSubtract, JobNode** sole = nullptr,
                    JobRecycleBatch* recycle = nullptr);
     // 1: a one-job group ran here to the end; -1: its first job ran here and
@@ -133,9 +134,11 @@ private:
     int32_t m_WorkerCount = 0;
     Thread* m_Threads = nullptr;
     CappedSemaphore* m_WakeSemaphore = nullptr;
-    std::atomic<int32_t> m_PendingJobCount{0};
-    std::atomic<int32_t> m_AwakeWorkerCount{0};
     std::atomic<int32_t> m_QuitMode{kJobQuitNone};
+    // Changed on every submission and every worker sleep, so kept off the
+    // line of the fields a waiting thread reads in its loop.
+    alignas(64) std::atomic<int32_t> m_PendingJobCount{0};
+    std::atomic<int32_t> m_AwakeWorkerCount{0};
     bool m_ShutDown = false;
     char m_PoolName[64];
     char m_ThreadName[32];

@@ -212,6 +212,9 @@ struct SingleLink
         SingleLink* self = static_cast<SingleLink*>(data);
         if (self->previous != nullptr && self->previous->runs.load() != 1)
             self->orderViolations.fetch_add(1);
+        // 1: a side job this link also waits for has not run yet.
+        if (self->sideRuns.load() == 1)
+            self->orderViolations.fetch_add(1);
         self->runs.fetch_add(1);
     }
     static void Side(void* data)
@@ -250,6 +253,54 @@ TEST_P(JobSystemTest, ChainsOfSingleJobsRunInOrderWithTheirSideJobs)
         EXPECT_EQ(links[i].sideRuns.load(), i % 5 == 0 ? 1 : 0);
         EXPECT_EQ(links[i].orderViolations.load(), 0);
     }
+}
+
+// A chain that grows while it runs: links are attached behind a tail that
+// may be pending, running or already done, and every seventh link waits for
+// two parents (the link before and a side job) through a combined handle.
+// The jobs a worker follows one after another leave the pending count
+// together; it still comes back to 0.
+TEST_P(JobSystemTest, ChainGrowingWhileItRunsKeepsItsOrderAndPendingCount)
+{
+    constexpr int kLinks = 400;
+    std::vector<SingleLink> links(kLinks);
+    std::vector<JobCompletionHandle> handles(kLinks);
+    std::vector<JobCompletionHandle> sides(kLinks);
+    // The first links wait behind a held job; the rest are attached while
+    // a worker follows the chain.
+    Gate gate;
+    const JobCompletionHandle start = JobSchedule(&Gate::Hold, &gate);
+    for (int i = 0; i < kLinks; ++i)
+    {
+        if (i == 100)
+            gate.Open();
+        SingleLink& link = links[i];
+        link.previous = i > 0 ? &links[i - 1] : nullptr;
+        JobCompletionHandle dependency = i > 0 ? handles[i - 1] : start;
+        if (i % 7 == 3)
+        {
+            // Set to 1 now, to 2 by the side job.
+            link.sideRuns.store(1);
+            sides[i] = JobSchedule(&Increment, &link.sideRuns);
+            const JobCompletionHandle parents[2] = {dependency, sides[i]};
+            dependency = JobSystem::Get().CombineDependencies(nullptr, nullptr, parents, 2);
+        }
+        JobScheduleAfter(handles[i], &SingleLink::Run, &link, dependency);
+    }
+    handles[kLinks - 1].Wait();
+    JobCompletionHandle::WaitForAll(sides.data(), kLinks);
+    for (int i = 0; i < kLinks; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(links[i].runs.load(), 1);
+        EXPECT_EQ(links[i].sideRuns.load(), i % 7 == 3 ? 2 : 0);
+        EXPECT_EQ(links[i].orderViolations.load(), 0);
+    }
+    // The worker hands its count back right after its last job; give it the
+    // moment it needs.
+    for (int spins = 0; spins < 1000000 && JobSystem::Get().GetPendingJobCount() != 0; ++spins)
+        sched_yield();
+    EXPECT_EQ(JobSystem::Get().GetPendingJobCount(), 0);
 }
 
 struct Combined
