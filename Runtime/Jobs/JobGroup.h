@@ -60,13 +60,12 @@ struct alignas(16) JobGroup
     uint32_t dependencyCount = 0;
     uint8_t kickMode = 0;
     // Hints for a thread that follows a chain of sole dependents, read only
-    // to fetch memory early and possibly stale: the group attached last
-    // behind this run, the group this run was attached behind, and the job
-    // and group attached two links down the chain.
-    std::atomic<JobGroup*> dependentGroupHint{nullptr};
-    std::atomic<JobGroup*> dependencyGroupHint{nullptr};
+    // to fetch memory early and possibly stale: the job and group attached
+    // two links down the chain behind this run, and the group this run was
+    // attached behind.
     std::atomic<JobNode*> laterJobHint{nullptr};
     std::atomic<JobGroup*> laterGroupHint{nullptr};
+    std::atomic<JobGroup*> dependencyGroupHint{nullptr};
 
     // Job nodes of a submission: the remaining count without the held bit
     // and without the completion function's share.

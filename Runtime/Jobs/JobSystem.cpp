@@ -78,26 +78,25 @@ PlatformSemaphore* GetWaiterSemaphore()
     return semaphore;
 }
 
-// Nodes and groups start on a cache line of their own: a thread following a
-// chain of dependents then fetches each in as few lines as possible.
-constexpr size_t kCacheLine = 64;
+constexpr uintptr_t kCacheLine = 64;
 
 JobNode* AllocateJobNode()
 {
     if (AtomicNode* node = g_JobNodePool->Pop())
         return static_cast<JobNode*>(node);
-    return new (BRUME_MALLOC_ALIGNED(kMemThread, sizeof(JobNode), kCacheLine)) JobNode();
+    return new (BRUME_MALLOC_ALIGNED(kMemThread, sizeof(JobNode), alignof(JobNode))) JobNode();
 }
 
-// Asks for the lines of an object for writing ahead of use. The next job of
-// a chain and its group were written last by the thread that scheduled them;
-// fetching them together, and already owned, saves the serial round trips to
-// that thread's cache.
+// Asks for the lines of an object for writing ahead of use. The next jobs of
+// a chain and their groups were written last by the thread that scheduled
+// them; fetching them early, and already owned, saves a serial round trip to
+// that thread's cache on every hop.
 void PrefetchForWrite(const void* address, size_t size)
 {
-    const char* line = static_cast<const char*>(address);
-    for (size_t offset = 0; offset < size; offset += kCacheLine)
-        __builtin_prefetch(line + offset, 1, 3);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(address) & ~(kCacheLine - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(address) + size;
+    for (uintptr_t line = start; line < end; line += kCacheLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(line), 1, 3);
 }
 
 void FreeJobNode(JobNode* node)
@@ -133,7 +132,7 @@ JobGroup* AllocateGroup()
         return group;
     }
     AtomicNode* holder = new (BRUME_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), alignof(AtomicNode))) AtomicNode();
-    JobGroup* group = new (BRUME_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), kCacheLine)) JobGroup();
+    JobGroup* group = new (BRUME_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), alignof(JobGroup))) JobGroup();
     group->jobList.Init();
     holder->SetData(0, group);
     group->holder.store(holder, std::memory_order_relaxed);
@@ -637,7 +636,6 @@ void JobSystem::AttachContinuation(JobNode* first, JobNode* last, JobCompletionH
             break;
         const uint32_t version = dependency.version;
         JobGroup* const attached = first->group;
-        group->dependentGroupHint.store(attached, std::memory_order_relaxed);
         attached->dependencyGroupHint.store(group, std::memory_order_relaxed);
         if (JobGroup* earlier = group->dependencyGroupHint.load(std::memory_order_relaxed))
         {
@@ -718,14 +716,12 @@ int JobSystem::ExecuteJob(JobNode* job, uint64_t doneTag, uint32_t countToSubtra
     JobGroup* group = job->group;
     if (sole != nullptr)
     {
-        // While this job runs, fetch what the next two hops of a chain
-        // touch: the first continuation and its group, the job and group
-        // behind them, and this group's holder.
+        // While this job runs, fetch what the next hops of a chain touch:
+        // the first continuation, the job and group two links down (the
+        // next group was fetched a hop earlier) and this group's holder.
         if (AtomicNode* next = group->jobList.Load())
         {
             PrefetchForWrite(next, sizeof(JobNode));
-            if (JobGroup* nextGroup = group->dependentGroupHint.load(std::memory_order_relaxed))
-                PrefetchForWrite(nextGroup, sizeof(JobGroup));
             if (JobNode* later = group->laterJobHint.load(std::memory_order_relaxed))
                 PrefetchForWrite(later, sizeof(JobNode));
             if (JobGroup* laterGroup = group->laterGroupHint.load(std::memory_order_relaxed))
