@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/SparseTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -60,10 +61,14 @@ void CheckStore(const Object& object)
     const SharedTextureData* store = texture.GetTextureData();
     if (store == nullptr)
         return;
+    if (store->GetDataSize() < store->GetImageSize() * uint64_t(store->GetImageCount()))
+        std::abort();
+    // A crunched image is the compressed file, of any size; others hold the chain.
+    if (IsCrunchedTextureFormat(store->GetFormat()))
+        return;
     const uint64_t chain = CalculateImageMipMapSize(store->GetWidth(), store->GetHeight(), store->GetFormat(),
                                                     store->GetMipCount());
-    if (store->GetDataSize() < store->GetImageSize() * uint64_t(store->GetImageCount()) ||
-        (store->GetImageSize() != 0 && store->GetImageSize() != chain))
+    if (store->GetImageSize() != 0 && store->GetImageSize() != chain)
         std::abort();
 }
 
