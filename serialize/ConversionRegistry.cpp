@@ -38,11 +38,20 @@ bool ConvertFloat(void* destination, SafeReadTransfer& reader)
     return true;
 }
 
+// A value step over a column of elements, with the step itself inlined.
+template<void (*Convert)(const void*, void*)>
+void ConvertEach(const uint8_t* stored, size_t storedStride, uint8_t* destination, size_t destinationStride, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        Convert(stored + size_t(i) * storedStride, destination + size_t(i) * destinationStride);
+}
+
 template<class Stored, class Running>
 void RegisterFloat(ConversionRegistry& registry, const char* storedName, const char* runningName)
 {
     registry.Register(storedName, runningName, &ConvertFloat<Stored, Running>,
-                      {&ConvertFloatValue<Stored, Running>, uint32_t(sizeof(Stored))});
+                      {&ConvertFloatValue<Stored, Running>, uint32_t(sizeof(Stored)),
+                       &ConvertEach<&ConvertFloatValue<Stored, Running>>});
 }
 
 // Integers are read with the stored width, extended to 64 bits (with sign
@@ -107,22 +116,27 @@ void RegisterIntegerRow(ConversionRegistry& registry, const char* storedName)
         const char* name;
         SafeReadConverter converter;
         void (*value)(const void*, void*);
+        decltype(StoredValueConversion::convertEach) each;
     } kRunning[] = {
-        {COMMON_STRING(UInt64), &ConvertInteger<Stored, uint64_t>, &ConvertIntegerValue<Stored, uint64_t>},
-        {COMMON_STRING(SInt64), &ConvertInteger<Stored, int64_t>, &ConvertIntegerValue<Stored, int64_t>},
-        {COMMON_STRING(int), &ConvertInteger<Stored, int32_t>, &ConvertIntegerValue<Stored, int32_t>},
-        {COMMON_STRING(unsigned_int), &ConvertInteger<Stored, uint32_t>, &ConvertIntegerValue<Stored, uint32_t>},
-        {COMMON_STRING(UInt16), &ConvertInteger<Stored, uint16_t>, &ConvertIntegerValue<Stored, uint16_t>},
-        {COMMON_STRING(SInt16), &ConvertInteger<Stored, int16_t>, &ConvertIntegerValue<Stored, int16_t>},
-        {COMMON_STRING(UInt8), &ConvertInteger<Stored, uint8_t>, &ConvertIntegerValue<Stored, uint8_t>},
-        {COMMON_STRING(SInt8), &ConvertInteger<Stored, int8_t>, &ConvertIntegerValue<Stored, int8_t>},
-        {COMMON_STRING(bool), &ConvertInteger<Stored, bool>, &ConvertIntegerValue<Stored, bool>},
+#define BRUME_INTEGER_ROW(name, Running)                                                                              \
+    {COMMON_STRING(name), &ConvertInteger<Stored, Running>, &ConvertIntegerValue<Stored, Running>,                     \
+     &ConvertEach<&ConvertIntegerValue<Stored, Running>>}
+        BRUME_INTEGER_ROW(UInt64, uint64_t),
+        BRUME_INTEGER_ROW(SInt64, int64_t),
+        BRUME_INTEGER_ROW(int, int32_t),
+        BRUME_INTEGER_ROW(unsigned_int, uint32_t),
+        BRUME_INTEGER_ROW(UInt16, uint16_t),
+        BRUME_INTEGER_ROW(SInt16, int16_t),
+        BRUME_INTEGER_ROW(UInt8, uint8_t),
+        BRUME_INTEGER_ROW(SInt8, int8_t),
+        BRUME_INTEGER_ROW(bool, bool),
+#undef BRUME_INTEGER_ROW
     };
     for (const auto& running : kRunning)
     {
         if (std::strcmp(running.name, storedName) != 0)
             registry.Register(storedName, running.name, running.converter,
-                              {running.value, uint32_t(sizeof(StoredInteger<Stored>))});
+                              {running.value, uint32_t(sizeof(StoredInteger<Stored>)), running.each});
     }
 }
 } // namespace

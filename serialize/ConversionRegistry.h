@@ -2,6 +2,7 @@
 // Converters for fields whose stored type differs from the running one,
 // keyed by (stored type name, running type name). Filled once when the
 // persistent manager is created, only read afterwards.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -17,6 +18,10 @@ struct StoredValueConversion
 {
     void (*convert)(const void* stored, void* destination) = nullptr;
     uint32_t storedWidth = 0;
+    // `convert` on `count` values, one every `storedStride` bytes, into one
+    // every `destinationStride` bytes: a column of array elements at once.
+    void (*convertEach)(const uint8_t* stored, size_t storedStride, uint8_t* destination, size_t destinationStride,
+                        int32_t count) = nullptr;
 };
 
 class ConversionRegistry

@@ -1,5 +1,6 @@
 #include "serialize/SafeReadTransfer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Logging/LogAssert.h"
@@ -37,6 +38,7 @@ struct MemoryTranslateStep
     int32_t runningOffset;
     int32_t width;
     void (*convert)(const void* stored, void* destination);
+    decltype(StoredValueConversion::convertEach) convertEach;
 };
 
 // Apart from the element loop: with few values live across the converters'
@@ -54,6 +56,27 @@ __attribute__((noinline)) void TranslateFromMemory(const MemoryTranslateStep* st
             std::memcpy(to, from, 4);
         else
             std::memcpy(to, from, static_cast<size_t>(step->width));
+    }
+}
+
+// The elements [0, count) of a run that lie in memory one after another,
+// `storedSize` and `runningSize` bytes apart, translated step by step: each
+// step over all of them (the steps write apart from each other).
+void TranslateColumns(const MemoryTranslateStep* step, const MemoryTranslateStep* end, const uint8_t* stored,
+                      int64_t alignment, size_t storedSize, uint8_t* element, size_t runningSize, int32_t count)
+{
+    for (; step != end; ++step)
+    {
+        const uint8_t* from = stored + step->storedOffset[alignment];
+        uint8_t* to = element + step->runningOffset;
+        if (step->convertEach != nullptr)
+            step->convertEach(from, storedSize, to, runningSize, count);
+        else if (step->width == 4)
+            for (int32_t i = 0; i < count; ++i)
+                std::memcpy(to + size_t(i) * runningSize, from + size_t(i) * storedSize, 4);
+        else
+            for (int32_t i = 0; i < count; ++i)
+                std::memcpy(to + size_t(i) * runningSize, from + size_t(i) * storedSize, static_cast<size_t>(step->width));
     }
 }
 } // namespace
@@ -1056,6 +1079,9 @@ bool SafeReadTransfer::TranslateElements(int32_t count, int64_t start, int64_t e
     values.resize_initialized(ops.size());
     dynamic_array<MemoryTranslateStep> steps(kMemTempAlloc);
     bool inMemory = true;
+    // Elements a multiple of 4 apart share their alignment: a run of them
+    // in the window is translated a column at a time.
+    bool columns = elementSize > 0 && elementSize % 4 == 0;
     for (size_t i = 0; i < ops.size(); ++i)
     {
         const SafeReadTranslateOp& op = ops[i];
@@ -1070,6 +1096,9 @@ bool SafeReadTransfer::TranslateElements(int32_t count, int64_t start, int64_t e
         step.runningOffset = op.runningOffset;
         step.width = op.width;
         step.convert = values[i].convert;
+        step.convertEach = values[i].convertEach;
+        if (step.convert != nullptr && step.convertEach == nullptr)
+            columns = false;
     }
     out.resize_uninitialized(static_cast<size_t>(count) * static_cast<size_t>(runningSize));
     // One frame for the converted values, moved from one to the next.
@@ -1083,6 +1112,15 @@ bool SafeReadTransfer::TranslateElements(int32_t count, int64_t start, int64_t e
         const int64_t inWindow = at - m_WindowStart;
         if (inMemory && inWindow >= 0 && inWindow + elementSize <= m_WindowSize)
         {
+            if (columns)
+            {
+                const int64_t alsoInWindow = (m_WindowSize - inWindow - elementSize) / elementSize;
+                const int32_t run = static_cast<int32_t>(std::min<int64_t>(count - e, 1 + alsoInWindow));
+                TranslateColumns(steps.begin(), steps.end(), m_Window.data() + inWindow, at & 3,
+                                 static_cast<size_t>(elementSize), element, static_cast<size_t>(runningSize), run);
+                e += run - 1;
+                continue;
+            }
             TranslateFromMemory(steps.begin(), steps.end(), m_Window.data() + inWindow, at & 3, element);
             continue;
         }

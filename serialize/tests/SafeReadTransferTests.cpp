@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/BaseClasses/TypeRegistry.h"
@@ -829,18 +830,32 @@ struct WideSample
 };
 } // namespace
 
-// Elements whose every field converts from its stored bytes alone are
-// translated from memory: over several windows of 6-byte elements (starts at
-// every offset modulo 4), little- and big-endian, each value converts as it
-// would on its own.
-TEST_F(SafeReadTransferTest, ConvertedElementsReadFromMemoryKeepEveryValue)
+namespace
+{
+// The stored sample with 8-byte elements: all share their alignment, so runs
+// of them in memory are translated a field at a time over the whole run.
+struct StoredWordSample
+{
+    static const char* GetTypeString() { return "Sample"; }
+    int32_t a = 0;
+    int32_t b = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(a);
+        TRANSFER(b);
+    }
+};
+
+template<class Stored>
+void ExpectConvertedElementsKeepEveryValue()
 {
     RegisterConversions();
     SerializedFieldRenames local;
     local.Insert("Sample", "a", "first");
-    ListOf<StoredSample> written;
+    ListOf<Stored> written;
     for (int32_t i = 0; i < 7000; ++i)
-        written.list.push_back(StoredSample{i * 3 - 10000, static_cast<int16_t>(i % 2 == 0 ? -i : i)});
+        written.list.push_back(Stored{i * 3 - 10000, static_cast<decltype(Stored::b)>(i % 2 == 0 ? -i : i)});
     written.after = 5;
     TypeTree tree;
     MakeTypeTree(written, "ListOf", tree);
@@ -853,10 +868,11 @@ TEST_F(SafeReadTransferTest, ConvertedElementsReadFromMemoryKeepEveryValue)
         {
             bytes.clear();
             PutBigEndian(bytes, written.list.size(), 4);
-            for (const StoredSample& sample : written.list)
+            for (const Stored& sample : written.list)
             {
                 PutBigEndian(bytes, static_cast<uint32_t>(sample.a), 4);
-                PutBigEndian(bytes, static_cast<uint16_t>(sample.b), 2);
+                PutBigEndian(bytes, static_cast<std::make_unsigned_t<decltype(Stored::b)>>(sample.b),
+                             int(sizeof(sample.b)));
             }
             PutBigEndian(bytes, static_cast<uint32_t>(written.after), 4);
         }
@@ -869,6 +885,24 @@ TEST_F(SafeReadTransferTest, ConvertedElementsReadFromMemoryKeepEveryValue)
                 ++wrong;
         EXPECT_EQ(wrong, 0u);
         EXPECT_EQ(read.after, 5);
+    }
+}
+} // namespace
+
+// Elements whose every field converts from its stored bytes alone are
+// translated from memory: over several windows of 6-byte elements (starts at
+// every offset modulo 4) and of 8-byte ones (a field over a run of elements
+// at a time), little- and big-endian, each value converts as it would on its
+// own.
+TEST_F(SafeReadTransferTest, ConvertedElementsReadFromMemoryKeepEveryValue)
+{
+    {
+        SCOPED_TRACE("6-byte elements");
+        ExpectConvertedElementsKeepEveryValue<StoredSample>();
+    }
+    {
+        SCOPED_TRACE("8-byte elements");
+        ExpectConvertedElementsKeepEveryValue<StoredWordSample>();
     }
 }
 
