@@ -838,10 +838,35 @@ void SerializedFile::ReadObject(int64_t pathID, int mode, bool persistent, const
         ~Depth() { --file.m_ReadDepth; }
     } depth{*this};
     m_KeptBlockDisturbed = !depth.outermost;
+    // The outermost read's reader takes the kept block over and hands the
+    // block it ends in back to the file, however the read ends.
+    struct KeptBlockLease
+    {
+        SerializedFile& file;
+        BlockStreamReader& reader;
+        bool held;
+        KeptBlockLease(SerializedFile& owner, BlockStreamReader& r, bool outermost) : file(owner), reader(r), held(outermost)
+        {
+            if (held)
+                reader.TakeKeptBlock(file.m_KeptBlock);
+        }
+        uint64_t End()
+        {
+            if (!held)
+                return reader.EndRead();
+            held = false;
+            const uint64_t end = file.m_KeptBlockDisturbed ? reader.EndRead() : reader.EndReadKeepingBlock();
+            file.m_KeptBlock.TakeKeptBlock(reader);
+            return end;
+        }
+        ~KeptBlockLease()
+        {
+            if (held)
+                reader.ReleaseKeptBlock();
+        }
+    };
     if (type.typeTree != nullptr && (type.equalState != 0 || m_Swap))
     {
-        if (depth.outermost)
-            m_KeptBlock.ReleaseKeptBlock();
         // Handed back however the read ends.
         struct Lease
         {
@@ -869,11 +894,12 @@ void SerializedFile::ReadObject(int64_t pathID, int mode, bool persistent, const
         if (type.readPlans == nullptr)
             type.readPlans = BRUME_NEW(SafeReadPlans, kMemSerialization)(kMemSerialization);
         transfer.SetPlans(type.readPlans);
+        KeptBlockLease keep{*this, reader, depth.outermost};
         reader.InitRead(*m_Cache, start, size);
         reader.SetResourceImages(m_ResourceImages);
         object.ResetToDefaults();
         object.TransferTolerantRead(transfer);
-        const int64_t read = int64_t(reader.EndRead()) - int64_t(start);
+        const int64_t read = int64_t(keep.End()) - int64_t(start);
         if (read > int64_t(size))
             ReportMismatchedSize(type.type, int64_t(size), read, object);
         if (readByTypeTree != nullptr)
@@ -883,29 +909,7 @@ void SerializedFile::ReadObject(int64_t pathID, int mode, bool persistent, const
     {
         StreamReadTransfer transfer(options, object.GetMemoryLabel());
         BlockStreamReader& reader = transfer.GetReader();
-        // Handed back to the file however the read ends.
-        struct Keep
-        {
-            SerializedFile& file;
-            BlockStreamReader& reader;
-            bool held;
-            uint64_t End()
-            {
-                if (!held)
-                    return reader.EndRead();
-                held = false;
-                const uint64_t end = file.m_KeptBlockDisturbed ? reader.EndRead() : reader.EndReadKeepingBlock();
-                file.m_KeptBlock.TakeKeptBlock(reader);
-                return end;
-            }
-            ~Keep()
-            {
-                if (held)
-                    reader.ReleaseKeptBlock();
-            }
-        } keep{*this, reader, depth.outermost};
-        if (keep.held)
-            reader.TakeKeptBlock(m_KeptBlock);
+        KeptBlockLease keep{*this, reader, depth.outermost};
         reader.InitRead(*m_Cache, start, size);
         reader.SetResourceImages(m_ResourceImages);
         object.TransferRead(transfer);

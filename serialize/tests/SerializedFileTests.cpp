@@ -484,6 +484,48 @@ struct NestingData
     }
 };
 
+// Reads by type tree hand the block they end in on as well: objects of one
+// block read in a row, by type tree and streamed in turn, each keep their
+// own bytes.
+TEST(SerializedFile, ReadsInARowByTypeTreeAndStreamedKeepTheirBytes)
+{
+    SerializedFileWriter writer;
+    TypeTree same;
+    AssetFields<FileRef> sample = MakeAssetData("sample", 0);
+    MakeTypeTree(sample, "StoredAsset", same);
+    TypeTree older = same;
+    older.GetNode(0).version = 2;
+    const int32_t streamed = writer.AddType(kStoredAssetClassId, &same);
+    const int32_t byTree = writer.AddType(kStoredAssetClassId, &older);
+    const bool treeRead[] = {true, true, false, true, false};
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        AssetFields<FileRef> data = MakeAssetData(("object" + std::to_string(i + 1)).c_str(), i + 1);
+        dynamic_array<uint8_t> bytes = WriteStream(data);
+        writer.AddObject(i + 1, treeRead[i] ? byTree : streamed, bytes.data(), bytes.size());
+    }
+    const std::string path = FreshPath("tree-reads-in-a-row.assets");
+    ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+    OpenedFile file(path);
+    ASSERT_EQ(SerializedFile::kOpened, file.Result());
+    const ObjectInfo& last = file.File().GetObjects()[4];
+    ASSERT_EQ(0, (last.byteStart + last.byteSize - 1) / SerializedFile::kCacheBlockSize) << "one block";
+    LogCapture log;
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i + 1);
+        bool byTypeTree = !treeRead[i];
+        StoredAsset* asset = file.Read<StoredAsset>(i + 1, &byTypeTree);
+        ASSERT_NE(nullptr, asset);
+        EXPECT_EQ(treeRead[i], byTypeTree);
+        EXPECT_EQ("object" + std::to_string(i + 1), std::string(asset->m_Fields.m_Name.c_str()));
+        EXPECT_EQ(i + 1, asset->m_Fields.m_Value);
+        EXPECT_TRUE(SameElements(dynamic_array<int32_t>{i + 1, -(i + 1), 0x12345678}, asset->m_Fields.m_Numbers));
+        Object::DestroyAndFree(asset);
+    }
+    EXPECT_EQ(0u, log.Count());
+}
+
 // Streamed reads hand the block they end in to the next one. Whatever runs
 // between two objects of one block (a read through the type tree, a read
 // nested in another, a read that fails) must leave the second its own bytes.
