@@ -484,19 +484,26 @@ struct NestingData
     }
 };
 
-// Reads by type tree hand the block they end in on as well: objects of one
-// block read in a row, by type tree and streamed in turn, each keep their
-// own bytes.
-TEST(SerializedFile, ReadsInARowByTypeTreeAndStreamedKeepTheirBytes)
+// The asset type as it runs (read streamed) and under an older root version
+// (read by type tree): their type indices in `writer`.
+std::pair<int32_t, int32_t> AddStreamedAndOlderAssetTypes(SerializedFileWriter& writer)
 {
-    SerializedFileWriter writer;
     TypeTree same;
     AssetFields<FileRef> sample = MakeAssetData("sample", 0);
     MakeTypeTree(sample, "StoredAsset", same);
     TypeTree older = same;
     older.GetNode(0).version = 2;
     const int32_t streamed = writer.AddType(kStoredAssetClassId, &same);
-    const int32_t byTree = writer.AddType(kStoredAssetClassId, &older);
+    return {streamed, writer.AddType(kStoredAssetClassId, &older)};
+}
+
+// Reads by type tree hand the block they end in on as well: objects of one
+// block read in a row, by type tree and streamed in turn, each keep their
+// own bytes.
+TEST(SerializedFile, ReadsInARowByTypeTreeAndStreamedKeepTheirBytes)
+{
+    SerializedFileWriter writer;
+    const auto [streamed, byTree] = AddStreamedAndOlderAssetTypes(writer);
     const bool treeRead[] = {true, true, false, true, false};
     for (int32_t i = 0; i < 5; ++i)
     {
@@ -532,13 +539,8 @@ TEST(SerializedFile, ReadsInARowByTypeTreeAndStreamedKeepTheirBytes)
 TEST(SerializedFile, ReadsBetweenTwoObjectsOfOneBlockLeaveTheSecondItsBytes)
 {
     SerializedFileWriter writer;
-    TypeTree same;
+    const auto [streamed, byTree] = AddStreamedAndOlderAssetTypes(writer);
     AssetFields<FileRef> first = MakeAssetData("first", 1);
-    MakeTypeTree(first, "StoredAsset", same);
-    TypeTree older = same;
-    older.GetNode(0).version = 2;
-    const int32_t streamed = writer.AddType(kStoredAssetClassId, &same);
-    const int32_t byTree = writer.AddType(kStoredAssetClassId, &older);
     auto add = [&](int64_t pathID, int32_t type, AssetFields<FileRef>& data, bool breakCount = false) {
         dynamic_array<uint8_t> bytes = WriteStream(data);
         if (breakCount)
