@@ -272,6 +272,10 @@ void CleanupEngine()
 {
     if (IsGfxDevicePresent())
         GetGfxDevice().FinishRendering();
+    // Objects already queued for deletion are finished first: their
+    // destructors may reach the managers that go next. Later deletions run
+    // where they are made.
+    StopBatchDeleteThread();
     DestroyAllObjectsAtShutdown();
     ClearClassIdRemap();
     MessageHandlerRegistry::Cleanup();
@@ -280,7 +284,6 @@ void CleanupEngine()
     RunModuleStartupOnce(modules);
     modules.moduleCleanup.Invoke(nullptr);
     CleanupEngineGraphics();
-    StopBatchDeleteThread();
     if (g_ScreenManager != nullptr)
     {
         SetScreenManager(nullptr);

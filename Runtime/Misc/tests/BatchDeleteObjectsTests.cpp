@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Misc/BatchDeleteObjects.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/tests/ComponentTestClasses.h"
 
 namespace
@@ -49,6 +53,34 @@ TEST_F(BatchDeleteTest, IdsGoInRecordsOfAtMost256AndAreDestroyedOnTheWorkerBySto
     for (const ProbeDeath& death : deaths)
         EXPECT_NE(death.thread, std::this_thread::get_id());
     StartBatchDeleteThread();
+}
+
+// Engine shutdown while the worker still holds a record: the objects in it
+// die before the managers their destructors may reach (the behaviour
+// managers, which the class cleanup takes down, stand for them).
+class ShutdownDeleteTest : public EngineTest
+{
+};
+
+TEST_F(ShutdownDeleteTest, QueuedObjectsDieBeforeTheManagers)
+{
+    ASSERT_TRUE(BehaviourManagersExist());
+    ProbeComponent* probe = NewObject<ProbeComponent>();
+    probe->label = "queued";
+    int32_t id = probe->GetInstanceID();
+    TakeProbeDeaths();
+    // The worker lags behind the shutdown that follows at once.
+    SetBatchDeleteRecordHook([](int32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+    BatchDeleteObjects(&id, 1);
+    CleanupEngine();
+    SetBatchDeleteRecordHook(nullptr);
+    std::vector<ProbeDeath> deaths = TakeProbeDeaths();
+    ASSERT_EQ(deaths.size(), 1u);
+    EXPECT_EQ(deaths[0].label, "queued");
+    EXPECT_TRUE(deaths[0].behaviourManagers);
+    // The suite's end shuts the engine down again.
+    InitializeEngine();
+    InitializeEngineGraphics();
 }
 
 TEST_F(BatchDeleteTest, WithoutTheWorkerTheSecondPhaseRunsAtCommit)

@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/File/VirtualFileSystem.h"
+#include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -19,8 +20,9 @@ std::vector<ProbeDeath> g_Deaths;
 
 ProbeComponent::~ProbeComponent()
 {
+    const bool managers = BehaviourManagersExist();
     std::lock_guard<std::mutex> lock(g_DeathLock);
-    g_Deaths.push_back(ProbeDeath{label, std::this_thread::get_id()});
+    g_Deaths.push_back(ProbeDeath{label, std::this_thread::get_id(), managers});
 }
 
 void ProbeComponent::Deactivate(int)

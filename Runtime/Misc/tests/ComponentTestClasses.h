@@ -82,6 +82,7 @@ struct ProbeDeath
 {
     std::string label;
     std::thread::id thread;
+    bool behaviourManagers; // whether the behaviour managers still existed
 };
 // Guarded: probes may die on the deletion worker.
 std::vector<ProbeDeath> TakeProbeDeaths();
