@@ -388,7 +388,7 @@ void MemoryManager::ThreadInitialize(size_t stackSize)
     if (m.m_DebugMode || m.m_TempAllocator == nullptr || m.m_TempAllocator->IsAssigned())
         return; // debug mode: temporary requests fall through to the overflow label
     MemLabelId fallback = mainThread ? kMemTempJobAlloc : kMemTempOverflow;
-    StackAllocator* stack = BRUME_NEW(StackAllocator, kMemManager)(stackSize, fallback, "ALLOC_TEMP_THREAD");
+    StackAllocator* stack = StackAllocator::Create(stackSize, fallback, "ALLOC_TEMP_THREAD");
     if (stack != nullptr)
         m.m_TempAllocator->ThreadInitialize(stack);
 }
@@ -398,6 +398,9 @@ void MemoryManager::ThreadCleanup()
     MemoryManager& m = Get();
     for (int i = 0; i < m.m_AllocatorCount; ++i)
         m.m_Allocators[i]->ThreadCleanup();
+    // A stack no live router owns (its router went, or it was beyond the
+    // router's table when the router went).
+    StackAllocator::ReleaseOnThread();
     if (!Thread::IsMainThread() || !m.m_Initialized)
         return;
     // Engine shutdown: from here the fallback allocator serves everything and

@@ -6,7 +6,6 @@
 //
 // The in-block paths are inline: the memory manager calls them directly for
 // the temporary label, without the virtual calls of the allocator interface.
-#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Allocator/AddressSanitizer.h"
@@ -35,39 +34,58 @@ public:
     // Frees p when it lies in the block; false (nothing done) otherwise.
     bool DeallocateInBlock(void* p);
 
-    bool InBlock(const void* p) const { return p >= m_Block && p < m_Block + m_BlockSize; }
-    bool IsEmpty() const { return m_Top == nullptr; }
+    bool InBlock(const void* p) const { return p >= m_Block && p < m_BlockEnd; }
+    bool IsEmpty() const { return m_Top == m_Block; }
     MemLabelId GetFallbackLabel() const { return m_FallbackLabel; }
-    size_t GetBlockSize() const { return m_BlockSize; }
+    size_t GetBlockSize() const { return size_t(m_BlockEnd - m_Block); }
 
-    // Overhead is the headers of the live blocks (not kept as a counter).
-    size_t GetAllocatorOverheadSize() const override { return size_t(m_NumAllocations) * kHeaderSize; }
+    // Worked out from the running totals rather than kept as counters, so the
+    // in-block paths touch no statistic but the peak.
+    size_t GetAllocatedMemorySize() const override { return uint32_t(m_Totals) - m_FreedBytes; }
+    int32_t GetNumberOfAllocations() const override { return int32_t(m_Totals >> 32) - m_FreedBelowTop; }
+    // Overhead is the headers of the live blocks.
+    size_t GetAllocatorOverheadSize() const override { return size_t(GetNumberOfAllocations()) * kHeaderSize; }
+
+    // Stacks live in system memory, not under a label: a retired one may
+    // outlast the memory manager's allocators.
+    static StackAllocator* Create(size_t blockSize, MemLabelId fallbackLabel, const char* name);
+    static void Destroy(StackAllocator* stack);
 
     // The calling thread's stack (made current by the temporary allocator's
-    // router), or null.
-    static StackAllocator* CurrentOnThread()
-    {
-        return t_Binding.generation == s_Generation.load(std::memory_order_relaxed) ? t_Binding.stack : nullptr;
-    }
-    static void BindToThread(StackAllocator* stack) { t_Binding = {stack, s_Generation.load(std::memory_order_relaxed)}; }
-    // The router went: every thread's binding is stale (its stack died with it).
-    static void UnbindAllThreads()
-    {
-        t_Binding = {nullptr, 0};
-        s_Generation.fetch_add(1, std::memory_order_relaxed);
-    }
+    // router), or null. No check on the way: a stack whose router went stays
+    // a valid object that refuses every request (see Retire).
+    static StackAllocator* CurrentOnThread() { return t_Current; }
+    // Binds `stack` (or nothing) to the calling thread; a retired stack left
+    // bound to it is destroyed.
+    static void BindToThread(StackAllocator* stack);
+    // Destroys whatever stack is still bound to the calling thread (its
+    // router went before the thread's cleanup).
+    static void ReleaseOnThread();
+
+    // The router went while the stack's thread lives: the block is released
+    // and from now on every request takes the paths for a thread without a
+    // stack. The thread destroys the object when it binds again or cleans up.
+    void Retire();
+    bool IsRetired() const { return m_Retired; }
 
     static constexpr size_t kHeaderSize = 16;
 
 private:
-    // Just before each pointer: the previous top, (size << 1) | freed, and
-    // where the previous top's bytes ended (offset in the block).
+    // Just before each pointer. `link` is the previous top's offset in the
+    // block, with kSlowFree set when freeing this block as the top must also
+    // settle the freed-bytes count (it was shrunk while below the top).
+    // `totalsBefore` is the stack's running totals below this block: bytes
+    // (low half) and blocks (high half), counting freed blocks not yet popped.
     struct Header
     {
-        char* previous;
-        uint32_t sizeAndFreed;
-        uint32_t previousEnd;
+        uint32_t link;
+        uint32_t sizeAndFreed;  // (size << 1) | freed
+        uint64_t totalsBefore;  // one word: read back whole, store forwarding holds
     };
+    static_assert(sizeof(Header) == kHeaderSize);
+    static constexpr uint32_t kSlowFree = 0x80000000u;
+    static constexpr uint64_t kOneBlock = uint64_t(1) << 32;
+
     static Header* HeaderOf(const void* p)
     {
         return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(p)) - sizeof(Header));
@@ -89,82 +107,66 @@ private:
         (void)p, (void)n;
 #endif
     }
+    // The top's bytes as charged to the totals (more than its size once it
+    // was shrunk below the top).
+    uint32_t ChargedBytesOfTop() const { return uint32_t(m_Totals) - uint32_t(HeaderOf(m_Top)->totalsBefore); }
+    void PopTop();
+    bool DeallocateSlow(void* p);
     void Pop();
 
-    struct Binding
-    {
-        StackAllocator* stack;
-        uint32_t generation;
-    };
-    static inline thread_local Binding t_Binding{nullptr, 0};
-    static inline std::atomic<uint32_t> s_Generation{1};
+    static inline thread_local StackAllocator* t_Current = nullptr;
 
     char* m_Block;
-    size_t m_BlockSize;
+    char* m_BlockEnd;
     MemLabelId m_FallbackLabel;
-    char* m_Top = nullptr;  // most recent block still on the stack
-    char* m_TopEnd;         // end of its bytes (the block's start when empty)
+    char* m_Top;            // most recent block still on the stack; m_Block when empty
+    char* m_TopEnd;         // where the next block may start
+    uint64_t m_Totals = 0;  // running totals with the top, as in a header
+    uint32_t m_FreedBytes = 0;   // bytes on the stack no longer in use
     int32_t m_FreedBelowTop = 0; // blocks freed out of order, still on the stack
+    bool m_Retired = false;
 };
 
 inline void* StackAllocator::AllocateInBlock(size_t size, size_t align)
 {
     // Sizes live in 31 bits of the header; align <= block size keeps the sums
     // below in range (the header's own alignment always does).
-    if (size >= (size_t(1) << 31) || (align > kHeaderSize && align > m_BlockSize))
+    if (size >= (size_t(1) << 31) || (align > kHeaderSize && align > GetBlockSize()))
         return nullptr;
-    uintptr_t start = AlignUp(reinterpret_cast<uintptr_t>(m_TopEnd), align);
-    size_t header = AlignUp(kHeaderSize, align);
-    size_t need = AlignUp(size + header, align);
-    uintptr_t blockEnd = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
-    if (start > blockEnd || blockEnd - start < need)
+    uintptr_t p = AlignUp(reinterpret_cast<uintptr_t>(m_TopEnd) + kHeaderSize, align);
+    uintptr_t blockEnd = reinterpret_cast<uintptr_t>(m_BlockEnd);
+    if (p > blockEnd || blockEnd - p < size)
         return nullptr;
-    char* p = reinterpret_cast<char*>(start + header);
-    Unpoison(p - kHeaderSize, size + kHeaderSize);
-    Header* h = HeaderOf(p);
-    h->previous = m_Top;
+    char* block = reinterpret_cast<char*>(p);
+    Unpoison(block - kHeaderSize, size + kHeaderSize);
+    Header* h = HeaderOf(block);
+    uint64_t totals = m_Totals;
+    h->link = static_cast<uint32_t>(m_Top - m_Block);
     h->sizeAndFreed = static_cast<uint32_t>(size << 1);
-    h->previousEnd = static_cast<uint32_t>(m_TopEnd - m_Block);
-    m_Top = p;
-    m_TopEnd = p + size;
-    m_AllocatedBytes += size;
-    ++m_NumAllocations;
-    UpdatePeak();
-    return p;
+    h->totalsBefore = totals;
+    totals += size + kOneBlock;
+    m_Totals = totals;
+    m_Top = block;
+    m_TopEnd = block + size;
+    size_t inUse = uint32_t(totals) - m_FreedBytes;
+    if (inUse > m_PeakAllocatedBytes)
+        m_PeakAllocatedBytes = inUse;
+    return block;
 }
 
 inline bool StackAllocator::DeallocateInBlock(void* p)
 {
-    if (!InBlock(p))
-        return false;
-    char* block = static_cast<char*>(p);
+    if (p != m_Top)
+        return DeallocateSlow(p);
     Header* h = HeaderOf(p);
-    m_AllocatedBytes -= h->sizeAndFreed >> 1;
-    --m_NumAllocations;
-    if (block != m_Top)
-    {
-        // Out of order: only marked; its space returns with the blocks above it.
-        h->sizeAndFreed |= 1;
-        ++m_FreedBelowTop;
-        return true;
-    }
-    m_Top = h->previous;
-    m_TopEnd = m_Block + h->previousEnd;
-    Poison(block - kHeaderSize, (h->sizeAndFreed >> 1) + kHeaderSize);
+    if ((h->link & kSlowFree) != 0)
+        return DeallocateSlow(p);
+    // Freeing the top only restores what its allocation changed.
+    m_Top = m_Block + h->link;
+    m_TopEnd = reinterpret_cast<char*>(h);
+    m_Totals = h->totalsBefore;
+    Poison(h, (h->sizeAndFreed >> 1) + kHeaderSize);
     if (m_FreedBelowTop != 0)
         Pop();
     return true;
-}
-
-inline void StackAllocator::Pop()
-{
-    while (m_Top != nullptr && (HeaderOf(m_Top)->sizeAndFreed & 1) != 0)
-    {
-        char* popped = m_Top;
-        Header* h = HeaderOf(popped);
-        m_Top = h->previous;
-        m_TopEnd = m_Block + h->previousEnd;
-        --m_FreedBelowTop;
-        Poison(popped - kHeaderSize, (h->sizeAndFreed >> 1) + kHeaderSize);
-    }
 }

@@ -24,13 +24,21 @@ TLSAllocator<Allocator>::~TLSAllocator()
     Mutex::AutoLock lock(m_TableMutex);
     for (Allocator*& slot : m_Threads)
     {
-        if (slot != nullptr)
+        if (slot == nullptr)
+            continue;
+        if (slot == Allocator::CurrentOnThread())
         {
-            BRUME_DELETE(slot, kMemManager);
-            slot = nullptr;
+            Allocator::BindToThread(nullptr);
+            Allocator::Destroy(slot);
         }
+        else
+        {
+            // Another thread's: it may still reach the object, so only its
+            // memory goes now and the thread destroys the rest.
+            slot->Retire();
+        }
+        slot = nullptr;
     }
-    Allocator::UnbindAllThreads();
     s_TLSAllocatorInstances.fetch_sub(1);
 }
 
@@ -142,11 +150,13 @@ void TLSAllocator<Allocator>::ThreadCleanup()
     if (a == nullptr)
         return;
     Allocator::BindToThread(nullptr);
-    Mutex::AutoLock lock(m_TableMutex);
-    for (Allocator*& slot : m_Threads)
-        if (slot == a)
-            slot = nullptr;
-    BRUME_DELETE(a, kMemManager);
+    {
+        Mutex::AutoLock lock(m_TableMutex);
+        for (Allocator*& slot : m_Threads)
+            if (slot == a)
+                slot = nullptr;
+    }
+    Allocator::Destroy(a);
 }
 
 template<typename Allocator>

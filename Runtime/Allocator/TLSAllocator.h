@@ -28,15 +28,20 @@ public:
     size_t GetPeakAllocatedMemorySize() const override;
     size_t GetAllocatorOverheadSize() const override;
 
-    // Binds `allocator` (an Allocator made under kMemManager) to the calling thread.
+    // Binds `allocator` (made by Allocator::Create) to the calling thread.
     void ThreadInitialize(BaseAllocator* allocator) override;
-    // Unbinds, destroys and frees the calling thread's allocator.
+    // Unbinds and destroys the calling thread's allocator.
     void ThreadCleanup() override;
     void FrameMaintenance(bool cleanup) override;
 
     // The calling thread's allocator, or null (the binding lives with the
-    // Allocator type: the memory manager's inline paths read it directly).
-    static Allocator* Current() { return Allocator::CurrentOnThread(); }
+    // Allocator type: the memory manager's inline paths read it directly). A
+    // retired one, left by an earlier router, is not this router's.
+    static Allocator* Current()
+    {
+        Allocator* a = Allocator::CurrentOnThread();
+        return a != nullptr && !a->IsRetired() ? a : nullptr;
+    }
     Allocator* GetCurrentAllocator() const { return Current(); }
 
 private:

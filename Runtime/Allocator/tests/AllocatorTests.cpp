@@ -1,9 +1,11 @@
 // The allocator classes on their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
@@ -587,6 +589,113 @@ TEST(StackAllocator, ReallocateGrowsTheTopInPlace)
     EXPECT_EQ(outside[49], 1);
     stack.Deallocate(outside);
     stack.Deallocate(b);
+    EXPECT_TRUE(stack.IsEmpty());
+}
+
+// The statistics are worked out from running totals in the block headers: a
+// long random mix of allocations, frees at and below the top, and resizes in
+// place and by copy must keep them equal to what a plain list of the live
+// blocks says, and every block its own bytes.
+TEST(StackAllocator, StatisticsFollowTheLiveBlocksThroughARandomMix)
+{
+    StackAllocator stack(32 * 1024, kMemDefault, "stack");
+    struct Live
+    {
+        unsigned char* p;
+        size_t size;
+        unsigned char fill;
+    };
+    std::vector<Live> live;
+    std::mt19937 rng(1234);
+    size_t peak = 0;
+    auto inBlockBytes = [&] {
+        size_t bytes = 0;
+        for (const Live& l : live)
+            bytes += stack.InBlock(l.p) ? l.size : 0;
+        return bytes;
+    };
+    auto intact = [](const Live& l, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            if (l.p[i] != l.fill)
+                return false;
+        return true;
+    };
+    for (int step = 0; step < 20000; ++step)
+    {
+        SCOPED_TRACE(step);
+        unsigned op = rng() % 10;
+        if (live.empty() || op < 4)
+        {
+            size_t size = 1 + rng() % 700;
+            size_t align = size_t(16) << (rng() % 3);
+            auto* p = static_cast<unsigned char*>(stack.Allocate(size, align));
+            ASSERT_NE(p, nullptr);
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % align, 0u);
+            Live l{p, size, static_cast<unsigned char>(rng())};
+            std::memset(p, l.fill, size);
+            live.push_back(l);
+        }
+        else if (op < 8)
+        {
+            // Mostly the top, as real use does; sometimes a block below it.
+            size_t i = op == 7 ? rng() % live.size() : live.size() - 1;
+            ASSERT_TRUE(intact(live[i], live[i].size));
+            stack.Deallocate(live[i].p);
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        else
+        {
+            size_t i = rng() % live.size();
+            Live& l = live[i];
+            size_t size = 1 + rng() % 900;
+            size_t before = inBlockBytes();
+            auto* q = static_cast<unsigned char*>(stack.Reallocate(l.p, size, 16));
+            ASSERT_NE(q, nullptr);
+            // A copy holds both blocks for a moment.
+            if (q != l.p && stack.InBlock(q))
+                peak = std::max(peak, before + size);
+            Live moved{q, size, l.fill};
+            ASSERT_TRUE(intact(moved, std::min(size, l.size)));
+            moved.fill = static_cast<unsigned char>(rng());
+            std::memset(q, moved.fill, size);
+            l = moved;
+        }
+        size_t bytes = inBlockBytes();
+        int32_t count = 0;
+        for (const Live& l : live)
+            count += stack.InBlock(l.p) ? 1 : 0;
+        peak = std::max(peak, bytes);
+        ASSERT_EQ(stack.GetAllocatedMemorySize(), bytes);
+        ASSERT_EQ(stack.GetNumberOfAllocations(), count);
+        ASSERT_EQ(stack.GetAllocatorOverheadSize(), size_t(count) * StackAllocator::kHeaderSize);
+        ASSERT_EQ(stack.GetPeakAllocatedMemorySize(), peak);
+    }
+    while (!live.empty())
+    {
+        stack.Deallocate(live.back().p);
+        live.pop_back();
+    }
+    EXPECT_TRUE(stack.IsEmpty());
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 0);
+}
+
+// Freeing an over-aligned top gives back its padding too: the same request
+// lands in the same place however often it repeats.
+TEST(StackAllocator, RepeatedAlignedBlocksAtTheTopDoNotCreepUp)
+{
+    StackAllocator stack(4096, kMemDefault, "stack");
+    void* below = stack.Allocate(40, 16);
+    void* first = stack.Allocate(100, 256);
+    ASSERT_TRUE(stack.InBlock(first));
+    stack.Deallocate(first);
+    for (int i = 0; i < 1000; ++i)
+    {
+        void* again = stack.Allocate(100, 256);
+        ASSERT_EQ(again, first) << i;
+        stack.Deallocate(again);
+    }
+    stack.Deallocate(below);
     EXPECT_TRUE(stack.IsEmpty());
 }
 

@@ -3,6 +3,7 @@
 // the global new/delete.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -516,6 +517,49 @@ TEST(MemoryManagerDeathTest, AfterShutdownTheFallbackServesAndOldBlocksAreLeftAl
             void* again = BRUME_MALLOC(kMemDefault, 100);
             ok = ok && MM().IsActive() && OwnerName(again) == "ALLOC_DEFAULT";
             BRUME_FREE(kMemDefault, again);
+            std::_Exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Shutdown takes the temporary router with it while another thread still has
+// a stack bound: that thread's requests then go where a thread without a
+// stack goes, never into the released block, and a later start gives it a
+// stack again.
+TEST(MemoryManagerDeathTest, AThreadOutlivingItsStacksRouterTakesTheStacklessPaths)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            std::atomic<int> phase{0};
+            bool ok = true;
+            std::thread t([&] {
+                MemoryManager::ThreadInitialize(16 * 1024);
+                StackAllocator* old = StackAllocator::CurrentOnThread();
+                void* before = BRUME_MALLOC(kMemTempAlloc, 100);
+                ok = old != nullptr && old->InBlock(before);
+                phase = 1;
+                while (phase.load() != 2)
+                    std::this_thread::yield();
+                // The router went and came back: this thread is not in the new one.
+                ok = ok && old->IsRetired() && !MM().GetTempAllocator()->IsAssigned();
+                void* after = BRUME_MALLOC(kMemTempAlloc, 100);
+                ok = ok && !old->InBlock(after) && OwnerName(after) == "ALLOC_DEFAULT";
+                BRUME_FREE(kMemTempAlloc, after);
+                MemoryManager::ThreadInitialize(16 * 1024);
+                StackAllocator* fresh = StackAllocator::CurrentOnThread();
+                void* again = BRUME_MALLOC(kMemTempAlloc, 100);
+                ok = ok && fresh != nullptr && !fresh->IsRetired() && fresh->InBlock(again);
+                BRUME_FREE(kMemTempAlloc, again);
+                MemoryManager::ThreadCleanup();
+                ok = ok && StackAllocator::CurrentOnThread() == nullptr;
+            });
+            while (phase.load() != 1)
+                std::this_thread::yield();
+            CleanupMemory();
+            InitializeMemory();
+            phase = 2;
+            t.join();
             std::_Exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
