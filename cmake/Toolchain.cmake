@@ -17,6 +17,11 @@ if(BRUME_CCACHE)
       CCACHE_SLOPPINESS=pch_defines,time_macros ${BRUME_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+  # For the precompiled headers' own compiles (see the script).
+  find_program(BRUME_SH sh)
+  if(BRUME_SH)
+    set(BRUME_PCH_LAUNCHER ${BRUME_SH} ${CMAKE_CURRENT_LIST_DIR}/pch-launch.sh ${_launcher})
+  endif()
 endif()
 
 find_program(BRUME_LLD ld.lld)
