@@ -8,8 +8,8 @@
 
 #include "Runtime/Containers/dynamic_array.h"
 #include "serialize/SafeReadConverter.h"
+#include "serialize/TypeTree.h"
 
-class TypeTree;
 class SerializedFieldRenames;
 
 // What skipping a stored node needs without walking it again (see
@@ -84,6 +84,10 @@ struct SafeReadPlan
     uint32_t translatedOptions;
     uint32_t translateBegin, translateEnd;
     int32_t runningSize;
+    // The first step of a run from the start of the field, once known for
+    // runFirstOptions (-1: none).
+    int32_t runFirst = -1;
+    uint32_t runFirstOptions = 0;
 };
 
 // One running field of a translated element: its stored bytes copied, or
@@ -105,7 +109,11 @@ public:
 
     // Plans are for one stored tree and one set of local renames; another
     // tree or other renames start them over.
-    void Bind(const TypeTree& tree, const SerializedFieldRenames* localRenames);
+    void Bind(const TypeTree& tree, const SerializedFieldRenames* localRenames)
+    {
+        if (m_Tree != &tree || m_Renames != localRenames || m_FirstPlanOfNode.size() != tree.NodeCount())
+            Rebind(tree, localRenames);
+    }
     // The next Bind starts over whatever it binds to.
     void Forget() { m_Tree = nullptr; }
     // The plan of (node, running type name), made when new.
@@ -120,6 +128,7 @@ public:
     dynamic_array<SafeReadTranslateOp>& TranslateOps() { return m_TranslateOps; }
 
 private:
+    void Rebind(const TypeTree& tree, const SerializedFieldRenames* localRenames);
     void Clear();
     void BuildSkipEntries();
 

@@ -126,7 +126,7 @@ BlockStreamReader& SafeReadTransfer::Begin(const TypeTree& storedTree, int64_t s
     m_RunNext = -1;
     if (m_RunStream.GetOptions() != options || !(m_RunStream.GetMemoryLabel() == label))
         m_RunStream = StreamReadTransfer(options, label);
-    return m_Reader;
+    return Reader();
 }
 
 SafeReadPlans& SafeReadTransfer::Plans()
@@ -158,8 +158,8 @@ void SafeReadTransfer::SetPlans(SafeReadPlans* plans)
 void SafeReadTransfer::ReadAt(void* destination, size_t width, int64_t position)
 {
     if (position != m_ReaderPosition)
-        m_Reader.SetPosition(static_cast<uint64_t>(position));
-    m_Reader.Read(destination, width);
+        Reader().SetPosition(static_cast<uint64_t>(position));
+    Reader().Read(destination, width);
     m_ReaderPosition = position + static_cast<int64_t>(width);
 }
 
@@ -178,7 +178,7 @@ bool SafeReadTransfer::OpenWindow(int64_t start, int64_t size)
         return false;
     m_Window.resize_uninitialized(static_cast<size_t>(size));
     ReadAt(m_Window.data(), static_cast<size_t>(size), start);
-    if (m_Reader.HasFailed())
+    if (Reader().HasFailed())
         return false;
     m_WindowStart = start;
     m_WindowSize = size;
@@ -382,10 +382,8 @@ void SafeReadPlans::Clear()
         recent = Recent{0xffffffffu, nullptr, -1};
 }
 
-void SafeReadPlans::Bind(const TypeTree& tree, const SerializedFieldRenames* localRenames)
+void SafeReadPlans::Rebind(const TypeTree& tree, const SerializedFieldRenames* localRenames)
 {
-    if (m_Tree == &tree && m_Renames == localRenames && m_FirstPlanOfNode.size() == tree.NodeCount())
-        return;
     Clear();
     m_Tree = &tree;
     m_Renames = localRenames;
@@ -776,11 +774,11 @@ void SafeReadTransfer::NoteStreamedEnd()
     // where skipping the stored node ends (within the object).
     const SafeReadFrame& field = CurrentFrame();
     SafeReadFrame& parent = m_Frames[m_FrameCount - 2];
-    int64_t at = static_cast<int64_t>(m_Reader.GetPosition());
+    int64_t at = static_cast<int64_t>(Reader().GetPosition());
     if (field.node.GetNode().metaFlags & TransferMetaFlags::AlignAfter)
         at = AlignTo4(at);
     const int64_t end = GetObjectEnd();
-    if (m_Reader.HasFailed() || at < field.start)
+    if (Reader().HasFailed() || at < field.start)
         return;
     parent.knownChild = field.node.GetIndex();
     parent.knownStart = field.start;
@@ -794,7 +792,7 @@ bool SafeReadTransfer::RunsAllowed(const SafeReadFrame& frame) const
     // Not inside array elements (entered without frames of their own) nor
     // over a window of their bytes, nor for the other byte order.
     return frame.plan >= 0 && !frame.isArray && m_WindowSize == 0 && !HasOption(TransferOptions::SwapEndianness) &&
-           (m_FrameCount < 2 || !m_Frames[m_FrameCount - 2].isArray) && !m_Reader.HasFailed();
+           (m_FrameCount < 2 || !m_Frames[m_FrameCount - 2].isArray) && !Reader().HasFailed();
 }
 
 int32_t SafeReadTransfer::RunStepAfter(const SafeReadFrame& frame, int32_t last)
@@ -826,8 +824,8 @@ int32_t SafeReadTransfer::RunStepAfter(const SafeReadFrame& frame, int32_t last)
 
 void SafeReadTransfer::StartRun(int32_t next, int32_t last)
 {
-    m_RunStream.GetReader() = m_Reader;
     m_RunNext = next;
+    m_RunSteps = m_Plans->Steps().data();
     m_RunLast = last;
     m_RunRead = false;
     m_RunAlign = last >= 0 && m_Plans->Steps()[last].alignAfter;
@@ -851,18 +849,23 @@ void SafeReadTransfer::StartRunAtFrameStart()
         NextStep(frame);
     if (!RunsAllowed(frame) || frame.lastStep >= 0)
         return;
-    const int32_t next = RunStepAfter(frame, -1);
+    // Kept once known, as runNext is.
+    SafeReadPlan& plan = m_Plans->Plans()[frame.plan];
+    int32_t next = plan.runFirstOptions == GetOptions() ? plan.runFirst : -1;
     if (next < 0)
-        return;
+    {
+        next = RunStepAfter(frame, -1);
+        if (next < 0)
+            return;
+        plan.runFirst = next;
+        plan.runFirstOptions = GetOptions();
+    }
     StartRun(next, -1);
-    BlockStreamReader& reader = m_RunStream.GetReader();
+    BlockStreamReader& reader = Reader();
     if (static_cast<int64_t>(reader.GetPosition()) != frame.start)
         reader.SetPosition(static_cast<uint64_t>(frame.start));
     if (reader.HasFailed())
-    {
         m_RunNext = -1;
-        m_Reader = reader;
-    }
 }
 
 bool SafeReadTransfer::NoteBasicField(size_t width)
@@ -881,7 +884,7 @@ bool SafeReadTransfer::NoteBasicField(size_t width)
 
 bool SafeReadTransfer::BeginRunField(const SafeReadPlanStep& step)
 {
-    BlockStreamReader& reader = m_RunStream.GetReader();
+    BlockStreamReader& reader = Reader();
     const int64_t raw = static_cast<int64_t>(reader.GetPosition());
     const int64_t start = m_RunAlign ? AlignTo4(raw) : raw;
     // What the field needs at least is there, and a count is plausible:
@@ -896,12 +899,17 @@ bool SafeReadTransfer::BeginRunField(const SafeReadPlanStep& step)
     {
         if (start + 4 > end)
             return false;
-        BlockStreamReader probe = reader;
-        if (start != raw)
-            probe.SetPosition(static_cast<uint64_t>(start));
         int32_t count = 0;
-        probe.ReadValue(count);
-        if (probe.HasFailed() || count < 0 || static_cast<int64_t>(count) * step.countMinimum > end - start - 4)
+        if (!reader.Peek(static_cast<uint64_t>(start - raw), &count, sizeof(count)))
+        {
+            BlockStreamReader probe = reader;
+            if (start != raw)
+                probe.SetPosition(static_cast<uint64_t>(start));
+            probe.ReadValue(count);
+            if (probe.HasFailed())
+                return false;
+        }
+        if (count < 0 || static_cast<int64_t>(count) * step.countMinimum > end - start - 4)
             return false;
     }
     if (start != raw)
@@ -921,10 +929,10 @@ void SafeReadTransfer::EndRunField()
     m_RunLastStart = m_RunFieldStart;
     m_RunRead = true;
     m_FieldWasRead = true;
-    SafeReadPlanStep& last = m_Plans->Steps()[m_RunLast];
+    SafeReadPlanStep& last = m_RunSteps[m_RunLast];
     m_RunAlign = last.alignAfter;
     int32_t next = -1;
-    if (!m_RunStream.GetReader().HasFailed())
+    if (!Reader().HasFailed())
     {
         // Kept once known: the next step's state does not change under the same options.
         if (last.runNext >= 0 && last.runOptions == GetOptions())
@@ -934,7 +942,7 @@ void SafeReadTransfer::EndRunField()
             next = RunStepAfter(CurrentFrame(), m_RunLast);
             if (next >= 0)
             {
-                SafeReadPlanStep& kept = m_Plans->Steps()[m_RunLast];
+                SafeReadPlanStep& kept = m_RunSteps[m_RunLast];
                 kept.runNext = next;
                 kept.runOptions = GetOptions();
             }
@@ -949,13 +957,12 @@ void SafeReadTransfer::EndRunField()
 void SafeReadTransfer::EndStreamRun()
 {
     m_RunNext = -1;
-    BlockStreamReader& reader = m_RunStream.GetReader();
-    m_Reader = reader;
+    const BlockStreamReader& reader = Reader();
     m_ReaderPosition = -1;
     if (!m_RunRead)
         return;
     SafeReadFrame& frame = CurrentFrame();
-    const SafeReadPlanStep& step = m_Plans->Steps()[m_RunLast];
+    const SafeReadPlanStep& step = m_RunSteps[m_RunLast];
     frame.lastStep = m_RunLast;
     frame.nextChild = TypeTreeIterator(m_Root.GetTree(), step.child);
     frame.childCursor = m_RunLastStart;
@@ -1234,7 +1241,7 @@ void SafeReadTransfer::TransferTypelessDataContent(uint32_t length, void* destin
         EndStreamRun();
     if (length != 0 && destination != nullptr)
     {
-        m_Reader.Read(destination, length);
+        Reader().Read(destination, length);
         m_ReaderPosition = -1;
     }
 }

@@ -175,7 +175,7 @@ public:
         if (m_RunNext >= 0)
             EndStreamRun();
         m_ReaderPosition = -1;
-        return m_Reader;
+        return Reader();
     }
     MemLabelId GetMemoryLabel() const { return m_Label; }
     int64_t GetObjectStart() const { return m_Start; }
@@ -331,6 +331,8 @@ private:
     int64_t NextElementPosition(TypeTreeIterator element, int64_t p);
     // Data position of element k of the current array, p being element 0.
     int64_t PositionOfElement(TypeTreeIterator element, int64_t p, int32_t k);
+    BlockStreamReader& Reader() { return m_RunStream.GetReader(); }
+    const BlockStreamReader& Reader() const { return m_RunStream.GetReader(); }
     bool IsCountPlausible(int32_t count, TypeTreeIterator arrayNode, int64_t elementsStart) const;
     SafeReadFrame& PushFrame(TypeTreeIterator node, const char* typeName, int64_t start);
     void ReadElementsInOnePiece(void* destination, int32_t count, size_t width, int64_t start);
@@ -342,7 +344,7 @@ private:
     template<class T>
     bool ReadInRun(T& data, const char* name, const char* typeName)
     {
-        const SafeReadPlanStep& step = m_Plans->Steps()[m_RunNext];
+        const SafeReadPlanStep& step = m_RunSteps[m_RunNext];
         if (step.name != name || step.typeName != typeName || !BeginRunField(step))
         {
             EndStreamRun();
@@ -367,7 +369,6 @@ private:
     // The frame and the reader as if the run's fields had been read one by one.
     void EndStreamRun();
 
-    BlockStreamReader m_Reader;
     MemLabelId m_Label;
     int64_t m_Start;
     int64_t m_Size;
@@ -393,11 +394,15 @@ private:
 
     // The run (see ReadInRun): the step asked next, -1 when none is open.
     int32_t m_RunNext = -1;
+    // The plan's steps while a run is open (a run records none, so they stay put).
+    SafeReadPlanStep* m_RunSteps = nullptr;
     int32_t m_RunLast = -1;        // the step last read, -1: none yet
     int64_t m_RunLastStart = 0;    // where its data starts
     int64_t m_RunFieldStart = 0;   // where the field being read starts
     bool m_RunAlign = false;       // the last field is aligned after
     bool m_RunRead = false;        // a field was read in this run
+    // Its reader is the transfer's one reader (Reader()): a run reads on
+    // from where the fields before it left it.
     StreamReadTransfer m_RunStream;
 };
 
@@ -487,14 +492,10 @@ bool SafeReadTransfer::FieldReadAsStreamed(const char* name, const char* typeNam
 template<class Element>
 void SafeReadTransfer::ReadElementsStreamed(Element* elements, int32_t count, int64_t start)
 {
-    // The streamed reader takes over the block reader and hands it back.
-    StreamReadTransfer stream(GetOptions(), m_Label);
-    BlockStreamReader& reader = stream.GetReader();
-    reader = m_Reader;
-    reader.SetPosition(static_cast<uint64_t>(start));
+    // The run's streamed reader, between runs (same options and label).
+    Reader().SetPosition(static_cast<uint64_t>(start));
     for (int32_t i = 0; i < count; ++i)
-        SerializeTraits<Element>::Transfer(elements[i], stream);
-    m_Reader = reader;
+        SerializeTraits<Element>::Transfer(elements[i], m_RunStream);
     m_ReaderPosition = -1;
 }
 

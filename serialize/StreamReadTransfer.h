@@ -24,6 +24,7 @@ public:
     static constexpr bool IsReading() { return true; }
     // Bound by the caller to the object's byte range (BlockStreamReader::InitRead).
     BlockStreamReader& GetReader() { return m_Reader; }
+    const BlockStreamReader& GetReader() const { return m_Reader; }
     MemLabelId GetMemoryLabel() const { return m_Label; }
 
     template<class T>

@@ -74,6 +74,15 @@ public:
     // range and the source): no bounds check is needed for them.
     bool FitsInBlock(uint64_t length) const { return m_Cursor <= m_BlockEnd && uint64_t(m_BlockEnd - m_Cursor) >= length; }
     void Skip(uint64_t count);
+    // Copies the `length` bytes that lie `ahead` bytes past the cursor without
+    // moving it; false (nothing copied) unless they lie in the current block.
+    bool Peek(uint64_t ahead, void* destination, size_t length) const
+    {
+        if (m_Failed || ahead > UINT64_MAX - length || !FitsInBlock(ahead + length))
+            return false;
+        memcpy(destination, m_Cursor + ahead, length);
+        return true;
+    }
     // To the next multiple of 4 relative to the block start (no bounds check).
     void Align()
     {

@@ -986,12 +986,12 @@ struct RunRead
 };
 
 template<class R>
-RunRead ReadRun(const TypeTree& tree, const dynamic_array<uint8_t>& bytes, SafeReadPlans* plans)
+RunRead ReadRun(const TypeTree& tree, const dynamic_array<uint8_t>& bytes, SafeReadPlans* plans, size_t start = 0)
 {
     R read;
     RunRead result;
     LogCapture log;
-    result.ok = SafeRead(read, "RunRecord", tree, bytes, 0, nullptr, plans);
+    result.ok = SafeRead(read, "RunRecord", tree, bytes, 0, nullptr, plans, start);
     result.record = read;
     result.log = log.Messages();
     return result;
@@ -1076,4 +1076,24 @@ TEST_F(SafeReadTransferTest, RunsReadAsFieldByField)
     SafeReadPlans plans(kMemTempAlloc);
     for (int pass = 0; pass < 3; ++pass)
         EXPECT_TRUE(ReadRun<RunRecord>(tree, good, &plans).record == written);
+
+    // Placed across the reader's block boundary at every 4 bytes, so that
+    // each count and value straddles it once.
+    const size_t boundary = MemoryCacheReader::kBlockSize;
+    for (size_t before = 4; before <= good.size(); before += 4)
+    {
+        SCOPED_TRACE(testing::Message() << before << " bytes before the boundary");
+        dynamic_array<uint8_t> placed(boundary - before, uint8_t(0xee));
+        placed.insert(placed.end(), good.begin(), good.end());
+        SafeReadPlans kept(kMemTempAlloc);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            const RunRead alone = ReadRun<RunRecord>(tree, placed, nullptr, boundary - before);
+            const RunRead read = ReadRun<RunRecord>(tree, placed, &kept, boundary - before);
+            EXPECT_TRUE(alone.ok);
+            EXPECT_TRUE(alone.record == written);
+            EXPECT_TRUE(read.ok);
+            EXPECT_TRUE(read.record == written);
+        }
+    }
 }
