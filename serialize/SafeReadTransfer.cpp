@@ -899,17 +899,11 @@ bool SafeReadTransfer::BeginRunField(const SafeReadPlanStep& step)
     {
         if (start + 4 > end)
             return false;
+        // A count outside the current block is left to the ordinary path:
+        // reading ahead there would move the reader to another block.
         int32_t count = 0;
-        if (!reader.Peek(static_cast<uint64_t>(start - raw), &count, sizeof(count)))
-        {
-            BlockStreamReader probe = reader;
-            if (start != raw)
-                probe.SetPosition(static_cast<uint64_t>(start));
-            probe.ReadValue(count);
-            if (probe.HasFailed())
-                return false;
-        }
-        if (count < 0 || static_cast<int64_t>(count) * step.countMinimum > end - start - 4)
+        if (!reader.Peek(static_cast<uint64_t>(start - raw), &count, sizeof(count)) || count < 0 ||
+            static_cast<int64_t>(count) * step.countMinimum > end - start - 4)
             return false;
     }
     if (start != raw)

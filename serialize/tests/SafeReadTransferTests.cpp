@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <type_traits>
 #include <vector>
 
@@ -978,6 +979,31 @@ struct RunRecordAsking : RunRecord
     }
 };
 
+// Counts each block's acquisitions; a release of a block not held is a fault.
+struct StrictBlockCache : MemoryCacheReader
+{
+    using MemoryCacheReader::MemoryCacheReader;
+    void AcquireBlock(size_t block, uint8_t** start, uint8_t** end) override
+    {
+        MemoryCacheReader::AcquireBlock(block, start, end);
+        ++held[block];
+    }
+    void ReleaseBlock(size_t block) override
+    {
+        MemoryCacheReader::ReleaseBlock(block);
+        auto it = held.find(block);
+        if (it == held.end())
+        {
+            ++faults;
+            return;
+        }
+        if (--it->second == 0)
+            held.erase(it);
+    }
+    std::map<size_t, int> held;
+    int faults = 0;
+};
+
 struct RunRead
 {
     RunRecord record;
@@ -986,12 +1012,12 @@ struct RunRead
 };
 
 template<class R>
-RunRead ReadRun(const TypeTree& tree, const dynamic_array<uint8_t>& bytes, SafeReadPlans* plans, size_t start = 0)
+RunRead ReadRun(const TypeTree& tree, const dynamic_array<uint8_t>& bytes, SafeReadPlans* plans)
 {
     R read;
     RunRead result;
     LogCapture log;
-    result.ok = SafeRead(read, "RunRecord", tree, bytes, 0, nullptr, plans, start);
+    result.ok = SafeRead(read, "RunRecord", tree, bytes, 0, nullptr, plans);
     result.record = read;
     result.log = log.Messages();
     return result;
@@ -1078,7 +1104,8 @@ TEST_F(SafeReadTransferTest, RunsReadAsFieldByField)
         EXPECT_TRUE(ReadRun<RunRecord>(tree, good, &plans).record == written);
 
     // Placed across the reader's block boundary at every 4 bytes, so that
-    // each count and value straddles it once.
+    // each count and value meets it once; the reader holds one block at a
+    // time and releases only the block it holds.
     const size_t boundary = MemoryCacheReader::kBlockSize;
     for (size_t before = 4; before <= good.size(); before += 4)
     {
@@ -1086,14 +1113,20 @@ TEST_F(SafeReadTransferTest, RunsReadAsFieldByField)
         dynamic_array<uint8_t> placed(boundary - before, uint8_t(0xee));
         placed.insert(placed.end(), good.begin(), good.end());
         SafeReadPlans kept(kMemTempAlloc);
-        for (int pass = 0; pass < 2; ++pass)
+        for (int pass = 0; pass < 3; ++pass)
         {
-            const RunRead alone = ReadRun<RunRecord>(tree, placed, nullptr, boundary - before);
-            const RunRead read = ReadRun<RunRecord>(tree, placed, &kept, boundary - before);
-            EXPECT_TRUE(alone.ok);
-            EXPECT_TRUE(alone.record == written);
-            EXPECT_TRUE(read.ok);
-            EXPECT_TRUE(read.record == written);
+            StrictBlockCache cache(placed);
+            SafeReadTransfer transfer;
+            BlockStreamReader& reader = transfer.Begin(tree, int64_t(boundary - before), int64_t(good.size()), 0, kMemTempAlloc);
+            transfer.SetPlans(pass == 0 ? nullptr : &kept);
+            reader.InitRead(cache, boundary - before, good.size());
+            RunRecord read;
+            transfer.TransferRoot(read, "RunRecord");
+            reader.EndRead();
+            EXPECT_FALSE(reader.HasFailed());
+            EXPECT_TRUE(read == written);
+            EXPECT_EQ(cache.faults, 0);
+            EXPECT_TRUE(cache.held.empty());
         }
     }
 }

@@ -48,16 +48,14 @@ void MakeTypeTree(T& object, const char* className, TypeTree& tree)
 // `plans`: kept by the caller across reads, as a file keeps them per type.
 template<class T>
 bool SafeRead(T& object, const char* className, const TypeTree& stored, const dynamic_array<uint8_t>& bytes,
-              uint32_t options = 0, const SerializedFieldRenames* localRenames = nullptr, SafeReadPlans* plans = nullptr,
-              size_t start = 0)
+              uint32_t options = 0, const SerializedFieldRenames* localRenames = nullptr, SafeReadPlans* plans = nullptr)
 {
     MemoryCacheReader cache(bytes);
     SafeReadTransfer transfer;
-    const size_t size = bytes.size() - start;
-    BlockStreamReader& reader = transfer.Begin(stored, int64_t(start), int64_t(size), options, kMemTempAlloc);
+    BlockStreamReader& reader = transfer.Begin(stored, 0, bytes.size(), options, kMemTempAlloc);
     transfer.SetLocalRenames(localRenames);
     transfer.SetPlans(plans);
-    reader.InitRead(cache, start, size);
+    reader.InitRead(cache, 0, bytes.size());
     transfer.TransferRoot(object, className);
     reader.EndRead();
     return !reader.HasFailed();
