@@ -117,7 +117,13 @@ public:
     // The next Bind starts over whatever it binds to.
     void Forget() { m_Tree = nullptr; }
     // The plan of (node, running type name), made when new.
-    int32_t Find(uint32_t node, const char* typeName);
+    int32_t Find(uint32_t node, const char* typeName)
+    {
+        const Recent& recent = m_Recent[node & 15];
+        if (recent.node == node && recent.typeName == typeName)
+            return recent.plan;
+        return FindOrMake(node, typeName);
+    }
     // Built on first use: by node index of the bound tree.
     const dynamic_array<SafeReadSkipEntry>& SkipEntries();
     bool HasSkipEntries() const { return !m_SkipEntries.empty(); }
@@ -128,6 +134,7 @@ public:
     dynamic_array<SafeReadTranslateOp>& TranslateOps() { return m_TranslateOps; }
 
 private:
+    int32_t FindOrMake(uint32_t node, const char* typeName);
     void Rebind(const TypeTree& tree, const SerializedFieldRenames* localRenames);
     void Clear();
     void BuildSkipEntries();

@@ -390,11 +390,9 @@ void SafeReadPlans::Rebind(const TypeTree& tree, const SerializedFieldRenames* l
     m_FirstPlanOfNode.resize_initialized(tree.NodeCount(), -1);
 }
 
-int32_t SafeReadPlans::Find(uint32_t node, const char* typeName)
+int32_t SafeReadPlans::FindOrMake(uint32_t node, const char* typeName)
 {
     Recent& recent = m_Recent[node & 15];
-    if (recent.node == node && recent.typeName == typeName)
-        return recent.plan;
     int32_t at = m_FirstPlanOfNode[node];
     int32_t last = -1;
     while (at >= 0 && m_Plans[at].typeName != typeName)
@@ -600,6 +598,14 @@ void SafeReadTransfer::RecordStep(SafeReadFrame& frame, TypeTreeIterator anchor,
 
 // ---------------------------------------------------------------- fields
 
+void SafeReadTransfer::BeginRoot(const char* name, const char* typeName)
+{
+    m_FieldWasRead = false;
+    if (!CommonStrings::Equals(m_Root.Name(), name))
+        LOG_ERROR("name != m_OldBaseType.Name()");
+    PushFrame(m_Root, typeName, m_Start);
+}
+
 int SafeReadTransfer::BeginField(const char* name, const char* typeName, SafeReadConverter* converter, uint32_t flags)
 {
     if (m_RunNext >= 0)
@@ -610,9 +616,7 @@ int SafeReadTransfer::BeginField(const char* name, const char* typeName, SafeRea
 
     if (m_FrameCount == 0)
     {
-        if (!CommonStrings::Equals(m_Root.Name(), name))
-            LOG_ERROR("name != m_OldBaseType.Name()");
-        PushFrame(m_Root, typeName, m_Start);
+        BeginRoot(name, typeName);
         return kFieldMatches;
     }
 

@@ -263,7 +263,10 @@ public:
     template<class T>
     void TransferRoot(T& object, const char* className)
     {
-        BeginField(COMMON_STRING(Base), className, nullptr, kIgnoreTypeName);
+        if (m_FrameCount == 0)
+            BeginRoot(COMMON_STRING(Base), className);
+        else
+            BeginField(COMMON_STRING(Base), className, nullptr, kIgnoreTypeName);
         StartRunAtFrameStart();
         object.Transfer(*this);
         EndField();
@@ -277,6 +280,8 @@ private:
     static constexpr int32_t kPlanOff = -1;
 
     SafeReadPlans& Plans();
+    // BeginField of the stored root, the object's first field.
+    void BeginRoot(const char* name, const char* typeName);
     // Advances p over the data of a stored node.
     int64_t SkipField(TypeTreeIterator node, int64_t p);
     // The generic lookup of BeginField; `step` is filled for the plan.
