@@ -829,7 +829,6 @@ int32_t SafeReadTransfer::RunStepAfter(const SafeReadFrame& frame, int32_t last)
 void SafeReadTransfer::StartRun(int32_t next, int32_t last)
 {
     m_RunNext = next;
-    m_RunSteps = m_Plans->Steps().data();
     m_RunLast = last;
     m_RunRead = false;
     m_RunAlign = last >= 0 && m_Plans->Steps()[last].alignAfter;
@@ -927,7 +926,7 @@ void SafeReadTransfer::EndRunField()
     m_RunLastStart = m_RunFieldStart;
     m_RunRead = true;
     m_FieldWasRead = true;
-    SafeReadPlanStep& last = m_RunSteps[m_RunLast];
+    SafeReadPlanStep& last = m_Plans->Steps()[m_RunLast];
     m_RunAlign = last.alignAfter;
     int32_t next = -1;
     if (!Reader().HasFailed())
@@ -940,7 +939,7 @@ void SafeReadTransfer::EndRunField()
             next = RunStepAfter(CurrentFrame(), m_RunLast);
             if (next >= 0)
             {
-                SafeReadPlanStep& kept = m_RunSteps[m_RunLast];
+                SafeReadPlanStep& kept = m_Plans->Steps()[m_RunLast];
                 kept.runNext = next;
                 kept.runOptions = GetOptions();
             }
@@ -960,7 +959,7 @@ void SafeReadTransfer::EndStreamRun()
     if (!m_RunRead)
         return;
     SafeReadFrame& frame = CurrentFrame();
-    const SafeReadPlanStep& step = m_RunSteps[m_RunLast];
+    const SafeReadPlanStep& step = m_Plans->Steps()[m_RunLast];
     frame.lastStep = m_RunLast;
     frame.nextChild = TypeTreeIterator(m_Root.GetTree(), step.child);
     frame.childCursor = m_RunLastStart;

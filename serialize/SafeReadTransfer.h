@@ -349,7 +349,7 @@ private:
     template<class T>
     bool ReadInRun(T& data, const char* name, const char* typeName)
     {
-        const SafeReadPlanStep& step = m_RunSteps[m_RunNext];
+        const SafeReadPlanStep& step = m_Plans->Steps()[m_RunNext];
         if (step.name != name || step.typeName != typeName || !BeginRunField(step))
         {
             EndStreamRun();
@@ -399,8 +399,6 @@ private:
 
     // The run (see ReadInRun): the step asked next, -1 when none is open.
     int32_t m_RunNext = -1;
-    // The plan's steps while a run is open (a run records none, so they stay put).
-    SafeReadPlanStep* m_RunSteps = nullptr;
     int32_t m_RunLast = -1;        // the step last read, -1: none yet
     int64_t m_RunLastStart = 0;    // where its data starts
     int64_t m_RunFieldStart = 0;   // where the field being read starts

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -979,6 +981,31 @@ struct RunRecordAsking : RunRecord
     }
 };
 
+// Runs `between` after its first field, as class code that loads another
+// object in the middle of its own may.
+struct RunRecordNesting : RunRecord
+{
+    static inline std::function<void()> between;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(a);
+        if (between)
+            between();
+        TRANSFER(s);
+        TRANSFER(v);
+        TRANSFER(l);
+        TRANSFER(flag);
+        transfer.Align();
+        TRANSFER(n);
+        TRANSFER(bytes);
+        transfer.Align();
+        TRANSFER(m);
+        TRANSFER(inner);
+        TRANSFER(tail);
+    }
+};
+
 // Counts each block's acquisitions; a release of a block not held is a fault.
 struct StrictBlockCache : MemoryCacheReader
 {
@@ -1102,6 +1129,33 @@ TEST_F(SafeReadTransferTest, RunsReadAsFieldByField)
     SafeReadPlans plans(kMemTempAlloc);
     for (int pass = 0; pass < 3; ++pass)
         EXPECT_TRUE(ReadRun<RunRecord>(tree, good, &plans).record == written);
+
+    // An object of the same stored type read with the same plans in the
+    // middle of a run, whose class makes plans of its own meanwhile: the run
+    // goes on over the plans as they are after it. (Default memory: a block
+    // it frees is poisoned for the address sanitizer.)
+    {
+        SafeReadPlans shared(kMemDefault);
+        RunRecordNesting first;
+        ASSERT_TRUE(SafeRead(first, "RunRecord", tree, good, 0, nullptr, &shared));
+        // Enough other running classes for the plans' arrays to grow.
+        std::vector<std::string> classNames;
+        for (int i = 0; i < 64; ++i)
+            classNames.push_back("Nested" + std::to_string(i));
+        int nested = 0;
+        RunRecordNesting::between = [&] {
+            ++nested;
+            RunRecordAsking inner;
+            for (const std::string& className : classNames)
+                EXPECT_TRUE(SafeRead(inner, className.c_str(), tree, good, 0, nullptr, &shared));
+        };
+        RunRecordNesting outer;
+        const bool ok = SafeRead(outer, "RunRecord", tree, good, 0, nullptr, &shared);
+        RunRecordNesting::between = nullptr;
+        EXPECT_EQ(nested, 1);
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(outer == written);
+    }
 
     // Placed across the reader's block boundary at every 4 bytes, so that
     // each count and value meets it once; the reader holds one block at a
