@@ -940,10 +940,15 @@ struct RunRecord
     int32_t m = 0;
     RunInner inner;
     core::string tail;
+    // Run after the first field when set, as class code that loads another
+    // object in the middle of its own may.
+    static inline std::function<void()> between;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         TRANSFER(a);
+        if (between)
+            between();
         TRANSFER(s);
         TRANSFER(v);
         TRANSFER(l);
@@ -976,31 +981,6 @@ struct RunRecordAsking : RunRecord
         TRANSFER(v);
         TRANSFER(l);
         TRANSFER(n);
-        TRANSFER(inner);
-        TRANSFER(tail);
-    }
-};
-
-// Runs `between` after its first field, as class code that loads another
-// object in the middle of its own may.
-struct RunRecordNesting : RunRecord
-{
-    static inline std::function<void()> between;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(a);
-        if (between)
-            between();
-        TRANSFER(s);
-        TRANSFER(v);
-        TRANSFER(l);
-        TRANSFER(flag);
-        transfer.Align();
-        TRANSFER(n);
-        TRANSFER(bytes);
-        transfer.Align();
-        TRANSFER(m);
         TRANSFER(inner);
         TRANSFER(tail);
     }
@@ -1136,22 +1116,22 @@ TEST_F(SafeReadTransferTest, RunsReadAsFieldByField)
     // it frees is poisoned for the address sanitizer.)
     {
         SafeReadPlans shared(kMemDefault);
-        RunRecordNesting first;
+        RunRecord first;
         ASSERT_TRUE(SafeRead(first, "RunRecord", tree, good, 0, nullptr, &shared));
         // Enough other running classes for the plans' arrays to grow.
         std::vector<std::string> classNames;
         for (int i = 0; i < 64; ++i)
             classNames.push_back("Nested" + std::to_string(i));
         int nested = 0;
-        RunRecordNesting::between = [&] {
+        RunRecord::between = [&] {
             ++nested;
             RunRecordAsking inner;
             for (const std::string& className : classNames)
                 EXPECT_TRUE(SafeRead(inner, className.c_str(), tree, good, 0, nullptr, &shared));
         };
-        RunRecordNesting outer;
+        RunRecord outer;
         const bool ok = SafeRead(outer, "RunRecord", tree, good, 0, nullptr, &shared);
-        RunRecordNesting::between = nullptr;
+        RunRecord::between = nullptr;
         EXPECT_EQ(nested, 1);
         EXPECT_TRUE(ok);
         EXPECT_TRUE(outer == written);
