@@ -124,6 +124,10 @@ public:
             return recent.plan;
         return FindOrMake(node, typeName);
     }
+    // The name the stored root was found under, once compared as text:
+    // later objects of the tree compare it by address.
+    bool KnowsRootName(const char* name) const { return m_RootName == name; }
+    void NoteRootName(const char* name) { m_RootName = name; }
     // Built on first use: by node index of the bound tree.
     const dynamic_array<SafeReadSkipEntry>& SkipEntries();
     bool HasSkipEntries() const { return !m_SkipEntries.empty(); }
@@ -147,6 +151,7 @@ private:
     dynamic_array<SafeReadPlanSegment> m_Segments;
     dynamic_array<SafeReadTranslateOp> m_TranslateOps;
     dynamic_array<SafeReadSkipEntry> m_SkipEntries;
+    const char* m_RootName = nullptr;
     // The last plans found, by node index: arrays alternate between a few.
     struct Recent
     {

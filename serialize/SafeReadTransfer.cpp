@@ -123,7 +123,7 @@ BlockStreamReader& SafeReadTransfer::Begin(const TypeTree& storedTree, int64_t s
     m_OwnPlans.Forget();
     m_WindowSize = 0;
     m_ReaderPosition = -1;
-    m_RunNext = -1;
+    m_RunNext = kNoRun;
     if (m_RunStream.GetOptions() != options || !(m_RunStream.GetMemoryLabel() == label))
         m_RunStream = StreamReadTransfer(options, label);
     return Reader();
@@ -335,12 +335,18 @@ bool SafeReadTransfer::IsCountPlausible(int32_t count, TypeTreeIterator arrayNod
     return static_cast<int64_t>(count) * minimum <= remaining;
 }
 
+// Out of line: the frames' path of every field keeps a small stack frame.
+[[gnu::noinline]] void SafeReadTransfer::GrowFrames()
+{
+    m_Frames.resize_uninitialized(2 * m_FrameCount);
+}
+
 [[gnu::always_inline]] inline SafeReadFrame& SafeReadTransfer::PushFrame(TypeTreeIterator node, const char* typeName,
                                                                             int64_t start)
 {
     // Filled in place: a frame built aside and copied in stalls on the copy.
     if (m_FrameCount == m_Frames.size())
-        m_Frames.resize_uninitialized(2 * m_FrameCount);
+        GrowFrames();
     SafeReadFrame& frame = m_Frames[m_FrameCount++];
     frame.node = node;
     frame.isArray = node.GetNode().IsArray();
@@ -378,6 +384,7 @@ void SafeReadPlans::Clear()
     m_Segments.clear();
     m_TranslateOps.clear();
     m_SkipEntries.clear();
+    m_RootName = nullptr;
     for (Recent& recent : m_Recent)
         recent = Recent{0xffffffffu, nullptr, -1};
 }
@@ -601,14 +608,19 @@ void SafeReadTransfer::RecordStep(SafeReadFrame& frame, TypeTreeIterator anchor,
 void SafeReadTransfer::BeginRoot(const char* name, const char* typeName)
 {
     m_FieldWasRead = false;
-    if (!CommonStrings::Equals(m_Root.Name(), name))
-        LOG_ERROR("name != m_OldBaseType.Name()");
+    if (m_Plans == nullptr || !m_Plans->KnowsRootName(name))
+    {
+        if (!CommonStrings::Equals(m_Root.Name(), name))
+            LOG_ERROR("name != m_OldBaseType.Name()");
+        else if (m_Plans != nullptr)
+            m_Plans->NoteRootName(name);
+    }
     PushFrame(m_Root, typeName, m_Start);
 }
 
 int SafeReadTransfer::BeginField(const char* name, const char* typeName, SafeReadConverter* converter, uint32_t flags)
 {
-    if (m_RunNext >= 0)
+    if (m_RunNext != kNoRun)
         EndStreamRun();
     if (converter != nullptr)
         *converter = nullptr;
@@ -868,7 +880,7 @@ void SafeReadTransfer::StartRunAtFrameStart()
     if (static_cast<int64_t>(reader.GetPosition()) != frame.start)
         reader.SetPosition(static_cast<uint64_t>(frame.start));
     if (reader.HasFailed())
-        m_RunNext = -1;
+        m_RunNext = kNoRun;
 }
 
 bool SafeReadTransfer::NoteBasicField(size_t width)
@@ -885,7 +897,7 @@ bool SafeReadTransfer::NoteBasicField(size_t width)
     return *state == 1 && m_ReaderPosition == field.start + static_cast<int64_t>(width);
 }
 
-bool SafeReadTransfer::BeginRunField(const SafeReadPlanStep& step)
+bool SafeReadTransfer::BeginRunFieldInRange(const SafeReadPlanStep& step)
 {
     BlockStreamReader& reader = Reader();
     const int64_t raw = static_cast<int64_t>(reader.GetPosition());
@@ -920,40 +932,26 @@ bool SafeReadTransfer::BeginRunField(const SafeReadPlanStep& step)
     return true;
 }
 
-void SafeReadTransfer::EndRunField()
+void SafeReadTransfer::ContinueRun()
 {
-    m_RunLast = m_RunNext;
-    m_RunLastStart = m_RunFieldStart;
-    m_RunRead = true;
-    m_FieldWasRead = true;
-    SafeReadPlanStep& last = m_Plans->Steps()[m_RunLast];
-    m_RunAlign = last.alignAfter;
     int32_t next = -1;
-    if (!Reader().HasFailed())
+    if (!Reader().HasFailed() && m_Plans->Steps()[m_RunLast].next >= 0) // the frame's last field so far ends the run
     {
-        // Kept once known: the next step's state does not change under the same options.
-        if (last.runNext >= 0 && last.runOptions == GetOptions())
-            next = last.runNext;
-        else if (last.next >= 0) // the frame's last field so far ends the run
+        next = RunStepAfter(CurrentFrame(), m_RunLast);
+        if (next >= 0)
         {
-            next = RunStepAfter(CurrentFrame(), m_RunLast);
-            if (next >= 0)
-            {
-                SafeReadPlanStep& kept = m_Plans->Steps()[m_RunLast];
-                kept.runNext = next;
-                kept.runOptions = GetOptions();
-            }
+            SafeReadPlanStep& kept = m_Plans->Steps()[m_RunLast];
+            kept.runNext = next;
+            kept.runOptions = GetOptions();
         }
     }
-    if (next < 0)
-        EndStreamRun();
-    else
-        m_RunNext = next;
+    // Settled when the frame is used again, and not at all when it ends next.
+    m_RunNext = next < 0 ? kRunEnded : next;
 }
 
 void SafeReadTransfer::EndStreamRun()
 {
-    m_RunNext = -1;
+    m_RunNext = kNoRun;
     const BlockStreamReader& reader = Reader();
     m_ReaderPosition = -1;
     if (!m_RunRead)
@@ -1234,7 +1232,7 @@ void SafeReadTransfer::TransferTypelessDataHeader(const char* name, uint32_t& le
 void SafeReadTransfer::TransferTypelessDataContent(uint32_t length, void* destination)
 {
     // The reader stands right after the stored count.
-    if (m_RunNext >= 0)
+    if (m_RunNext != kNoRun)
         EndStreamRun();
     if (length != 0 && destination != nullptr)
     {

@@ -89,8 +89,12 @@ public:
     int BeginField(const char* name, const char* typeName, SafeReadConverter* converter, uint32_t flags);
     void EndField()
     {
-        if (m_RunNext >= 0)
-            EndStreamRun();
+        // The frame goes: a run in it needs no settling, but it moved the reader.
+        if (m_RunNext != kNoRun)
+        {
+            m_RunNext = kNoRun;
+            m_ReaderPosition = -1;
+        }
         if (m_FrameCount != 0)
             --m_FrameCount;
         if (m_FrameCount < m_ScriptClassDepth)
@@ -111,7 +115,7 @@ public:
     // The frame then leaves its plan, which was made for the former name.
     void SetCurrentTypeName(const char* typeName)
     {
-        if (m_RunNext >= 0)
+        if (m_RunNext != kNoRun)
             EndStreamRun();
         CurrentFrame().typeName = typeName;
         CurrentFrame().plan = kPlanOff;
@@ -172,7 +176,7 @@ public:
     // Whoever takes the reader may move it.
     BlockStreamReader& GetReader()
     {
-        if (m_RunNext >= 0)
+        if (m_RunNext != kNoRun)
             EndStreamRun();
         m_ReaderPosition = -1;
         return Reader();
@@ -340,6 +344,7 @@ private:
     const BlockStreamReader& Reader() const { return m_RunStream.GetReader(); }
     bool IsCountPlausible(int32_t count, TypeTreeIterator arrayNode, int64_t elementsStart) const;
     SafeReadFrame& PushFrame(TypeTreeIterator node, const char* typeName, int64_t start);
+    void GrowFrames();
     void ReadElementsInOnePiece(void* destination, int32_t count, size_t width, int64_t start);
 
     // Runs: once the plan knows that the fields after the one just read (or
@@ -369,8 +374,49 @@ private:
     // its step learns it once.
     bool NoteBasicField(size_t width);
     // False when the field must be read the ordinary way (the run then ends).
-    bool BeginRunField(const SafeReadPlanStep& step);
-    void EndRunField();
+    bool BeginRunField(const SafeReadPlanStep& step)
+    {
+        // Bytes in the reader's block lie inside the object (the block ends
+        // at the object's end at the latest): what the field needs at least
+        // is there, and a count that fits is plausible. Anything else is
+        // checked against the object's range.
+        BlockStreamReader& reader = Reader();
+        const int64_t raw = static_cast<int64_t>(reader.GetPosition());
+        const uint64_t pad = m_RunAlign ? static_cast<uint64_t>(-raw & 3) : 0;
+        if (step.streamed == 1)
+        {
+            if (!reader.FitsInBlock(pad + static_cast<uint64_t>(step.storedSize)))
+                return BeginRunFieldInRange(step);
+        }
+        else
+        {
+            int32_t count = 0;
+            if (!reader.Peek(pad, &count, sizeof(count)) || count < 0 ||
+                !reader.FitsInBlock(pad + 4 + static_cast<uint64_t>(count) * static_cast<uint64_t>(step.countMinimum)))
+                return BeginRunFieldInRange(step);
+        }
+        reader.Skip(pad);
+        m_RunFieldStart = raw + static_cast<int64_t>(pad);
+        return true;
+    }
+    bool BeginRunFieldInRange(const SafeReadPlanStep& step);
+    void EndRunField()
+    {
+        m_RunLast = m_RunNext;
+        m_RunLastStart = m_RunFieldStart;
+        m_RunRead = true;
+        m_FieldWasRead = true;
+        // Looked up again: the field's own read may have added steps.
+        const SafeReadPlanStep& last = m_Plans->Steps()[m_RunLast];
+        m_RunAlign = last.alignAfter;
+        // Kept once known: the next step's state does not change under the same options.
+        if (last.runNext >= 0 && last.runOptions == GetOptions() && !Reader().HasFailed())
+            m_RunNext = last.runNext;
+        else
+            ContinueRun();
+    }
+    // The step after the one just read learnt, or the run ended (kRunEnded).
+    void ContinueRun();
     // The frame and the reader as if the run's fields had been read one by one.
     void EndStreamRun();
 
@@ -397,8 +443,12 @@ private:
     size_t m_ScriptClassDepth = 0;
     const SerializedFieldRenames* m_LocalRenames;
 
-    // The run (see ReadInRun): the step asked next, -1 when none is open.
-    int32_t m_RunNext = -1;
+    // The run (see ReadInRun): the step asked next; kNoRun when none is
+    // open; kRunEnded when it ended but its frame does not show its fields
+    // as read yet (EndStreamRun, when the frame is used again).
+    static constexpr int32_t kNoRun = -1;
+    static constexpr int32_t kRunEnded = -2;
+    int32_t m_RunNext = kNoRun;
     int32_t m_RunLast = -1;        // the step last read, -1: none yet
     int64_t m_RunLastStart = 0;    // where its data starts
     int64_t m_RunFieldStart = 0;   // where the field being read starts

@@ -197,13 +197,8 @@ void BlockStreamReader::ReadBeyondBlock(void* destination, size_t length)
         memset(destination, 0, length);
 }
 
-void BlockStreamReader::Skip(uint64_t count)
+void BlockStreamReader::SkipBeyondBlock(uint64_t count)
 {
-    if (m_Cursor <= m_BlockEnd && uint64_t(m_BlockEnd - m_Cursor) >= count)
-    {
-        m_Cursor += count;
-        return;
-    }
     uint64_t position = GetPosition();
     uint64_t target;
     if (__builtin_add_overflow(position, count, &target))

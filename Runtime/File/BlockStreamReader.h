@@ -73,7 +73,13 @@ public:
     // True when `length` more bytes lie in the current block (and so in the
     // range and the source): no bounds check is needed for them.
     bool FitsInBlock(uint64_t length) const { return m_Cursor <= m_BlockEnd && uint64_t(m_BlockEnd - m_Cursor) >= length; }
-    void Skip(uint64_t count);
+    void Skip(uint64_t count)
+    {
+        if (FitsInBlock(count))
+            m_Cursor += count;
+        else
+            SkipBeyondBlock(count);
+    }
     // Copies the `length` bytes that lie `ahead` bytes past the cursor without
     // moving it; false (nothing copied) unless they lie in the current block.
     bool Peek(uint64_t ahead, void* destination, size_t length) const
@@ -161,6 +167,7 @@ private:
     }
     // Read's path for data that does not lie in the current block.
     void ReadBeyondBlock(void* destination, size_t length);
+    void SkipBeyondBlock(uint64_t count);
     void Fail();
     bool InBounds(uint64_t position, uint64_t length) const
     {
