@@ -382,6 +382,35 @@ TEST_F(SafeReadTransferTest, FieldProtocolResults)
     transfer.GetReader().EndRead();
 }
 
+// Plans kept across objects remember the root name that matched, never one
+// that did not: every object under another name is reported.
+TEST_F(SafeReadTransferTest, KeptPlansReportEveryMismatchedRootName)
+{
+    Holder<float> stored{1.5f};
+    TypeTree tree;
+    MakeTypeTree(stored, "Holder", tree);
+    dynamic_array<uint8_t> bytes = WriteStream(stored);
+    MemoryCacheReader cache(bytes);
+    SafeReadPlans plans(kMemTempAlloc);
+    SafeReadTransfer transfer;
+    const char* const kNames[] = {"Root", COMMON_STRING(Base), "Root", COMMON_STRING(Base), "Root"};
+    std::vector<std::string> expected, logged;
+    for (const char* name : kNames)
+    {
+        transfer.Begin(tree, 0, bytes.size(), 0, kMemTempAlloc).InitRead(cache, 0, bytes.size());
+        transfer.SetPlans(&plans);
+        LogCapture log;
+        EXPECT_EQ(transfer.BeginField(name, "Holder", nullptr, SafeReadTransfer::kIgnoreTypeName), 1);
+        transfer.EndField();
+        transfer.GetReader().EndRead();
+        for (const std::string& message : log.Messages())
+            logged.push_back(message);
+        if (name != COMMON_STRING(Base))
+            expected.push_back("name != m_OldBaseType.Name()");
+    }
+    EXPECT_EQ(logged, expected);
+}
+
 TEST_F(SafeReadTransferTest, VersionsTypelessDataAndArraysWithoutSize)
 {
     // The stored node has version 1, the running class version 2.
