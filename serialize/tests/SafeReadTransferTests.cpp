@@ -380,30 +380,21 @@ TEST_F(SafeReadTransferTest, FieldProtocolResults)
     EXPECT_FALSE(transfer.DidReadLastField());
     transfer.EndField();
     transfer.GetReader().EndRead();
-}
 
-// Plans kept across objects remember the root name that matched, never one
-// that did not: every object under another name is reported.
-TEST_F(SafeReadTransferTest, KeptPlansReportEveryMismatchedRootName)
-{
-    Holder<float> stored{1.5f};
-    TypeTree tree;
-    MakeTypeTree(stored, "Holder", tree);
-    dynamic_array<uint8_t> bytes = WriteStream(stored);
-    MemoryCacheReader cache(bytes);
+    // Plans kept across objects remember the root name that matched, never
+    // one that did not: every object under another name is reported.
     SafeReadPlans plans(kMemTempAlloc);
-    SafeReadTransfer transfer;
-    const char* const kNames[] = {"Root", COMMON_STRING(Base), "Root", COMMON_STRING(Base), "Root"};
+    const char* const kNames[] = {"Root", "Root", COMMON_STRING(Base), COMMON_STRING(Base), "Root"};
     std::vector<std::string> expected, logged;
     for (const char* name : kNames)
     {
         transfer.Begin(tree, 0, bytes.size(), 0, kMemTempAlloc).InitRead(cache, 0, bytes.size());
         transfer.SetPlans(&plans);
-        LogCapture log;
+        LogCapture kept;
         EXPECT_EQ(transfer.BeginField(name, "Holder", nullptr, SafeReadTransfer::kIgnoreTypeName), 1);
         transfer.EndField();
         transfer.GetReader().EndRead();
-        for (const std::string& message : log.Messages())
+        for (const std::string& message : kept.Messages())
             logged.push_back(message);
         if (name != COMMON_STRING(Base))
             expected.push_back("name != m_OldBaseType.Name()");
